@@ -1,0 +1,123 @@
+#include "app/Globals.h"
+
+#include <limits>
+
+int32_t gUnitType = 0;
+bool gIsViscometer = false;
+bool gIsVeltrix = false;
+int16_t gSoftwareVersion = 0;
+int32_t gSerialNumber = 0;
+bool gDeviceIdentified = false;
+bool gPortOpen = false;
+int16_t gComPort = 1;
+bool gHARTBoardFitted = false;
+
+bool gSimulationMode = false;
+bool gLeaveSimulationPending = false;
+bool gSimulateSwitching = false;
+
+bool gBusy = false;
+bool gAbortRequested = false;
+bool gAbortableOperation = false;
+bool gBoardResetting = false;
+bool gLoadInProgress = false;
+bool gDumpInProgress = false;
+bool gAutoDetectCancelled = false;
+
+bool gDataLoggingLiveActive = false;
+bool gBoardCfgLiveActive = false;
+bool gDiagnosticsLiveActive = false;
+bool gStatusLiveActive = false;
+bool gQMeasurementActive = false;
+int16_t gSavedAveragingIndex = 0;
+int16_t gLiveOutputIndex = 0;
+int16_t gActivityFrame = 0;
+float gLastTickTime = 0;
+std::array<int16_t, 13> gLiveRegister{};
+std::array<int16_t, 13> gLiveUnitsRegister{};
+int16_t gGraphPoints = 100;
+int16_t gOutVariableRegister[4][4] = {};
+QString gOutVariableName[4][4];
+float gOut4mAValue[4][4] = {};
+float gOut20mAValue[4][4] = {};
+
+int16_t gSuppressEvents = 0;
+bool gEntryHandled = false;
+bool gBrowseCancelled = false;
+bool gBoardCfgMinimised = false;
+int16_t gProgressCount = 0;
+int16_t gProgressTotal = 0;
+int16_t gModbusErrorCount = 0;
+
+float gLastAlarmCheckTime = 0;
+int32_t gLastSystemAlarmBits = 0;
+int16_t gLockSeenSlave = 0;
+int32_t gLastBaseboardStatus = 0;
+
+bool gEngineerStatus = false;
+bool gScreenSaverConfigured = false;
+bool gScreenSaverEnabled = false;
+QString gScreenSaverFile;
+QString gErrorLogPath;
+QString gHelpFilePath;
+
+namespace {
+const bool kInitialised = [] {
+  ResetGlobals();
+  return true;
+}();
+}
+
+void ResetGlobals() {
+  gUnitType = 0;
+  gIsViscometer = gIsVeltrix = false;
+  gSoftwareVersion = 0;
+  gSerialNumber = 0;
+  gDeviceIdentified = gPortOpen = false;
+  gComPort = 1;
+  gHARTBoardFitted = false;
+  gSimulationMode = gLeaveSimulationPending = gSimulateSwitching = false;
+  gBusy = gAbortRequested = gAbortableOperation = gBoardResetting = false;
+  gLoadInProgress = gDumpInProgress = gAutoDetectCancelled = false;
+  gDataLoggingLiveActive = gBoardCfgLiveActive = gDiagnosticsLiveActive = false;
+  gStatusLiveActive = gQMeasurementActive = false;
+  gSavedAveragingIndex = gLiveOutputIndex = gActivityFrame = 0;
+  gLastTickTime = 0;
+  gLiveRegister.fill(-1);
+  gLiveUnitsRegister.fill(-1);
+  const int16_t liveRegisters[4] = {257, 258, 259, 260};
+  const int16_t liveUnits[4] = {3, 4, 5, 8};
+  for (int i = 0; i < 4; ++i) {
+    gLiveRegister[i] = liveRegisters[i];
+    gLiveUnitsRegister[i] = liveUnits[i];
+  }
+  gGraphPoints = 100;
+  for (int s = 0; s < 4; ++s)
+    for (int o = 0; o < 4; ++o) {
+      gOutVariableRegister[s][o] = 0;
+      gOutVariableName[s][o].clear();
+      gOut4mAValue[s][o] = gOut20mAValue[s][o] = 0;
+    }
+  gSuppressEvents = 0;
+  gEntryHandled = gBrowseCancelled = gBoardCfgMinimised = false;
+  gProgressCount = gProgressTotal = 0;
+  gModbusErrorCount = 0;
+  gLastAlarmCheckTime = 0;
+  gLastSystemAlarmBits = 0;
+  gLockSeenSlave = 0;
+  gLastBaseboardStatus = 0;
+  gEngineerStatus = gScreenSaverConfigured = gScreenSaverEnabled = false;
+  gScreenSaverFile.clear();
+  gErrorLogPath.clear();
+  gHelpFilePath.clear();
+}
+
+void SetUnitType(int32_t unitType) {
+  gUnitType = unitType;
+  gIsViscometer = unitType >= 3 && unitType <= 5;
+  gIsVeltrix = unitType != kUnitNone && unitType != kUnitLegacy;
+}
+
+void CountModbusError() {
+  if (gModbusErrorCount < std::numeric_limits<int16_t>::max()) ++gModbusErrorCount;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The program's shared state. Everything here lives on the GUI thread; the
+// flags are how foreground operations, live views and the background timer
+// keep out of each other's way while long operations process window events.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class CDatabase;
+class CCommsManager;
+class CTextManager;
+
+// The service objects: created on first use, alive until the process ends.
+CDatabase& gDatabase();
+CCommsManager& gCommsManager();
+CTextManager& gTextManager();
+
+// Unit types of the connected device.
+constexpr int32_t kUnitNone = -999;
+constexpr int32_t kUnitLegacy = -1;
+
+// Errors of the selected-slave-address query. Both are negative so that a
+// caller's "below 1" test catches them.
+constexpr int16_t kSlaveErrPortNotOpen = static_cast<int16_t>(0x8000);
+constexpr int16_t kSlaveErrInvalidAddress = static_cast<int16_t>(0xA000);
+
+// gSuppressEvents bits.
+constexpr int16_t kSuppressCodeChange = 0x4;
+constexpr int16_t kSuppressRegEditSearch = 0x8;
+constexpr int16_t kSuppressLiveLoading = 0x10;
+
+// Connected unit.
+extern int32_t gUnitType;
+extern bool gIsViscometer;
+extern bool gIsVeltrix;
+extern int16_t gSoftwareVersion;
+extern int32_t gSerialNumber;
+extern bool gDeviceIdentified;
+extern bool gPortOpen;
+extern int16_t gComPort;
+extern bool gHARTBoardFitted;
+
+// Simulation.
+extern bool gSimulationMode;
+extern bool gLeaveSimulationPending;
+extern bool gSimulateSwitching;
+
+// Foreground operations and stop requests.
+extern bool gBusy;
+extern bool gAbortRequested;
+extern bool gAbortableOperation;
+extern bool gBoardResetting;
+extern bool gLoadInProgress;
+extern bool gDumpInProgress;
+extern bool gAutoDetectCancelled;
+
+// Live views.
+extern bool gDataLoggingLiveActive;
+extern bool gBoardCfgLiveActive;
+extern bool gDiagnosticsLiveActive;
+extern bool gStatusLiveActive;
+extern bool gQMeasurementActive;
+extern int16_t gSavedAveragingIndex;
+extern int16_t gLiveOutputIndex;
+extern int16_t gActivityFrame;
+extern float gLastTickTime;
+extern std::array<int16_t, 13> gLiveRegister;
+extern std::array<int16_t, 13> gLiveUnitsRegister;
+extern int16_t gGraphPoints;
+// [table set 0..3][output 0..3]: sets 0 to 2 are the live display's rows, 3 the board configuration.
+extern int16_t gOutVariableRegister[4][4];
+extern QString gOutVariableName[4][4];
+extern float gOut4mAValue[4][4];
+extern float gOut20mAValue[4][4];
+
+// User-interface flags.
+extern int16_t gSuppressEvents;
+extern bool gEntryHandled;
+extern bool gBrowseCancelled;
+extern bool gBoardCfgMinimised;
+extern int16_t gProgressCount;
+extern int16_t gProgressTotal;
+extern int16_t gModbusErrorCount;
+
+// Background checks.
+extern float gLastAlarmCheckTime;
+extern int32_t gLastSystemAlarmBits;
+extern int16_t gLockSeenSlave;
+extern int32_t gLastBaseboardStatus;
+
+// Settings and paths.
+extern bool gEngineerStatus;
+extern bool gScreenSaverConfigured;
+extern bool gScreenSaverEnabled;
+extern QString gScreenSaverFile;
+extern QString gErrorLogPath;
+extern QString gHelpFilePath;
+
+// Puts every global back to its start value (process start; tests).
+void ResetGlobals();
+
+// Sets gUnitType with the flags that always travel with it.
+void SetUnitType(int32_t unitType);
+
+// Counts one failed register transaction; stays at 32767 rather than wrapping.
+void CountModbusError();

@@ -1,0 +1,39 @@
+#include "platform/Clock.h"
+
+#include <QElapsedTimer>
+
+namespace {
+class SystemClock : public ClockSource {
+ public:
+  SystemClock() { timer_.start(); }
+  QDateTime Now() override { return QDateTime::currentDateTime(); }
+  qint64 MonotonicMs() override { return timer_.elapsed(); }
+
+ private:
+  QElapsedTimer timer_;
+};
+
+ClockSource* systemClock() {
+  static SystemClock system;
+  return &system;
+}
+ClockSource*& current() {
+  static ClockSource* source = systemClock();
+  return source;
+}
+}  // namespace
+
+namespace Clock {
+
+double Timer() {
+  const QTime t = Now().time();
+  return t.msecsSinceStartOfDay() / 1000.0;
+}
+
+QDateTime Now() { return current()->Now(); }
+
+qint64 MonotonicMs() { return current()->MonotonicMs(); }
+
+void SetSource(ClockSource* source) { current() = source ? source : systemClock(); }
+
+}  // namespace Clock

@@ -1,0 +1,131 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct ButtonSpec {
+  QMessageBox::StandardButton qt;
+  int result;
+};
+
+QList<ButtonSpec> buttonsFor(int style) {
+  switch (Msg::Buttons(style)) {
+    case Msg::OKCancel:
+      return {{QMessageBox::Ok, Msg::OK}, {QMessageBox::Cancel, Msg::Cancel}};
+    case Msg::AbortRetryIgnore:
+      return {{QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
+    case Msg::YesNoCancel:
+      return {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}, {QMessageBox::Cancel, Msg::Cancel}};
+    case Msg::YesNo:
+      return {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}};
+    case Msg::RetryCancel:
+      return {{QMessageBox::Retry, Msg::Retry}, {QMessageBox::Cancel, Msg::Cancel}};
+    default:
+      return {{QMessageBox::Ok, Msg::OK}};
+  }
+}
+
+// What closing the box with Escape or its title bar answers.
+int escapeResult(int style) {
+  switch (Msg::Buttons(style)) {
+    case Msg::OKCancel:
+    case Msg::YesNoCancel:
+    case Msg::RetryCancel:
+      return Msg::Cancel;
+    case Msg::YesNo:
+      return Msg::No;
+    case Msg::AbortRetryIgnore:
+      return Msg::Abort;
+    default:
+      return Msg::OK;
+  }
+}
+
+class QtResponder : public DialogResponder {
+ public:
+  int Message(const MessageRequest& r) override {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(r.title);
+    box.setText(r.text);
+    switch (Msg::Icon(r.style)) {
+      case Msg::Critical: box.setIcon(QMessageBox::Critical); break;
+      case Msg::Question: box.setIcon(QMessageBox::Question); break;
+      case Msg::Exclamation: box.setIcon(QMessageBox::Warning); break;
+      case Msg::Information: box.setIcon(QMessageBox::Information); break;
+      default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    const QList<ButtonSpec> specs = buttonsFor(r.style);
+    for (const ButtonSpec& s : specs) box.addButton(s.qt);
+    const int def = Msg::DefaultButton(r.style);
+    if (def < specs.size()) box.setDefaultButton(specs[def].qt);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const ButtonSpec& s : specs)
+      if (clicked && box.standardButton(clicked) == s.qt) return s.result;
+    return escapeResult(r.style);
+  }
+
+  QString Input(const InputRequest& r, bool* cancelled) override {
+    bool ok = false;
+    QString text = QInputDialog::getText(QApplication::activeWindow(), r.title, r.prompt, QLineEdit::Normal,
+                                         r.defaultText, &ok);
+    if (cancelled) *cancelled = !ok;
+    return ok ? text : QString();
+  }
+
+  QString File(const FileRequest& r) override {
+    if (r.save) return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, r.initialPath, r.filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, r.initialPath, r.filter);
+  }
+};
+
+DialogResponder* qtResponder() {
+  static QtResponder qt;
+  return &qt;
+}
+DialogResponder*& responder() {
+  static DialogResponder* current = qtResponder();
+  return current;
+}
+
+QString& appTitle() {
+  static QString title = QStringLiteral("Varnel V6.2");
+  return title;
+}
+
+}  // namespace
+
+namespace Dialogs {
+
+QString ApplicationTitle() { return appTitle(); }
+void SetApplicationTitle(const QString& title) { appTitle() = title; }
+
+int MsgBox(const QString& text, int style, const QString& title) {
+  MessageRequest r{text, title.isEmpty() ? appTitle() : title, style};
+  return responder()->Message(r);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled) {
+  InputRequest r{prompt, title.isEmpty() ? appTitle() : title, defaultText};
+  bool c = false;
+  QString text = responder()->Input(r, &c);
+  if (cancelled) *cancelled = c;
+  return c ? QString() : text;
+}
+
+QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter) {
+  return responder()->File(FileRequest{false, title, initialPath, filter});
+}
+
+QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) {
+  return responder()->File(FileRequest{true, title, initialPath, filter});
+}
+
+void SetResponder(DialogResponder* r) { responder() = r ? r : qtResponder(); }
+
+}  // namespace Dialogs

@@ -1,0 +1,37 @@
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace Paths {
+namespace {
+QString& programDirOverride() {
+  static QString dir;
+  return dir;
+}
+}  // namespace
+
+QString ProgramDirectory() {
+  if (!programDirOverride().isEmpty()) return programDirOverride();
+  if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+  return QDir::currentPath();
+}
+
+void SetProgramDirectory(const QString& dir) { programDirOverride() = dir; }
+
+QString ConfigFolder() {
+  QString dir = qEnvironmentVariable("VARNEL_WINDIR");
+  if (dir.isEmpty()) {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + "/.config";
+    dir = base + "/varnel";
+  }
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString InProgramDirectory(const QString& fileName) {
+  return QDir(ProgramDirectory()).filePath(fileName);
+}
+
+}  // namespace Paths

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+// Where the program keeps its files.
+namespace Paths {
+
+// The directory of the executable: "database.vdb", the error log and the help
+// file sit there. Tests may point it elsewhere.
+QString ProgramDirectory();
+void SetProgramDirectory(const QString& dir);  // empty restores the default
+
+// The folder of win.ini, system.ini and registry.ini: $VARNEL_WINDIR, else
+// $XDG_CONFIG_HOME/varnel, else ~/.config/varnel. Created when missing.
+QString ConfigFolder();
+
+// Joins a file name to the program directory.
+QString InProgramDirectory(const QString& fileName);
+
+}  // namespace Paths

@@ -1,0 +1,138 @@
+#include "platform/Profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/Paths.h"
+
+namespace {
+bool isSection(const QString& trimmed) { return trimmed.startsWith('[') && trimmed.contains(']'); }
+
+QString sectionName(const QString& trimmed) {
+  return trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
+}
+
+// Key of a "key=value" line, or a null string for other lines.
+QString keyOf(const QString& line) {
+  const qsizetype eq = line.indexOf('=');
+  if (eq < 0) return {};
+  return line.left(eq).trimmed();
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QStringList IniFile::lines() const {
+  QFile f(path_);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QString text = QString::fromLatin1(f.readAll());
+  text.replace("\r\n", "\n");
+  QStringList result = text.split('\n');
+  if (!result.isEmpty() && result.last().isEmpty()) result.removeLast();
+  return result;
+}
+
+bool IniFile::save(const QStringList& lines) const {
+  QDir().mkpath(QFileInfo(path_).absolutePath());
+  QSaveFile f(path_);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  for (const QString& line : lines) {
+    f.write(line.toLatin1());
+    f.write("\r\n");
+  }
+  return f.commit();
+}
+
+QString IniFile::Read(const QString& section, const QString& key, const QString& defaultValue) const {
+  bool inSection = false;
+  for (const QString& line : lines()) {
+    const QString t = line.trimmed();
+    if (isSection(t)) {
+      inSection = same(sectionName(t), section);
+      continue;
+    }
+    if (inSection && same(keyOf(line), key)) return line.mid(line.indexOf('=') + 1).trimmed();
+  }
+  return defaultValue;
+}
+
+QStringList IniFile::Keys(const QString& section) const {
+  QStringList keys;
+  bool inSection = false;
+  for (const QString& line : lines()) {
+    const QString t = line.trimmed();
+    if (isSection(t)) {
+      inSection = same(sectionName(t), section);
+      continue;
+    }
+    const QString k = keyOf(line);
+    if (inSection && !k.isEmpty()) keys << k;
+  }
+  return keys;
+}
+
+bool IniFile::Write(const QString& section, const QString& key, const QString& value) {
+  QStringList all = lines();
+  const QString entry = key + "=" + value;
+  int sectionStart = -1;
+  int lastInSection = -1;
+  for (int i = 0; i < all.size(); ++i) {
+    const QString t = all[i].trimmed();
+    if (isSection(t)) {
+      if (sectionStart >= 0) break;
+      if (same(sectionName(t), section)) sectionStart = lastInSection = i;
+      continue;
+    }
+    if (sectionStart < 0) continue;
+    if (same(keyOf(all[i]), key)) {
+      all[i] = entry;
+      return save(all);
+    }
+    if (!t.isEmpty()) lastInSection = i;
+  }
+  if (sectionStart < 0) {
+    if (!all.isEmpty() && !all.last().trimmed().isEmpty()) all << QString();
+    all << "[" + section + "]" << entry;
+  } else {
+    all.insert(lastInSection + 1, entry);
+  }
+  return save(all);
+}
+
+bool IniFile::Remove(const QString& section, const QString& key) {
+  QStringList all = lines();
+  bool inSection = false;
+  for (int i = 0; i < all.size(); ++i) {
+    const QString t = all[i].trimmed();
+    if (isSection(t)) {
+      inSection = same(sectionName(t), section);
+      continue;
+    }
+    if (inSection && same(keyOf(all[i]), key)) {
+      all.removeAt(i);
+      return save(all);
+    }
+  }
+  return true;
+}
+
+namespace Profile {
+QString WinIniPath() { return QDir(Paths::ConfigFolder()).filePath("win.ini"); }
+QString SystemIniPath() { return QDir(Paths::ConfigFolder()).filePath("system.ini"); }
+
+QString GetWinIni(const QString& section, const QString& key, const QString& defaultValue) {
+  return IniFile(WinIniPath()).Read(section, key, defaultValue);
+}
+bool WriteWinIni(const QString& section, const QString& key, const QString& value) {
+  return IniFile(WinIniPath()).Write(section, key, value);
+}
+QString GetSystemIni(const QString& section, const QString& key, const QString& defaultValue) {
+  return IniFile(SystemIniPath()).Read(section, key, defaultValue);
+}
+bool WriteSystemIni(const QString& section, const QString& key, const QString& value) {
+  return IniFile(SystemIniPath()).Write(section, key, value);
+}
+}  // namespace Profile

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
+
+using DialogsTest = IsolatedTest;
+
+TEST_F(DialogsTest, BoxWithoutTitleShowsApplicationTitle) {
+  ScriptedDialogs dialogs;
+  Dialogs::MsgBox("Hello", Msg::OKOnly | Msg::Information);
+  Dialogs::MsgBox("Sure?", Msg::YesNo | Msg::Question, "WARNING!");
+  ASSERT_EQ(dialogs.messages.size(), 2);
+  EXPECT_EQ(dialogs.messages[0].title, "Varnel V6.2");
+  EXPECT_EQ(dialogs.messages[0].text, "Hello");
+  EXPECT_EQ(Msg::Icon(dialogs.messages[0].style), Msg::Information);
+  EXPECT_EQ(dialogs.messages[1].title, "WARNING!");
+  EXPECT_EQ(Msg::Buttons(dialogs.messages[1].style), Msg::YesNo);
+}
+
+TEST_F(DialogsTest, ScriptedAnswersAndDefaults) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerMessage(Msg::No);
+  EXPECT_EQ(Dialogs::MsgBox("a", Msg::YesNo), Msg::No);
+  EXPECT_EQ(Dialogs::MsgBox("b", Msg::YesNo), Msg::Yes);
+  EXPECT_EQ(Dialogs::MsgBox("c", Msg::YesNo | Msg::DefaultButton2), Msg::No);
+  EXPECT_EQ(Dialogs::MsgBox("d", Msg::YesNoCancel | Msg::DefaultButton3), Msg::Cancel);
+
+  bool cancelled = false;
+  EXPECT_EQ(Dialogs::InputBox("Name?", "", "x", &cancelled), "");
+  EXPECT_TRUE(cancelled);
+  dialogs.AnswerInput("typed");
+  EXPECT_EQ(Dialogs::InputBox("Name?", "", "x", &cancelled), "typed");
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(dialogs.inputs[0].title, "Varnel V6.2");
+  EXPECT_EQ(dialogs.inputs[0].defaultText, "x");
+}
+
+TEST(CursorTest, DefaultClearsAnyNumberOfHourglasses) {
+  Cursor::SetHourglass();
+  Cursor::SetHourglass();
+  Cursor::SetHourglass();
+  EXPECT_TRUE(Cursor::IsHourglass());
+  Cursor::SetDefault();
+  EXPECT_FALSE(Cursor::IsHourglass());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}

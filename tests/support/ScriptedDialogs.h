@@ -1,0 +1,33 @@
+#pragma once
+#include <QList>
+#include <QQueue>
+
+#include "platform/Dialogs.h"
+
+// Records every dialog request and answers from a script. A message with no
+// scripted answer gets its default button; an input with none is cancelled;
+// a file request with none is cancelled. Installs itself while alive.
+class ScriptedDialogs : public DialogResponder {
+ public:
+  ScriptedDialogs() { Dialogs::SetResponder(this); }
+  ~ScriptedDialogs() override { Dialogs::SetResponder(nullptr); }
+
+  void AnswerMessage(int result) { messageAnswers_.enqueue(result); }
+  void AnswerInput(const QString& text) { inputAnswers_.enqueue(text); }
+  void AnswerFile(const QString& path) { fileAnswers_.enqueue(path); }
+
+  int Message(const MessageRequest& r) override;
+  QString Input(const InputRequest& r, bool* cancelled) override;
+  QString File(const FileRequest& r) override;
+
+  QList<MessageRequest> messages;
+  QList<InputRequest> inputs;
+  QList<FileRequest> files;
+
+  const MessageRequest& LastMessage() const { return messages.last(); }
+
+ private:
+  QQueue<int> messageAnswers_;
+  QQueue<QString> inputAnswers_;
+  QQueue<QString> fileAnswers_;
+};

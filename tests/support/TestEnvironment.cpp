@@ -1,0 +1,28 @@
+#include "support/TestEnvironment.h"
+
+#include "app/Globals.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+void TestEnvironment::SetUp() {
+  configDir_ = std::make_unique<QTemporaryDir>();
+  qputenv("VARNEL_WINDIR", configDir_->path().toUtf8());
+}
+
+void TestEnvironment::TearDown() { configDir_.reset(); }
+
+void IsolatedTest::SetUp() {
+  savedWinDir_ = qgetenv("VARNEL_WINDIR");
+  qputenv("VARNEL_WINDIR", config_.path().toUtf8());
+  Paths::SetProgramDirectory(program_.path());
+  ResetGlobals();
+}
+
+void IsolatedTest::TearDown() {
+  Dialogs::SetResponder(nullptr);
+  Clock::SetSource(nullptr);
+  Paths::SetProgramDirectory({});
+  qputenv("VARNEL_WINDIR", savedWinDir_);
+  ResetGlobals();
+}
