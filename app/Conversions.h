@@ -1,0 +1,75 @@
+#pragma once
+// Free-standing value conversions used by every window and by the text
+// manager: the locale's decimal symbol and a numeric test that honours it,
+// number formatting by format code, backslash-list fields, six-bit packed
+// text, and the hexadecimal, three-byte-date and byte-order conversions of the
+// comms manager's legacy operations. None keeps state or reports an error;
+// the decimal symbol is read afresh at every call so a changed regional
+// setting applies at once.
+#include <QChar>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+// "," or "." from WIN.INI [intl] sDecimal (its first character); "." for a
+// missing or any other value.
+QChar GetDecimalSymbol();
+
+// Prepares locale text for a reader that knows only "." as decimal point:
+// with the symbol "," the "," and "." are exchanged; with "." every "," becomes
+// "z", so it can never pass as a thousands separator.
+QString SwapDecimalSeparators(const QString& text);
+
+// True when the text is a number in the locale's notation: blanks around it,
+// optional sign, digits with at most one decimal symbol, optional exponent.
+// A thousands separator never passes; the empty text is not numeric.
+bool IsLocalNumeric(const QString& text);
+
+// Display text of a value by format code: d = code mod 10 decimals; codes 0 to
+// 9 fixed-point, 10 to 19 fixed-point switching to E notation for magnitudes
+// above 1000 or below 0.001, 20 and above signed E notation with exactly d
+// decimals. Values that round to a whole number show as plain whole numbers.
+// Halves round to even. A negative code counts as 0.
+QString FormatNumberByCode(double value, int16_t code);
+// The same for a dynamic value; a null, empty or non-numeric value (or NaN
+// and infinities) gives the empty text.
+QString FormatNumberByCode(const QVariant& value, int16_t code);
+
+// Fields of a "\"-separated list, numbered from 0; NoListField() when the list
+// has no such field, the empty text for a negative index.
+QString GetListField(const QString& list, int16_t index);
+// Chr(0): the marker for "no such field".
+QString NoListField();
+
+// Six-bit packed text (HART packed-ASCII): four codes in three bytes, each byte
+// a character with code 0 to 255. Characters are upper-cased; any character
+// outside " " to "_" packs as a blank; the codes of an incomplete last group of
+// four follow unpacked, one byte each.
+QString PackASCII(const QString& text);
+// The reverse: round(4n/3) characters for n bytes; an incomplete last group of
+// one or two bytes is not decoded and its positions stay blank.
+QString UnpackASCII(const QString& packed);
+
+// Legacy conversions, kept for the comms manager's legacy operations.
+
+// Value of one or two upper-case hexadecimal digits; 0 for the empty text; -1
+// for anything else.
+int16_t HexByteValue(const QString& text);
+
+// Replaces a hexadecimal text (either case) by its decimal text and returns
+// it: up to four significant digits unsigned, five to eight as 32-bit two's
+// complement. A non-hexadecimal character, or more than eight significant
+// digits, gives "INVALID".
+QString HexTextToDecimalText(QString& text);
+
+// Three bytes (day, month, two-digit year) to the number ddmmyy, and back.
+int32_t ThreeBytesToDecimal(int32_t value);
+int32_t DecimalToThreeBytes(int32_t value);
+
+// The four bytes of a value, most significant first, as a four-character text.
+void LongToByteString(int32_t value, QString& bytes);
+// The value with its four bytes in reverse order.
+void ReverseByteOrder(int32_t& value);
+// The value of (up to) the first four characters of a byte text, the first
+// most significant; characters above code 255 count as "?".
+void ByteStringToLong(const QString& bytes, int32_t& value);
