@@ -1,7 +1,105 @@
 #pragma once
+// The register database: the in-memory register map of a device. Every device
+// quantity is a numbered holding register 0..511 (the number is also the
+// Modbus address). The map is filled once at start from "database.vdb".
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <vector>
 
-// Placeholder until this service is built out.
+#include "device/RegisterLocation.h"
+
 class CDatabase {
  public:
-  bool Init() { return true; }
+  static constexpr int16_t kRegisterCount = 512;
+
+  // --- Filling the map -------------------------------------------------------
+  // Prepares the instance before the file is loaded: no register exists on any
+  // unit, option lists are released, simulation is off, the second analogue
+  // output group counts as valid.
+  bool Init();
+
+  void SetSimulationMode(bool bSimMode) { bSimMode_ = bSimMode; }
+  bool IsSimulationMode() const { return bSimMode_; }
+  void SetAOUT2PWMsValid(bool bValid) { bAOUT2PWMsValid_ = bValid; }
+  bool AOUT2PWMsValid() const { return bAOUT2PWMsValid_; }
+
+  // Stores one register (a LOCATION line). Registers outside 0..511 are ignored.
+  // A null varRequiredSWIssue means "any version".
+  void AddLocation(int16_t iModbusReg, const QString& strDescription, uint8_t byAvailability,
+                   uint8_t byCommsType, uint8_t byDisplayType, uint8_t byUnitsType,
+                   uint8_t byRegProtection, bool bAlwaysReadOnly, bool bDynamicReadOnly,
+                   const QVariant& varSimBaseValue, const QVariant& varSimVariance,
+                   const QVariant& varRequiredSWIssue = QVariant());
+
+  // Appends one option (an OPTION line). Registers outside 0..511 are ignored.
+  void AddOption(int16_t iModbusReg, int32_t lValue, const QString& strDescription,
+                 uint8_t byAvailability);
+
+  // Reads "database.vdb" (full path) into the map. False when the file cannot
+  // be opened or any line cannot be interpreted; every such line is logged and
+  // the rest of the file is still read. (DatabaseReader.cpp)
+  bool ImportDatabase(const QString& strFilespec);
+
+  // --- Record access -----------------------------------------------------------
+  // Out-of-range registers and indexes give nullptr, never an out-of-bounds access.
+  const RegisterLocation* Location(int iModbusReg) const;
+  const RegisterOptionList* OptionList(int iModbusReg) const;
+  const RegisterOption* Option(int iModbusReg, int iOptionIndex) const;
+
+  QString GetRegisterDescription(int16_t iModbusReg) const;  // "" out of range
+  uint8_t GetDisplayType(int16_t iModbusReg) const;          // 3 out of range
+  uint8_t GetCommsType(int16_t iModbusReg) const;            // 1 out of range
+  uint8_t GetUnitsType(int16_t iModbusReg) const;            // 255 out of range
+
+  // Writes refused on every unit, or on the dynamic viscometer for registers so
+  // marked. A register outside the map is treated as read-only.
+  bool IsReadOnlyRegister(int16_t iModbusReg) const;
+
+  // The option at the index exists on the connected unit. False without a
+  // list or for an index outside the list.
+  bool IsSupportedOptionIndex(int16_t iModbusReg, int16_t iOptionIndex) const;
+
+  // Index of the last option with that value, whether or not it applies; -1
+  // when none, without a list, or for a register outside the map.
+  int16_t OptionIndexFromValue(int16_t iModbusReg, int32_t lOptionValue) const;
+
+  // Registers per value on the wire for a comms type (6, 4, 3, 2 for texts; else 1).
+  static int RegistersPerValue(uint8_t byCommsType);
+
+  // --- Defined constants of the file ------------------------------------------
+  int16_t DefinitionCount() const { return DefinitionCount_; }
+  int16_t DefinitionCapacity() const { return DefinitionCapacity_; }
+  DefinedConstant DefinitionAt(int index) const;
+
+ private:
+  // The availability bit of the connected unit, from gUnitType.
+  uint8_t CurrentAvailabilityMask() const;
+  bool AppliesToCurrentUnit(uint8_t byAvailability) const {
+    return (byAvailability & CurrentAvailabilityMask()) != 0;
+  }
+  static bool InMap(int iModbusReg) { return iModbusReg >= 0 && iModbusReg < kRegisterCount; }
+
+  // The file reader (DatabaseReader.cpp). A line that cannot be interpreted
+  // raises a failure that ImportDatabase turns into its log line.
+  void ParseDatabaseLine(const QString& strLine);
+  void ParseDefinition(QString& rest);
+  void ParseLocation(QString& rest);
+  void ParseOption(QString& rest);
+  void ResetDefinedConstants();
+  void GrowDefinedConstants();
+  void AddDefinedConstant(const QString& strName, int16_t iValue);
+  int16_t LookupDefinedConstant(const QString& strName);
+  int16_t EvaluateAvailabilityExpression(QString strExpression);
+  QString ExtractInnermostParentheses(QString& strExpression);
+
+  std::array<RegisterLocation, kRegisterCount> Locations_{};
+  std::array<RegisterOptionList, kRegisterCount> OptionLists_{};
+  bool bSimMode_ = false;
+  bool bAOUT2PWMsValid_ = false;
+  std::vector<QString> DefinitionNames_;
+  std::vector<int16_t> DefinitionValues_;
+  int16_t DefinitionCount_ = 0;
+  int16_t DefinitionCapacity_ = 0;
 };
