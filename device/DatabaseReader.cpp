@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/ErrorLog.h"
-#include "app/Globals.h"
 #include "app/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
@@ -28,7 +27,8 @@ QString TrimSpaces(const QString& s) {
 // The whole text as a number: optional blanks around it; "&H" hexadecimal or
 // "&O" octal (an optional "&" suffix), or a decimal number with "." as the
 // point and an optional exponent. Hexadecimal of one to four digits is a signed
-// 16-bit value unless "&" follows, five to eight digits a signed 32-bit value.
+// 16-bit value unless "&" follows, longer ones a signed 32-bit value (as the
+// number text reader; octal likewise up to six digits).
 // Anything else is no number.
 std::optional<double> WholeTextNumber(const QString& text) {
   const QString s = TrimSpaces(text);
@@ -50,59 +50,35 @@ std::optional<double> WholeTextNumber(const QString& text) {
       v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
       if (v > 0xFFFFFFFFull) return std::nullopt;
     }
-    if (hex && digits.size() <= 4 && !suffix) return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
+    if (digits.size() <= (hex ? 4 : 6) && !suffix && v <= 0xFFFF)
+      return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
     return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
   }
-  // Decimal: sign, digits, optional "." and decimals, optional exponent.
-  qsizetype i = 0;
-  if (s[i] == QChar('+') || s[i] == QChar('-')) ++i;
-  qsizetype digits = 0;
-  while (i < s.size() && s[i].isDigit()) ++i, ++digits;
-  if (i < s.size() && s[i] == QChar('.')) {
-    ++i;
-    while (i < s.size() && s[i].isDigit()) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < s.size() && s[i].toUpper() == QChar('E')) {
-    ++i;
-    if (i < s.size() && (s[i] == QChar('+') || s[i] == QChar('-'))) ++i;
-    qsizetype expDigits = 0;
-    while (i < s.size() && s[i].isDigit()) ++i, ++expDigits;
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (i != s.size()) return std::nullopt;
-  bool ok = false;
-  const double d = s.toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return std::nullopt;
+  if (!IsNumberText(s, QChar('.'))) return std::nullopt;
+  const double d = NumberTextValue(s);
+  if (!std::isfinite(d)) return std::nullopt;
   return d;
 }
 
-// Rounds to the nearest integer, halves to even, and checks the range.
-std::optional<int64_t> RoundInto(double value, int64_t low, int64_t high) {
-  if (!std::isfinite(value)) return std::nullopt;
-  const double r = std::nearbyint(value);
-  if (r < static_cast<double>(low) || r > static_cast<double>(high)) return std::nullopt;
-  return static_cast<int64_t>(r);
-}
-
 // Conversions of a field whose failure makes the line fail.
-int16_t ToInt16(const QString& text) {
+int16_t FieldInt16(const QString& text) {
   const auto n = WholeTextNumber(text);
-  const auto r = n ? RoundInto(*n, INT16_MIN, INT16_MAX) : std::nullopt;
+  const auto r = n ? ToInt16(*n) : std::nullopt;
   if (!r) throw LineError{};
-  return static_cast<int16_t>(*r);
+  return *r;
 }
 
-int32_t ToInt32(const QString& text) {
+int32_t FieldInt32(const QString& text) {
   const auto n = WholeTextNumber(text);
-  const auto r = n ? RoundInto(*n, INT32_MIN, INT32_MAX) : std::nullopt;
+  const auto r = n ? ToInt32(*n) : std::nullopt;
   if (!r) throw LineError{};
-  return static_cast<int32_t>(*r);
+  return *r;
 }
 
-uint8_t ToByte(int value) {
-  if (value < 0 || value > 255) throw LineError{};
-  return static_cast<uint8_t>(value);
+uint8_t FieldByte(int16_t value) {
+  const auto r = ToByte(value);
+  if (!r) throw LineError{};
+  return *r;
 }
 
 // A field in double quotes loses them; a lone double quote cannot be read.
@@ -120,7 +96,7 @@ QVariant SimulationValue(const QString& field) {
   if (field.startsWith(QChar('"')) && field.endsWith(QChar('"'))) return QuotedText(field);
   if (field.endsWith(QChar('&'))) {
     if (field.startsWith(QStringLiteral("&H"), Qt::CaseInsensitive)) return NumberTextValue(field);
-    return QVariant::fromValue<int32_t>(ToInt32(field.left(field.size() - 1)));
+    return QVariant::fromValue<int32_t>(FieldInt32(field.left(field.size() - 1)));
   }
   if (field.endsWith(QChar('!'))) return NumberTextValue(field.left(field.size() - 1));
   return NumberTextValue(field);
@@ -169,10 +145,9 @@ bool CDatabase::ImportDatabase(const QString& strFilespec) {
 }
 
 void CDatabase::ParseDatabaseLine(const QString& strLine) {
-  CTextManager& tm = gTextManager();
-  QString rest = strLine;
-  tm.RemoveTrailingComment(rest);
-  const QString keyword = tm.NextWordFrom(rest);
+    QString rest = strLine;
+  CTextManager::RemoveTrailingComment(rest);
+  const QString keyword = CTextManager::NextWordFrom(rest);
   if (keyword == QStringLiteral("DEFINITION")) {
     ParseDefinition(rest);
   } else if (keyword == QStringLiteral("LOCATION")) {
@@ -185,41 +160,38 @@ void CDatabase::ParseDatabaseLine(const QString& strLine) {
 }
 
 void CDatabase::ParseDefinition(QString& rest) {
-  CTextManager& tm = gTextManager();
-  const QString name = tm.NextWordFrom(rest);
-  tm.NextWordFrom(rest);  // conventionally "="
-  const int16_t value = ToInt16(tm.NextWordFrom(rest));
+    const QString name = CTextManager::NextWordFrom(rest);
+  CTextManager::NextWordFrom(rest);  // conventionally "="
+  const int16_t value = FieldInt16(CTextManager::NextWordFrom(rest));
   AddDefinedConstant(name, value);
 }
 
 void CDatabase::ParseLocation(QString& rest) {
-  CTextManager& tm = gTextManager();
-  auto field = [&] { return tm.NextTokenFrom(rest, QStringLiteral(",")); };
+    auto field = [&] { return CTextManager::NextTokenFrom(rest, QStringLiteral(",")); };
   const int16_t reg = LookupDefinedConstant(field());
   const QString description = QuotedText(field());
-  const uint8_t availability = ToByte(EvaluateAvailabilityExpression(field()));
-  const uint8_t commsType = ToByte(LookupDefinedConstant(field()));
-  const uint8_t displayType = ToByte(LookupDefinedConstant(field()));
-  const uint8_t unitsType = ToByte(LookupDefinedConstant(field()));
-  const uint8_t protection = ToByte(LookupDefinedConstant(field()));
+  const uint8_t availability = FieldByte(EvaluateAvailabilityExpression(field()));
+  const uint8_t commsType = FieldByte(LookupDefinedConstant(field()));
+  const uint8_t displayType = FieldByte(LookupDefinedConstant(field()));
+  const uint8_t unitsType = FieldByte(LookupDefinedConstant(field()));
+  const uint8_t protection = FieldByte(LookupDefinedConstant(field()));
   const bool alwaysReadOnly = LookupDefinedConstant(field()) != 0;
   const bool dynamicReadOnly = LookupDefinedConstant(field()) != 0;
   const QVariant simValue = SimulationValue(field());
   const QVariant simVariance = field();
   const QString version = field();
-  const QVariant required = version.isEmpty() ? QVariant() : QVariant::fromValue<int16_t>(ToInt16(version));
+  const QVariant required = version.isEmpty() ? QVariant() : QVariant::fromValue<int16_t>(FieldInt16(version));
   AddLocation(reg, description, availability, commsType, displayType, unitsType, protection,
               alwaysReadOnly, dynamicReadOnly, simValue, simVariance, required);
 }
 
 void CDatabase::ParseOption(QString& rest) {
-  CTextManager& tm = gTextManager();
-  auto field = [&] { return tm.NextTokenFrom(rest, QStringLiteral(",")); };
+    auto field = [&] { return CTextManager::NextTokenFrom(rest, QStringLiteral(",")); };
   const int16_t reg = LookupDefinedConstant(field());
-  const auto value = RoundInto(NumberTextValue(field()), INT32_MIN, INT32_MAX);
+  const auto value = ToInt32(NumberTextValue(field()));
   if (!value) throw LineError{};
   const QString description = QuotedText(field());
-  const uint8_t availability = ToByte(EvaluateAvailabilityExpression(field()));
+  const uint8_t availability = FieldByte(EvaluateAvailabilityExpression(field()));
   AddOption(reg, static_cast<int32_t>(*value), description, availability);
 }
 
@@ -271,24 +243,23 @@ int16_t CDatabase::EvaluateAvailabilityExpression(QString strExpression) {
     strExpression.replace(strExpression.indexOf(QChar('#')), 1, QString::number(value));
   }
 
-  CTextManager& tm = gTextManager();
-  auto operand = [&](const QString& word) -> int16_t {
-    if (WholeTextNumber(word)) return ToInt16(word);
+    auto operand = [&](const QString& word) -> int16_t {
+    if (WholeTextNumber(word)) return FieldInt16(word);
     return LookupDefinedConstant(word);
   };
 
-  QString first = tm.NextWordFrom(strExpression);
+  QString first = CTextManager::NextWordFrom(strExpression);
   if (first.compare(QStringLiteral("NOT"), Qt::CaseInsensitive) == 0) Dialogs::MsgBox(kInvalidExpression, Msg::OKOnly);
   int16_t value = operand(first);
   while (!strExpression.isEmpty()) {
-    const QString op = tm.NextWordFrom(strExpression).toUpper();
+    const QString op = CTextManager::NextWordFrom(strExpression).toUpper();
     if (op != QStringLiteral("AND") && op != QStringLiteral("OR")) {
       Dialogs::MsgBox(kInvalidExpression, Msg::OKOnly);
       break;
     }
-    QString word = tm.NextWordFrom(strExpression);
+    QString word = CTextManager::NextWordFrom(strExpression);
     const bool negate = word.compare(QStringLiteral("NOT"), Qt::CaseInsensitive) == 0;
-    if (negate) word = tm.NextWordFrom(strExpression);
+    if (negate) word = CTextManager::NextWordFrom(strExpression);
     int16_t v = operand(word);
     if (negate) v = static_cast<int16_t>(~v);
     value = static_cast<int16_t>(op == QStringLiteral("AND") ? (value & v) : (value | v));
