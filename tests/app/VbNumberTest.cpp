@@ -6,6 +6,7 @@
 
 #include "app/VbNumber.h"
 #include "platform/Profile.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {

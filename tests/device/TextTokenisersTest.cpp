@@ -5,6 +5,7 @@
 
 #include "device/CTextManager.h"
 #include "platform/Profile.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {

@@ -1,0 +1,18 @@
+#pragma once
+// Readable GoogleTest output for Qt texts (control characters as \xNN).
+#include <QChar>
+#include <QString>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"';
+  for (QChar c : text) {
+    if (c.unicode() >= 32 && c.unicode() < 127)
+      *os << static_cast<char>(c.unicode());
+    else
+      *os << "\\x" << std::hex << static_cast<unsigned>(c.unicode()) << std::dec;
+  }
+  *os << '"';
+}
+
+inline void PrintTo(QChar c, std::ostream* os) { PrintTo(QString(c), os); }
