@@ -1,0 +1,40 @@
+#include "platform/ClickableLabel.h"
+
+#include <QMouseEvent>
+
+ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) { setMouseTracking(true); }
+
+ClickableLabel::ClickableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setMouseTracking(true);
+}
+
+void ClickableLabel::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  emit pressed();
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  emit released();
+  if (releaseEndsDoubleClick_) {
+    releaseEndsDoubleClick_ = false;
+    return;
+  }
+  // A click is a press and release of the left button over the control, as
+  // with a command button; the pointer is captured between the two.
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  emit pressed();
+  if (event->button() == Qt::LeftButton) {
+    releaseEndsDoubleClick_ = true;
+    emit doubleClicked();
+  }
+}
+
+void ClickableLabel::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  emit mouseMoved();
+}
