@@ -1,8 +1,11 @@
 #include "support/TestEnvironment.h"
 
 #include "app/Globals.h"
+#include "app/ProcessEnd.h"
+#include "app/Windows.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Help.h"
 #include "platform/Paths.h"
 
 void TestEnvironment::SetUp() {
@@ -20,6 +23,9 @@ void IsolatedTest::SetUp() {
 }
 
 void IsolatedTest::TearDown() {
+  Windows::DestroyAll();
+  Help::SetBackend(nullptr);
+  ProcessEnd::SetEnder(nullptr);
   Dialogs::SetResponder(nullptr);
   Clock::SetSource(nullptr);
   Paths::SetProgramDirectory({});

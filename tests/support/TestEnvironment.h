@@ -17,7 +17,8 @@ class TestEnvironment : public ::testing::Environment {
 };
 
 // A fresh configuration folder and program directory for one test; restores
-// the run-wide ones afterwards. Globals are reset to their start values.
+// the run-wide ones afterwards. Globals are reset to their start values;
+// windows made through Window<T>() are deleted and the seams restored afterwards.
 class IsolatedTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,0 +1,17 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+// The standard petroleum product referral window.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class FrmAPIref : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmAPIref(QWidget* parent = nullptr);
+
+  QLabel* LblSerial;
+  QLabel* LblSlave;
+};

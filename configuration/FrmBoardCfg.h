@@ -1,0 +1,25 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The board-configuration window.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class FrmBoardCfg : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmBoardCfg(QWidget* parent = nullptr);
+
+  void UpdateState();
+  void StopBoardCfgLiveDisplay();
+
+  QLabel* LblSerial;
+  QLabel* LblSlave;
+  QPushButton* BtnCfgAlarms;
+  QPushButton* BtnRefCfg;
+  QPushButton* BtnCfgSpecFN;
+  QPushButton* BtnCfgRefVisc;
+};

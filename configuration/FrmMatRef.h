@@ -1,0 +1,17 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+// The referred-density matrix window.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class FrmMatRef : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmMatRef(QWidget* parent = nullptr);
+
+  QLabel* LblSerial;
+  QLabel* LblSlave;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+// The special-function window.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class FrmSpecFN : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmSpecFN(QWidget* parent = nullptr);
+
+  QLabel* LblSerial;
+  QLabel* LblSlave;
+};

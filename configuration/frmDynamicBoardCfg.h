@@ -1,0 +1,21 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+// The dynamic-viscometer configuration window, used instead of FrmBoardCfg for unit type 3.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class frmDynamicBoardCfg : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit frmDynamicBoardCfg(QWidget* parent = nullptr);
+
+  void UpdateState();
+  void LoadCurrentValues();
+  void StopDynamicBoardCfgLiveDisplay();
+
+  QLabel* lblSerial;
+  QLabel* lblSlave;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+
+// The transducer-details window.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class FrmDetails : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmDetails(QWidget* parent = nullptr);
+
+  void UpdateState();
+
+  QLabel* LblSerial;
+  QLabel* LblSlave;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The diagnostics window.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class FrmDiagnostics : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmDiagnostics(QWidget* parent = nullptr);
+
+  void UpdateState();
+  void StopDiagnosticsLiveDisplay();
+
+  QLabel* LblSerial;
+  QLabel* LblSlave;
+  QLabel* LblQ;
+  QLabel* LblTP;
+  QLabel* LblResistance;
+  QLabel* LblPickup;
+  QPushButton* BtnStatus;
+  QPushButton* BtnVerify;
+  QPushButton* BtnWorking;
+  QPushButton* BtnOK;
+};

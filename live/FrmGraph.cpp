@@ -1,0 +1,7 @@
+#include "live/FrmGraph.h"
+
+
+
+FrmGraph::FrmGraph(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrmGraph"));
+}

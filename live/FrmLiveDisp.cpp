@@ -1,0 +1,21 @@
+#include "live/FrmLiveDisp.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/NamedControls.h"
+
+FrmLiveDisp::FrmLiveDisp(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrmLiveDisp"));
+  NamedControls form(this);
+  LblSerial_0 = form.Label(QStringLiteral("LblSerial_0"));
+  LblSlave_0 = form.Label(QStringLiteral("LblSlave_0"));
+  BtnStart = form.Button(QStringLiteral("BtnStart"), QStringLiteral("Start"));
+  BtnOK = form.Button(QStringLiteral("BtnOK"), QStringLiteral("OK"));
+}
+
+void FrmLiveDisp::UpdateState() {}
+
+void FrmLiveDisp::BlankQuantities() {}
+
+void FrmLiveDisp::StopDataLoggingLiveDisplay() {}

@@ -1,0 +1,13 @@
+#include "live/FrmStatus.h"
+
+#include <QLabel>
+
+#include "app/NamedControls.h"
+
+FrmStatus::FrmStatus(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrmStatus"));
+  NamedControls form(this);
+  LblSerial = form.Label(QStringLiteral("LblSerial"));
+  LblSlave = form.Label(QStringLiteral("LblSlave"));
+  LblFlags_4 = form.Label(QStringLiteral("LblFlags_4"), QStringLiteral("4-20mA output 3 in alarm"));
+}

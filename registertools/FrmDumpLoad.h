@@ -1,0 +1,21 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// The register dump and load window.
+// Only the controls and operations that other windows already use are here;
+// the window's own issue builds the rest.
+class FrmDumpLoad : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmDumpLoad(QWidget* parent = nullptr);
+
+  void UpdateState(bool& bForHealthCheck);
+
+  QLabel* LblSerial;
+  QLabel* LblSlave;
+  QLineEdit* TxtFilename;
+};

@@ -1,0 +1,18 @@
+#include "registertools/frmRegRW.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "app/NamedControls.h"
+
+frmRegRW::frmRegRW(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frmRegRW"));
+  NamedControls form(this);
+  LblSerial = form.Label(QStringLiteral("LblSerial"));
+  LblSlave = form.Label(QStringLiteral("LblSlave"));
+  TxtRegister = form.TextBox(QStringLiteral("TxtRegister"));
+  LstRegister = form.List(QStringLiteral("LstRegister"));
+}
+
+void frmRegRW::UpdateState() {}
