@@ -1,7 +1,142 @@
 #pragma once
+// The Modbus RTU master: link state (slave address, the device's byte order
+// and register size), the request and reply buffers, the CRC-16 tables, the
+// register reads and writes with their retries, and the register pool that
+// live windows watch. It reaches the line only through the serial-port
+// control (SerialLink). Everything runs on the GUI thread.
+//
+// Split by responsibility:
+//   CommsManager.cpp   state, port, value packing
+//   ModbusCrc.cpp      CRC-16 tables, AppendCRC, CheckCRC
+//   ModbusFraming.cpp  IsReplyComplete, Transmit, ModbusSendMessage
+//   ModbusRegisters.cpp ReadRegisters, WriteRegisters, probe, PWM check
+//   DirectMessage.cpp  SendModbusMessageFromText
+//   RegisterPool.cpp   the register pool
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
 
-// Placeholder until this service is built out.
+class SerialLink;
+
 class CCommsManager {
  public:
-  bool Init() { return true; }
+  // A value array for register operations: element i holds one 32-bit
+  // register image (an integer QVariant).
+  using ValueArray = QVariantList;
+
+  static constexpr int kBufferSize = 513;
+  // One reply carries at most 255 data bytes and a 16-bit-word device at most
+  // 125 words, so no request asks for more than this many 32-bit values.
+  static constexpr int16_t kMaxValuesPerRequest = 62;
+  static constexpr int kAttempts = 3;
+
+  // Where the serial-port control lives. The connection window installs a
+  // provider that creates itself (hidden) when needed and returns its control;
+  // until one is installed a control of our own is created on first use.
+  using ControlProvider = std::function<SerialLink*()>;
+  void SetControlProvider(ControlProvider provider);
+
+  // --- State and port (CommsManager.cpp) -------------------------------------
+  bool Init();
+  bool OpenPort(int16_t iPort);
+  void ClosePort();
+  bool IsOnline() const;
+  bool IsPortOpen() const;
+  void SetDeviceSlaveAddress(uint8_t bySlaveAddr) { SlaveAddress = bySlaveAddr; }
+  uint8_t GetDeviceSlaveAddress() const { return SlaveAddress; }
+  uint8_t GetDeviceByteOrder() const { return ByteOrder; }
+  uint8_t GetDeviceRegSize() const { return RegSize; }
+
+  // --- Value packing (CommsManager.cpp) --------------------------------------
+  void ConvertFloatToBufferValue(float fValue, ValueArray& varValues, int16_t iIndex) const;
+  void ConvertBufferValueToFloat(const ValueArray& varValues, int16_t iIndex, float& rfValue) const;
+  // Text registers: four characters each, first character in the lowest byte,
+  // in a single-byte code page (Latin-1). Pads the caller's text with blanks.
+  void SplitStringToBufferValues(QString& strText, ValueArray& varValues, int16_t iStartIndex,
+                                 int16_t iNumValues) const;
+  void BuildBufferValuesToString(const ValueArray& varValues, int16_t iStartIndex, int16_t iNumValues,
+                                 QString& rstrText) const;
+
+  // --- Frames and transactions (ModbusCrc.cpp, ModbusFraming.cpp) -------------
+  bool Transmit(std::span<uint8_t> byMessage, int16_t iLength);
+  bool ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength);
+  // Public for the frame tests and the fuzz target; the class's own callers
+  // are the transactions above.
+  bool IsReplyComplete(std::span<uint8_t> buffer, int16_t& count) const;
+  bool CheckCRC(std::span<uint8_t> buffer, int16_t n) const;
+  void AppendCRC(std::span<uint8_t> buffer, int16_t n) const;
+
+  // The direct message window's transaction (DirectMessage.cpp).
+  bool SendModbusMessageFromText(const QString& strText, bool bIsHex, QVariant& rstrResponse,
+                                 uint8_t& rbyTXCRCHi, uint8_t& rbyTXCRCLo, uint8_t& rbyRXCRCHi,
+                                 uint8_t& rbyRXCRCLo);
+
+  // --- Register reads and writes (ModbusRegisters.cpp) -------------------------
+  bool ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, ValueArray& varValues,
+                     const QVariant& varReadDirect = QVariant());
+  bool WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
+  bool EstablishDeviceByteOrderAndRegSize();
+  bool AOUT2PWMsValid();
+
+  // --- Register pool (RegisterPool.cpp) ------------------------------------------
+  bool InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vector<bool>& bRegistersValid,
+                        const std::vector<uint8_t>& byRegisterDataTypes);
+  bool AddRegisterToPool(int16_t iRegNum);
+  bool RemoveRegisterFromPool(int16_t iRegNum);
+  bool ReadRegisterPool();
+  bool PoolReadValid() const { return RegisterPool.LastReadOK; }
+  // The pool's cached value and reference count of a register (for the live
+  // windows' tests); an empty value / 0 outside the pool.
+  QVariant PooledValue(int16_t iRegNum) const;
+  uint8_t PoolRefCount(int16_t iRegNum) const;
+
+  // The last request and reply, as the transactions left them.
+  const std::array<uint8_t, kBufferSize>& TXBufferBytes() const { return TXBuffer; }
+  const std::array<uint8_t, kBufferSize>& RXBufferBytes() const { return RXBuffer; }
+  int16_t RXLengthValue() const { return RXLength; }
+
+ private:
+  struct Pool {
+    std::vector<uint8_t> RefCounts;
+    std::vector<uint8_t> DataTypes;
+    bool LastReadOK = false;
+    std::vector<bool> RegistersValid;
+    int16_t Size = 0;
+    std::vector<QVariant> Values;
+  };
+
+  // A value array element as a 32-bit register image (wider integers wrap).
+  static int32_t AsInt32(const QVariant& v) { return static_cast<int32_t>(static_cast<uint32_t>(v.toLongLong())); }
+
+  SerialLink* Control();
+  bool SimulationMode() const;              // CommsSimulation.cpp
+  int32_t SimulatedRegister(int16_t iReg);  // CommsSimulation.cpp
+
+  void BuildReadRequest(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iQuantity);
+  int32_t ReplyRegisterValue(int k) const;
+  int16_t BuildWriteRequest(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iCount, int16_t iQuantity,
+                            const ValueArray& varValues);
+  void PutRegisterValue(int32_t v, int k);
+  bool ReadReplyCovers(int16_t iNumValues) const;
+
+  int16_t PoolRunLength(int16_t first) const;
+  int16_t ExtendRunForText(int16_t first, int16_t length) const;
+  bool AllRegistersPooled(int16_t first, int16_t n) const;
+
+  uint8_t SlaveAddress = 0;
+  uint8_t ByteOrder = 0;
+  uint8_t RegSize = 0;
+  std::array<uint8_t, kBufferSize> RXBuffer{};
+  int16_t RXLength = 0;
+  std::array<uint8_t, kBufferSize> TXBuffer{};
+  std::array<uint8_t, 256> CRCHi{};
+  std::array<uint8_t, 256> CRCLo{};
+  Pool RegisterPool;
+
+  ControlProvider provider_;
 };

@@ -1,0 +1,51 @@
+#include "app/Globals.h"
+#include "device/CCommsManager.h"
+#include "device/SerialLink.h"
+#include "platform/Clock.h"
+
+bool CCommsManager::IsReplyComplete(std::span<uint8_t> buffer, int16_t& count) const {
+  if (count < 2 || static_cast<size_t>(count) > buffer.size()) return false;
+  const uint8_t function = buffer[1];
+  int16_t length = 0;
+  if (count >= 5 && (function == 0x83 || function == 0x90)) {
+    length = 5;
+  } else if (count >= 8 && function == 0x10) {
+    length = 8;
+  } else if (count >= 5 && function == 3 && count >= buffer[2] + 5) {
+    length = static_cast<int16_t>(buffer[2] + 5);
+  } else {
+    return false;
+  }
+  if (!CheckCRC(buffer, length)) return false;
+  count = length;
+  return true;
+}
+
+bool CCommsManager::Transmit(std::span<uint8_t> byMessage, int16_t iLength) {
+  const bool ok = gPortOpen && iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
+  if (!ok) return false;
+  SerialLink* control = Control();
+  if (!control || !control->FlushRXBuffer()) return false;
+  int16_t length = iLength;
+  return control->SendMessage(byMessage, length);
+}
+
+bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength) {
+  if (!Transmit(byMessage, iLength)) return false;
+  SerialLink* control = Control();
+  const double t0 = Clock::Timer();
+  double now = t0;
+  bool complete = false;
+  int16_t count = 0;
+  // The control's wait blocks until bytes arrive or a second passes without
+  // any, so a silent device costs one wait, not a busy loop.
+  while (now - t0 < 1.0 && !complete && now >= t0) {
+    control->WaitForResponseBytes(5, 1000);
+    count = control->GetCurrentRXBufferContents(RXBuffer, 512);
+    if (count > 2) complete = IsReplyComplete(RXBuffer, count);
+    now = Clock::Timer();
+  }
+  if (!complete) return false;
+  RXLength = control->ExtractRXResponse(RXBuffer, 512, count);
+  return true;
+}

@@ -1,0 +1,145 @@
+#include "app/ErrorLog.h"
+#include "app/Globals.h"
+#include "device/CCommsManager.h"
+
+namespace {
+constexpr uint8_t kReadFunction = 3;
+constexpr uint8_t kWriteFunction = 16;
+// The register whose single failed write is expected (the device refuses it
+// in some states) and so is neither counted nor logged.
+constexpr int16_t kQuietWriteRegister = 49;
+
+QString RangeText(int16_t start, int16_t n) {
+  return QStringLiteral("%1 to %2 (inclusive).").arg(start).arg(start + n - 1);
+}
+}  // namespace
+
+void CCommsManager::BuildReadRequest(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iQuantity) {
+  TXBuffer[0] = bySlaveAddr;
+  TXBuffer[1] = kReadFunction;
+  TXBuffer[2] = static_cast<uint8_t>((iStartLoc >> 8) & 0xFF);
+  TXBuffer[3] = static_cast<uint8_t>(iStartLoc & 0xFF);
+  TXBuffer[4] = static_cast<uint8_t>((iQuantity >> 8) & 0xFF);
+  TXBuffer[5] = static_cast<uint8_t>(iQuantity & 0xFF);
+  AppendCRC(TXBuffer, 6);
+}
+
+int32_t CCommsManager::ReplyRegisterValue(int k) const {
+  uint32_t v = 0;
+  for (int b = 0; b < 4; ++b) {
+    const uint8_t byte = ByteOrder == 1 ? RXBuffer[k + 3 - b] : RXBuffer[k + b];
+    v = (v << 8) | byte;
+  }
+  return static_cast<int32_t>(v);
+}
+
+void CCommsManager::PutRegisterValue(int32_t v, int k) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int b = 0; b < 4; ++b) {
+    const auto byte = static_cast<uint8_t>((u >> (24 - 8 * b)) & 0xFF);  // most significant first
+    if (ByteOrder == 1)
+      TXBuffer[k + 3 - b] = byte;
+    else
+      TXBuffer[k + b] = byte;
+  }
+}
+
+int16_t CCommsManager::BuildWriteRequest(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iCount, int16_t iQuantity,
+                                         const ValueArray& varValues) {
+  TXBuffer[0] = bySlaveAddr;
+  TXBuffer[1] = kWriteFunction;
+  TXBuffer[2] = static_cast<uint8_t>((iStartLoc >> 8) & 0xFF);
+  TXBuffer[3] = static_cast<uint8_t>(iStartLoc & 0xFF);
+  TXBuffer[4] = static_cast<uint8_t>((iQuantity >> 8) & 0xFF);
+  TXBuffer[5] = static_cast<uint8_t>(iQuantity & 0xFF);
+  TXBuffer[6] = static_cast<uint8_t>(4 * iCount);
+  for (int i = 0; i < iCount; ++i) PutRegisterValue(AsInt32(varValues[i]), 7 + 4 * i);
+  const auto length = static_cast<int16_t>(4 * iCount + 7);
+  AppendCRC(TXBuffer, length);
+  return length;
+}
+
+// Only a function-3 reply that carries every value asked for holds register
+// values: an exception, a stray write echo or a short reply would otherwise
+// hand back bytes left over from earlier replies.
+bool CCommsManager::ReadReplyCovers(int16_t iNumValues) const {
+  return RXLength >= 5 && RXBuffer[1] == kReadFunction && RXBuffer[2] >= 4 * iNumValues &&
+         RXLength >= RXBuffer[2] + 5;
+}
+
+bool CCommsManager::ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, ValueArray& varValues,
+                                  const QVariant& varReadDirect) {
+  const bool direct = varReadDirect.isValid() && !varReadDirect.isNull() && varReadDirect.toBool();
+  const bool validArguments =
+      iNumValues >= 1 && iNumValues <= kMaxValuesPerRequest && varValues.size() >= iNumValues;
+  if (validArguments) {
+    if (!direct && AllRegistersPooled(iStartLoc, iNumValues)) {
+      for (int i = 0; i < iNumValues; ++i) varValues[i] = RegisterPool.Values[iStartLoc + i];
+      return true;
+    }
+    const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
+    BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      if (!ModbusSendMessage(TXBuffer, 8)) continue;
+      if (!ReadReplyCovers(iNumValues)) continue;
+      for (int i = 0; i < iNumValues; ++i) varValues[i] = ReplyRegisterValue(3 + 4 * i);
+      return true;
+    }
+  }
+  CountModbusError();
+  LogError(QStringLiteral("Error reading registers ") + RangeText(iStartLoc, iNumValues));
+  return false;
+}
+
+bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
+                                   const ValueArray& varValues) {
+  const bool validArguments =
+      iNumValues >= 1 && iNumValues <= kMaxValuesPerRequest && varValues.size() >= iNumValues;
+  if (validArguments) {
+    const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
+    const int16_t length = BuildWriteRequest(bySlaveAddr, iStartLoc, iNumValues, quantity, varValues);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      if (!ModbusSendMessage(TXBuffer, static_cast<int16_t>(length + 2))) continue;
+      if (RXBuffer[1] != kWriteFunction) continue;  // exception, or a stray read reply
+      return true;
+    }
+  }
+  if (iNumValues == 1 && iStartLoc == kQuietWriteRegister) return false;
+  CountModbusError();
+  LogError(QStringLiteral("Error writing registers ") + RangeText(iStartLoc, iNumValues));
+  return false;
+}
+
+bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
+  ByteOrder = 0;
+  RegSize = 0;
+  int32_t reg47 = 0;
+  if (SimulationMode()) {
+    reg47 = SimulatedRegister(47);
+    SimulatedRegister(48);
+  } else {
+    // Always from the device: a pooled register 47 would say nothing about
+    // how the device frames its replies.
+    ValueArray values{0};
+    if (!ReadRegisters(SlaveAddress, 47, 1, values, true)) return false;
+    reg47 = AsInt32(values[0]);
+  }
+  ByteOrder = reg47 == -1 ? 1 : 0;
+  RegSize = RXBuffer[2] == 8 ? 1 : 0;
+  return true;
+}
+
+bool CCommsManager::AOUT2PWMsValid() {
+  int32_t pwm1 = 0;
+  int32_t pwm2 = 0;
+  if (SimulationMode()) {
+    pwm1 = SimulatedRegister(68);
+    pwm2 = SimulatedRegister(69);
+  } else {
+    ValueArray values{0, 0};
+    if (!ReadRegisters(SlaveAddress, 68, 2, values)) return false;
+    pwm1 = AsInt32(values[0]);
+    pwm2 = AsInt32(values[1]);
+  }
+  return pwm1 >= 250 && pwm1 <= 400 && pwm2 >= 2800 && pwm2 <= 4000;
+}

@@ -1,0 +1,104 @@
+#include "device/CCommsManager.h"
+
+namespace {
+// A run never examines more registers than this from its first one.
+constexpr int kMaxRunScan = 100;
+constexpr uint8_t kFloatDataType = 1;
+}  // namespace
+
+bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vector<bool>& bRegistersValid,
+                                     const std::vector<uint8_t>& byRegisterDataTypes) {
+  if (iMaxRegisterMapSize < 1) return false;
+  const auto size = static_cast<size_t>(iMaxRegisterMapSize);
+  RegisterPool.Size = iMaxRegisterMapSize;
+  RegisterPool.RefCounts.assign(size, 0);
+  // Registers the caller did not describe count as unsupported.
+  RegisterPool.RegistersValid = bRegistersValid;
+  RegisterPool.RegistersValid.resize(size, false);
+  RegisterPool.DataTypes = byRegisterDataTypes;
+  RegisterPool.DataTypes.resize(size, 0);
+  RegisterPool.Values.assign(size, QVariant());
+  for (size_t r = 0; r < size; ++r)
+    RegisterPool.Values[r] = RegisterPool.DataTypes[r] == kFloatDataType ? QVariant(0.0f) : QVariant(int32_t{0});
+  return true;
+}
+
+bool CCommsManager::AddRegisterToPool(int16_t iRegNum) {
+  if (iRegNum < 0 || iRegNum >= RegisterPool.Size || RegisterPool.RefCounts[iRegNum] == 255) return false;
+  ++RegisterPool.RefCounts[iRegNum];
+  return true;
+}
+
+bool CCommsManager::RemoveRegisterFromPool(int16_t iRegNum) {
+  if (iRegNum < 0 || iRegNum >= RegisterPool.Size || RegisterPool.RefCounts[iRegNum] == 0) return false;
+  --RegisterPool.RefCounts[iRegNum];
+  return true;
+}
+
+QVariant CCommsManager::PooledValue(int16_t iRegNum) const {
+  if (iRegNum < 0 || iRegNum >= RegisterPool.Size) return {};
+  return RegisterPool.Values[iRegNum];
+}
+
+uint8_t CCommsManager::PoolRefCount(int16_t iRegNum) const {
+  if (iRegNum < 0 || iRegNum >= RegisterPool.Size) return 0;
+  return RegisterPool.RefCounts[iRegNum];
+}
+
+bool CCommsManager::AllRegistersPooled(int16_t first, int16_t n) const {
+  for (int r = first; r < first + n; ++r)
+    if (r < 0 || r >= RegisterPool.Size || RegisterPool.RefCounts[r] == 0) return false;
+  return true;
+}
+
+int16_t CCommsManager::PoolRunLength(int16_t first) const {
+  int16_t length = 0;
+  for (int k = 0; k < kMaxRunScan; ++k) {
+    const int r = first + k;
+    if (r >= RegisterPool.Size || !RegisterPool.RegistersValid[r]) break;
+    if (RegisterPool.RefCounts[r] != 0) length = static_cast<int16_t>(k + 1);
+  }
+  return length;
+}
+
+int16_t CCommsManager::ExtendRunForText(int16_t first, int16_t length) const {
+  int extra = 0;
+  switch (RegisterPool.DataTypes[first + length - 1]) {
+    case 2: extra = 1; break;
+    case 3: extra = 2; break;
+    case 4: extra = 3; break;
+    case 6: extra = 5; break;
+    default: break;
+  }
+  // A text value at the very end of the pool is read only as far as the pool goes.
+  return static_cast<int16_t>(std::min<int>(length + extra, RegisterPool.Size - first));
+}
+
+bool CCommsManager::ReadRegisterPool() {
+  RegisterPool.LastReadOK = true;
+  int16_t r = 0;
+  while (true) {
+    while (r < RegisterPool.Size && RegisterPool.RefCounts[r] == 0) ++r;
+    if (r >= RegisterPool.Size) break;
+    int16_t length = PoolRunLength(r);
+    if (length == 0) {
+      ++r;
+      continue;
+    }
+    length = ExtendRunForText(r, length);
+    // A run longer than one reply can carry is read in several requests.
+    for (int16_t done = 0; done < length;) {
+      const auto n = static_cast<int16_t>(std::min<int>(length - done, kMaxValuesPerRequest));
+      const auto start = static_cast<int16_t>(r + done);
+      ValueArray values(n, QVariant(int32_t{0}));
+      if (!ReadRegisters(SlaveAddress, start, n, values, true)) {
+        RegisterPool.LastReadOK = false;
+        return false;
+      }
+      for (int i = 0; i < n; ++i) RegisterPool.Values[start + i] = values[i];
+      done = static_cast<int16_t>(done + n);
+    }
+    r = static_cast<int16_t>(r + length);
+  }
+  return RegisterPool.LastReadOK;
+}

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "support/ModbusFixture.h"
+
+namespace {
+std::vector<uint8_t> Bytes(const QByteArray& b) { return {b.begin(), b.end()}; }
+
+struct CompleteCase {
+  const char* name;
+  QByteArray bytes;
+  bool complete;
+  int16_t length;  // the frame length when complete
+};
+
+class ReplyCompleteTest : public ::testing::TestWithParam<CompleteCase> {};
+
+QByteArray F(const char* hex) { return InstrumentSim::WithCrc(QByteArray::fromHex(hex)); }
+}  // namespace
+
+TEST_P(ReplyCompleteTest, RecognisesOnlyTheFourForms) {
+  CCommsManager comms;
+  comms.Init();
+  std::vector<uint8_t> buffer = Bytes(GetParam().bytes);
+  buffer.resize(std::max<size_t>(buffer.size(), 2));
+  auto count = static_cast<int16_t>(GetParam().bytes.size());
+  EXPECT_EQ(comms.IsReplyComplete(buffer, count), GetParam().complete);
+  if (GetParam().complete) {
+    EXPECT_EQ(count, GetParam().length);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReplyCompleteTest,
+    ::testing::Values(
+        CompleteCase{"read", F("010304000000 01"), true, 9},
+        CompleteCase{"readWithTrailingBytes", F("010304000000 01") + QByteArray("\x11\x22", 2), true, 9},
+        CompleteCase{"readShortOfItsCount", F("010304000000 01").left(8), false, 0},
+        CompleteCase{"readBadCrc", F("010304000000 01").left(8) + '\0', false, 0},
+        CompleteCase{"write", F("011000050002"), true, 8},
+        CompleteCase{"readException", F("018302"), true, 5},
+        CompleteCase{"writeException", F("019004"), true, 5},
+        CompleteCase{"otherAddress", F("070304000000 01"), true, 9},
+        CompleteCase{"otherFunction", F("010404000000 01"), false, 0},
+        CompleteCase{"noiseBefore", QByteArray(1, '\0') + F("010304000000 01"), false, 0},
+        CompleteCase{"twoBytes", QByteArray("\x01\x83", 2), false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplyCompleteLimits, CountBeyondTheBufferIsNotComplete) {
+  CCommsManager comms;
+  comms.Init();
+  std::vector<uint8_t> buffer = Bytes(F("018302"));
+  int16_t count = 6;
+  EXPECT_FALSE(comms.IsReplyComplete(buffer, count));
+  count = 1;
+  EXPECT_FALSE(comms.IsReplyComplete(buffer, count));
+}
+
+using ModbusTransactionTest = ModbusSimTest;
+
+TEST_F(ModbusTransactionTest, TransmitNeedsAnOpenPortAndABufferLongEnough) {
+  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  EXPECT_FALSE(comms.Transmit(msg, 8));  // port closed: no call
+  EXPECT_EQ(link.flushCalls, 0);
+  ASSERT_TRUE(comms.OpenPort(1));
+  EXPECT_FALSE(comms.Transmit(msg, 9));
+  EXPECT_FALSE(comms.Transmit(msg, 0));
+  EXPECT_TRUE(comms.Transmit(msg, 8));
+  EXPECT_EQ(link.flushCalls, 1);
+  link.failSend = true;
+  EXPECT_FALSE(comms.Transmit(msg, 8));
+}
+
+TEST_F(ModbusTransactionTest, ExceptionReplyCompletesWithLengthFive) {
+  ASSERT_TRUE(comms.OpenPort(1));
+  sim.QueueFault({InstrumentSim::FaultKind::Exception, 2});
+  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  EXPECT_TRUE(comms.ModbusSendMessage(msg, 8));
+  EXPECT_EQ(comms.RXLengthValue(), 5);
+  EXPECT_EQ(comms.RXBufferBytes()[1], 0x83);
+}
+
+TEST_F(ModbusTransactionTest, SilentDeviceCostsOneWaitOfOneSecond) {
+  ASSERT_TRUE(comms.OpenPort(1));
+  sim.QueueFault({InstrumentSim::FaultKind::Silence});
+  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  const QTime before = clock.Now().time();
+  EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
+  EXPECT_EQ(link.waitCalls, 1);
+  EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000);
+}
+
+TEST_F(ModbusTransactionTest, BadCrcIsNeverAcceptedWithinTheAttempt) {
+  ASSERT_TRUE(comms.OpenPort(1));
+  sim.QueueFault({InstrumentSim::FaultKind::BadCrc});
+  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
+}
+
+TEST_F(ModbusTransactionTest, TrailingBytesStayInTheControlUntilTheNextFlush) {
+  ASSERT_TRUE(comms.OpenPort(1));
+  sim.QueueFault({InstrumentSim::FaultKind::TrailingGarbage});
+  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  EXPECT_TRUE(comms.ModbusSendMessage(msg, 8));
+  EXPECT_EQ(comms.RXLengthValue(), 9);
+  EXPECT_EQ(link.Buffered(), QByteArray("\xAA\x55\x00", 3));
+}
+
+TEST_F(ModbusTransactionTest, TimeOfDayWrappingAtMidnightEndsTheAttempt) {
+  ASSERT_TRUE(comms.OpenPort(1));
+  clock.SetTimeOfDay(QTime(23, 59, 59, 850));
+  sim.QueueFault({InstrumentSim::FaultKind::SplitWithGaps, 1});  // 9 pieces, 50 ms apart
+  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
+}

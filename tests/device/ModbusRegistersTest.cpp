@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "platform/Auxlib.h"
+#include "support/ModbusFixture.h"
+
+using Fault = InstrumentSim::FaultKind;
+
+namespace {
+struct Format {
+  const char* name;
+  bool registers32;
+  bool littleEndian;
+};
+
+class ModbusFormatTest : public ModbusSimTest, public ::testing::WithParamInterface<Format> {
+ protected:
+  void SetUp() override {
+    ModbusSimTest::SetUp();
+    Connect(GetParam().registers32, GetParam().littleEndian);
+  }
+  // The four data bytes of a value as this device puts them on the wire.
+  QByteArray Wire(uint32_t v) const {
+    QByteArray b = QByteArray::fromHex(QByteArray::number(v, 16).rightJustified(8, '0'));
+    if (GetParam().littleEndian) std::reverse(b.begin(), b.end());
+    return b;
+  }
+  // The quantity field for n values.
+  QByteArray Quantity(int n) const {
+    const int q = GetParam().registers32 ? n : 2 * n;
+    return QByteArray::fromHex(QByteArray::number(q, 16).rightJustified(4, '0'));
+  }
+};
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, ModbusFormatTest,
+                         ::testing::Values(Format{"Words16BigEndian", false, false},
+                                           Format{"Words16LittleEndian", false, true},
+                                           Format{"Registers32BigEndian", true, false},
+                                           Format{"Registers32LittleEndian", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ModbusFormatTest, ProbeFindsByteOrderAndRegisterSize) {
+  EXPECT_EQ(comms.GetDeviceByteOrder(), GetParam().littleEndian ? 1 : 0);
+  EXPECT_EQ(comms.GetDeviceRegSize(), GetParam().registers32 ? 1 : 0);
+  // Probed again: always a quantity-2 read of register 47, from the device.
+  comms.InitRegisterPool(512, std::vector<bool>(512, true), std::vector<uint8_t>(512, 0));
+  comms.AddRegisterToPool(47);
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  ASSERT_EQ(sim.RequestCount(), 1);
+  EXPECT_EQ(sim.Requests()[0], Frame("01 03 00 2F 00 02"));
+}
+
+TEST_P(ModbusFormatTest, IntegerWriteAndReadWithExactBytes) {
+  CCommsManager::ValueArray values{1};
+  ASSERT_TRUE(comms.WriteRegisters(1, 5, 1, values));
+  EXPECT_EQ(sim.Requests().at(0),
+            InstrumentSim::WithCrc(QByteArray::fromHex("011000 05") + Quantity(1) + "\x04" + Wire(1)));
+  EXPECT_EQ(sim.Register(1, 5), 1);
+
+  sim.SetRegister(1, 6, -2);
+  CCommsManager::ValueArray read{0, 0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 5, 2, read));
+  EXPECT_EQ(sim.Requests().at(1), InstrumentSim::WithCrc(QByteArray::fromHex("010300 05") + Quantity(2)));
+  EXPECT_EQ(read, (CCommsManager::ValueArray{1, -2}));
+  EXPECT_EQ(gModbusErrorCount, 0);
+}
+
+TEST_P(ModbusFormatTest, FloatWriteAndRead) {
+  CCommsManager::ValueArray values{0};
+  comms.ConvertFloatToBufferValue(998.2f, values, 0);
+  ASSERT_TRUE(comms.WriteRegisters(1, 10, 1, values));
+  EXPECT_EQ(sim.Requests().at(0),
+            InstrumentSim::WithCrc(QByteArray::fromHex("011000 0A") + Quantity(1) + "\x04" + Wire(0x44798CCD)));
+  CCommsManager::ValueArray read{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 10, 1, read));
+  float f = 0;
+  comms.ConvertBufferValueToFloat(read, 0, f);
+  EXPECT_FLOAT_EQ(f, 998.2f);
+}
+
+TEST_P(ModbusFormatTest, TextWriteAndRead) {
+  QString text = QStringLiteral("Tube\u00e9");  // one Latin-1 character beyond ASCII
+  CCommsManager::ValueArray values{0, 0};
+  comms.SplitStringToBufferValues(text, values, 0, 2);
+  ASSERT_TRUE(comms.WriteRegisters(1, 200, 2, values));
+  EXPECT_EQ(sim.Register(1, 200), 0x65627554);  // "Tube", first character lowest
+  EXPECT_EQ(static_cast<uint32_t>(sim.Register(1, 201)), 0x202020E9u);
+  CCommsManager::ValueArray read{0, 0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 200, 2, read));
+  QString back;
+  comms.BuildBufferValuesToString(read, 0, 2, back);
+  EXPECT_EQ(back, QStringLiteral("Tube\u00e9   "));
+}
+
+TEST_P(ModbusFormatTest, SilenceCostsThreeAttemptsOneCountAndOneLogLine) {
+  sim.QueueFault({Fault::Silence}, 3);
+  CCommsManager::ValueArray read{QVariant(7)};
+  EXPECT_FALSE(comms.ReadRegisters(1, 20, 1, read));
+  EXPECT_EQ(sim.RequestCount(), 3);
+  EXPECT_EQ(read[0], QVariant(7));
+  EXPECT_EQ(gModbusErrorCount, 1);
+  EXPECT_EQ(Log(), "Error reading registers 20 to 20 (inclusive).\r\n");
+}
+
+TEST_F(ModbusSimTest, ProbeOfASilentDeviceLeavesBothFlagsZero) {
+  Connect(true, true);
+  sim.QueueFault({Fault::Silence}, 3);
+  EXPECT_FALSE(comms.EstablishDeviceByteOrderAndRegSize());
+  EXPECT_EQ(comms.GetDeviceByteOrder(), 0);
+  EXPECT_EQ(comms.GetDeviceRegSize(), 0);
+  EXPECT_EQ(Log(), "Error reading registers 47 to 47 (inclusive).\r\n");
+}
+
+// One fault on the first attempt of a read: whether that attempt counts, seen
+// from the attempts made and the value returned.
+struct FaultCase {
+  const char* name;
+  Fault kind;
+  int param;
+  int requests;        // attempts until the read succeeded
+  int alwaysRequests;  // attempts with the fault on every one (3: the read failed)
+};
+
+class ModbusFaultTest : public ModbusSimTest, public ::testing::WithParamInterface<FaultCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Script, ModbusFaultTest,
+                         ::testing::Values(FaultCase{"Silence", Fault::Silence, 0, 2, 3},
+                                           FaultCase{"BadCrc", Fault::BadCrc, 0, 2, 3},
+                                           FaultCase{"Exception", Fault::Exception, 2, 2, 3},
+                                           FaultCase{"Truncated", Fault::Truncated, 3, 2, 3},
+                                           FaultCase{"SplitWithGaps", Fault::SplitWithGaps, 2, 1, 1},
+                                           FaultCase{"TrailingGarbage", Fault::TrailingGarbage, 0, 1, 1},
+                                           FaultCase{"OtherAddress", Fault::OtherAddress, 0, 1, 1},
+                                           FaultCase{"WrongFunction", Fault::WrongFunction, 0, 2, 3},
+                                           FaultCase{"ShortByteCount", Fault::ShortByteCount, 4, 2, 3},
+                                           FaultCase{"LateReply", Fault::LateReply, 1500, 2, 2},
+                                           FaultCase{"NoiseBefore", Fault::NoiseBefore, 0, 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ModbusFaultTest, FirstAttemptFaultGivesTheSpecifiedResult) {
+  Connect(true, false);
+  sim.SetRegister(1, 30, 111);
+  sim.SetRegister(1, 31, 222);
+  sim.QueueFault({GetParam().kind, GetParam().param});
+  CCommsManager::ValueArray read{0, 0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 30, 2, read));
+  EXPECT_EQ(sim.RequestCount(), GetParam().requests);
+  EXPECT_EQ(read, (CCommsManager::ValueArray{111, 222}));
+  EXPECT_EQ(gModbusErrorCount, 0);
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_P(ModbusFaultTest, SameFaultOnEveryAttempt) {
+  Connect(true, false);
+  sim.QueueFault({GetParam().kind, GetParam().param}, 3);
+  CCommsManager::ValueArray read{QVariant(-5), QVariant(-6)};
+  const bool ok = comms.ReadRegisters(1, 30, 2, read);
+  // A late reply is the same request's answer and is taken in the next attempt.
+  const bool failed = GetParam().alwaysRequests == 3;
+  EXPECT_EQ(ok, !failed);
+  EXPECT_EQ(sim.RequestCount(), GetParam().alwaysRequests);
+  EXPECT_EQ(gModbusErrorCount, failed ? 1 : 0);
+  if (failed) {
+    EXPECT_EQ(read, (CCommsManager::ValueArray{-5, -6}));
+    EXPECT_EQ(Log(), "Error reading registers 30 to 31 (inclusive).\r\n");
+  }
+}
+
+TEST_F(ModbusSimTest, LateWriteEchoIsNotTakenAsRegisterValues) {
+  Connect(true, false);
+  sim.SetRegister(1, 30, 42);
+  // The write's last echo comes too late and lands while the following read
+  // waits, ahead of that read's own (slow) reply.
+  sim.QueueFault({Fault::Silence}, 2);
+  sim.QueueFault({Fault::LateReply, 1100});
+  sim.QueueFault({Fault::LateReply, 300});
+  CCommsManager::ValueArray values{5};
+  EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
+  CCommsManager::ValueArray read{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, read));
+  EXPECT_EQ(read[0], QVariant(5));  // the write itself arrived
+  EXPECT_EQ(sim.RequestCount(), 5);  // 3 writes, the read twice
+}
+
+TEST_F(ModbusSimTest, ReadReplyToAWriteDoesNotCountAsWritten) {
+  Connect(true, false);
+  sim.QueueFault({Fault::Exception, 4}, 3);
+  CCommsManager::ValueArray values{5};
+  EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
+  EXPECT_EQ(sim.RequestCount(), 3);
+  EXPECT_EQ(Log(), "Error writing registers 30 to 30 (inclusive).\r\n");
+}
+
+TEST_F(ModbusSimTest, FailedSingleWriteOfRegister49IsQuiet) {
+  Connect(true, false);
+  sim.QueueFault({Fault::Silence}, 6);
+  CCommsManager::ValueArray values{1, 2};
+  EXPECT_FALSE(comms.WriteRegisters(1, 49, 1, values));
+  EXPECT_EQ(gModbusErrorCount, 0);
+  EXPECT_EQ(Log(), "");
+  EXPECT_FALSE(comms.WriteRegisters(1, 48, 2, values));
+  EXPECT_EQ(gModbusErrorCount, 1);
+  EXPECT_EQ(Log(), "Error writing registers 48 to 49 (inclusive).\r\n");
+}
+
+TEST_F(ModbusSimTest, InvalidArgumentsFailAtOnceCountedAndLogged) {
+  Connect(true, false);
+  CCommsManager::ValueArray two{0, 0};
+  CCommsManager::ValueArray many(63, QVariant(0));
+  EXPECT_FALSE(comms.ReadRegisters(1, 5, 3, two));     // array too short
+  EXPECT_FALSE(comms.ReadRegisters(1, 5, 0, two));     // no value
+  EXPECT_FALSE(comms.ReadRegisters(1, 0, 63, many));   // more than one reply carries
+  EXPECT_FALSE(comms.WriteRegisters(1, 0, 63, many));
+  EXPECT_EQ(sim.RequestCount(), 0);
+  EXPECT_EQ(gModbusErrorCount, 4);
+  EXPECT_EQ(Log(),
+            "Error reading registers 5 to 7 (inclusive).\r\n"
+            "Error reading registers 5 to 4 (inclusive).\r\n"
+            "Error reading registers 0 to 62 (inclusive).\r\n"
+            "Error writing registers 0 to 62 (inclusive).\r\n");
+  EXPECT_TRUE(comms.ReadRegisters(1, 0, 62, many));
+}
+
+TEST_F(ModbusSimTest, ClosedPortFailsEveryAttemptAtOnce) {
+  CCommsManager::ValueArray read{0};
+  const QTime before = clock.Now().time();
+  EXPECT_FALSE(comms.ReadRegisters(1, 5, 1, read));
+  EXPECT_EQ(before.msecsTo(clock.Now().time()), 0);
+  EXPECT_EQ(sim.RequestCount(), 0);
+  EXPECT_EQ(gModbusErrorCount, 1);
+}
+
+TEST_F(ModbusSimTest, ErrorCountStaysAtItsMaximum) {
+  gModbusErrorCount = 32767;
+  CCommsManager::ValueArray read{0};
+  EXPECT_FALSE(comms.ReadRegisters(1, 5, 1, read));
+  EXPECT_EQ(gModbusErrorCount, 32767);
+}
+
+TEST_F(ModbusSimTest, SecondAnalogueOutputPwmBounds) {
+  Connect(true, false);
+  struct Case {
+    int32_t r68, r69;
+    bool valid;
+  };
+  const Case cases[] = {{250, 2800, true},  {400, 4000, true},  {249, 3000, false},
+                        {401, 3000, false}, {300, 2799, false}, {300, 4001, false}};
+  for (const Case& c : cases) {
+    sim.SetRegister(1, 68, c.r68);
+    sim.SetRegister(1, 69, c.r69);
+    EXPECT_EQ(comms.AOUT2PWMsValid(), c.valid) << c.r68 << " " << c.r69;
+  }
+  sim.QueueFault({Fault::Silence}, 3);
+  EXPECT_FALSE(comms.AOUT2PWMsValid());
+}

@@ -1,0 +1,350 @@
+#include "support/InstrumentSim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+constexpr uint8_t kRead = 3;
+constexpr uint8_t kWrite = 16;
+constexpr uint8_t kIllegalFunction = 1;
+constexpr uint8_t kIllegalAddress = 2;
+constexpr uint8_t kIllegalValue = 3;
+// Without a length of its own a frame ends at a pause on the line.
+constexpr int kFrameGapMs = 20;
+
+uint16_t Crc16(const QByteArray& bytes) {
+  uint16_t crc = 0xFFFF;
+  for (const char ch : bytes) {
+    crc ^= static_cast<uint8_t>(ch);
+    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : (crc >> 1);
+  }
+  return crc;
+}
+
+bool CrcOk(const QByteArray& frame) {
+  return frame.size() >= 4 && InstrumentSim::Crc(frame.left(frame.size() - 2)) == frame.right(2);
+}
+
+int Word(const QByteArray& frame, int at) {
+  return (static_cast<uint8_t>(frame[at]) << 8) | static_cast<uint8_t>(frame[at + 1]);
+}
+
+QByteArray Recrc(QByteArray reply) { return InstrumentSim::WithCrc(reply.left(reply.size() - 2)); }
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+}  // namespace
+
+InstrumentSim::~InstrumentSim() { Stop(); }
+
+QByteArray InstrumentSim::Crc(const QByteArray& bytes) {
+  const uint16_t crc = Crc16(bytes);
+  QByteArray out;
+  out.append(static_cast<char>(crc & 0xFF));
+  out.append(static_cast<char>(crc >> 8));
+  return out;
+}
+
+void InstrumentSim::AddSlave(uint8_t address, bool registers32, bool littleEndian) {
+  std::lock_guard lock(mutex_);
+  Slave& s = slaves_[address];
+  s = Slave{};
+  s.registers32 = registers32;
+  s.littleEndian = littleEndian;
+  s.supported.fill(true);
+  s.values[kByteOrderRegister] = littleEndian ? -1 : 0;
+}
+
+void InstrumentSim::SetRegisters32(uint8_t address, bool registers32) {
+  std::lock_guard lock(mutex_);
+  slaves_[address].registers32 = registers32;
+}
+
+void InstrumentSim::SetLittleEndian(uint8_t address, bool littleEndian) {
+  std::lock_guard lock(mutex_);
+  Slave& s = slaves_[address];
+  s.littleEndian = littleEndian;
+  s.values[kByteOrderRegister] = littleEndian ? -1 : 0;
+}
+
+void InstrumentSim::SetRegister(uint8_t address, int reg, int32_t value) {
+  std::lock_guard lock(mutex_);
+  if (reg >= 0 && reg < kRegisters) slaves_[address].values[reg] = value;
+}
+
+int32_t InstrumentSim::Register(uint8_t address, int reg) const {
+  std::lock_guard lock(mutex_);
+  const auto it = slaves_.find(address);
+  return it != slaves_.end() && reg >= 0 && reg < kRegisters ? it->second.values[reg] : 0;
+}
+
+void InstrumentSim::SetSupported(uint8_t address, int reg, bool supported) {
+  std::lock_guard lock(mutex_);
+  if (reg >= 0 && reg < kRegisters) slaves_[address].supported[reg] = supported;
+}
+
+void InstrumentSim::QueueFault(Fault fault, int times) {
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < times; ++i) faults_.push_back(fault);
+}
+
+void InstrumentSim::ClearFaults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+std::vector<QByteArray> InstrumentSim::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+int InstrumentSim::RequestCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(requests_.size());
+}
+
+void InstrumentSim::ClearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+QByteArray InstrumentSim::ExceptionReply(uint8_t address, uint8_t function, uint8_t code) {
+  QByteArray r;
+  r.append(static_cast<char>(address));
+  r.append(static_cast<char>(function | 0x80));
+  r.append(static_cast<char>(code));
+  return WithCrc(r);
+}
+
+QByteArray InstrumentSim::RegisterBytes(const Slave& slave, int reg) {
+  const auto v = static_cast<uint32_t>(slave.values[reg]);
+  QByteArray b(4, '\0');
+  for (int i = 0; i < 4; ++i) {
+    const auto byte = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);  // most significant first
+    b[slave.littleEndian ? 3 - i : i] = byte;
+  }
+  return b;
+}
+
+QByteArray InstrumentSim::ReadReply(const Slave& slave, const QByteArray& request) const {
+  const auto address = static_cast<uint8_t>(request[0]);
+  if (request.size() != 8) return ExceptionReply(address, kRead, kIllegalValue);
+  const int start = Word(request, 2);
+  const int quantity = Word(request, 4);
+  // Data bytes asked for; a reply's byte count is one byte.
+  const int bytes = slave.registers32 ? 4 * quantity : 2 * quantity;
+  if (quantity < 1 || bytes > 252) return ExceptionReply(address, kRead, kIllegalValue);
+  const int registers = (bytes + 3) / 4;
+  for (int r = start; r < start + registers; ++r)
+    if (r >= kRegisters || !slave.supported[r]) return ExceptionReply(address, kRead, kIllegalAddress);
+  QByteArray data;
+  for (int r = start; r < start + registers; ++r) data += RegisterBytes(slave, r);
+  QByteArray reply;
+  reply.append(static_cast<char>(address));
+  reply.append(static_cast<char>(kRead));
+  reply.append(static_cast<char>(bytes));
+  reply += data.left(bytes);
+  return WithCrc(reply);
+}
+
+QByteArray InstrumentSim::WriteReply(Slave& slave, const QByteArray& request) {
+  const auto address = static_cast<uint8_t>(request[0]);
+  if (request.size() < 9) return ExceptionReply(address, kWrite, kIllegalValue);
+  const int start = Word(request, 2);
+  const int quantity = Word(request, 4);
+  const int byteCount = static_cast<uint8_t>(request[6]);
+  const int values = slave.registers32 ? quantity : quantity / 2;
+  const bool shapeOk = quantity >= 1 && (slave.registers32 || quantity % 2 == 0) && byteCount == 4 * values &&
+                       request.size() == byteCount + 9;
+  if (!shapeOk) return ExceptionReply(address, kWrite, kIllegalValue);
+  for (int r = start; r < start + values; ++r)
+    if (r >= kRegisters || !slave.supported[r]) return ExceptionReply(address, kWrite, kIllegalAddress);
+  for (int i = 0; i < values; ++i) {
+    uint32_t v = 0;
+    for (int b = 0; b < 4; ++b) {
+      const int at = 7 + 4 * i + (slave.littleEndian ? 3 - b : b);
+      v = (v << 8) | static_cast<uint8_t>(request[at]);
+    }
+    slave.values[start + i] = static_cast<int32_t>(v);
+  }
+  return WithCrc(request.left(6));
+}
+
+QByteArray InstrumentSim::Answer(const QByteArray& request) {
+  if (request.size() < 4 || !CrcOk(request)) return {};  // a slave ignores a damaged frame
+  const auto address = static_cast<uint8_t>(request[0]);
+  const auto it = slaves_.find(address);
+  if (it == slaves_.end()) return {};
+  const QByteArray frame = request.left(request.size() - 2);
+  switch (static_cast<uint8_t>(request[1])) {
+    case kRead: return ReadReply(it->second, request);
+    case kWrite: return WriteReply(it->second, request);
+    default: return ExceptionReply(address, static_cast<uint8_t>(frame[1]), kIllegalFunction);
+  }
+}
+
+std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(request);
+  QByteArray reply = Answer(request);
+  std::optional<Fault> fault;
+  if (!faults_.empty()) {
+    fault = faults_.front();
+    faults_.pop_front();
+  }
+  if (!fault) {
+    if (reply.isEmpty()) return {};
+    return {Chunk{0, reply}};
+  }
+  const int p = fault->param;
+  const bool exceptionOnRequest = fault->kind == FaultKind::Exception && request.size() >= 2;
+  if (reply.isEmpty() && !exceptionOnRequest) return {};
+  switch (fault->kind) {
+    case FaultKind::Silence: return {};
+    case FaultKind::BadCrc: reply[reply.size() - 1] = static_cast<char>(reply[reply.size() - 1] ^ 0xFF); break;
+    case FaultKind::Exception:
+      reply = ExceptionReply(static_cast<uint8_t>(request.at(0)), static_cast<uint8_t>(request.at(1)),
+                             static_cast<uint8_t>(p ? p : 4));
+      break;
+    case FaultKind::Truncated: reply.chop(std::min<qsizetype>(p ? p : 3, reply.size() - 1)); break;
+    case FaultKind::SplitWithGaps: {
+      const int piece = p ? p : 2;
+      std::vector<Chunk> chunks;
+      for (qsizetype at = 0; at < reply.size(); at += piece) chunks.push_back({at ? 50 : 0, reply.mid(at, piece)});
+      return chunks;
+    }
+    case FaultKind::TrailingGarbage: reply += QByteArray("\xAA\x55\x00", 3); break;
+    case FaultKind::OtherAddress:
+      reply[0] = static_cast<char>(reply[0] + 1);
+      reply = Recrc(reply);
+      break;
+    case FaultKind::WrongFunction:
+      reply[1] = 4;
+      reply = Recrc(reply);
+      break;
+    case FaultKind::ShortByteCount:
+      if (static_cast<uint8_t>(reply[1]) == kRead) {
+        const int cut = std::min<int>(p ? p : 4, static_cast<uint8_t>(reply[2]));
+        reply[2] = static_cast<char>(static_cast<uint8_t>(reply[2]) - cut);
+        reply = WithCrc(reply.left(reply.size() - 2 - cut));
+      }
+      break;
+    case FaultKind::LateReply: return {Chunk{p ? p : 1500, reply}};
+    case FaultKind::NoiseBefore: reply.prepend('\0'); break;
+  }
+  return {Chunk{0, reply}};
+}
+
+// ---------------------------------------------------------------------------
+// Pseudo-terminal server
+
+bool InstrumentSim::Start() {
+  if (thread_.joinable()) return true;
+  masterFd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (masterFd_ < 0) return false;
+  if (::grantpt(masterFd_) != 0 || ::unlockpt(masterFd_) != 0) {
+    Stop();
+    return false;
+  }
+  portPath_ = QString::fromLocal8Bit(::ptsname(masterFd_));
+  slaveFd_ = ::open(portPath_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slaveFd_ < 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
+    Stop();
+    return false;
+  }
+  // Raw at once: a fresh pseudo-terminal echoes and cooks bytes.
+  termios t{};
+  if (::tcgetattr(slaveFd_, &t) == 0) {
+    ::cfmakeraw(&t);
+    ::tcsetattr(slaveFd_, TCSANOW, &t);
+  }
+  ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
+  thread_ = std::thread([this] { Serve(); });
+  return true;
+}
+
+void InstrumentSim::Stop() {
+  if (thread_.joinable()) {
+    const char stop = 'x';
+    [[maybe_unused]] const ssize_t n = ::write(stopPipe_[1], &stop, 1);
+    thread_.join();
+  }
+  for (int* fd : {&masterFd_, &slaveFd_, &stopPipe_[0], &stopPipe_[1]}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  portPath_.clear();
+}
+
+// Length of the request at the front of `pending` when its function says it;
+// 0 when more bytes are needed; -1 when only a pause can end it.
+int InstrumentSim::FrameLength(const QByteArray& pending) {
+  if (pending.size() < 2) return 0;
+  switch (static_cast<uint8_t>(pending[1])) {
+    case kRead: return 8;
+    case kWrite: return pending.size() < 7 ? 0 : 9 + static_cast<uint8_t>(pending[6]);
+    default: return -1;
+  }
+}
+
+bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks) {
+  for (const Chunk& c : chunks) {
+    if (c.delayMs > 0) {
+      pollfd stop{stopPipe_[0], POLLIN, 0};
+      if (::poll(&stop, 1, c.delayMs) > 0) return false;
+    }
+    if (!WriteAll(masterFd_, c.bytes)) return false;
+  }
+  return true;
+}
+
+void InstrumentSim::Serve() {
+  QByteArray pending;
+  while (true) {
+    pollfd fds[2] = {{masterFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, pending.isEmpty() ? -1 : kFrameGapMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (fds[1].revents & POLLIN)) return;
+    if (ready == 0) {  // a pause ends whatever is pending
+      const QByteArray frame = pending;
+      pending.clear();
+      if (!SendChunks(Respond(frame))) return;
+      continue;
+    }
+    if (fds[0].revents & POLLIN) {
+      char buf[512];
+      const ssize_t n = ::read(masterFd_, buf, sizeof buf);
+      if (n > 0) pending.append(buf, n);
+    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+      // No client at the moment; wait for one without spinning.
+      pollfd stop{stopPipe_[0], POLLIN, 0};
+      if (::poll(&stop, 1, 50) > 0) return;
+    }
+    while (true) {
+      const int length = FrameLength(pending);
+      if (length <= 0 || pending.size() < length) break;
+      const QByteArray frame = pending.left(length);
+      pending.remove(0, length);
+      if (!SendChunks(Respond(frame))) return;
+    }
+  }
+}

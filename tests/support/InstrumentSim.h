@@ -1,0 +1,118 @@
+#pragma once
+// A simulated instrument: a Modbus RTU slave that answers one or more slave
+// addresses, each with 512 32-bit registers, in 32-bit or 16-bit register
+// mode and in either byte order, with a script of faults for the replies.
+//
+// Two ways to reach it:
+//  - Respond(): the reply to one request as timed chunks (in-process links
+//    and unit tests drive time themselves);
+//  - Start(): serves the far end of a pseudo-terminal pair on a thread of its
+//    own; PortPath() is the device path that the program opens.
+// Every request is recorded, so tests assert exact bytes and attempt counts.
+// All members are thread-safe.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class InstrumentSim {
+ public:
+  static constexpr int kRegisters = 512;
+  static constexpr int kByteOrderRegister = 47;
+
+  // Bytes that reach the line `delayMs` after the previous chunk (or after
+  // the request, for the first).
+  struct Chunk {
+    int delayMs = 0;
+    QByteArray bytes;
+  };
+
+  enum class FaultKind {
+    Silence,          // no reply
+    BadCrc,           // last CRC byte inverted
+    Exception,        // exception reply, code `param` (default 4)
+    Truncated,        // reply without its last `param` bytes (default 3)
+    SplitWithGaps,    // reply in pieces of `param` bytes (default 2), 50 ms apart
+    TrailingGarbage,  // three extra bytes after the reply
+    OtherAddress,     // slave address + 1, CRC corrected
+    WrongFunction,    // function code 4, CRC corrected
+    ShortByteCount,   // function-3 reply `param` data bytes short (default 4), CRC corrected
+    LateReply,        // whole reply after `param` ms (default 1500)
+    NoiseBefore,      // one noise byte before the reply
+  };
+  struct Fault {
+    FaultKind kind = FaultKind::Silence;
+    int param = 0;  // 0: the kind's default
+  };
+
+  InstrumentSim() = default;
+  ~InstrumentSim();
+  InstrumentSim(const InstrumentSim&) = delete;
+  InstrumentSim& operator=(const InstrumentSim&) = delete;
+
+  // --- Devices -------------------------------------------------------------
+  // A slave with every register 0 and supported. Register 47 says the byte order.
+  void AddSlave(uint8_t address, bool registers32 = true, bool littleEndian = false);
+  void SetRegisters32(uint8_t address, bool registers32);
+  void SetLittleEndian(uint8_t address, bool littleEndian);  // also sets register 47 (-1 or 0)
+  void SetRegister(uint8_t address, int reg, int32_t value);
+  int32_t Register(uint8_t address, int reg) const;
+  // An unsupported register makes any request that touches it an exception (code 2).
+  void SetSupported(uint8_t address, int reg, bool supported);
+
+  // --- Fault script ----------------------------------------------------------
+  // Each queued fault is used up by the next request received, whatever it is.
+  void QueueFault(Fault fault, int times = 1);
+  void ClearFaults();
+
+  // --- Requests ----------------------------------------------------------------
+  std::vector<QByteArray> Requests() const;
+  int RequestCount() const;
+  void ClearRequests();
+
+  // The reply to one complete request frame (recorded, faults applied).
+  std::vector<Chunk> Respond(const QByteArray& request);
+
+  // --- Pseudo-terminal ----------------------------------------------------------
+  bool Start();
+  void Stop();
+  QString PortPath() const { return portPath_; }
+
+  // The Modbus CRC-16 of the bytes, low-order byte first, as the wire carries it.
+  static QByteArray Crc(const QByteArray& bytes);
+  static QByteArray WithCrc(QByteArray frame) { return frame + Crc(frame); }
+
+ private:
+  struct Slave {
+    bool registers32 = true;
+    bool littleEndian = false;
+    std::array<int32_t, kRegisters> values{};
+    std::array<bool, kRegisters> supported{};
+  };
+
+  QByteArray Answer(const QByteArray& request);  // the fault-free reply; empty: none
+  QByteArray ReadReply(const Slave& slave, const QByteArray& request) const;
+  QByteArray WriteReply(Slave& slave, const QByteArray& request);
+  static QByteArray ExceptionReply(uint8_t address, uint8_t function, uint8_t code);
+  static QByteArray RegisterBytes(const Slave& slave, int reg);
+  static int FrameLength(const QByteArray& pending);
+  void Serve();
+  bool SendChunks(const std::vector<Chunk>& chunks);
+
+  mutable std::mutex mutex_;
+  std::map<uint8_t, Slave> slaves_;
+  std::deque<Fault> faults_;
+  std::vector<QByteArray> requests_;
+
+  int masterFd_ = -1;
+  int slaveFd_ = -1;  // held open so that the line stays up and raw between clients
+  int stopPipe_[2] = {-1, -1};
+  QString portPath_;
+  std::thread thread_;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// A serial line without a line: the serial-port control's calls served
+// in-process by an InstrumentSim, with the reply chunks' delays spent on a
+// FakeClock instead of real time. Waiting follows the control's rules: a wait
+// ends when enough bytes are buffered after a wake-up, or when one whole
+// time-out passes without a byte.
+#include <QByteArray>
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "device/SerialLink.h"
+
+class FakeClock;
+class InstrumentSim;
+
+class SimSerialLink : public SerialLink {
+ public:
+  SimSerialLink(InstrumentSim& sim, FakeClock& clock) : sim_(sim), clock_(clock) {}
+
+  bool OpenPort(const QString& portName, int32_t baudRate, int16_t dataBits, const QString& parity,
+                int16_t stopBits) override;
+  void ClosePort() override;
+  bool FlushRXBuffer() override;
+  bool SendMessage(std::span<uint8_t> buffer, int16_t& length) override;
+  int16_t GetCurrentRXBufferContents(std::span<uint8_t> buffer, int16_t bufferLength) override;
+  int16_t ExtractRXResponse(std::span<uint8_t> buffer, int16_t bufferLength, int16_t& bytesToExtract) override;
+  void WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs) override;
+
+  // What the calls were.
+  struct OpenCall {
+    QString portName;
+    int32_t baudRate;
+    int16_t dataBits;
+    QString parity;
+    int16_t stopBits;
+  };
+  std::vector<OpenCall> opens;
+  int closeCalls = 0;
+  int flushCalls = 0;
+  int waitCalls = 0;
+  bool open = false;
+  bool openResult = true;
+  bool failSend = false;  // SendMessage raises an error
+
+  QByteArray Buffered() const { return buffer_; }
+
+ private:
+  struct Pending {
+    qint64 dueMs;
+    QByteArray bytes;
+  };
+  void Deliver(qint64 uptoMs);
+
+  InstrumentSim& sim_;
+  FakeClock& clock_;
+  qint64 nowMs_ = 0;  // this link's own time line, moved on with the clock
+  std::deque<Pending> pending_;
+  QByteArray buffer_;
+  bool eventSet_ = false;
+};
