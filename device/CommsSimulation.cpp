@@ -1,9 +1,11 @@
-#include "app/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "app/Globals.h"
 
 // What the comms manager asks of the register database in simulation mode.
 
-bool CCommsManager::SimulationMode() const { return gSimulationMode; }
+bool CCommsManager::SimulationMode() const { return gDatabase().IsSimulationMode(); }
 
+// The simulated value of a register as a 32-bit image; a register the
+// simulated unit lacks reads as 0, so the probe and the PWM check go on.
 int32_t CCommsManager::SimulatedRegister(int16_t) { return 0; }

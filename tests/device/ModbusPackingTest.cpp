@@ -31,7 +31,7 @@ TEST_F(ModbusPackingTest, HighBytesAndTheTailBeyondTheRegisters) {
 }
 
 TEST_F(ModbusPackingTest, PortInSimulationAndOnline) {
-  gSimulationMode = true;
+  gDatabase().SetSimulationMode(true);
   EXPECT_TRUE(comms.OpenPort(3));
   EXPECT_TRUE(comms.IsOnline());
   comms.ClosePort();
@@ -39,7 +39,7 @@ TEST_F(ModbusPackingTest, PortInSimulationAndOnline) {
   EXPECT_TRUE(link.opens.empty());
   EXPECT_EQ(link.closeCalls, 0);
 
-  gSimulationMode = false;
+  gDatabase().SetSimulationMode(false);
   comms.ClosePort();  // already closed: no call
   EXPECT_EQ(link.closeCalls, 0);
   EXPECT_TRUE(comms.OpenPort(3));

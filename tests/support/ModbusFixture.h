@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "device/CCommsManager.h"
+#include "device/CDatabase.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/SimSerialLink.h"
@@ -19,6 +20,10 @@ class ModbusSimTest : public IsolatedTest {
     comms.Init();
     comms.SetControlProvider([this] { return &link; });
     sim.AddSlave(1);
+  }
+  void TearDown() override {
+    gDatabase().SetSimulationMode(false);
+    IsolatedTest::TearDown();
   }
 
   // Opens the port and makes the device answer as asked, probed like a connection does.

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "support/ModbusFixture.h"
+
+using Fault = InstrumentSim::FaultKind;
+
+namespace {
+class ModbusPoolTest : public ModbusSimTest {
+ protected:
+  void SetUp() override {
+    ModbusSimTest::SetUp();
+    Connect(true, false);
+    for (int r = 0; r < 512; ++r) sim.SetRegister(1, r, 1000 + r);
+    sim.ClearRequests();
+  }
+  // A pool of 512 registers, all supported and integers unless changed.
+  void MakePool() { ASSERT_TRUE(comms.InitRegisterPool(512, valid, types)); }
+  void Add(const std::vector<int16_t>& regs) {
+    for (int16_t r : regs) ASSERT_TRUE(comms.AddRegisterToPool(r));
+  }
+  // The (first register, quantity) of each recorded read.
+  std::vector<std::pair<int, int>> Reads() const {
+    std::vector<std::pair<int, int>> out;
+    for (const QByteArray& q : sim.Requests())
+      out.emplace_back((uint8_t(q[2]) << 8) | uint8_t(q[3]), (uint8_t(q[4]) << 8) | uint8_t(q[5]));
+    return out;
+  }
+  using Runs = std::vector<std::pair<int, int>>;
+
+  std::vector<bool> valid = std::vector<bool>(512, true);
+  std::vector<uint8_t> types = std::vector<uint8_t>(512, 0);
+};
+}  // namespace
+
+TEST_F(ModbusPoolTest, RunsFollowReferencesSupportAndTexts) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> refs;
+    std::vector<int16_t> unsupported;
+    std::vector<std::pair<int16_t, uint8_t>> dataTypes;
+    Runs runs;
+  };
+  const Case cases[] = {
+      {"gapsReadAlong", {257, 258, 260}, {}, {}, {{257, 4}}},
+      {"hundredRegistersAtMost", {10, 150}, {}, {}, {{10, 1}, {150, 1}}},
+      {"unsupportedBreaksARun", {20, 22}, {21}, {}, {{20, 1}, {22, 1}}},
+      {"threeRegisterText", {30, 31}, {}, {{31, 3}}, {{30, 4}}},
+      {"unsupportedReferenceSkipped", {40, 41, 45}, {41}, {}, {{40, 1}, {45, 1}}},
+      {"textAtTheEndStaysInThePool", {509}, {}, {{509, 6}}, {{509, 3}}},
+      // The run 0..99 is longer than one reply carries: two requests.
+      {"longRunSplit", {0, 99}, {}, {}, {{0, 62}, {62, 38}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    valid.assign(512, true);
+    types.assign(512, 0);
+    for (int16_t r : c.unsupported) valid[r] = false;
+    for (auto [r, t] : c.dataTypes) types[r] = t;
+    MakePool();
+    Add(c.refs);
+    sim.ClearRequests();
+    EXPECT_TRUE(comms.ReadRegisterPool());
+    EXPECT_EQ(Reads(), c.runs);
+    for (auto [first, n] : c.runs)
+      for (int r = first; r < first + n; ++r) EXPECT_EQ(comms.PooledValue(static_cast<int16_t>(r)), QVariant(1000 + r));
+  }
+}
+
+TEST_F(ModbusPoolTest, PooledReadsAreAnsweredFromTheCache) {
+  types[5] = 1;
+  MakePool();
+  EXPECT_EQ(comms.PooledValue(5).metaType(), QMetaType::fromType<float>());
+  Add({5, 6});
+  CCommsManager::ValueArray read{-1, -1};
+  // Before the first refresh: the zeros of the new pool, port closed or not.
+  comms.ClosePort();
+  ASSERT_TRUE(comms.ReadRegisters(1, 5, 2, read));
+  EXPECT_EQ(read[0].toFloat(), 0.0f);
+  EXPECT_EQ(read[1], QVariant(0));
+  ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.ReadRegisterPool());
+  EXPECT_TRUE(comms.PoolReadValid());
+  sim.ClearRequests();
+  ASSERT_TRUE(comms.ReadRegisters(1, 5, 2, read));
+  EXPECT_EQ(read, (CCommsManager::ValueArray{1005, 1006}));
+  EXPECT_EQ(sim.RequestCount(), 0);
+  // Not all pooled, or read directly: from the device.
+  CCommsManager::ValueArray three{0, 0, 0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 5, 3, three));
+  ASSERT_TRUE(comms.ReadRegisters(1, 5, 2, read, true));
+  EXPECT_EQ(sim.RequestCount(), 2);
+}
+
+TEST_F(ModbusPoolTest, FailedRefreshKeepsOldValuesAndIsLoggedOnce) {
+  MakePool();
+  Add({5, 300});
+  ASSERT_TRUE(comms.ReadRegisterPool());
+  sim.SetRegister(1, 5, 1);
+  sim.SetRegister(1, 300, 2);
+  sim.ClearRequests();
+  sim.QueueFault({Fault::Silence}, 3);
+  EXPECT_FALSE(comms.ReadRegisterPool());
+  EXPECT_FALSE(comms.PoolReadValid());
+  EXPECT_EQ(sim.RequestCount(), 3);  // the run after the failed one is not tried
+  EXPECT_EQ(comms.PooledValue(5), QVariant(1005));
+  EXPECT_EQ(comms.PooledValue(300), QVariant(1300));
+  EXPECT_EQ(Log(), "Error reading registers 5 to 5 (inclusive).\r\n");
+  CCommsManager::ValueArray read{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 300, 1, read));  // still answered from the cache
+  EXPECT_EQ(read[0], QVariant(1300));
+}
+
+TEST_F(ModbusPoolTest, ReferenceCounting) {
+  EXPECT_FALSE(comms.AddRegisterToPool(5));  // no pool before a connection
+  EXPECT_FALSE(comms.PoolReadValid());
+  EXPECT_FALSE(comms.InitRegisterPool(0, valid, types));
+  MakePool();
+  EXPECT_FALSE(comms.AddRegisterToPool(600));
+  EXPECT_FALSE(comms.AddRegisterToPool(-1));
+  for (int i = 0; i < 255; ++i) ASSERT_TRUE(comms.AddRegisterToPool(5));
+  EXPECT_FALSE(comms.AddRegisterToPool(5));
+  EXPECT_EQ(comms.PoolRefCount(5), 255);
+  EXPECT_TRUE(comms.RemoveRegisterFromPool(5));
+  EXPECT_EQ(comms.PoolRefCount(5), 254);
+  EXPECT_FALSE(comms.RemoveRegisterFromPool(6));
+  // A new connection drops every reference.
+  MakePool();
+  EXPECT_FALSE(comms.RemoveRegisterFromPool(5));
+}
+
+TEST_F(ModbusPoolTest, RefreshWithoutReferencesSendsNothing) {
+  MakePool();
+  EXPECT_TRUE(comms.ReadRegisterPool());
+  EXPECT_TRUE(comms.PoolReadValid());
+  EXPECT_EQ(sim.RequestCount(), 0);
+}
