@@ -27,4 +27,5 @@ class ClickableLabel : public QLabel {
  private:
   // The release that ends a double click is no click of its own.
   bool releaseEndsDoubleClick_ = false;
+  bool leftPressed_ = false;
 };
