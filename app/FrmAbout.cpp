@@ -8,7 +8,7 @@
 #include <QScreen>
 
 #include "app/ImageStore.h"
-#include "app/Version.h"
+#include "app/AppTitle.h"
 #include "platform/ClickableLabel.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
@@ -130,8 +130,8 @@ FrmAbout::FrmAbout(QWidget* parent)
   }
 
   // Load.
-  setWindowTitle("About Varnel " + Version::kText);
-  lblTitle_->setText(Version::ApplicationTitle());
+  setWindowTitle("About " + QString::fromLatin1(kApplicationTitle));
+  lblTitle_->setText(QString::fromLatin1(kApplicationTitle));
 }
 
 bool FrmAbout::event(QEvent* event) {

@@ -1,0 +1,7 @@
+#pragma once
+
+// The pacing of the live views: a paced step ends by processing window
+// events until the whole second of the time of day differs from
+// `gLastTickTime`, then records the new whole second there. A view so paced
+// refreshes at most once per second of the clock.
+void WaitForNextWholeSecond();

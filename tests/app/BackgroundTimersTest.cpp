@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "app/BackgroundTimers.h"
+#include "app/Globals.h"
+#include "app/LivePacing.h"
+#include "support/FakeClock.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+class BackgroundTimersTest : public IsolatedTest {
+ protected:
+  BackgroundTimersTest() : scheduler(Recorders()) {}
+
+  BackgroundOperations Recorders() {
+    BackgroundOperations ops;
+    ops.IsSimulationMode = [this] { return dbSimulating; };
+    ops.ReadRegisterPool = [this] { calls << "ReadRegisterPool"; };
+    ops.ClosePort = [this] { calls << "ClosePort"; };
+    ops.SetSimulationMode = [this](bool on) {
+      dbSimulating = on;
+      calls << QString("SetSimulationMode %1").arg(on);
+    };
+    ops.ShowUnitTypeOnSideBars = [this](int type) { calls << QString("ShowUnitTypeOnSideBars %1").arg(type); };
+    ops.BuildTitle = [this] { calls << QString("BuildTitle sim=%1").arg(gSimulationMode); };
+    ops.RunDataLoggingLiveDisplay = [this] { Pass("RunDataLoggingLiveDisplay"); };
+    ops.UpdateBoardCfgLiveDisplay = [this] { Pass("UpdateBoardCfgLiveDisplay"); };
+    ops.UpdateDiagnosticsLiveDisplay = [this] { Pass("UpdateDiagnosticsLiveDisplay"); };
+    ops.CheckForkStartupWarning = [this] { Pass("CheckForkStartupWarning"); };
+    return ops;
+  }
+  void Pass(const QString& name) {
+    calls << name;
+    if (onPass) onPass();
+  }
+
+  bool dbSimulating = false;
+  QStringList calls;
+  std::function<void()> onPass;
+  BackgroundScheduler scheduler;
+};
+
+struct PriorityCase {
+  bool dataLogging, boardCfg, diagnostics;
+  const char* expected;
+};
+
+}  // namespace
+
+TEST_F(BackgroundTimersTest, OnePassPerTickByPriority) {
+  const PriorityCase cases[] = {
+      {false, false, false, "CheckForkStartupWarning"},  {true, false, false, "RunDataLoggingLiveDisplay"},
+      {true, true, true, "RunDataLoggingLiveDisplay"},   {false, true, false, "UpdateBoardCfgLiveDisplay"},
+      {false, true, true, "UpdateBoardCfgLiveDisplay"},  {false, false, true, "UpdateDiagnosticsLiveDisplay"},
+      {true, false, true, "RunDataLoggingLiveDisplay"},
+  };
+  for (const PriorityCase& c : cases) {
+    calls.clear();
+    gDataLoggingLiveActive = c.dataLogging;
+    gBoardCfgLiveActive = c.boardCfg;
+    gDiagnosticsLiveActive = c.diagnostics;
+    scheduler.BkgndChecksTick();
+    EXPECT_EQ(calls, QStringList{c.expected}) << c.dataLogging << c.boardCfg << c.diagnostics;
+  }
+}
+
+TEST_F(BackgroundTimersTest, SuspendedWhileForegroundWorkRuns) {
+  gLeaveSimulationPending = true;
+  gSimulationMode = true;
+  for (bool* flag : {&gBoardResetting, &gBusy, &gLoadInProgress, &gDumpInProgress}) {
+    *flag = true;
+    scheduler.BkgndChecksTick();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(gLeaveSimulationPending);
+    *flag = false;
+  }
+  // The first tick after the work ends completes the switch and runs one pass.
+  gDeviceIdentified = true;
+  scheduler.BkgndChecksTick();
+  EXPECT_EQ(calls, QStringList({"ClosePort", "SetSimulationMode 0", "ShowUnitTypeOnSideBars -999",
+                                "BuildTitle sim=0", "CheckForkStartupWarning"}));
+  EXPECT_FALSE(gLeaveSimulationPending);
+  EXPECT_FALSE(gSimulationMode);
+  EXPECT_FALSE(gDeviceIdentified);
+}
+
+TEST_F(BackgroundTimersTest, CommsTickReadsThePoolOnlyOutsideSimulation) {
+  gBusy = gLoadInProgress = true;  // no guard but simulation
+  scheduler.CommsTick();
+  EXPECT_EQ(calls, QStringList{"ReadRegisterPool"});
+  dbSimulating = true;
+  calls.clear();
+  scheduler.CommsTick();
+  EXPECT_TRUE(calls.isEmpty());
+  gBusy = gLoadInProgress = false;
+  gSimulationMode = gLeaveSimulationPending = true;
+  scheduler.BkgndChecksTick();  // back to the actual board
+  calls.clear();
+  scheduler.CommsTick();
+  EXPECT_EQ(calls, QStringList{"ReadRegisterPool"});
+}
+
+TEST_F(BackgroundTimersTest, TicksOfOneTimerNeverNest) {
+  int nestedComms = 0;
+  onPass = [&] {
+    EXPECT_TRUE(scheduler.InBkgndChecksTick());
+    scheduler.BkgndChecksTick();  // the timer fires while the pass processes events
+    scheduler.CommsTick();        // the other timer still runs
+    ++nestedComms;
+  };
+  scheduler.BkgndChecksTick();
+  EXPECT_EQ(calls, QStringList({"CheckForkStartupWarning", "ReadRegisterPool"}));
+  EXPECT_EQ(nestedComms, 1);
+  EXPECT_FALSE(scheduler.InBkgndChecksTick());
+  onPass = nullptr;
+  scheduler.BkgndChecksTick();
+  EXPECT_EQ(calls.count("CheckForkStartupWarning"), 2);
+}
+
+TEST_F(BackgroundTimersTest, PacedStepWaitsForTheNextWholeSecondOfTheClock) {
+  const struct {
+    QTime start;
+    float expected;
+  } cases[] = {
+      {QTime(12, 0, 0, 100), 43201.0f},
+      {QTime(12, 0, 0, 990), 43201.0f},
+      {QTime(23, 59, 59, 500), 0.0f},  // across midnight
+  };
+  for (const auto& c : cases) {
+    FakeClock clock(QDateTime(QDate(2026, 1, 1), c.start), 100);
+    gLastTickTime = static_cast<float>(c.start.msecsSinceStartOfDay() / 1000);
+    WaitForNextWholeSecond();
+    EXPECT_EQ(gLastTickTime, c.expected);
+    EXPECT_EQ(clock.Now().time().second(), static_cast<int>(c.expected) % 60);
+  }
+  // A step that starts in a new second goes on at once.
+  FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(8, 0, 5)), 100);
+  gLastTickTime = 28804.0f;
+  WaitForNextWholeSecond();
+  EXPECT_EQ(gLastTickTime, 28805.0f);
+  EXPECT_EQ(clock.Now().time(), QTime(8, 0, 5));
+}
