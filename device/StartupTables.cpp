@@ -15,11 +15,6 @@ std::array<QString, 17> gFixedUnitsText;
 
 namespace {
 
-std::function<void()>& FailureEnder() {
-  static std::function<void()> ender;
-  return ender;
-}
-
 // The built-in lists, value and text alternating.
 const char16_t* const kOptionLists[26] = {
     u"0\\Type LD41\\1\\Type LD42\\2\\Type LD43\\3\\Type LD44\\5\\Veltrix fork",
@@ -112,19 +107,14 @@ void BuildTables() {
 
 }  // namespace
 
-void SetDatabaseFailureEnder(std::function<void()> ender) { FailureEnder() = std::move(ender); }
-
-bool InitialiseTables() {
+void InitialiseTables() {
   BuildTables();
-  if (gDatabase().ImportDatabase(Paths::InProgramDirectory(QStringLiteral("database.vdb")))) return true;
+  if (gDatabase().ImportDatabase(Paths::InProgramDirectory(QStringLiteral("database.vdb")))) return;
 
   Dialogs::MsgBox(QStringLiteral("ERROR: Unable to load Varnel's database. Please ensure that ") +
                       QStringLiteral("the file \"database.vdb\"") + QStringLiteral(" is in Varnel's directory and ") +
                       QStringLiteral("accessible. Program will now exit."),
                   Msg::OKOnly | Msg::Critical, QStringLiteral("Database Error"));
-  if (FailureEnder()) {
-    FailureEnder()();
-    return false;
-  }
+  // Without the register map nothing can run; the shutdown sequence is skipped.
   EndProgramNow(1);
 }

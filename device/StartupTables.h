@@ -4,7 +4,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 constexpr int kStartupTableSize = 513;  // registers 0..512
 
@@ -19,11 +18,6 @@ extern std::array<QString, 17> gFixedUnitsText;
 
 // Builds the tables above, then loads the register map from "database.vdb" in
 // the program directory. When the file cannot be loaded it shows the
-// "Database Error" box and ends the program at once, without the shutdown
-// sequence. Returns True when the map was loaded (it returns False only when
-// the program ender has been replaced, as tests do).
-bool InitialiseTables();
-
-// What ends the program after the "Database Error" box. Tests install one that
-// records the request instead; an empty function restores the real one.
-void SetDatabaseFailureEnder(std::function<void()> ender);
+// "Database Error" box and ends the program at once (EndProgramNow), without
+// the shutdown sequence.
+void InitialiseTables();

@@ -2,6 +2,7 @@
 
 #include "device/DatabaseTestSupport.h"
 #include "device/StartupTables.h"
+#include "support/ProgramEnd.h"
 
 namespace {
 class DatabaseStartupTest : public DatabaseFileTest {
@@ -9,13 +10,17 @@ class DatabaseStartupTest : public DatabaseFileTest {
   void SetUp() override {
     DatabaseFileTest::SetUp();
     gDatabase().Init();
-    SetDatabaseFailureEnder([this] { ++endRequests; });
   }
-  void TearDown() override {
-    SetDatabaseFailureEnder({});
-    DatabaseFileTest::TearDown();
+  // The exit code when InitialiseTables ended the program, -1 when it returned.
+  int RunInitialiseTables() {
+    ProgramEndCatcher catcher;
+    try {
+      InitialiseTables();
+    } catch (const ProgramEnded& e) {
+      return e.code;
+    }
+    return -1;
   }
-  int endRequests = 0;
 };
 
 const QString kDatabaseErrorText =
@@ -24,38 +29,35 @@ const QString kDatabaseErrorText =
 }  // namespace
 
 TEST_F(DatabaseStartupTest, MissingFileShowsDatabaseErrorAndEnds) {
-  EXPECT_FALSE(InitialiseTables());
+  EXPECT_EQ(RunInitialiseTables(), 1);
   ASSERT_EQ(dialogs->messages.size(), 1);
   const MessageRequest& m = dialogs->LastMessage();
   EXPECT_EQ(m.title, "Database Error");
   EXPECT_EQ(m.text, kDatabaseErrorText);
   EXPECT_EQ(Msg::Icon(m.style), Msg::Critical);
   EXPECT_EQ(Msg::Buttons(m.style), Msg::OKOnly);
-  EXPECT_EQ(endRequests, 1);
   EXPECT_EQ(LogLines(), QStringList{"Unable to open " + QDir(ProgramDir()).filePath("database.vdb") +
                                     " for importing database!"});
 }
 
 TEST_F(DatabaseStartupTest, MisspeltKeywordReadsWholeFileThenEnds) {
   WriteFile("DEFINITON A = 1\r\nDEFINITION B = 2\r\nOPTON B, 1, \"x\", 1\r\n");
-  EXPECT_FALSE(InitialiseTables());
+  EXPECT_EQ(RunInitialiseTables(), 1);
   EXPECT_EQ(dialogs->messages.size(), 1);
-  EXPECT_EQ(endRequests, 1);
   EXPECT_EQ(LogLines(), (QStringList{"Unable to interpret line: DEFINITON A = 1",
                                      "Unable to interpret line: OPTON B, 1, \"x\", 1"}));
 }
 
 TEST_F(DatabaseStartupTest, ValidFileGoesOn) {
   WriteFile("DEFINITION R = 7\r\nDEFINITION ALL = 255\r\nOPTION R, 1, \"x\", ALL\r\n");
-  EXPECT_TRUE(InitialiseTables());
+  EXPECT_EQ(RunInitialiseTables(), -1);
   EXPECT_TRUE(dialogs->messages.isEmpty());
-  EXPECT_EQ(endRequests, 0);
   EXPECT_EQ(gDatabase().OptionList(7)->Count, 1);
 }
 
 TEST_F(DatabaseStartupTest, BuiltInTables) {
   WriteFile("");
-  ASSERT_TRUE(InitialiseTables());
+  ASSERT_EQ(RunInitialiseTables(), -1);
   EXPECT_EQ(gOptionListIndex[47], 18);
   EXPECT_EQ(gOptionLists[18], "0\\Big-Endian\\-1\\Little-Endian");
   EXPECT_EQ(gOptionListIndex[22], 4110);
@@ -85,7 +87,7 @@ TEST_F(DatabaseStartupTest, BuiltInTables) {
 
 TEST_F(DatabaseStartupTest, BuiltInListShapes) {
   WriteFile("");
-  ASSERT_TRUE(InitialiseTables());
+  ASSERT_EQ(RunInitialiseTables(), -1);
   // Pairs of value and text, no separator at either end.
   const int pairs[26] = {5, 5, 2, 4, 8, 20, 2, 8, 13, 2, 2, 5, 6, 3, 9, 23, 4, 2, 2, 2, 14, 3, 2, 2, 5, 6};
   for (int i = 0; i < 26; ++i) {
