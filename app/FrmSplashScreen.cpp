@@ -6,10 +6,10 @@
 #include <QScreen>
 
 #include "app/AppTitle.h"
+#include "platform/Twips.h"
 
 namespace {
-// 9630 x 9630 twips at 15 twips per pixel.
-constexpr int kSide = 642;
+constexpr int kSide = Twips::ToPixels(9630);
 }  // namespace
 
 FrmSplashScreen::FrmSplashScreen(QWidget* parent)

@@ -1,10 +1,9 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/Startup.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle("Varnel V6.2");
-  w.show();
+  Startup::Main();
   return app.exec();
 }

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "registertools/CommandLine.h"
+#include "support/TestEnvironment.h"
+
+TEST(CommandLineTest, OnlyACompleteArcCommandIsHandled) {
+  const struct {
+    const char* line;
+    int result;
+    const char* name;
+    const char* unitType;
+    const char* path;
+  } cases[] = {
+      {"", 0, "", "", ""},
+      {"   ", 0, "", "", ""},
+      {"/ARC", 0, "", "", ""},
+      {"/ARC dump 3", 0, "", "", ""},
+      {"/ARC dump 3   ", 0, "", "", ""},
+      {"/arc dump 3 /tmp/values.txt", 0, "", "", ""},
+      {"/ARCX dump 3 /tmp/values.txt", 0, "", "", ""},
+      {"-x /ARC dump 3 /tmp/values.txt", 0, "", "", ""},
+      {"/ARC dump 3 /tmp/values.txt", -1, "dump", "3", "/tmp/values.txt"},
+      {" \t/ARC\tdump  -1   /tmp/my values.txt \t", -1, "dump", "-1", "/tmp/my values.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(ProcessCommandLine(QString::fromLatin1(c.line)), c.result);
+    ArcCommand command;
+    EXPECT_EQ(ParseArcCommand(QString::fromLatin1(c.line), &command), c.result != 0);
+    if (c.result == 0) continue;
+    EXPECT_EQ(command.name, c.name);
+    EXPECT_EQ(command.unitType, c.unitType);
+    EXPECT_EQ(command.path, c.path);
+  }
+}
+
+TEST(CommandLineTest, TheTestProgramsOwnCommandLineStartsNormally) {
+  EXPECT_EQ(ProcessCommandLine(), 0);
+}
