@@ -32,7 +32,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 bench: build
-	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
+	for b in $(BUILD_DIR)/bin/bench_*; do $$b; done
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
