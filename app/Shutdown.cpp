@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/ProcessEnd.h"
 #include "app/Windows.h"
+#include "device/CCommsManager.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
@@ -24,8 +25,8 @@ void CleanUpOnExit() {
   // Called directly: a queued button press would never run once the process ends.
   if (WindowVisible<FrmDiagnostics>()) Window<FrmDiagnostics>().StopDiagnosticsLiveDisplay();
 
-  // CLOSE-PORT CALL SITE: gCommsManager().ClosePort() goes here once the comms
-  // manager has it; the port must close after the diagnostics write-back above.
+  // After the diagnostics write-back above, which needs the port.
+  gCommsManager().ClosePort();
 
   if (gScreenSaverConfigured && !gScreenSaverEnabled) {
     Profile::WriteWinIni(QStringLiteral("windows"), QStringLiteral("ScreenSaveActive"), QStringLiteral("1"));

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/Shutdown.h"
 #include "app/Windows.h"
+#include "device/CDatabase.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Profile.h"
 #include "support/ProgramEnd.h"
@@ -49,6 +50,8 @@ TEST_F(ShutdownTest, YesCleansUpThenEndsTheProcess) {
   diagnostics.show();
   gDiagnosticsLiveActive = gStatusLiveActive = gQMeasurementActive = true;
   gHelpFilePath = "/prog/VARNEL.HLP";
+  gDatabase().SetSimulationMode(true);  // an open port without a serial line
+  gPortOpen = true;
   dialogs.AnswerMessage(Msg::Yes);
 
   try {
@@ -63,6 +66,8 @@ TEST_F(ShutdownTest, YesCleansUpThenEndsTheProcess) {
   EXPECT_EQ(help.calls[0].owner, &main);
   EXPECT_FALSE(diagnostics.isVisible());
   EXPECT_FALSE(gDiagnosticsLiveActive || gStatusLiveActive || gQMeasurementActive);
+  EXPECT_FALSE(gPortOpen) << "the port is closed";
+  gDatabase().SetSimulationMode(false);
   EXPECT_TRUE(main.isVisible()) << "no window is closed on the way out";
 }
 
