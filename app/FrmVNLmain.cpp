@@ -1,18 +1,400 @@
 #include "app/FrmVNLmain.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
 
 #include "app/AppTitle.h"
+#include "app/FrmAbout.h"
+#include "app/Globals.h"
+#include "app/ImageStore.h"
 #include "app/Shutdown.h"
+#include "app/ToolWindowConvention.h"
+#include "app/SideBars.h"
+#include "app/UnitTypeBar.h"
+#include "app/WindowServices.h"
+#include "app/Windows.h"
+#include "configuration/FrmBoardCfg.h"
+#include "configuration/frmDynamicBoardCfg.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/FrmComms.h"
+#include "device/UnitTypes.h"
+#include "live/FrmDiagnostics.h"
+#include "live/FrmLiveDisp.h"
+#include "platform/Dialogs.h"
+#include "platform/Profile.h"
+#include "platform/Twips.h"
 
-FrmVNLmain::FrmVNLmain(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+std::function<void(LauncherCommand)>& launcherHandler() {
+  static std::function<void(LauncherCommand)> handler;
+  return handler;
+}
+std::function<void(const QString&)>& menuHandler() {
+  static std::function<void(const QString&)> handler;
+  return handler;
+}
+std::function<void()>& chooser() {
+  static std::function<void()> show;
+  return show;
+}
+
+const QString kNoConnection = QStringLiteral("(No connection)");
+
+// A checkable item has toggled its tick before its command runs; the
+// commands set the ticks themselves. Puts the tick back as it was before the
+// click and says whether it was set.
+bool restoreTick(QAction* item) {
+  const bool wasTicked = !item->isChecked();
+  item->setChecked(wasTicked);
+  return wasTicked;
+}
+
+// The client area: white, with the background picture in its top-left corner.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(QWidget* parent) : QWidget(parent) {
+    setObjectName("ClientArea");
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawPixmap(0, 0, ImageStore::Background());
+  }
+};
+
+}  // namespace
+
+FrmVNLmain::FrmVNLmain(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("FrmVNLmain"));
-  setWindowTitle(QString::fromLatin1(kApplicationTitle));
-  setCentralWidget(new QWidget(this));
+  setWindowTitle(QStringLiteral("Varnel"));
+  setWindowIcon(QIcon(ImageStore::Icon()));
+  ToolWindowConvention::Install();
+  BuildLayout();
+  BuildMenus();
+
+  scheduler_ = std::make_unique<BackgroundScheduler>(TimerOperations());
+  tmrComms_ = new QTimer(this);
+  tmrComms_->setObjectName("tmrComms");
+  tmrComms_->setInterval(1000);
+  connect(tmrComms_, &QTimer::timeout, this, [this] { scheduler_->CommsTick(); });
+  tmrComms_->start();
+  tmrBkgndChecks_ = new QTimer(this);
+  tmrBkgndChecks_->setObjectName("tmrBkgndChecks");
+  tmrBkgndChecks_->setInterval(1000);
+  connect(tmrBkgndChecks_, &QTimer::timeout, this, [this] { scheduler_->BkgndChecksTick(); });
+
+  // Load.
+  BuildTitle();
+  launcher_->ResetLauncherHover();  // also no picture pressed
+  tmrBkgndChecks_->start();
+}
+
+void FrmVNLmain::BuildLayout() {
+  QFont windowFont("DejaVu Sans");
+  windowFont.setPointSizeF(8.25);
+  windowFont.setBold(true);
+
+  auto* client = new ClientArea(this);
+  client->setFont(windowFont);
+  client->setFixedSize(Twips::Size(9150, 7065));
+  setCentralWidget(client);
+
+  barUnitType_ = new UnitTypeBar(client);
+  barUnitType_->setObjectName("barUnitType");
+  barUnitType_->setGeometry(Twips::Rect(0, 0, 375, 6720));
+  barUnitType_->setAttribute(Qt::WA_NoMousePropagation);
+
+  PnlInfo_ = new QLabel(QStringLiteral("   "), client);
+  PnlInfo_->setObjectName("PnlInfo");
+  PnlInfo_->setGeometry(Twips::Rect(0, 6720, 9135, 375));
+  PnlInfo_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  PnlInfo_->setIndent(6);
+  PnlInfo_->setAutoFillBackground(true);
+  PnlInfo_->setAttribute(Qt::WA_NoMousePropagation);
+
+  launcher_ = new Launcher(client);
+  connect(launcher_, &Launcher::statusText, this, &FrmVNLmain::SetStatusText);
+  connect(launcher_, &Launcher::command, this, &FrmVNLmain::RunLauncherCommand);
+
+  // Centred under the communications caption.
+  LblComPort_ = new QLabel(QStringLiteral("( No connection )"), client);
+  LblComPort_->setObjectName("LblComPort");
+  LblComPort_->setAlignment(Qt::AlignCenter);
+  LblComPort_->setAttribute(Qt::WA_NoMousePropagation);
+  const QLabel* caption = client->findChild<QLabel*>("LblCommsSetup");
+  LblComPort_->setGeometry(caption->x(), caption->geometry().bottom() + 3, caption->width(), 16);
+
+  setFixedSize(sizeHint());
+}
+
+QAction* FrmVNLmain::addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(QString::fromLatin1(name));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+void FrmVNLmain::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setFont(QApplication::font());  // the menus keep the desktop's font, not the window's bold one
+
+  auto menu = [](QMenu* parent, QMenuBar* top, const char* name, const QString& caption) {
+    QMenu* m = top ? top->addMenu(caption) : parent->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  auto command = [this](QAction* action) {
+    const QString name = action->objectName();
+    connect(action, &QAction::triggered, this, [name] {
+      if (menuHandler()) menuHandler()(name);
+    });
+  };
+
+  QMenu* file = menu(nullptr, bar, "MnuFile", "&File");
+  connect(addItem(file, "MnuExit", "E&xit", QKeySequence("Ctrl+X")), &QAction::triggered, this,
+          [this] { RunLauncherCommand(LauncherCommand::Exit); });
+
+  QMenu* tools = menu(nullptr, bar, "MnuTools", "&Tools");
+  command(addItem(tools, "MnuHealth", "&Health Check", QKeySequence("Ctrl+H")));
+  command(addItem(tools, "MnuRegRW", "&Register Read/Write", QKeySequence("Ctrl+R")));
+  command(addItem(tools, "MnuDirect", "&Direct Comms.", QKeySequence("Ctrl+D")));
+  tools->addSeparator()->setObjectName("MnuToolsSeparator1");
+  QAction* engineer = addItem(tools, "MnuEngineerStatus", "&Engineer Status", QKeySequence("Ctrl+E"));
+  engineer->setCheckable(true);
+  connect(engineer, &QAction::triggered, this, &FrmVNLmain::MnuEngineerStatus_Click);
+
+  QMenu* options = menu(nullptr, bar, "MnuOptions", "&Options");
+  QAction* simulate = addItem(options, "MnuSimulate", "&Simulate board response");
+  QAction* actual = addItem(options, "MnuActual", "&Actual board");
+  options->addSeparator()->setObjectName("MnuSep");
+  QAction* noSS = addItem(options, "MnuNoSS", "&Disable screensaver");
+  QAction* yesSS = addItem(options, "MnuYesSS", "&Enable screensaver");
+  for (QAction* a : {simulate, actual, noSS, yesSS}) a->setCheckable(true);
+  actual->setChecked(true);
+  // The ticks are the commands' state: a click runs the command, which sets them itself.
+  connect(simulate, &QAction::triggered, this, &FrmVNLmain::MnuSimulate_Click);
+  connect(actual, &QAction::triggered, this, &FrmVNLmain::MnuActual_Click);
+  connect(noSS, &QAction::triggered, this, &FrmVNLmain::MnuNoSS_Click);
+  connect(yesSS, &QAction::triggered, this, &FrmVNLmain::MnuYesSS_Click);
+
+  QMenu* window = menu(nullptr, bar, "MnuWindow", "&Window");
+  connect(window, &QMenu::aboutToShow, this, &FrmVNLmain::UpdateState);
+  command(addItem(window, "MnuCloseAll", "Close &all", QKeySequence("Ctrl+C")));
+  window->addSeparator()->setObjectName("MnuSeparator");
+  command(addItem(window, "MnuComms", "&Communications"));
+  QMenu* board = menu(window, nullptr, "MnuBoard", "&Board configuration");
+  command(addItem(board, "MnuBoardCfg", "&Board configuration"));
+  command(addItem(board, "MnuDensReferral", "&Density referral"));
+  command(addItem(board, "MnuAlarms", "A&larms"));
+  command(addItem(board, "MnuSpecial", "&Special function"));
+  command(addItem(board, "MnuRefViscosity", "&Viscosity referral"));
+  command(addItem(window, "MnuLive", "&Live display"));
+  QMenu* diag = menu(window, nullptr, "MnuDiagMain", "&Diagnostics");
+  command(addItem(diag, "MnuDiags", "&Diagnostics"));
+  command(addItem(diag, "MnuStatus", "&Status"));
+  command(addItem(diag, "MnuWorking", "&Working copies"));
+  command(addItem(diag, "MnuVerify", "&Verify calculations"));
+  command(addItem(window, "MnuDetails", "&Transducer details"));
+  command(addItem(window, "MnuRegDL", "&Register dump/load"));
+
+  QMenu* help = menu(nullptr, bar, "MnuHelp", "&Help");
+  connect(addItem(help, "MnuAbout", "&About VNL", QKeySequence("F12")), &QAction::triggered, this,
+          &FrmVNLmain::MnuAbout_Click);
+}
+
+BackgroundOperations FrmVNLmain::TimerOperations() {
+  BackgroundOperations ops;
+  ops.IsSimulationMode = [] { return gDatabase().IsSimulationMode(); };
+  ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
+  ops.ClosePort = [] { gCommsManager().ClosePort(); };
+  ops.SetSimulationMode = [](bool on) { gDatabase().SetSimulationMode(on); };
+  ops.ShowUnitTypeOnSideBars = [](int type) { ShowUnitTypeOnSideBars(type); };
+  ops.BuildTitle = [this] { BuildTitle(); };
+  // LIVE-PASS CALL SITES: the live display, board-configuration and
+  // diagnostics passes and the fork start-up check are connected here by
+  // their own issues; until then a tick with such a flag set does nothing.
+  return ops;
+}
+
+QAction* FrmVNLmain::MenuItem(const QString& name) const { return findChild<QAction*>(name); }
+
+void FrmVNLmain::BuildTitle() {
+  QString title = QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ');
+  if (gSimulationMode) title += QStringLiteral("[SIMULATED BOARD RESPONSE] ");
+  if (gCommsManager().IsOnline()) title += UnitTypeDescription(gUnitType, true) + QLatin1Char(' ');
+  setWindowTitle(title);
+}
+
+void FrmVNLmain::SetStatusText(const QString& lpszText) { PnlInfo_->setText(lpszText); }
+
+void FrmVNLmain::UpdateState() {
+  const bool notDynamic = gUnitType != 3;
+  MenuItem("MnuRefViscosity")->setVisible(gIsViscometer && gUnitType != 3 && gUnitType != 4);
+  for (const char* name : {"MnuDensReferral", "MnuSpecial", "MnuWorking", "MnuVerify", "MnuRegRW"})
+    MenuItem(name)->setVisible(notDynamic);
+  MenuItem("MnuAlarms")->setVisible(!gIsVeltrix);
+}
+
+void FrmVNLmain::TickScreenSaverItems(bool enabled) {
+  MenuItem("MnuYesSS")->setChecked(enabled);
+  MenuItem("MnuNoSS")->setChecked(!enabled);
+}
+
+void FrmVNLmain::ActivateMenuBar() {
+  activateWindow();
+  QMenuBar* bar = menuBar();
+  for (QAction* a : bar->actions()) {
+    if (a->isVisible() && a->isEnabled()) {
+      bar->setFocus(Qt::ShortcutFocusReason);
+      bar->setActiveAction(a);
+      return;
+    }
+  }
+}
+
+void FrmVNLmain::SetLauncherCommandHandler(std::function<void(LauncherCommand)> handler) {
+  launcherHandler() = std::move(handler);
+}
+
+void FrmVNLmain::SetMenuCommandHandler(std::function<void(const QString&)> handler) {
+  menuHandler() = std::move(handler);
+}
+
+void FrmVNLmain::SetSimulatedInstrumentChooser(std::function<void()> show) { chooser() = std::move(show); }
+
+void FrmVNLmain::RunLauncherCommand(LauncherCommand which) {
+  if (which == LauncherCommand::Exit) {
+    ConfirmExit();
+    return;
+  }
+  if (launcherHandler()) launcherHandler()(which);
 }
 
 void FrmVNLmain::closeEvent(QCloseEvent* event) {
   // The window never closes by itself: either the process ends or it stays.
   event->ignore();
   ConfirmExit();
+}
+
+bool FrmVNLmain::AnyLiveViewRuns() const {
+  return gDataLoggingLiveActive || gBoardCfgLiveActive || gDiagnosticsLiveActive;
+}
+
+bool FrmVNLmain::ConfirmStoppingLiveViews(const QString& sentence) {
+  if (!AnyLiveViewRuns()) return true;
+  const int answer = Dialogs::MsgBox(QStringLiteral("An operation is currently in progress. \r\n\n") + sentence,
+                                     Msg::YesNo | Msg::Exclamation, QStringLiteral("Abort Operation"));
+  return answer == Msg::Yes;
+}
+
+void FrmVNLmain::StopEveryLiveView() {
+  if (gDataLoggingLiveActive) Window<FrmLiveDisp>().StopDataLoggingLiveDisplay();
+  if (gBoardCfgLiveActive) {
+    if (gUnitType == 3)
+      Window<frmDynamicBoardCfg>().StopDynamicBoardCfgLiveDisplay();
+    else
+      Window<FrmBoardCfg>().StopBoardCfgLiveDisplay();
+  }
+  if (gDiagnosticsLiveActive) Window<FrmDiagnostics>().StopDiagnosticsLiveDisplay();
+}
+
+void FrmVNLmain::MnuSimulate_Click() {
+  QAction* simulate = MenuItem("MnuSimulate");
+  QAction* actual = MenuItem("MnuActual");
+  restoreTick(simulate);
+  if (!ConfirmStoppingLiveViews(
+          QStringLiteral("Switch to simulation anyway (operation will be stopped and you will need to reconnect)?")))
+    return;
+  gBusy = true;  // the background timer idles while the chooser is open
+  HideOtherForms(QString());
+  if (chooser()) chooser()();
+  gBusy = false;
+  gSimulateSwitching = true;  // the launcher ignores clicks meanwhile
+
+  gLeaveSimulationPending = false;
+  gSimulationMode = true;
+  ShowSerialNumberOnForms(0);
+  StopEveryLiveView();
+  gSimulationMode = true;
+  simulate->setChecked(true);
+  actual->setChecked(false);
+  BuildTitle();
+  HideOtherForms(QStringLiteral("VNLmain"));
+  ShowSlaveAddressOnForms(1);
+  gDeviceIdentified = false;
+  gCommsManager().ClosePort();
+  LblComPort_->setText(kNoConnection);
+  ShowUnitTypeOnSideBars(kUnitNone);
+  BuildTitle();
+  gSimulateSwitching = false;
+  gDatabase().SetSimulationMode(true);
+}
+
+void FrmVNLmain::MnuActual_Click() {
+  QAction* simulate = MenuItem("MnuSimulate");
+  QAction* actual = MenuItem("MnuActual");
+  restoreTick(actual);
+  if (!gSimulationMode) return;
+  if (!ConfirmStoppingLiveViews(
+          QStringLiteral("Switch to online anyway (operation will be stopped and you will need to reconnect)?")))
+    return;
+  StopEveryLiveView();
+  gLeaveSimulationPending = true;  // the background timer completes the switch
+  actual->setChecked(true);
+  simulate->setChecked(false);
+  HideOtherForms(QStringLiteral("Comms"));
+  gCommsManager().ClosePort();
+  LblComPort_->setText(kNoConnection);
+  ShowUnitTypeOnSideBars(kUnitNone);
+  BuildTitle();
+
+  FrmComms& comms = Window<FrmComms>();
+  comms.show();
+  comms.repaint();
+  if (auto* first = comms.findChild<QWidget*>(QStringLiteral("BtnCOM_0"))) first->setFocus();
+}
+
+void FrmVNLmain::MnuNoSS_Click() { SwitchScreenSaver(false); }
+
+void FrmVNLmain::MnuYesSS_Click() { SwitchScreenSaver(true); }
+
+void FrmVNLmain::SwitchScreenSaver(bool enable) {
+  QAction* clicked = MenuItem(enable ? "MnuYesSS" : "MnuNoSS");
+  QAction* other = MenuItem(enable ? "MnuNoSS" : "MnuYesSS");
+  if (restoreTick(clicked)) return;  // already ticked: nothing to do
+  clicked->setChecked(true);
+  other->setChecked(false);
+  // The results of the writes are not looked at.
+  Profile::WriteWinIni(QStringLiteral("windows"), QStringLiteral("ScreenSaveActive"),
+                       enable ? QStringLiteral("1") : QStringLiteral("0"));
+  Profile::WriteSystemIni(QStringLiteral("boot"), QStringLiteral("SCRNSAVE.EXE"),
+                          enable ? gScreenSaverFile : QStringLiteral("(none)"));
+  gScreenSaverEnabled = enable;
+}
+
+void FrmVNLmain::MnuEngineerStatus_Click() {
+  // Qt has toggled the tick already: the new tick is the new state.
+  SetEngineerStatus(MenuItem("MnuEngineerStatus")->isChecked());
+}
+
+void FrmVNLmain::MnuAbout_Click() {
+  ShowAbout();
+  update();
 }

@@ -1,15 +1,79 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
-// The main window. For now a bare window with its title; the main-window
-// issue adds the launcher, the menus, the timers and the status text.
+#include "app/BackgroundTimers.h"
+#include "app/Launcher.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class UnitTypeBar;
+
+// The main window: launcher, menu bar, status text, the unit-type side bar
+// and the program's two one-second timers. It exists once and lives until
+// the process ends; closing it asks whether to quit.
 class FrmVNLmain : public QMainWindow {
   Q_OBJECT
 
  public:
   explicit FrmVNLmain(QWidget* parent = nullptr);
 
+  // "Varnel V6.2 ", then "[SIMULATED BOARD RESPONSE] " in simulation, then the
+  // unit type's short name and a blank while the port is open.
+  void BuildTitle();
+  void SetStatusText(const QString& lpszText);
+  // Shows or hides the menu items that depend on the connected unit.
+  void UpdateState();
+
+  // Ticks Enable or Disable screensaver as the start-up found the setting.
+  void TickScreenSaverItems(bool enabled);
+  // The menu bar takes the keyboard (what F10 does).
+  void ActivateMenuBar();
+
+  QAction* MenuItem(const QString& name) const;
+  UnitTypeBar* SideBar() const { return barUnitType_; }
+  QLabel* ComPortLabel() const { return LblComPort_; }
+  BackgroundScheduler& Scheduler() { return *scheduler_; }
+
+  // What the commands of the launcher and of the Window and Tools menus do
+  // beyond this window (opening guards and tool-window commands). Exit is
+  // handled here.
+  static void SetLauncherCommandHandler(std::function<void(LauncherCommand)> handler);
+  static void SetMenuCommandHandler(std::function<void(const QString& menuItem)> handler);
+  // Shows the simulated-instrument chooser modally.
+  static void SetSimulatedInstrumentChooser(std::function<void()> chooser);
+
  protected:
   // Closing asks the exit question; on Yes the process ends inside the call.
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildLayout();
+  void BuildMenus();
+  BackgroundOperations TimerOperations();
+  void RunLauncherCommand(LauncherCommand which);
+  bool AnyLiveViewRuns() const;
+  bool ConfirmStoppingLiveViews(const QString& sentence);
+  void StopEveryLiveView();
+
+  void MnuSimulate_Click();
+  void MnuActual_Click();
+  void MnuNoSS_Click();
+  void MnuYesSS_Click();
+  void SwitchScreenSaver(bool enable);
+  void MnuEngineerStatus_Click();
+  void MnuAbout_Click();
+
+  QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
+
+  Launcher* launcher_ = nullptr;
+  UnitTypeBar* barUnitType_ = nullptr;
+  QLabel* PnlInfo_ = nullptr;
+  QLabel* LblComPort_ = nullptr;
+  QTimer* tmrComms_ = nullptr;
+  QTimer* tmrBkgndChecks_ = nullptr;
+  std::unique_ptr<BackgroundScheduler> scheduler_;
 };

@@ -3,7 +3,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/Globals.h"
 #include "app/NamedControls.h"
+#include "app/Windows.h"
+#include "configuration/FrmAPIref.h"
+#include "configuration/FrmAlarms.h"
+#include "configuration/FrmMatRef.h"
+#include "configuration/FrmSpecFN.h"
+#include "configuration/FrmViscRef.h"
 
 FrmBoardCfg::FrmBoardCfg(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmBoardCfg"));
@@ -18,4 +25,15 @@ FrmBoardCfg::FrmBoardCfg(QWidget* parent) : QWidget(parent) {
 
 void FrmBoardCfg::UpdateState() {}
 
-void FrmBoardCfg::StopBoardCfgLiveDisplay() {}
+// Until the board-configuration issue: ends the view and puts away the
+// window with its companions, which is all a stop may do without it.
+void FrmBoardCfg::StopBoardCfgLiveDisplay() {
+  gBoardCfgLiveActive = false;
+  gAbortRequested = false;
+  if (FrmAlarms* w = ExistingWindow<FrmAlarms>()) w->hide();
+  if (FrmAPIref* w = ExistingWindow<FrmAPIref>()) w->hide();
+  if (FrmMatRef* w = ExistingWindow<FrmMatRef>()) w->hide();
+  if (FrmSpecFN* w = ExistingWindow<FrmSpecFN>()) w->hide();
+  if (FrmViscRef* w = ExistingWindow<FrmViscRef>()) w->hide();
+  hide();
+}

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "app/Globals.h"
 #include "app/NamedControls.h"
 
 frmDynamicBoardCfg::frmDynamicBoardCfg(QWidget* parent) : QWidget(parent) {
@@ -15,4 +16,9 @@ void frmDynamicBoardCfg::UpdateState() {}
 
 void frmDynamicBoardCfg::LoadCurrentValues() {}
 
-void frmDynamicBoardCfg::StopDynamicBoardCfgLiveDisplay() {}
+// Until the board-configuration issue: ends the view and hides the window.
+void frmDynamicBoardCfg::StopDynamicBoardCfgLiveDisplay() {
+  gBoardCfgLiveActive = false;
+  gAbortRequested = false;
+  hide();
+}

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/Globals.h"
 #include "app/NamedControls.h"
 
 FrmLiveDisp::FrmLiveDisp(QWidget* parent) : QWidget(parent) {
@@ -18,4 +19,5 @@ void FrmLiveDisp::UpdateState() {}
 
 void FrmLiveDisp::BlankQuantities() {}
 
-void FrmLiveDisp::StopDataLoggingLiveDisplay() {}
+// Until the live-display issue: ends the view.
+void FrmLiveDisp::StopDataLoggingLiveDisplay() { gDataLoggingLiveActive = false; }

@@ -89,9 +89,9 @@ TEST_F(WindowsTest, EveryStartupWindowIsCreatedOnceAndAfreshAfterClose) {
   CheckWindow<FrmSplashScreen>("FrmSplashScreen", {});
 }
 
-TEST_F(WindowsTest, MainWindowIsBareWithItsTitle) {
+TEST_F(WindowsTest, MainWindowStartsHiddenWithItsTitle) {
   FrmVNLmain& main = Window<FrmVNLmain>();
-  EXPECT_EQ(main.windowTitle(), "Varnel V6.2");
+  EXPECT_EQ(main.windowTitle(), "Varnel V6.2 ");
   EXPECT_FALSE(main.isVisible());
   EXPECT_EQ(main.objectName(), "FrmVNLmain");
 }

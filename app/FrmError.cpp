@@ -1,0 +1,72 @@
+#include "app/FrmError.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+
+#include "app/Globals.h"
+#include "app/Windows.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+
+namespace {
+constexpr double kShowSeconds = 10.0;
+}
+
+FrmError::FrmError(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName("FrmError");
+  setWindowTitle(" ");
+  setFixedSize(420, 150);
+  Picture1 = new QLabel(this);
+  Picture1->setObjectName("Picture1");
+  Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+  Picture1->setGeometry(12, 12, 32, 32);
+  LblError = new QLabel(this);
+  LblError->setObjectName("LblError");
+  QFont bold = LblError->font();
+  bold.setBold(true);
+  LblError->setFont(bold);
+  LblError->setWordWrap(true);
+  LblError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LblError->setGeometry(56, 12, 352, 88);
+  BtnOK = new QPushButton("OK", this);
+  BtnOK->setObjectName("BtnOK");
+  BtnOK->setGeometry(120, 110, 80, 26);
+  BtnAbort = new QPushButton("Abort", this);
+  BtnAbort->setObjectName("BtnAbort");
+  BtnAbort->setGeometry(220, 110, 80, 26);
+  connect(BtnOK, &QPushButton::clicked, this, &QWidget::hide);
+  connect(BtnAbort, &QPushButton::clicked, this, [this] {
+    gAbortRequested = true;
+    hide();
+  });
+}
+
+void ShowErrorWindow(const QString& message, const QString& title) {
+  const bool hourglass = Cursor::IsHourglass();
+  Cursor::SetDefault();
+  QPointer<FrmError> window = &Window<FrmError>();
+  window->setWindowTitle(title);
+  window->LblError->setText(message);
+  window->BtnAbort->setEnabled(title != QLatin1String("Transducer Error") && gAbortableOperation);
+  window->show();
+  window->repaint();
+  QCoreApplication::processEvents();
+
+  // Counted on the time of day; when midnight passes the count starts again.
+  double start = Clock::Timer();
+  while (window && window->isVisible()) {
+    const double now = Clock::Timer();
+    if (now < start) start = now;
+    if (now - start >= kShowSeconds) break;
+    QCoreApplication::processEvents();
+    Clock::MonotonicMs();  // lets a test clock move on
+    QThread::usleep(2000);
+  }
+  gLockSeenSlave = 0;
+  if (window) window->hide();
+  if (hourglass) Cursor::SetHourglass();
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include <cstdint>
+
+// Colours and captions the side bars by unit type. The main window's bar
+// shows the unit only while the port is open; otherwise it blends into the
+// window (bar and caption in the window's background colour, no caption).
+void ShowUnitTypeOnSideBars(int32_t lUnitType);

@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+class QAbstractButton;
+class QWidget;
+
+// Services that every window of the program leans on.
+
+// Hides every visible tool window except the one with the given short name
+// ("Comms", "BoardCfg", "LiveDisp", ...; a name that matches none hides them
+// all) and ends the live views of those it hides. The live display and the
+// verification window are ended by a queued press of their OK buttons, which
+// runs after the caller has returned to the event loop. Hidden windows are
+// left alone, and no window is created.
+void HideOtherForms(const QString& keep);
+
+// The short names HideOtherForms knows, in the order it visits them.
+const QStringList& ToolWindowShortNames();
+
+// The tool window with that short name if it exists, else nullptr.
+QWidget* ExistingToolWindow(const QString& shortName);
+
+// A queued button press: the button takes the focus and its click runs once
+// the program next processes events. Nothing happens if the button is gone by then.
+void PressButton(QAbstractButton* button);
+
+// Writes the serial number (decimal) into the serial-number label of every
+// device window, creating a window that does not exist yet, and keeps it in
+// gSerialNumber. The live display has labels for three rows: only row 0 is written.
+void ShowSerialNumberOnForms(int32_t serial);
+// The same for the slave-address labels; the address is not kept.
+void ShowSlaveAddressOnForms(int16_t address);
+
+// Puts the window horizontally centred over the main window with its bottom
+// edge on the main window's bottom edge (not kept inside the screen).
+void CentreFormOverMain(QWidget* window);
+
+bool GetEngineerStatus();
+void SetEngineerStatus(bool on);
+
+// Opens the help contents (F1).
+void ShowHelpContents(QWidget* caller = nullptr);

@@ -1,0 +1,3 @@
+#include "device/FrmDirect.h"
+
+FrmDirect::FrmDirect(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("FrmDirect")); }

@@ -1,0 +1,3 @@
+#include "live/FrmLiveSetup.h"
+
+FrmLiveSetup::FrmLiveSetup(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("FrmLiveSetup")); }

@@ -1,0 +1,3 @@
+#include "registertools/FrmList.h"
+
+FrmList::FrmList(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("FrmList")); }
