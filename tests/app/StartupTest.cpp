@@ -74,7 +74,8 @@ TEST_F(StartupTest, NormalStartRunsItsStepsInOrderAndShowsTheMainWindow) {
   FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(main->isVisible());
-  EXPECT_EQ(main->windowTitle(), "Varnel V6.2");
+  // Built by the window's load handler from the state at creation.
+  EXPECT_TRUE(main->windowTitle().startsWith("Varnel V6.2 "));
   EXPECT_FALSE(WindowVisible<FrmSplashScreen>());
   ASSERT_NE(ExistingWindow<FrmAlarms>(), nullptr);
   EXPECT_FALSE(WindowVisible<FrmAlarms>());
