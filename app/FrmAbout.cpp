@@ -1,6 +1,7 @@
 #include "app/FrmAbout.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -132,6 +133,17 @@ FrmAbout::FrmAbout(QWidget* parent)
   // Load.
   setWindowTitle("About " + QString::fromLatin1(kApplicationTitle));
   lblTitle_->setText(QString::fromLatin1(kApplicationTitle));
+  FitTitleFont();
+}
+
+// The title is set in 36 points where the desktop's serif face fits the
+// label; a wider face is narrowed, then made smaller, rather than cut off.
+void FrmAbout::FitTitleFont() {
+  QFont f = lblTitle_->font();
+  auto fits = [&] { return QFontMetrics(f).horizontalAdvance(lblTitle_->text()) <= lblTitle_->width() - 4; };
+  if (!fits()) f.setStretch(QFont::Condensed);
+  while (!fits() && f.pointSize() > 12) f.setPointSize(f.pointSize() - 1);
+  lblTitle_->setFont(f);
 }
 
 bool FrmAbout::event(QEvent* event) {

@@ -29,6 +29,7 @@ class FrmAbout : public QDialog {
   void OpenEMail();
   void HoverLink(bool web);
   void ClearLinkHighlights();
+  void FitTitleFont();
   bool HandleKey(QKeyEvent* event);
 
   QLabel* picLogo_ = nullptr;

@@ -87,6 +87,7 @@ FrmVNLmain::FrmVNLmain(QWidget* parent)
   ToolWindowConvention::Install();
   BuildLayout();
   BuildMenus();
+  setFixedSize(sizeHint());  // the client area plus the menu bar
 
   scheduler_ = std::make_unique<BackgroundScheduler>(TimerOperations());
   tmrComms_ = new QTimer(this);
@@ -139,8 +140,6 @@ void FrmVNLmain::BuildLayout() {
   LblComPort_->setAttribute(Qt::WA_NoMousePropagation);
   const QLabel* caption = client->findChild<QLabel*>("LblCommsSetup");
   LblComPort_->setGeometry(caption->x(), caption->geometry().bottom() + 3, caption->width(), 16);
-
-  setFixedSize(sizeHint());
 }
 
 QAction* FrmVNLmain::addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {

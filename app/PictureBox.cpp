@@ -12,6 +12,7 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
 
 void PictureBox::FillRect(int right, int bottom, const QColor& colour) {
   if (right < 0 || bottom < 0) return;
+  FitCanvas();
   QPainter p(&canvas_);
   p.fillRect(QRect(QPoint(0, 0), QPoint(right, bottom)), colour);
   update();
@@ -22,7 +23,12 @@ void PictureBox::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, canvas_);
 }
 
-void PictureBox::resizeEvent(QResizeEvent*) {
+void PictureBox::resizeEvent(QResizeEvent*) { FitCanvas(); }
+
+// The canvas follows the box's size (also before the box was ever shown),
+// keeping what was drawn.
+void PictureBox::FitCanvas() {
+  if (canvas_.size() == size().expandedTo(QSize(1, 1))) return;
   QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   grown.fill(Qt::white);
   QPainter p(&grown);

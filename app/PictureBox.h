@@ -19,6 +19,7 @@ class PictureBox : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void FitCanvas();
   QImage canvas_;
 };
 
