@@ -1,0 +1,79 @@
+#include "controls/serialport/RXReader.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kssc {
+namespace {
+// A gone device (adapter pulled, far end of a pseudo-terminal closed) is
+// looked at again once a second: no spinning on its lasting hang-up.
+constexpr int kRetryGoneMs = 1000;
+// The reader also wakes once a second when nothing happens.
+constexpr int kSliceMs = 1000;
+}  // namespace
+
+RXReader::RXReader(int fd, Sink sink)
+    : fd_(fd), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), sink_(std::move(sink)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+RXReader::~RXReader() {
+  Stop();
+  if (stopFd_ >= 0) ::close(stopFd_);
+}
+
+void RXReader::Stop() {
+  if (!thread_.joinable()) return;
+  stopRequested_ = true;
+  const uint64_t one = 1;
+  if (stopFd_ >= 0) (void)!::write(stopFd_, &one, sizeof one);
+  thread_.join();
+}
+
+RXReader::ReadResult RXReader::readOnce() {
+  int queued = 0;
+  if (::ioctl(fd_, FIONREAD, &queued) != 0 || queued < 1) queued = 1;
+  block_.resize(static_cast<size_t>(std::max(queued, 256)));
+  const ssize_t n = ::read(fd_, block_.data(), block_.size());
+  if (n > 0) {
+    sink_(block_.data(), static_cast<size_t>(n));
+    return ReadResult::Data;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return ReadResult::Nothing;
+  return ReadResult::Gone;  // end of file or an I/O error
+}
+
+void RXReader::run() {
+  bool gone = false;
+  while (!stopRequested_) {
+    if (gone) {
+      pollfd stop{stopFd_, POLLIN, 0};
+      const int r = ::poll(&stop, 1, kRetryGoneMs);
+      if (r > 0) return;
+      gone = false;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    const int r = ::poll(fds, stopFd_ >= 0 ? 2 : 1, kSliceMs);
+    if (r < 0) {
+      gone = errno != EINTR;
+      continue;
+    }
+    if (fds[1].revents) return;
+    if (r == 0) continue;
+    const short ev = fds[0].revents;
+    if (ev & POLLNVAL) {
+      gone = true;
+    } else if (ev & POLLIN) {
+      gone = readOnce() == ReadResult::Gone;
+    } else if (ev & (POLLHUP | POLLERR)) {
+      // A hang-up may still leave bytes to collect; without any the device is gone.
+      gone = readOnce() != ReadResult::Data;
+    }
+  }
+}
+
+}  // namespace kssc

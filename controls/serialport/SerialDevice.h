@@ -1,0 +1,43 @@
+#pragma once
+// The serial device under the control: port names, line settings in raw
+// termios mode, exclusive opening and bounded writes.
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace kssc {
+
+struct LineSettings {
+  int baudRate = 9600;
+  int dataBits = 8;     // the byte size, taken as given
+  int parity = 0;       // 0 none, 1 odd, 2 even
+  int stopBitsCode = 0; // 0 one stop bit, 2 two stop bits
+  bool rts = true;
+};
+
+// The argument mappings of OpenPort: unknown baud rates give 9600, parity
+// texts other than exactly "N", "O" or "E" give none, stop bits other than 2 give one.
+int MapBaudRate(int32_t baudRate);
+int MapParity(const QString& parity);
+int MapStopBits(int16_t stopBits);
+
+// "COMn": $VARNEL_COMn, else win.ini [ports] COMn when it names a path, else
+// /dev/ttyS(n-1). "\\.\COMn" is the same port. Anything else is used as given.
+QString ResolvePortName(const QString& name);
+
+// Opens `path` for exclusive use (flock) without becoming its controlling
+// terminal, in non-blocking mode, and applies `settings`. -1 when the device
+// cannot be opened, is held by another, or refuses the settings.
+int OpenSerialDevice(const QString& path, const LineSettings& settings);
+
+// Raw mode with the given line settings, no flow control, DTR off and RTS as asked.
+bool ApplyLineSettings(int fd, const LineSettings& settings);
+
+// A rate without a termios constant (14400, 56000, 128000, 256000).
+bool SetCustomBaudRate(int fd, int baudRate);
+
+// Writes every byte unless the device stays unable to take more for
+// `timeoutMs` in a row; then unsent output is discarded. Errors are not reported.
+void WriteAll(int fd, const uint8_t* data, size_t length, int timeoutMs);
+
+}  // namespace kssc
