@@ -5,21 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controls/serialport/LineTermios.h"
+
 namespace kssc {
-
-struct LineSettings {
-  int baudRate = 9600;
-  int dataBits = 8;     // the byte size, taken as given
-  int parity = 0;       // 0 none, 1 odd, 2 even
-  int stopBitsCode = 0; // 0 one stop bit, 2 two stop bits
-  bool rts = true;
-};
-
-// The argument mappings of OpenPort: unknown baud rates give 9600, parity
-// texts other than exactly "N", "O" or "E" give none, stop bits other than 2 give one.
-int MapBaudRate(int32_t baudRate);
-int MapParity(const QString& parity);
-int MapStopBits(int16_t stopBits);
 
 // "COMn": $VARNEL_COMn, else win.ini [ports] COMn when it names a path, else
 // /dev/ttyS(n-1). "\\.\COMn" is the same port. Anything else is used as given.
