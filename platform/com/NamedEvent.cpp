@@ -1,5 +1,7 @@
 #include "platform/com/NamedEvent.h"
 
+#include "platform/Paths.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -7,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -43,7 +47,9 @@ bool waitFor(Pred done) {
 }  // namespace
 
 NamedEvent::NamedEvent(const QString& name) {
-  shmName_ = "/" + name.toUtf8() + "." + QByteArray::number(static_cast<qulonglong>(::getuid()));
+  const QByteArray session =
+      QCryptographicHash::hash(QFile::encodeName(Paths::ConfigFolder()), QCryptographicHash::Sha1).toHex().left(12);
+  shmName_ = "/" + name.toUtf8() + "." + QByteArray::number(static_cast<qulonglong>(::getuid())) + "." + session;
   for (int attempt = 0; attempt < 5 && !shared_; ++attempt) {
     bool created = true;
     int fd = ::shm_open(shmName_.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -1,8 +1,10 @@
 #pragma once
-// A named manual-reset event shared by every process of the same user: the
-// stand-in for a named Win32 event object. It lives in POSIX shared memory
-// (a process-shared mutex, condition and flag) and goes away when the last
-// holder closes it.
+// A named manual-reset event shared by every process of the same user session:
+// the stand-in for a named Win32 event object. The session is the user with
+// his configuration folder (Paths::ConfigFolder), so programs run with their
+// own folder, as the tests do, do not share events with the user's. It lives
+// in POSIX shared memory (a process-shared mutex, condition and flag) and goes
+// away when the last holder closes it.
 #include <QString>
 #include <cstdint>
 

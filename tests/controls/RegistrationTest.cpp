@@ -28,6 +28,8 @@ struct ModuleCase {
   const char* version;
 };
 
+void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.file; }
+
 const ModuleCase kModules[] = {
     {kssc::kModuleFile, kssc::kClsid, kssc::kPropPageClsid, kssc::kLibId, kssc::kProgId, "KSSerialComms Control",
      "KSSerialComms Property Page", "132241", "KSSerialComms ActiveX Control module", "KSSerialComms Comms Control",
