@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "controls/sidebar/KSSideBarIds.h"
+#include "controls/sidebar/SideBarHost.h"
 #include "platform/com/ControlHost.h"
 #include "platform/com/OleColor.h"
 #include "support/TestEnvironment.h"
@@ -167,6 +168,26 @@ TEST_F(SideBarTest, StoredStateRoundTripsAndAnUnusableColourPaintsBlack) {
 
   host.Control()->Load({{"BackColor", com::Variant(int32_t(0x01000001))}, {"Caption", com::Variant(QString())}});
   EXPECT_EQ(Render().pixelColor(5, 5), QColor(Qt::black));
+}
+
+}  // namespace
+
+namespace {
+
+class SideBarHostTest : public IsolatedTest {};
+
+TEST_F(SideBarHostTest, AWindowGetsANamedBarAndSetsItsLook) {
+  QWidget window;
+  com::HRESULT hr = 0;
+  com::ControlHost* bar = kssb::CreateSideBar(&window, "barUnitType", &hr);
+  ASSERT_EQ(hr, com::S_OK);
+  EXPECT_EQ(window.findChild<com::ControlHost*>("barUnitType"), bar);
+  bar->resize(25, 200);
+  kssb::SetSideBarLook(*bar, QColor(0, 0, 128), QColor(255, 255, 255), "Veltrix");
+  EXPECT_EQ(bar->Property(com::DISPID_CAPTION).AsText(), "Veltrix");
+  QImage image(bar->size(), QImage::Format_RGB32);
+  bar->render(&image);
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 128));
 }
 
 }  // namespace
