@@ -47,6 +47,9 @@ class CCommsManager {
   void ClosePort();
   bool IsOnline() const;
   bool IsPortOpen() const;
+  // Counts the successful openings, so that a window that opened the port can
+  // tell its own opening from a later one by another window.
+  uint32_t PortOpenings() const { return PortOpenings_; }
   void SetDeviceSlaveAddress(uint8_t bySlaveAddr) { SlaveAddress = bySlaveAddr; }
   uint8_t GetDeviceSlaveAddress() const { return SlaveAddress; }
   uint8_t GetDeviceByteOrder() const { return ByteOrder; }
@@ -139,4 +142,5 @@ class CCommsManager {
   Pool RegisterPool;
 
   ControlProvider provider_;
+  uint32_t PortOpenings_ = 0;
 };

@@ -14,10 +14,11 @@ bool CCommsManager::IsPortOpen() const { return gPortOpen; }
 bool CCommsManager::OpenPort(int16_t iPort) {
   if (SimulationMode()) {
     gPortOpen = true;
-    return true;
+  } else {
+    SerialLink* control = Control();
+    gPortOpen = control && control->OpenPort(QStringLiteral("COM%1").arg(iPort), 9600, 8, QStringLiteral("N"), 2);
   }
-  SerialLink* control = Control();
-  gPortOpen = control && control->OpenPort(QStringLiteral("COM%1").arg(iPort), 9600, 8, QStringLiteral("N"), 2);
+  if (gPortOpen) ++PortOpenings_;
   return gPortOpen;
 }
 
