@@ -16,10 +16,10 @@
 #include "app/Shutdown.h"
 #include "app/ToolWindowConvention.h"
 #include "app/SideBars.h"
-#include "app/UnitTypeBar.h"
 #include "app/WindowServices.h"
 #include "app/Windows.h"
 #include "configuration/FrmBoardCfg.h"
+#include "controls/sidebar/SideBarHost.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
@@ -116,8 +116,9 @@ void FrmVNLmain::BuildLayout() {
   client->setFixedSize(Twips::Size(9150, 7065));
   setCentralWidget(client);
 
-  barUnitType_ = new UnitTypeBar(client);
-  barUnitType_->setObjectName("barUnitType");
+  barUnitType_ = kssb::CreateSideBar(client);
+  // No device yet: the bar blends into the window.
+  kssb::SetSideBarLook(*barUnitType_, Qt::white, Qt::white, QString());
   barUnitType_->setGeometry(Twips::Rect(0, 0, 375, 6720));
   barUnitType_->setAttribute(Qt::WA_NoMousePropagation);
 

@@ -10,7 +10,9 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
-class UnitTypeBar;
+namespace com {
+class ControlHost;
+}
 
 // The main window: launcher, menu bar, status text, the unit-type side bar
 // and the program's two one-second timers. It exists once and lives until
@@ -34,7 +36,7 @@ class FrmVNLmain : public QMainWindow {
   void ActivateMenuBar();
 
   QAction* MenuItem(const QString& name) const;
-  UnitTypeBar* SideBar() const { return barUnitType_; }
+  com::ControlHost* SideBar() const { return barUnitType_; }
   QLabel* ComPortLabel() const { return LblComPort_; }
   BackgroundScheduler& Scheduler() { return *scheduler_; }
 
@@ -70,7 +72,7 @@ class FrmVNLmain : public QMainWindow {
   QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
 
   Launcher* launcher_ = nullptr;
-  UnitTypeBar* barUnitType_ = nullptr;
+  com::ControlHost* barUnitType_ = nullptr;
   QLabel* PnlInfo_ = nullptr;
   QLabel* LblComPort_ = nullptr;
   QTimer* tmrComms_ = nullptr;

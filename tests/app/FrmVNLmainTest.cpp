@@ -8,7 +8,8 @@
 
 #include "app/FrmVNLmain.h"
 #include "app/Globals.h"
-#include "app/UnitTypeBar.h"
+#include "app/SideBars.h"
+#include "controls/sidebar/SideBarHost.h"
 #include "app/Windows.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
@@ -44,7 +45,7 @@ TEST_F(FrmVNLmainTest, LayoutTitleAndStartState) {
   EXPECT_EQ(main.minimumSize(), main.maximumSize());
   EXPECT_FALSE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(main.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_EQ(main.findChild<UnitTypeBar*>("barUnitType")->geometry(), QRect(0, 0, 25, 448));
+  EXPECT_EQ(main.findChild<QWidget*>("barUnitType")->geometry(), QRect(0, 0, 25, 448));
   auto* info = main.findChild<QLabel*>("PnlInfo");
   EXPECT_EQ(info->geometry(), QRect(0, 448, 609, 25));
   EXPECT_EQ(info->text(), "   ");
@@ -294,4 +295,13 @@ TEST_F(FrmVNLmainTest, ExitAsksAndNoKeepsTheProgramRunning) {
   Item("MnuExit")->trigger();
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().title, "Exit Varnel");
+}
+
+TEST_F(FrmVNLmainTest, SideBarBlendsIntoTheWindowWhileNoPortIsOpen) {
+  com::ControlHost* bar = Main().SideBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->Control(), nullptr);  // the side-bar control was created by its class identifier
+  ShowUnitTypeOnSideBars(5);
+  EXPECT_EQ(bar->Property(com::DISPID_CAPTION).AsText("x"), "");
+  EXPECT_EQ(bar->Property(com::DISPID_BACKCOLOR).AsI4(), static_cast<int32_t>(com::ToOleColor(Qt::white)));
 }
