@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,11 @@ class SerialLink;
 
 class CCommsManager {
  public:
+  CCommsManager();
+  ~CCommsManager();
+  CCommsManager(CCommsManager&&) noexcept;
+  CCommsManager& operator=(CCommsManager&&) noexcept;
+
   // A value array for register operations: element i holds one 32-bit
   // register image (an integer QVariant).
   using ValueArray = QVariantList;
@@ -143,4 +149,5 @@ class CCommsManager {
 
   ControlProvider provider_;
   uint32_t PortOpenings_ = 0;
+  std::unique_ptr<SerialLink> ownControl_;  // used while no provider is installed
 };

@@ -2,8 +2,13 @@
 
 #include "app/Globals.h"
 #include "device/CCommsManager.h"
-#include "device/SerialLink.h"
+#include "device/DispatchSerialLink.h"
 #include "platform/Auxlib.h"
+
+CCommsManager::CCommsManager() = default;
+CCommsManager::~CCommsManager() = default;
+CCommsManager::CCommsManager(CCommsManager&&) noexcept = default;
+CCommsManager& CCommsManager::operator=(CCommsManager&&) noexcept = default;
 
 void CCommsManager::SetControlProvider(ControlProvider provider) { provider_ = std::move(provider); }
 
@@ -64,4 +69,8 @@ void CCommsManager::BuildBufferValuesToString(const ValueArray& varValues, int16
   rstrText = QString::fromLatin1(bytes);
 }
 
-SerialLink* CCommsManager::Control() { return provider_ ? provider_() : nullptr; }
+SerialLink* CCommsManager::Control() {
+  if (provider_) return provider_();
+  if (!ownControl_) ownControl_ = std::make_unique<DispatchSerialLink>(DispatchSerialLink::CreateControl().Get());
+  return ownControl_.get();
+}

@@ -6,7 +6,12 @@
 
 #include <random>
 
+#include <QDir>
+
+#include "app/Globals.h"
 #include "device/CCommsManager.h"
+#include "support/LibmodbusServer.h"
+#include "support/TestEnvironment.h"
 #include "support/InstrumentSim.h"
 
 namespace {
@@ -60,4 +65,56 @@ TEST(ModbusLibmodbus, CrcAgreesWithLibmodbus) {
   modbus_close(ctx);
   modbus_free(ctx);
   ::close(master);
+}
+
+// Our comms manager against a libmodbus RTU server in 16-bit register mode:
+// the server checks our request frames and CRCs, we check its replies.
+class ModbusLibmodbusServerTest : public IsolatedTest {
+ protected:
+  void SetUp() override {
+    IsolatedTest::SetUp();
+    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
+    ASSERT_TRUE(server.IsRunning());
+    qputenv("VARNEL_COM4", server.PortPath().toLocal8Bit());
+    comms.Init();
+    ASSERT_TRUE(comms.OpenPort(4));
+  }
+  void TearDown() override {
+    comms.ClosePort();
+    qunsetenv("VARNEL_COM4");
+    IsolatedTest::TearDown();
+  }
+  LibmodbusServer server;
+  CCommsManager comms;
+};
+
+TEST_F(ModbusLibmodbusServerTest, ProbeWriteAndReadAgainstLibmodbus) {
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  EXPECT_EQ(comms.GetDeviceRegSize(), 0);
+  EXPECT_EQ(comms.GetDeviceByteOrder(), 0);
+
+  CCommsManager::ValueArray values{0x01020304, -1};
+  ASSERT_TRUE(comms.WriteRegisters(1, 5, 2, values));
+  const uint16_t* words = server.Words();
+  EXPECT_EQ(words[5], 0x0102);
+  EXPECT_EQ(words[6], 0x0304);
+  EXPECT_EQ(words[7], 0xFFFF);
+  EXPECT_EQ(words[8], 0xFFFF);
+
+  server.Words()[100] = 0x4479;  // 998.2 as a float image, high word first
+  server.Words()[101] = 0x8CCD;
+  CCommsManager::ValueArray read{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 100, 1, read));
+  float f = 0;
+  comms.ConvertBufferValueToFloat(read, 0, f);
+  EXPECT_FLOAT_EQ(f, 998.2f);
+  EXPECT_EQ(gModbusErrorCount, 0);
+}
+
+TEST_F(ModbusLibmodbusServerTest, LibmodbusExceptionsFailTheRead) {
+  CCommsManager::ValueArray read{QVariant(3)};
+  // Past the server's last word: libmodbus answers exception 2 every time.
+  EXPECT_FALSE(comms.ReadRegisters(1, LibmodbusServer::kWords - 1, 1, read));
+  EXPECT_EQ(read[0], QVariant(3));
+  EXPECT_EQ(gModbusErrorCount, 1);
 }
