@@ -1,22 +1,13 @@
 #include "device/CCommsManager.h"
+#include "device/CTextManager.h"
 #include "platform/Dialogs.h"
 
 namespace {
 const QString kDataError = QStringLiteral("Data Error");
 
-bool OnlyDigits(const QString& token, bool hex) {
-  if (token.isEmpty()) return false;
-  for (const QChar c : token) {
-    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    if (!digit && !(hex && hexLetter)) return false;
-  }
-  return true;
-}
-
 // A typed byte: its value, or -1 when the token is not a byte.
 int TokenByte(const QString& token, bool hex) {
-  if (!OnlyDigits(token, hex)) return -1;
+  if (!(hex ? CTextManager::IsHexInteger(token) : CTextManager::IsInteger(token))) return -1;
   bool ok = false;
   const qulonglong value = token.toULongLong(&ok, hex ? 16 : 10);
   return ok && value <= 255 ? static_cast<int>(value) : -1;
