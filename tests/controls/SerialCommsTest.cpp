@@ -201,6 +201,11 @@ TEST_F(SerialCommsTest, TheDeviceCarriesTheSettingsAPseudoTerminalKeeps) {
     EXPECT_EQ(bool(t.c_cflag & CSTOPB), c.twoStops);
     Call(kssc::ClosePort);
   }
+  // Rates without a termios constant are set as custom rates.
+  for (int32_t rate : {14400, 56000, 128000, 256000}) {
+    EXPECT_TRUE(Open("N", rate)) << rate;
+    Call(kssc::ClosePort);
+  }
 }
 
 TEST_F(SerialCommsTest, RefusesWhatCannotBeOpenedOrConfigured) {
