@@ -4,11 +4,14 @@
 // Modbus address). The map is filled once at start from "database.vdb".
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "device/RegisterLocation.h"
+
+class QComboBox;
 
 class CDatabase {
  public:
@@ -72,6 +75,55 @@ class CDatabase {
   int16_t DefinitionCount() const { return DefinitionCount_; }
   int16_t DefinitionCapacity() const { return DefinitionCapacity_; }
   DefinedConstant DefinitionAt(int index) const;
+
+  // === Register access, applicability and simulation (DatabaseAccess.cpp) ===
+  // The road by which every window reads and writes a device register: the
+  // simulated value in simulation mode, else a Modbus request when the port is
+  // open, else the last value. A refused or failed read is null.
+  QVariant GetValue(int16_t iModbusReg);
+  // False when the register is refused (unsupported, read-only, out of range),
+  // when the value cannot be converted for the register (null, text into a
+  // number, beyond 32 bits, NaN, beyond single precision; then nothing
+  // changes), when the port is closed (the value is kept as the last value)
+  // or when the device write fails.
+  bool SetValue(int16_t iModbusReg, const QVariant& varValue);
+  // Sets a simulated value whatever the mode, applicability or read-only flags.
+  void SetSimValueDirect(int16_t iModbusReg, const QVariant& varValue);
+  // The applicability rule: unit type, minimum software version, the fixed
+  // limits of the dynamic viscometer and the second-analogue-output group.
+  bool IsSupportedRegister(int16_t iModbusReg) const;
+  // One register of a read buffer as a value of the display type: a float,
+  // four characters of text, or the raw 32-bit value. A missing entry is null.
+  QVariant InterpretValue(const QVariantList& varReadValues, int16_t iIndex, uint8_t byDisplayType) const;
+  // For the register pool: per register 0..511 whether it is supported, and
+  // its data type (comms types 0 and 1 exchanged; other codes leave the entry).
+  // The vectors are grown to 512 entries when shorter.
+  void GetRegisterMapDetails(std::vector<bool>& bRegisterValid, std::vector<uint8_t>& byDataType) const;
+  static bool IsAOUT2PWMRegister(int16_t iModbusReg);
+
+  // === Option lists and lookups (DatabaseOptions.cpp) ===
+  // Neutral results instead of failures: "" when no option has the value,
+  // "???" for an option that does not apply or an index outside the list, -1
+  // for an index or value not found, {999} when no option applies.
+  QString OptionStringFromValue(int16_t iModbusReg, int32_t lOptionValue) const;
+  QString OptionStringFromIndex(int16_t iModbusReg, int16_t iOptionIndex) const;
+  int16_t OptionIndexFromString(int16_t iModbusReg, const QString& strOption) const;
+  int32_t OptionValueFromString(int16_t iModbusReg, const QString& strOption) const;
+  std::vector<int16_t> ListApplicableOptionIndexes(int16_t iModbusReg) const;
+  int32_t OptionValueFromIndex(int16_t iModbusReg, int16_t iOptionIndex) const;
+  bool IsValidOptionValue(int16_t iModbusReg, int32_t lOptionValue) const;
+  // True when the text is the default form ("5 (text)") of an applicable option.
+  bool IsValidOptionString(int16_t iModbusReg, const QString& strOptionString) const;
+  // Clears the combo box and adds the texts of the applicable options.
+  void FillOptionCombo(QComboBox* cmbToFill, int16_t iModbusReg) const;
+
+  // Register lookups: the live register of an output or alarm variable code,
+  // the register that holds a units option, the text of a units type.
+  static int16_t RegisterFromAOUTVariable(int16_t iOptionIndex);
+  static int16_t RegisterFromUserAlarmVariable(int16_t iOptionIndex);
+  int16_t RegisterFromUnitsType(uint8_t byUnitsType);
+  QString UnitsStringFromType(uint8_t byUnitsType);
+  // === end of register access and option lists ===
 
  private:
   // The availability bit of the connected unit, from gUnitType.

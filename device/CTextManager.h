@@ -1,12 +1,84 @@
 #pragma once
 #include <QChar>
 #include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QFile;
 
 // The text service of the main program: turns register values into display
 // text and back, and takes lines, words and tokens off texts.
 class CTextManager {
  public:
-  bool Init() { return true; }
+  CTextManager();
+  ~CTextManager();
+  CTextManager(const CTextManager&) = delete;
+  CTextManager& operator=(const CTextManager&) = delete;
+
+  // TAB cells, width 16, empty line, no file open. An open file is not closed.
+  // (DumpWriter.cpp)
+  bool Init();
+
+  // === Value formatting and parsing (TextFormatting.cpp) ===
+  // Format codes: "" the display type's default text; "nF" floats with at
+  // least one and at most n decimals, bit masks on one line; "nE" floats in
+  // exponent form; "TO" option texts alone.
+
+  // The display text of a value of a register; "" for a null value.
+  QString FormatValue(int16_t iModbusReg, const QVariant& varValue, const QString& strFormat) const;
+  // A number by format code; with the empty code its plain text.
+  static QString FormatFloat(const QVariant& varValue, const QString& strFormat);
+  // The value a typed or stored text stands for, ready for CDatabase::SetValue;
+  // null when the text cannot be converted. Check it with IsValidDataFormat first.
+  QVariant InterpretValue(int16_t iModbusReg, const QString& strValue) const;
+  // Whether a typed text is acceptable for the register: supported register,
+  // not empty, the display type's form, and a value that the register can hold.
+  bool IsValidDataFormat(int16_t iModbusReg, const QString& strValue) const;
+  // Upper-case hexadecimal (two's complement), "0"-filled to at least iNumDigits.
+  static QString FormatAsHex(int32_t lNumber, int16_t iNumDigits);
+  // Bytes iStartIndex.. as "B4, 36" or "180, 54"; "" when the range is not
+  // inside the array.
+  static QString FormatStringOfBytes(std::span<const uint8_t> byBytes, int16_t iStartIndex, int16_t iNumBytes,
+                                     bool bAsHex);
+  // "V1.08" gives "108": one character before the first point and up to two
+  // after it; "999" without a point.
+  static QString ExtractSWVersionFromString(const QString& strSWVerString);
+
+  // === Register-dump writer (DumpWriter.cpp) ===
+  // Lines end with CR LF and are written in a single-byte code page (Latin-1;
+  // other characters become "?").
+  void SetExcelFormat(bool bExcelFormat);
+  void SetFixedColumnWidth(uint8_t byWidth);  // at least 1
+  void ClearBuffer();
+  // Opens (creates or empties) the dump file. False, with nothing changed,
+  // when it cannot be opened.
+  bool CreateRegDumpFile(const QString& strFilespec);
+  // Ends the pending line with one empty cell and closes the file. False when
+  // any part of the file could not be written (or no file was open), so a
+  // truncated dump is never taken for a complete one.
+  bool CloseRegDumpFile();
+  // True when a write to the open dump file has failed; later lines are not
+  // written.
+  bool WriteFailed() const { return bWriteFailed_; }
+  bool IsFileOpen() const { return bFileOpen_; }
+
+  void AddFormattedValueToRegDump(int16_t iModbusReg, const QString& strFormat, bool bEndLine);
+  void AddFormattedTextToRegDump(const QString& strText, bool bEndLine);
+  void AddRawTextToRegDump(const QString& strText, bool bEndLine);
+  void AddRawRegisterLineToRegDump(int16_t iModbusReg);
+  void AddFileReadRegisterLineToRegDump(int16_t iModbusReg, const QString& strLine);
+  void AddRawRegDumpMainHeading(bool bDateStamp, const QString& strDate);
+  void AddRawRegDumpInfoHeading();
+  void AddFormattedRegDumpMainHeading(bool bDateStamp, const QString& strDate);
+  void DumpRegList(const QString& strTitle, const std::vector<int16_t>& varDumpList);
+
+  // Error-log helpers: the title and the message's bytes in hexadecimal; a
+  // time-stamped line.
+  static void LogBinaryMessage(const QString& strTitle, const QString& strMessage);
+  static void Timestamp(const QString& strText);
 
   // Tokenisers: each takes the front of its argument away and returns it.
 
@@ -42,4 +114,22 @@ class CTextManager {
   static bool IsExpectedDecimalSymbol(const QString& strText, QChar& rcUnexpectedChar);
   // Every cForeignChar replaced by the locale's decimal symbol.
   static QString ConvertNumberingSystem(const QString& strText, QChar cForeignChar);
+
+ private:
+  // The value of a line of a register value file: null for a read exception,
+  // else its hexadecimal register image interpreted by the display type.
+  QVariant ValueFromRegisterLine(int16_t iModbusReg, const QString& strLine) const;
+  void WriteRegisterLine(int16_t iModbusReg, const QVariant& value);
+  void WriteToFile(const QString& text);
+  void EndPendingLine();
+
+  bool bExcelFormat_ = false;
+  bool bFileOpen_ = false;
+  uint8_t byColumnWidth_ = 0;
+  int16_t iFileNum_ = 0;
+  QString strLineBuffer_;
+  bool bWriteFailed_ = false;
+  std::unique_ptr<QFile> file_;
+  // Files left open when a new one was created without closing the old.
+  std::vector<std::unique_ptr<QFile>> abandonedFiles_;
 };
