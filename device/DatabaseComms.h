@@ -1,8 +1,7 @@
 #pragma once
-// What the register database needs of the Modbus master: the link state, one
-// read or write of a run of registers, and the packing of floats and texts
-// into register images. Kept apart so that the register access code reads
-// the same whether the master answers or a test stands in for it.
+// What the register database needs of the Modbus master (gCommsManager): the
+// link state, one read or write of a run of registers on the selected slave,
+// and the packing of floats and texts into register images.
 #include <QString>
 #include <QVariantList>
 #include <cstdint>

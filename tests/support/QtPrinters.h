@@ -1,7 +1,9 @@
 #pragma once
-// Readable GoogleTest output for Qt texts (control characters as \xNN).
+// Readable GoogleTest output for Qt texts (control characters as \xNN) and
+// dynamic values (type and content).
 #include <QChar>
 #include <QString>
+#include <QVariant>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -16,3 +18,12 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 inline void PrintTo(QChar c, std::ostream* os) { PrintTo(QString(c), os); }
+
+inline void PrintTo(const QVariant& value, std::ostream* os) {
+  if (!value.isValid()) {
+    *os << "null";
+    return;
+  }
+  *os << value.metaType().name() << ' ';
+  PrintTo(value.toString(), os);
+}
