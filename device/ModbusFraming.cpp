@@ -33,17 +33,17 @@ bool CCommsManager::Transmit(std::span<uint8_t> byMessage, int16_t iLength) {
 bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength) {
   if (!Transmit(byMessage, iLength)) return false;
   SerialLink* control = Control();
-  const double t0 = Clock::Timer();
-  double now = t0;
+  // Elapsed time comes from the monotonic clock, so an attempt that spans
+  // midnight still gets its full second.
+  const qint64 t0 = Clock::MonotonicMs();
   bool complete = false;
   int16_t count = 0;
   // The control's wait blocks until bytes arrive or a second passes without
   // any, so a silent device costs one wait, not a busy loop.
-  while (now - t0 < 1.0 && !complete && now >= t0) {
+  while (Clock::MonotonicMs() - t0 < 1000 && !complete) {
     control->WaitForResponseBytes(5, 1000);
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
-    now = Clock::Timer();
   }
   if (!complete) return false;
   RXLength = control->ExtractRXResponse(RXBuffer, 512, count);

@@ -105,10 +105,10 @@ TEST_F(ModbusTransactionTest, TrailingBytesStayInTheControlUntilTheNextFlush) {
   EXPECT_EQ(link.Buffered(), QByteArray("\xAA\x55\x00", 3));
 }
 
-TEST_F(ModbusTransactionTest, TimeOfDayWrappingAtMidnightEndsTheAttempt) {
+TEST_F(ModbusTransactionTest, AttemptSpanningMidnightStillGetsItsSecond) {
   ASSERT_TRUE(comms.OpenPort(1));
   clock.SetTimeOfDay(QTime(23, 59, 59, 850));
   sim.QueueFault({InstrumentSim::FaultKind::SplitWithGaps, 1});  // 9 pieces, 50 ms apart
   std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
-  EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
+  EXPECT_TRUE(comms.ModbusSendMessage(msg, 8));
 }
