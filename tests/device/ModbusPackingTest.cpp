@@ -65,3 +65,25 @@ TEST(ModbusInit, SetsAddressOneAndResetsFormat) {
   comms.SetDeviceSlaveAddress(247);
   EXPECT_EQ(comms.GetDeviceSlaveAddress(), 247);
 }
+
+TEST_F(ModbusPackingTest, SimulatedProbeAndPwmCheckUseTheDatabase) {
+  gDatabase().Init();
+  SetUnitType(0);
+  const uint8_t all = 0xFF;
+  gDatabase().AddLocation(47, "Byte order", all, 1, 1, 255, 0, true, false, -1, 0);
+  gDatabase().AddLocation(68, "PWM 1", all, 1, 1, 255, 0, true, false, 300, 0);
+  gDatabase().AddLocation(69, "PWM 2", all, 1, 1, 255, 0, true, false, 3000, 0);
+  gDatabase().SetSimulationMode(true);
+  EXPECT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  EXPECT_EQ(comms.GetDeviceByteOrder(), 1);
+  EXPECT_TRUE(comms.AOUT2PWMsValid());
+
+  // A register the simulated unit lacks reads as 0: the probe still succeeds.
+  gDatabase().Init();
+  gDatabase().SetSimulationMode(true);
+  EXPECT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  EXPECT_EQ(comms.GetDeviceByteOrder(), 0);
+  EXPECT_FALSE(comms.AOUT2PWMsValid());
+  EXPECT_TRUE(sim.Requests().empty());
+  gDatabase().SetSimulationMode(false);
+}
