@@ -1,5 +1,8 @@
 #include "app/FrmVNLmain.h"
 
+#include "configuration/BoardCfgLive.h"
+#include "live/LivePasses.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -227,9 +230,11 @@ BackgroundOperations FrmVNLmain::TimerOperations() {
   ops.SetSimulationMode = [](bool on) { gDatabase().SetSimulationMode(on); };
   ops.ShowUnitTypeOnSideBars = [](int type) { ShowUnitTypeOnSideBars(type); };
   ops.BuildTitle = [this] { BuildTitle(); };
-  // LIVE-PASS CALL SITES: the live display, board-configuration and
-  // diagnostics passes and the fork start-up check are connected here by
-  // their own issues; until then a tick with such a flag set does nothing.
+  ops.RunDataLoggingLiveDisplay = [] { RunDataLoggingLiveDisplay(); };
+  ops.UpdateBoardCfgLiveDisplay = [] { UpdateBoardCfgLiveDisplay(); };
+  ops.UpdateDiagnosticsLiveDisplay = [] { UpdateDiagnosticsLiveDisplay(); };
+  // FORK-CHECK CALL SITE: the fork start-up check is connected here by the
+  // background-checks work; until then a tick without a live view does nothing.
   return ops;
 }
 
