@@ -102,6 +102,35 @@ void InstrumentSim::SetSupported(uint8_t address, int reg, bool supported) {
   if (reg >= 0 && reg < kRegisters) slaves_[address].supported[reg] = supported;
 }
 
+int32_t InstrumentSim::TextRegister(const QByteArray& fourChars) {
+  const QByteArray padded = fourChars.leftJustified(4, ' ', true);
+  uint32_t v = 0;
+  for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<uint8_t>(padded[b]);
+  return static_cast<int32_t>(v);
+}
+
+void InstrumentSim::SetIdentity(uint8_t address, const Identity& id) {
+  std::lock_guard lock(mutex_);
+  Slave& s = slaves_[address];
+  const bool legacy = id.unitType == -1;
+  // Legacy units have none of the newer identity registers.
+  s.supported[kUnitTypeRegister] = !legacy && !id.withoutUnitTypeRegister;
+  s.supported[kFallbackMarkerRegister] = !legacy;
+  s.values[kHardwareTypeRegister] = legacy ? 0 : 1;
+  s.values[kUnitTypeRegister] = legacy ? 0 : id.unitType;
+  s.values[kFallbackMarkerRegister] = id.unitType == 0 ? 2 : 0;
+  s.values[kBasicUnitTypeRegister] = legacy ? 0 : 5;
+  s.values[kSerialNumberRegister] = id.serialNumber;
+  s.values[kSlaveAddressRegister] = address;
+  s.values[kStatusRegister] = id.hartBoard ? (s.values[kStatusRegister] | kHartBoardBit)
+                                           : (s.values[kStatusRegister] & ~kHartBoardBit);
+  const QByteArray version = id.softwareVersion.toLatin1().leftJustified(8, ' ', true);
+  s.values[kSoftwareVersionRegister] = TextRegister(version.left(4));
+  s.values[kSoftwareVersionRegister + 1] = TextRegister(version.mid(4));
+  s.values[68] = id.secondOutput ? 300 : 0;
+  s.values[69] = id.secondOutput ? 3000 : 0;
+}
+
 void InstrumentSim::QueueFault(Fault fault, int times) {
   std::lock_guard lock(mutex_);
   for (int i = 0; i < times; ++i) faults_.push_back(fault);

@@ -66,6 +66,36 @@ class InstrumentSim {
   // An unsupported register makes any request that touches it an exception (code 2).
   void SetSupported(uint8_t address, int reg, bool supported);
 
+  // --- Unit identity ------------------------------------------------------------
+  // What a unit of each type answers in the registers that the connection
+  // reads to identify it: hardware type (61), unit type code (62, absent on
+  // legacy units), fallback marker (321), serial number (203), basic unit
+  // type (204), status word (256, bit 0x20 = HART board), software version
+  // text (267 and 268, four characters each, first character in the lowest
+  // byte), slave address (30) and the second output's PWM settings (68, 69).
+  struct Identity {
+    int32_t unitType = 5;  // -1 (legacy densitometer) or 0 to 6
+    QString softwareVersion = QStringLiteral("V1.08");
+    int32_t serialNumber = 123456;
+    bool hartBoard = false;
+    bool secondOutput = false;  // PWM settings in the range that marks a second analogue output
+    // An older firmware without register 62: the fallback marker 321 tells a
+    // standard densitometer (2) from the rest (0).
+    bool withoutUnitTypeRegister = false;
+  };
+  static constexpr int kHardwareTypeRegister = 61;
+  static constexpr int kUnitTypeRegister = 62;
+  static constexpr int kFallbackMarkerRegister = 321;
+  static constexpr int kSerialNumberRegister = 203;
+  static constexpr int kBasicUnitTypeRegister = 204;
+  static constexpr int kStatusRegister = 256;
+  static constexpr int kSoftwareVersionRegister = 267;
+  static constexpr int kSlaveAddressRegister = 30;
+  static constexpr int32_t kHartBoardBit = 0x20;
+  void SetIdentity(uint8_t address, const Identity& identity);
+  // Four characters as one register value, first character in the lowest byte.
+  static int32_t TextRegister(const QByteArray& fourChars);
+
   // --- Fault script ----------------------------------------------------------
   // Each queued fault is used up by the next request received, whatever it is.
   void QueueFault(Fault fault, int times = 1);
