@@ -1,14 +1,216 @@
 #include "device/FrmComms.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
-#include "app/NamedControls.h"
+#include "app/FrmVNLmain.h"
+#include "app/Globals.h"
+#include "app/SideBars.h"
+#include "app/Windows.h"
+#include "app/WindowServices.h"
+#include "device/AutoDetectDevices.h"
+#include "device/CCommsManager.h"
+#include "device/ConnectionSequence.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
 
-FrmComms::FrmComms(QWidget* parent) : QWidget(parent) {
+namespace {
+
+const QString kNoConnection = QStringLiteral("(No connection)");
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::Text, colour);
+  p.setColor(QPalette::ButtonText, colour);
+  w->setPalette(p);
+}
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QLatin1String(name));
+  return button;
+}
+
+// A range box: at most three characters, digits only (editing keys still work).
+QLineEdit* RangeBox(QWidget* parent, const char* name) {
+  auto* box = new QLineEdit(QStringLiteral("1"), parent);
+  box->setObjectName(QLatin1String(name));
+  box->setMaxLength(3);
+  box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+  SetTextColour(box, QColor(0, 0, 255));
+  return box;
+}
+
+void SetComPortLabel(const QString& text) { Window<FrmVNLmain>().ComPortLabel()->setText(text); }
+
+}  // namespace
+
+FrmComms::FrmComms(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmComms"));
   setWindowTitle(QStringLiteral("Communications"));
-  NamedControls form(this);
-  CmbResponses = form.Combo(QStringLiteral("CmbResponses"));
-  BtnOK = form.Button(QStringLiteral("BtnOK"), QStringLiteral("OK"));
+
+  Frame1 = new QGroupBox(QStringLiteral("Port"), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  auto* ports = new QGridLayout(Frame1);
+  for (int i = 0; i < kPorts; ++i) {
+    BtnCOM[i] = new QRadioButton(QStringLiteral("COM%1").arg(i + 1), Frame1);
+    BtnCOM[i]->setObjectName(QStringLiteral("BtnCOM_%1").arg(i));
+    ports->addWidget(BtnCOM[i], i % 4, i / 4);
+  }
+  BtnCOM[kPorts - 1]->setChecked(true);
+
+  BtnConnect = NamedButton(this, "BtnConnect", QStringLiteral("Connect"));
+  BtnReset = NamedButton(this, "BtnReset", QStringLiteral("Reset"));
+  BtnOK = NamedButton(this, "BtnOK", QStringLiteral("OK"));
+  Label2 = NamedLabel(this, "Label2", QStringLiteral("Auto-detect boards"));
+  LblFrom = NamedLabel(this, "LblFrom", QStringLiteral("From address:"));
+  TxtFrom = RangeBox(this, "TxtFrom");
+  LblTo = NamedLabel(this, "LblTo", QStringLiteral("To address:"));
+  TxtTo = RangeBox(this, "TxtTo");
+  Label1 = NamedLabel(this, "Label1", QStringLiteral("Default:"));
+  CmbResponses = new QComboBox(this);
+  CmbResponses->setObjectName(QStringLiteral("CmbResponses"));
+  CmbResponses->setEditable(false);
+  SetTextColour(CmbResponses, QColor(0, 0, 255));
+  LblResponses = NamedLabel(this, "LblResponses", QStringLiteral("Responses:"));
+  LblTotal = NamedLabel(this, "LblTotal", QString());
+  SetTextColour(LblTotal, QColor(255, 0, 0));
+
+  auto* range = new QGridLayout;
+  range->addWidget(Label2, 0, 0, 1, 2);
+  range->addWidget(LblFrom, 1, 0);
+  range->addWidget(TxtFrom, 1, 1);
+  range->addWidget(LblTo, 2, 0);
+  range->addWidget(TxtTo, 2, 1);
+  range->addWidget(Label1, 3, 0, 1, 2);
+  range->addWidget(CmbResponses, 4, 0, 1, 2);
+  range->addWidget(LblResponses, 5, 0);
+  range->addWidget(LblTotal, 5, 1);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(BtnConnect);
+  buttons->addWidget(BtnReset);
+  buttons->addStretch();
+  buttons->addWidget(BtnOK);
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(Frame1);
+  layout->addLayout(range);
+  layout->addLayout(buttons);
+  setFixedSize(sizeHint());
+
+  BtnOK->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(BtnConnect, &QPushButton::clicked, this, &FrmComms::BtnConnect_Click);
+  connect(BtnReset, &QPushButton::clicked, this, &FrmComms::BtnReset_Click);
+  connect(BtnOK, &QPushButton::clicked, this, &QWidget::hide);
+  // A choice by the user, also of the entry already shown; choices made by
+  // code call the handler themselves where they mean it to run.
+  connect(CmbResponses, &QComboBox::activated, this, &FrmComms::CmbResponses_Click);
+}
+
+void FrmComms::closeEvent(QCloseEvent* event) {
+  // The window hosts the port's control: closing it must not take the open
+  // port with it, so the title bar only hides it, like OK.
+  event->ignore();
+  hide();
+}
+
+void FrmComms::showEvent(QShowEvent* event) {
+  static bool centred = false;
+  if (!centred) {
+    if (const QWidget* owner = ExistingWindow<FrmVNLmain>(); owner && owner->isVisible()) {
+      move(owner->frameGeometry().center() - rect().center());
+      centred = true;
+    }
+  }
+  QWidget::showEvent(event);
+}
+
+void FrmComms::SetSweepControlsEnabled(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{BtnConnect, BtnReset, Frame1, TxtFrom, TxtTo, CmbResponses})
+    w->setEnabled(enabled);
+}
+
+void FrmComms::BtnReset_Click() {
+  const int index = gComPort - 1;
+  if (index >= 0 && index < kPorts) BtnCOM[index]->setChecked(true);
+}
+
+void FrmComms::CmbResponses_Click() {
+  if (gSuppressEvents & kSuppressCodeChange) return;
+  HideOtherForms(QStringLiteral("Comms"));
+  ConnectToSelectedSlave();
+}
+
+void FrmComms::ShowNoConnection() {
+  HideOtherForms(QStringLiteral("Comms"));
+  SetComPortLabel(kNoConnection);
+  ShowUnitTypeOnSideBars(kUnitNone);
+  Window<FrmVNLmain>().BuildTitle();
+}
+
+void FrmComms::BtnConnect_Click() {
+  Cursor::SetHourglass();
+  // The pointer comes back however the connection ends.
+  struct DefaultPointer {
+    ~DefaultPointer() { Cursor::SetDefault(); }
+  } pointer;
+  CCommsManager& comms = gCommsManager();
+  if (gPortOpen) comms.ClosePort();
+  HideOtherForms(QStringLiteral("Comms"));
+  SetComPortLabel(kNoConnection);
+  for (int i = 0; i < kPorts; ++i)
+    if (BtnCOM[i]->isChecked()) gComPort = static_cast<int16_t>(i + 1);
+  comms.OpenPort(gComPort);
+  if (!gPortOpen) {
+    Dialogs::MsgBox(QStringLiteral("Unable to open port - it may already be in use, or not present."),
+                    Msg::Critical, QStringLiteral("Communications Error"));
+    ShowNoConnection();
+    return;
+  }
+  SetComPortLabel(QStringLiteral("(COM") + QChar(48 + gComPort) + QStringLiteral(")"));
+  LblTotal->clear();
+  CmbResponses->clear();
+
+  const bool swept = AutoDetectDevices();
+  if (!swept) {
+    // A range error: nobody was asked, so nothing is connected.
+    comms.ClosePort();
+    ShowNoConnection();
+    return;
+  }
+  if (!comms.IsOnline()) {
+    ShowNoConnection();
+    return;
+  }
+  // Both windows come back enabled however the sequence ends.
+  FrmVNLmain& main = Window<FrmVNLmain>();
+  struct WindowsEnabled {
+    QPointer<QWidget> a, b;
+    ~WindowsEnabled() {
+      if (a) a->setEnabled(true);
+      if (b) b->setEnabled(true);
+    }
+  } enabledAgain{&main, this};
+  main.setEnabled(false);
+  setEnabled(false);
+  main.show();
+  show();
+  ConnectToSelectedSlave();
+  gLastBaseboardStatus = 0;
 }

@@ -1,18 +1,57 @@
 #pragma once
 #include <QWidget>
+#include <array>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
-// The connection window: port choice, auto-detection and the responder list, the one source of the selected slave address.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// The connection window: port choice, the slave-address sweep and the
+// responder list, the one source of the selected slave address. It hosts the
+// serial-port control through which the comms manager reaches the port, so
+// closing it from the title bar only hides it: the port stays open.
 class FrmComms : public QWidget {
   Q_OBJECT
 
  public:
   explicit FrmComms(QWidget* parent = nullptr);
 
-  QComboBox* CmbResponses;
+  static constexpr int kPorts = 8;
+
+  // Opens the chosen port, sweeps the address range and connects to the
+  // first responder.
+  void BtnConnect_Click();
+  // Selects the button of the port in use.
+  void BtnReset_Click();
+  // A responder chosen in the list: the connection sequence for it.
+  void CmbResponses_Click();
+
+  // The port, range and list controls that the sweep keeps the user off.
+  void SetSweepControlsEnabled(bool enabled);
+
+  QGroupBox* Frame1;
+  std::array<QRadioButton*, kPorts> BtnCOM{};
+  QPushButton* BtnConnect;
+  QPushButton* BtnReset;
   QPushButton* BtnOK;
+  QLabel* Label2;
+  QLabel* LblFrom;
+  QLineEdit* TxtFrom;
+  QLabel* LblTo;
+  QLineEdit* TxtTo;
+  QLabel* Label1;
+  QComboBox* CmbResponses;
+  QLabel* LblResponses;
+  QLabel* LblTotal;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // The state after a connection that failed or found nobody.
+  void ShowNoConnection();
 };

@@ -16,7 +16,6 @@
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
 #include "configuration/frmDynamicBoardCfg.h"
-#include "device/FrmComms.h"
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmGraph.h"
@@ -65,7 +64,6 @@ void CheckWindow(const char* className, const QStringList& controls) {
 
 TEST_F(WindowsTest, EveryStartupWindowIsCreatedOnceAndAfreshAfterClose) {
   const QStringList serial{"LblSerial", "LblSlave"};
-  CheckWindow<FrmComms>("FrmComms", {"CmbResponses", "BtnOK"});
   CheckWindow<FrmAlarms>("FrmAlarms", serial + QStringList{"CmbOutVar"});
   CheckWindow<FrmAPIref>("FrmAPIref", serial);
   CheckWindow<FrmBoardCfg>("FrmBoardCfg",

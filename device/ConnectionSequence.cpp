@@ -1,0 +1,179 @@
+#include "device/ConnectionSequence.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <vector>
+
+#include "app/FrmVNLmain.h"
+#include "app/Globals.h"
+#include "app/SideBars.h"
+#include "app/VbNumber.h"
+#include "app/Windows.h"
+#include "app/WindowServices.h"
+#include "configuration/FrmAlarms.h"
+#include "configuration/FrmBoardCfg.h"
+#include "configuration/frmDynamicBoardCfg.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/CTextManager.h"
+#include "device/FrmComms.h"
+#include "live/FrmDiagnostics.h"
+#include "live/FrmLiveDisp.h"
+#include "platform/Auxlib.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "registertools/frmRegRW.h"
+
+namespace {
+
+const QString kGeneralError = QStringLiteral("General Error");
+
+// A register's value as a 32-bit integer; nullopt when it does not answer.
+std::optional<int32_t> ReadInteger(int16_t iModbusReg) {
+  const QVariant value = gDatabase().GetValue(iModbusReg);
+  if (value.isNull()) return std::nullopt;
+  const std::optional<double> number = ToDouble(value);
+  if (!number) return std::nullopt;
+  return ToInt32(*number);
+}
+
+// Brings the connection window up with the focus on the control to correct.
+void ShowConnectionWindowAt(QWidget* (*focusOf)(FrmComms&)) {
+  FrmComms& comms = Window<FrmComms>();
+  comms.show();
+  comms.repaint();
+  if (QWidget* w = focusOf(comms)) w->setFocus();
+}
+
+// Puts the hourglass up and takes it down again however the scope ends.
+class HourglassScope {
+ public:
+  HourglassScope() { Cursor::SetHourglass(); }
+  ~HourglassScope() { Cursor::SetDefault(); }
+  HourglassScope(const HourglassScope&) = delete;
+  HourglassScope& operator=(const HourglassScope&) = delete;
+};
+
+bool g_hartBoardFitted = false;
+
+}  // namespace
+
+int16_t GetSelectedSlaveAddress() {
+  if (!gPortOpen) {
+    if (!gAbortRequested) {
+      Dialogs::MsgBox(QStringLiteral("You have not opened a communications port yet."),
+                      Msg::Exclamation | Msg::OKOnly, kGeneralError);
+      ShowConnectionWindowAt([](FrmComms& w) -> QWidget* { return w.BtnCOM[0]; });
+    }
+    return kSlaveErrPortNotOpen;
+  }
+  const QString text = Window<FrmComms>().CmbResponses->currentText();
+  if (!text.isEmpty() && text != QLatin1String("None")) {
+    if (const std::optional<int16_t> address = ToInt16(Auxlib::IntlVal(text))) return *address;
+  }
+  if (gSimulationMode) return 1;
+  if (!gAbortRequested) {
+    Dialogs::MsgBox(QStringLiteral("Slave address is invalid."), Msg::Exclamation | Msg::OKOnly, kGeneralError);
+    ShowConnectionWindowAt([](FrmComms& w) -> QWidget* { return w.CmbResponses; });
+  }
+  return kSlaveErrInvalidAddress;
+}
+
+int32_t DetermineUnitType() {
+  if (GetSelectedSlaveAddress() < 1) return kUnitNone;
+  // The probe registers are admitted with the availability bit of unit type
+  // 5; the unit type in force is restored however the probe ends.
+  struct UnitTypeRestore {
+    int32_t saved = gUnitType;
+    ~UnitTypeRestore() { gUnitType = saved; }
+  } restore;
+  gUnitType = kUnitVS31Quellmont;
+
+  const std::optional<int32_t> hardware = ReadInteger(IdentityRegister::HardwareType);
+  if (!hardware || *hardware == 0) return kUnitLegacy;
+  if (const std::optional<int32_t> code = ReadInteger(IdentityRegister::UnitType)) return *code;
+  const std::optional<int32_t> marker = ReadInteger(IdentityRegister::FallbackMarker);
+  return marker == 2 ? kUnitTR21Standard : kUnitVS31Quellmont;
+}
+
+std::optional<int16_t> SoftwareVersionFromText(const QString& strVersionText) {
+  const QString digits = CTextManager::ExtractSWVersionFromString(strVersionText);
+  if (!IsNumberText(digits, QLatin1Char('.'))) return std::nullopt;
+  return ToInt16(NumberTextValue(digits));
+}
+
+void IdentifyDevice() {
+  SetUnitType(DetermineUnitType());
+  ShowUnitTypeOnSideBars(gUnitType);
+  Window<FrmVNLmain>().BuildTitle();
+  const QVariant version = gDatabase().GetValue(IdentityRegister::SoftwareVersion);
+  // A version text that gives no number keeps the version already known.
+  if (!version.isNull()) {
+    if (const std::optional<int16_t> v = SoftwareVersionFromText(version.toString())) gSoftwareVersion = *v;
+  }
+  gDeviceIdentified = true;
+}
+
+void ReadSlaveAddressAndSerialNumber() {
+  std::optional<int32_t> address;
+  if (gUnitType == kUnitVS31Dynamic) {
+    // The dynamic viscometer's register 30 does not hold its address.
+    const std::optional<double> listed = ToDouble(Window<FrmComms>().CmbResponses->currentText());
+    if (listed) address = ToInt32(*listed);
+  } else {
+    address = ReadInteger(IdentityRegister::SlaveAddress);
+  }
+  if (address && *address >= INT16_MIN && *address <= INT16_MAX) ShowSlaveAddressOnForms(static_cast<int16_t>(*address));
+  if (const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber)) ShowSerialNumberOnForms(*serial);
+}
+
+bool IsHARTBoardFitted(int16_t /*iSlaveAddress*/, bool bReRead) {
+  if (bReRead) {
+    g_hartBoardFitted = false;
+    const std::optional<int32_t> status = ReadInteger(IdentityRegister::Status);
+    g_hartBoardFitted = status && (*status & kStatusHARTBoardBit) != 0 && !gIsVeltrix;
+  }
+  return g_hartBoardFitted;
+}
+
+void ConnectToSelectedSlave() {
+  HourglassScope hourglass;
+  QComboBox* list = Window<FrmComms>().CmbResponses;
+  // "None" and an empty list address slave 0, which no device answers.
+  const int index = list->currentIndex();
+  const std::optional<uint8_t> listed = index >= 0 ? ToByte(NumberTextValue(list->itemText(index))) : std::nullopt;
+  const uint8_t slave = listed.value_or(0);
+
+  ShowSlaveAddressOnForms(slave);
+  CCommsManager& comms = gCommsManager();
+  comms.SetDeviceSlaveAddress(slave);
+  comms.EstablishDeviceByteOrderAndRegSize();
+
+  const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber);
+  if (serial) ShowSerialNumberOnForms(*serial);
+
+  IdentifyDevice();
+  // Decided with the family of the unit just identified: a legacy unit's HART
+  // board must not be judged by the previous unit's family.
+  IsHARTBoardFitted(slave, true);
+  ReadSlaveAddressAndSerialNumber();
+
+  CDatabase& db = gDatabase();
+  db.SetAOUT2PWMsValid(false);
+  if (gIsVeltrix && gSoftwareVersion >= kFirstVersionWithAOUT2 && comms.AOUT2PWMsValid()) db.SetAOUT2PWMsValid(true);
+
+  Window<FrmVNLmain>().UpdateState();
+  Window<FrmAlarms>().UpdateState();
+  Window<FrmBoardCfg>().UpdateState();
+  Window<frmRegRW>().UpdateState();
+  Window<FrmDiagnostics>().UpdateState();
+  Window<FrmLiveDisp>().UpdateState();
+  Window<FrmLiveDisp>().BlankQuantities();
+  Window<frmDynamicBoardCfg>().UpdateState();
+
+  std::vector<bool> valid(CDatabase::kRegisterCount, false);
+  std::vector<uint8_t> dataTypes(CDatabase::kRegisterCount, 0);
+  db.GetRegisterMapDetails(valid, dataTypes);
+  comms.InitRegisterPool(CDatabase::kRegisterCount, valid, dataTypes);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The connection window, the shipped register database and the comms manager
+// on a simulated instrument reached through an in-process line on a fake
+// clock: sweeps and connections run without real waiting.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/FrmVNLmain.h"
+#include "app/Globals.h"
+#include "app/UnitTypeBar.h"
+#include "app/Windows.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/FrmComms.h"
+#include "support/FakeClock.h"
+#include "support/InstrumentSim.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SimSerialLink.h"
+#include "support/TestEnvironment.h"
+
+class ConnectionTest : public IsolatedTest {
+ protected:
+  void SetUp() override {
+    IsolatedTest::SetUp();
+    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
+    gDatabase().Init();
+    ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    gCommsManager().Init();
+    gCommsManager().SetControlProvider([this] { return &link; });
+  }
+  void TearDown() override {
+    gCommsManager().ClosePort();
+    gCommsManager().SetControlProvider(nullptr);
+    gDatabase().Init();
+    IsolatedTest::TearDown();
+  }
+
+  static FrmComms& Comms() { return Window<FrmComms>(); }
+  static FrmVNLmain& Main() { return Window<FrmVNLmain>(); }
+
+  // A unit at the address, answering as the given type.
+  void AddUnit(uint8_t address, InstrumentSim::Identity identity = {}, bool registers32 = true,
+               bool littleEndian = false) {
+    sim.AddSlave(address, registers32, littleEndian);
+    sim.SetIdentity(address, identity);
+  }
+
+  // Connect pressed on a port with the given range.
+  void Connect(const QString& from, const QString& to, int port = 1) {
+    Comms().BtnCOM[port - 1]->setChecked(true);
+    Comms().TxtFrom->setText(from);
+    Comms().TxtTo->setText(to);
+    Comms().BtnConnect->click();
+  }
+
+  QStringList Responders() const {
+    QStringList items;
+    for (int i = 0; i < Comms().CmbResponses->count(); ++i) items << Comms().CmbResponses->itemText(i);
+    return items;
+  }
+
+  // The slave addresses that requests went to, each once, in first-seen order.
+  QList<int> AddressedSlaves() const {
+    QList<int> slaves;
+    for (const QByteArray& r : sim.Requests())
+      if (!r.isEmpty() && !slaves.contains(static_cast<uint8_t>(r[0]))) slaves << static_cast<uint8_t>(r[0]);
+    return slaves;
+  }
+
+  ScriptedDialogs dialogs;
+  // Each clock reading moves time on, so the sweep's pauses end at once.
+  FakeClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 250};
+  InstrumentSim sim;
+  SimSerialLink link{sim, clock};
+};
