@@ -28,6 +28,7 @@
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "device/FrmComms.h"
+#include "device/FrmNormalOrFork.h"
 #include "device/StartupTables.h"
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
@@ -110,6 +111,7 @@ void Main(const Options& options) {
 
   step("CCommsManager.Init");
   gCommsManager().Init();
+  FrmVNLmain::SetSimulatedInstrumentChooser(ShowSimulatedInstrumentChooser);
   step("CDatabase.Init");
   gDatabase().Init();
   step("CTextManager.Init");
