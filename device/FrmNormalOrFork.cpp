@@ -11,7 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/UnitTypeBar.h"
+#include "controls/sidebar/SideBarHost.h"
 #include "app/Windows.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
@@ -96,10 +96,11 @@ FrmNormalOrFork::FrmNormalOrFork(QWidget* parent)
   BtnOK->setAutoDefault(false);
   connect(BtnOK, &QPushButton::clicked, this, &FrmNormalOrFork::BtnOK_Click);
 
-  barUnitType = new UnitTypeBar(this);
-  barUnitType->setObjectName(QStringLiteral("barUnitType"));
-  const QColor face = palette().color(QPalette::Button);
-  barUnitType->SetLook(face, face, QString());
+  barUnitType = kssb::CreateSideBar(this);
+  barUnitType->setFixedWidth(25);
+  barUnitType->SetProperty(com::DISPID_BACKCOLOR, static_cast<int32_t>(com::OleSystemColor(com::COLOR_BTNFACE)));
+  barUnitType->SetProperty(com::DISPID_FORECOLOR, static_cast<int32_t>(com::OleSystemColor(com::COLOR_BTNFACE)));
+  barUnitType->SetProperty(com::DISPID_CAPTION, QString());
 
   auto* version = new QHBoxLayout;
   version->addWidget(lblVersionToSimulate);
@@ -134,7 +135,7 @@ void FrmNormalOrFork::showEvent(QShowEvent* event) {
 
 void FrmNormalOrFork::Form_Activate() {
   const QColor background = palette().color(QPalette::Window);
-  barUnitType->SetLook(background, background, QString());
+  kssb::SetSideBarLook(*barUnitType, background, background, QString());
   // An exclusive group cannot be emptied by unchecking.
   models_->setExclusive(false);
   for (QAbstractButton* b : models_->buttons()) b->setChecked(false);
@@ -153,7 +154,7 @@ void FrmNormalOrFork::ChooseModel(const Model& m) {
 }
 
 void FrmNormalOrFork::ShowSimulatedTypeOnSideBar(int32_t lUnitType) {
-  barUnitType->SetLook(UnitTypeBackColor(lUnitType), UnitTypeForeColor(lUnitType),
+  kssb::SetSideBarLook(*barUnitType, UnitTypeBackColor(lUnitType), UnitTypeForeColor(lUnitType),
                        UnitTypeDescription(lUnitType, true));
 }
 

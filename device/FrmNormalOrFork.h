@@ -9,7 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class UnitTypeBar;
+namespace com {
+class ControlHost;
+}
 
 // The simulated-instrument chooser: which unit simulation answers as. Each
 // model choice writes the identity registers that the connection reads into
@@ -39,7 +41,7 @@ class FrmNormalOrFork : public QDialog {
   QLineEdit* txtMinorVersion;
   QLabel* lblEg;
   QPushButton* BtnOK;
-  UnitTypeBar* barUnitType;
+  com::ControlHost* barUnitType;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -3,7 +3,8 @@
 #include <QCheckBox>
 #include <QTest>
 
-#include "app/UnitTypeBar.h"
+#include "platform/com/ControlHost.h"
+#include "platform/com/OleColor.h"
 #include "device/ConnectionSequence.h"
 #include "device/FrmNormalOrFork.h"
 #include "support/QtPrinters.h"
@@ -19,6 +20,17 @@ class SimulatedChooserTest : public ConnectionTest {
     gSimulationMode = true;
   }
   static FrmNormalOrFork& Chooser() { return Window<FrmNormalOrFork>(); }
+  // The side bar's look as its stock properties hold it.
+  static QColor BarColour(com::DISPID id) {
+    QColor c;
+    com::TranslateColor(static_cast<com::OLE_COLOR>(Chooser().barUnitType->Property(id).AsI4()), &c);
+    return c;
+  }
+  static QString BarCaption() {
+    QString text;
+    Chooser().barUnitType->Property(com::DISPID_CAPTION).ToText(&text);
+    return text;
+  }
   static QVariant Sim(int16_t reg) { return gDatabase().Location(reg)->SimBaseValue; }
 
   // The chooser shown, a model chosen, the version set and OK pressed; then a
@@ -41,8 +53,10 @@ TEST_F(SimulatedChooserTest, ShownWithNoModelAndLatestForced) {
   w.show();
   w.btnFQ11LongTine->click();
   EXPECT_TRUE(w.btnLatest->isEnabled());
-  EXPECT_EQ(w.barUnitType->BackColor(), QColor(192, 192, 0));
-  EXPECT_EQ(w.barUnitType->Caption(), "FQ11 Fork Densitometer");
+  ASSERT_NE(w.barUnitType->Control(), nullptr);
+  EXPECT_EQ(BarColour(com::DISPID_BACKCOLOR), QColor(192, 192, 0));
+  EXPECT_EQ(BarColour(com::DISPID_FORECOLOR), QColor(0, 0, 0));
+  EXPECT_EQ(BarCaption(), "FQ11 Fork Densitometer");
   w.hide();
 
   w.show();
@@ -54,9 +68,9 @@ TEST_F(SimulatedChooserTest, ShownWithNoModelAndLatestForced) {
   EXPECT_TRUE(w.btnLatest->isChecked());
   EXPECT_FALSE(w.btnLatest->isEnabled());
   EXPECT_FALSE(w.txtMinorVersion->isEnabled());
-  EXPECT_EQ(w.barUnitType->Caption(), "");
-  EXPECT_EQ(w.barUnitType->BackColor(), w.palette().color(QPalette::Window));
-  EXPECT_EQ(w.barUnitType->ForeColor(), w.palette().color(QPalette::Window));
+  EXPECT_EQ(BarCaption(), "");
+  EXPECT_EQ(BarColour(com::DISPID_BACKCOLOR), w.palette().color(QPalette::Window));
+  EXPECT_EQ(BarColour(com::DISPID_FORECOLOR), w.palette().color(QPalette::Window));
 }
 
 TEST_F(SimulatedChooserTest, OkWithoutAChoiceKeepsTheWindow) {
