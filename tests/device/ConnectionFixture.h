@@ -13,7 +13,8 @@
 
 #include "app/FrmVNLmain.h"
 #include "app/Globals.h"
-#include "app/UnitTypeBar.h"
+#include "platform/com/ControlHost.h"
+#include "platform/com/OleColor.h"
 #include "app/Windows.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
@@ -23,6 +24,18 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
+
+// A side bar's look as its stock properties hold it.
+struct BarLook {
+  QColor back;
+  QColor fore;
+  QString caption;
+  explicit BarLook(com::ControlHost& bar) {
+    com::TranslateColor(static_cast<com::OLE_COLOR>(bar.Property(com::DISPID_BACKCOLOR).AsI4()), &back);
+    com::TranslateColor(static_cast<com::OLE_COLOR>(bar.Property(com::DISPID_FORECOLOR).AsI4()), &fore);
+    bar.Property(com::DISPID_CAPTION).ToText(&caption);
+  }
+};
 
 class ConnectionTest : public IsolatedTest {
  protected:

@@ -69,9 +69,10 @@ TEST_P(ConnectionUnitTest, SweepIdentifiesTheUnit) {
   EXPECT_EQ(IsHARTBoardFitted(1), c.hartFitted);
   EXPECT_TRUE(gPortOpen);
   EXPECT_EQ(Main().ComPortLabel()->text(), "(COM1)");
-  EXPECT_EQ(Main().SideBar()->BackColor(), c.bar);
-  EXPECT_EQ(Main().SideBar()->ForeColor(), c.caption);
-  EXPECT_EQ(Main().SideBar()->Caption(), QString::fromUtf8(c.shortName));
+  const BarLook bar(*Main().SideBar());
+  EXPECT_EQ(bar.back, c.bar);
+  EXPECT_EQ(bar.fore, c.caption);
+  EXPECT_EQ(bar.caption, QString::fromUtf8(c.shortName));
   EXPECT_EQ(Main().windowTitle(), "Varnel V6.2 " + QString::fromUtf8(c.shortName) + " ");
   // Both windows usable again, the pointer back to normal.
   EXPECT_TRUE(Main().isEnabled());

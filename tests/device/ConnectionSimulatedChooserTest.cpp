@@ -3,8 +3,6 @@
 #include <QCheckBox>
 #include <QTest>
 
-#include "platform/com/ControlHost.h"
-#include "platform/com/OleColor.h"
 #include "device/ConnectionSequence.h"
 #include "device/FrmNormalOrFork.h"
 #include "support/QtPrinters.h"
@@ -20,17 +18,6 @@ class SimulatedChooserTest : public ConnectionTest {
     gSimulationMode = true;
   }
   static FrmNormalOrFork& Chooser() { return Window<FrmNormalOrFork>(); }
-  // The side bar's look as its stock properties hold it.
-  static QColor BarColour(com::DISPID id) {
-    QColor c;
-    com::TranslateColor(static_cast<com::OLE_COLOR>(Chooser().barUnitType->Property(id).AsI4()), &c);
-    return c;
-  }
-  static QString BarCaption() {
-    QString text;
-    Chooser().barUnitType->Property(com::DISPID_CAPTION).ToText(&text);
-    return text;
-  }
   static QVariant Sim(int16_t reg) { return gDatabase().Location(reg)->SimBaseValue; }
 
   // The chooser shown, a model chosen, the version set and OK pressed; then a
@@ -54,9 +41,10 @@ TEST_F(SimulatedChooserTest, ShownWithNoModelAndLatestForced) {
   w.btnFQ11LongTine->click();
   EXPECT_TRUE(w.btnLatest->isEnabled());
   ASSERT_NE(w.barUnitType->Control(), nullptr);
-  EXPECT_EQ(BarColour(com::DISPID_BACKCOLOR), QColor(192, 192, 0));
-  EXPECT_EQ(BarColour(com::DISPID_FORECOLOR), QColor(0, 0, 0));
-  EXPECT_EQ(BarCaption(), "FQ11 Fork Densitometer");
+  const BarLook chosen(*w.barUnitType);
+  EXPECT_EQ(chosen.back, QColor(192, 192, 0));
+  EXPECT_EQ(chosen.fore, QColor(0, 0, 0));
+  EXPECT_EQ(chosen.caption, "FQ11 Fork Densitometer");
   w.hide();
 
   w.show();
@@ -68,9 +56,10 @@ TEST_F(SimulatedChooserTest, ShownWithNoModelAndLatestForced) {
   EXPECT_TRUE(w.btnLatest->isChecked());
   EXPECT_FALSE(w.btnLatest->isEnabled());
   EXPECT_FALSE(w.txtMinorVersion->isEnabled());
-  EXPECT_EQ(BarCaption(), "");
-  EXPECT_EQ(BarColour(com::DISPID_BACKCOLOR), w.palette().color(QPalette::Window));
-  EXPECT_EQ(BarColour(com::DISPID_FORECOLOR), w.palette().color(QPalette::Window));
+  const BarLook blended(*w.barUnitType);
+  EXPECT_EQ(blended.caption, "");
+  EXPECT_EQ(blended.back, w.palette().color(QPalette::Window));
+  EXPECT_EQ(blended.fore, w.palette().color(QPalette::Window));
 }
 
 TEST_F(SimulatedChooserTest, OkWithoutAChoiceKeepsTheWindow) {

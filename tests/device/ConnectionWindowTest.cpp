@@ -71,9 +71,10 @@ TEST_F(ConnectionTest, SilentRangeListsNobodyAndClosesThePort) {
   EXPECT_EQ(Comms().LblTotal->text(), "");
   EXPECT_EQ(Main().ComPortLabel()->text(), "(No connection)");
   // The main window's bar blends into the window.
-  const QColor background = Main().SideBar()->BackColor();
-  EXPECT_EQ(Main().SideBar()->ForeColor(), background);
-  EXPECT_EQ(Main().SideBar()->Caption(), "");
+  const BarLook bar(*Main().SideBar());
+  EXPECT_EQ(bar.back, Main().centralWidget()->palette().color(QPalette::Window));
+  EXPECT_EQ(bar.fore, bar.back);
+  EXPECT_EQ(bar.caption, "");
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text,
             "Port opened successfully and auto-detection complete.\r\n\r\nNO DEVICES RESPONDING!");
