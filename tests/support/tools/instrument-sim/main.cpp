@@ -1,6 +1,7 @@
 // Serves the simulated instrument on a pseudo-terminal until interrupted.
 //
 //   instrument-sim [--slave N]... [--16bit] [--little-endian]
+//                  [--unit CODE] [--version TEXT] [--serial N] [--hart]
 //                  [--set N=VALUE]... [--link PATH]
 //
 // Prints the device path to give the program, e.g. VARNEL_COM1=/dev/pts/7.
@@ -21,7 +22,10 @@ void OnSignal(int) { gStop = 1; }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: instrument-sim [--slave N]... [--16bit] [--little-endian] [--set N=VALUE]... [--link PATH]\n");
+               "usage: instrument-sim [--slave N]... [--16bit] [--little-endian] [--unit CODE] [--version TEXT]\n"
+               "                      [--serial N] [--hart] [--set N=VALUE]... [--link PATH]\n"
+               "  CODE: -1 LD41/42/43/44, 0 TR21 standard, 1 TR21 M Q, 2 TR21 M/H Q, 3 VS31 dynamic,\n"
+               "        4 VS31 Lenvara, 5 VS31 Quellmont (default), 6 FQ11 fork\n");
   return 2;
 }
 }  // namespace
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
   bool littleEndian = false;
   QList<QPair<int, qint64>> sets;
   QString link;
+  InstrumentSim::Identity identity;
   while (!args.isEmpty()) {
     const QString a = args.takeFirst();
     bool ok = true;
@@ -53,6 +58,16 @@ int main(int argc, char** argv) {
       const qint64 value = kv[1].toLongLong(&ok2, 0);
       if (!ok || !ok2 || reg < 0 || reg >= InstrumentSim::kRegisters) return Usage();
       sets << qMakePair(reg, value);
+    } else if (a == "--unit" && !args.isEmpty()) {
+      identity.unitType = args.takeFirst().toInt(&ok);
+      if (!ok || identity.unitType < -1 || identity.unitType > 6) return Usage();
+    } else if (a == "--version" && !args.isEmpty()) {
+      identity.softwareVersion = args.takeFirst();
+    } else if (a == "--serial" && !args.isEmpty()) {
+      identity.serialNumber = args.takeFirst().toInt(&ok);
+      if (!ok) return Usage();
+    } else if (a == "--hart") {
+      identity.hartBoard = true;
     } else if (a == "--link" && !args.isEmpty()) {
       link = args.takeFirst();
     } else {
@@ -64,6 +79,9 @@ int main(int argc, char** argv) {
   InstrumentSim sim;
   for (int s : slaves) {
     sim.AddSlave(static_cast<uint8_t>(s), registers32, littleEndian);
+    // Each slave a unit of its own: serial numbers count up from the first.
+    sim.SetIdentity(static_cast<uint8_t>(s), identity);
+    ++identity.serialNumber;
     for (const auto& [reg, value] : sets) sim.SetRegister(static_cast<uint8_t>(s), reg, static_cast<int32_t>(value));
   }
   if (!sim.Start()) {
