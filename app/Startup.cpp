@@ -111,6 +111,7 @@ void Main(const Options& options) {
 
   step("CCommsManager.Init");
   gCommsManager().Init();
+  InstallConnectionWindowControl();
   FrmVNLmain::SetSimulatedInstrumentChooser(ShowSimulatedInstrumentChooser);
   step("CDatabase.Init");
   gDatabase().Init();

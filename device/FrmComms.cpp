@@ -19,7 +19,10 @@
 #include "app/WindowServices.h"
 #include "device/AutoDetectDevices.h"
 #include "device/CCommsManager.h"
+#include "controls/serialport/KSSerialCommsIds.h"
 #include "device/ConnectionSequence.h"
+#include "device/DispatchSerialLink.h"
+#include "platform/com/ControlHost.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 
@@ -121,6 +124,25 @@ FrmComms::FrmComms(QWidget* parent)
   // A choice by the user, also of the entry already shown; choices made by
   // code call the handler themselves where they mean it to run.
   connect(CmbResponses, &QComboBox::activated, this, &FrmComms::CmbResponses_Click);
+}
+
+FrmComms::~FrmComms() = default;
+
+SerialLink* FrmComms::SerialControl() {
+  if (!link_) {
+    KSSerialComms = new com::ControlHost(this);
+    KSSerialComms->setObjectName(QStringLiteral("KSSerialComms"));
+    KSSerialComms->hide();
+    // When the control cannot be created every call on it fails, which the
+    // comms manager reports as a port that does not open.
+    KSSerialComms->Create(kssc::kClsid, QString::fromLatin1(kssc::kModuleFile));
+    link_ = std::make_unique<DispatchSerialLink>(KSSerialComms->Control());
+  }
+  return link_.get();
+}
+
+void InstallConnectionWindowControl() {
+  gCommsManager().SetControlProvider([] { return Window<FrmComms>().SerialControl(); });
 }
 
 void FrmComms::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -8,6 +9,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class SerialLink;
+namespace com {
+class ControlHost;
+}
 
 // The connection window: port choice, the slave-address sweep and the
 // responder list, the one source of the selected slave address. It hosts the
@@ -18,6 +23,7 @@ class FrmComms : public QWidget {
 
  public:
   explicit FrmComms(QWidget* parent = nullptr);
+  ~FrmComms() override;
 
   static constexpr int kPorts = 8;
 
@@ -28,6 +34,10 @@ class FrmComms : public QWidget {
   void BtnReset_Click();
   // A responder chosen in the list: the connection sequence for it.
   void CmbResponses_Click();
+
+  // The serial-port control on this window, through which the comms manager
+  // reaches the port; created on first use.
+  SerialLink* SerialControl();
 
   // The port, range and list controls that the sweep keeps the user off.
   void SetSweepControlsEnabled(bool enabled);
@@ -46,6 +56,7 @@ class FrmComms : public QWidget {
   QComboBox* CmbResponses;
   QLabel* LblResponses;
   QLabel* LblTotal;
+  com::ControlHost* KSSerialComms = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -54,4 +65,9 @@ class FrmComms : public QWidget {
  private:
   // The state after a connection that failed or found nobody.
   void ShowNoConnection();
+
+  std::unique_ptr<SerialLink> link_;
 };
+
+// Makes the comms manager reach the port through the connection window's control.
+void InstallConnectionWindowControl();
