@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "app/AppTitle.h"
+#include "app/BackgroundChecks.h"
 #include "app/FrmAbout.h"
 #include "app/Globals.h"
 #include "app/ImageStore.h"
@@ -233,8 +234,7 @@ BackgroundOperations FrmVNLmain::TimerOperations() {
   ops.RunDataLoggingLiveDisplay = [] { RunDataLoggingLiveDisplay(); };
   ops.UpdateBoardCfgLiveDisplay = [] { UpdateBoardCfgLiveDisplay(); };
   ops.UpdateDiagnosticsLiveDisplay = [] { UpdateDiagnosticsLiveDisplay(); };
-  // FORK-CHECK CALL SITE: the fork start-up check is connected here by the
-  // background-checks work; until then a tick without a live view does nothing.
+  ops.CheckForkStartupWarning = [] { CheckForkStartupWarning(); };
   return ops;
 }
 

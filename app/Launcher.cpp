@@ -113,7 +113,8 @@ void Launcher::BuildItems(QWidget* host) {
     }
 
     connect(item.picture, &ClickableLabel::clicked, this, [this, &item] { emit command(item.command); });
-    connect(item.picture, &ClickableLabel::doubleClicked, this, [this, &item] { emit command(item.command); });
+    // A double click runs the command once: its first click has run it
+    // already, and a second run would repeat the command's device writes.
     connect(item.picture, &ClickableLabel::pressed, this, [this, &item] { PicturePressed(item); });
     connect(item.picture, &ClickableLabel::released, this, [this, &item] { PictureReleased(item); });
     connect(item.picture, &ClickableLabel::mouseMoved, this, [this, &item] { PictureHover(item); });

@@ -14,6 +14,7 @@
 #include "app/Globals.h"
 #include "app/ProcessEnd.h"
 #include "app/SingleInstance.h"
+#include "app/ToolWindowCommands.h"
 #include "app/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
@@ -96,6 +97,7 @@ void Main(const Options& options) {
 
   step("FrmVNLmain");
   Window<FrmVNLmain>();
+  ToolWindowCommands::Install();
 
   step("FrmSplashScreen");
   {

@@ -7,6 +7,7 @@
 
 FrmAlarms::FrmAlarms(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmAlarms"));
+  setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));

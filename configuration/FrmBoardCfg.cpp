@@ -14,6 +14,7 @@
 
 FrmBoardCfg::FrmBoardCfg(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmBoardCfg"));
+  setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 // The transducer-details window.
 // Only the controls and operations that other windows already use are here;
@@ -16,4 +17,5 @@ class FrmDetails : public QWidget {
 
   QLabel* LblSerial;
   QLabel* LblSlave;
+  QPushButton* BtnOK;
 };

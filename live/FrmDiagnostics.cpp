@@ -8,6 +8,7 @@
 
 FrmDiagnostics::FrmDiagnostics(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmDiagnostics"));
+  setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));

@@ -1,14 +1,18 @@
 #include "live/FrmHealthCheck.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/NamedControls.h"
 
 FrmHealthCheck::FrmHealthCheck(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmHealthCheck"));
+  setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
+  BtnOK = form.Button(QStringLiteral("BtnOK"), QStringLiteral("OK"));
+  connect(BtnOK, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void FrmHealthCheck::UpdateState() {}

@@ -8,6 +8,7 @@
 
 FrmLiveDisp::FrmLiveDisp(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmLiveDisp"));
+  setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
   LblSerial_0 = form.Label(QStringLiteral("LblSerial_0"));
   LblSlave_0 = form.Label(QStringLiteral("LblSlave_0"));

@@ -8,6 +8,7 @@
 
 frmRegRW::frmRegRW(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmRegRW"));
+  setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));

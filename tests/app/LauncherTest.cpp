@@ -133,7 +133,7 @@ TEST_F(LauncherTest, PressMovesAndReleaseRestoresExactly) {
   EXPECT_EQ(commands.count(), 0);  // right-button and stray releases are no clicks
 }
 
-TEST_F(LauncherTest, ClicksRunCommandsAndDoubleClickRunsTwice) {
+TEST_F(LauncherTest, ClicksRunCommandsAndDoubleClickRunsOnce) {
   for (const Entry& e : kEntries) {
     SCOPED_TRACE(e.picture);
     commands.clear();
@@ -145,7 +145,7 @@ TEST_F(LauncherTest, ClicksRunCommandsAndDoubleClickRunsTwice) {
     commands.clear();
     const QPoint before = Find(e.picture)->pos();
     MouseEvents::DoubleClick(Find(e.picture));
-    EXPECT_EQ(commands.count(), 2);
+    EXPECT_EQ(commands.count(), 1);
     EXPECT_EQ(Find(e.picture)->pos(), before);
   }
 }

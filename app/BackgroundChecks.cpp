@@ -1,0 +1,178 @@
+#include "app/BackgroundChecks.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVariant>
+#include <optional>
+
+#include "app/FrmAlert.h"
+#include "app/FrmError.h"
+#include "app/FrmVNLmain.h"
+#include "app/Globals.h"
+#include "app/SideBars.h"
+#include "app/VbNumber.h"
+#include "app/WindowServices.h"
+#include "app/Windows.h"
+#include "app/frmForkInStartupWarning.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/ConnectionSequence.h"
+#include "device/FrmComms.h"
+#include "platform/Auxlib.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+constexpr double kAlarmPollSeconds = 5.0;
+constexpr int16_t kSerialNumberRegister = 203;
+
+// A register value as its 32-bit image; nullopt for a failed (null) read.
+std::optional<uint32_t> RegisterBits(const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return std::nullopt;
+  bool ok = false;
+  const qlonglong v = value.toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return static_cast<uint32_t>(v);
+}
+
+// Shows the alarm window over the main window without taking the focus from
+// the window the user works in.
+void ShowAlertWithoutActivating(FrmAlert& alert) {
+  const QPointer<QWidget> working = QApplication::activeWindow();
+  CentreFormOverMain(&alert);
+  alert.setAttribute(Qt::WA_ShowWithoutActivating);
+  alert.show();
+  alert.repaint();
+  // Some platforms and window managers activate every new window whatever it
+  // asks for: hand the focus back to the window the user works in.
+  if (working && working != &alert) working->activateWindow();
+}
+
+void ReportLostLock() {
+  QPushButton* ok = Window<FrmError>().BtnOK;
+  ok->setText(QStringLiteral("Accept"));
+  ShowErrorWindow(QStringLiteral("The board has lost lock on the transducer's signal."),
+                  QStringLiteral("Transducer Error"));
+  // The error window may have been closed from its title bar meanwhile.
+  if (FrmError* error = ExistingWindow<FrmError>()) error->BtnOK->setText(QStringLiteral("OK"));
+}
+
+void ShowAlarms(uint32_t status, int16_t slave) {
+  if (status & StatusBits::kInLock) {
+    gLockSeenSlave = slave;
+  } else if (gLockSeenSlave != 0) {
+    ReportLostLock();
+  }
+
+  FrmAlert& alert = Window<FrmAlert>();
+  if (status & StatusBits::kLimitsAlarm) {
+    alert.LblLimitsAlarm->show();
+    if (!alert.isVisible()) ShowAlertWithoutActivating(alert);
+  } else {
+    alert.LblLimitsAlarm->hide();
+  }
+
+  const auto systemBits = static_cast<int32_t>(status & StatusBits::kSystemAlarm);
+  if (systemBits != 0) {
+    alert.LblSystemAlarm->show();
+    if (!alert.isVisible())
+      ShowAlertWithoutActivating(alert);
+    else if (systemBits != gLastSystemAlarmBits)
+      CentreFormOverMain(&alert);
+    gLastSystemAlarmBits = systemBits;
+  } else {
+    alert.LblSystemAlarm->hide();
+  }
+
+  if (alert.LblLimitsAlarm->isHidden() && alert.LblSystemAlarm->isHidden() && alert.isVisible()) alert.hide();
+}
+
+}  // namespace
+
+void CheckTransducerAlarms() {
+  Cursor::SetHourglass();
+  if (!gPortOpen) {
+    if (WindowVisible<FrmAlert>()) ExistingWindow<FrmAlert>()->hide();
+  } else {
+    const double now = Clock::Timer();
+    if (now < gLastAlarmCheckTime) gLastAlarmCheckTime = static_cast<float>(now);
+    if (now - gLastAlarmCheckTime >= kAlarmPollSeconds) {
+      const std::optional<int16_t> slave = ToInt16(Auxlib::IntlVal(Window<FrmComms>().CmbResponses->currentText()));
+      gLastAlarmCheckTime = static_cast<float>(now);
+      if (slave && *slave > 0) {
+        gAbortRequested = true;
+        const QVariant value = gDatabase().GetValue(StatusBits::kRegister);
+        gAbortRequested = false;
+        QCoreApplication::processEvents();
+        // An unreadable status counts as every bit clear.
+        ShowAlarms(RegisterBits(value).value_or(0), *slave);
+      }
+    }
+  }
+  Cursor::SetDefault();
+}
+
+bool CheckDeviceChanged() {
+  Cursor::SetHourglass();
+  bool changed = false;
+  if (gDeviceIdentified) {
+    // Set, so that the slave-address check shows no message.
+    const bool savedAbort = gAbortRequested;
+    gAbortRequested = true;
+    if (GetSelectedSlaveAddress() > 0) {
+      const int32_t unitType = DetermineUnitType();
+      if (unitType != kUnitLegacy && unitType != gUnitType) {
+        const std::optional<uint32_t> serial = RegisterBits(gDatabase().GetValue(kSerialNumberRegister));
+        if (serial && static_cast<int32_t>(*serial) != gSerialNumber) {
+          changed = true;
+          Cursor::SetDefault();
+          Dialogs::MsgBox(QStringLiteral("The attached device appears to have been changed. All windows will now "
+                                         "close. Please reconnect to the device to start up again."),
+                          Msg::Exclamation | Msg::OKOnly);
+          HideOtherForms(QStringLiteral("VNLMain"));
+          gCommsManager().ClosePort();
+          FrmVNLmain& main = Window<FrmVNLmain>();
+          main.ComPortLabel()->setText(QStringLiteral("(Not connected)"));
+          ShowUnitTypeOnSideBars(kUnitNone);
+          main.BuildTitle();
+          gDeviceIdentified = false;
+        }
+      }
+    }
+    gAbortRequested = savedAbort;
+  }
+  Cursor::SetDefault();
+  return changed;
+}
+
+void CheckForkStartupWarning() {
+  if (frmForkInStartupWarning* shown = ExistingWindow<frmForkInStartupWarning>(); shown && shown->isVisible())
+    shown->raise();
+  if (!gCommsManager().IsPortOpen()) return;
+  const std::optional<uint32_t> status = RegisterBits(gDatabase().GetValue(StatusBits::kRegister));
+  if (!status) return;
+
+  const auto last = static_cast<uint32_t>(gLastBaseboardStatus);
+  const bool initialising = *status & StatusBits::kForkInitialising;
+  if (initialising != bool(last & StatusBits::kForkInitialising)) {
+    frmForkInStartupWarning& notice = Window<frmForkInStartupWarning>();
+    if (initialising) {
+      notice.show();
+      notice.BeginTiming();
+    } else {
+      notice.EndTiming();
+      notice.hide();
+    }
+  } else if (frmForkInStartupWarning* notice = ExistingWindow<frmForkInStartupWarning>();
+             notice && notice->isVisible() && notice->TimeToGiveUp()) {
+    notice->EndTiming();
+    notice->hide();
+  }
+  gLastBaseboardStatus = static_cast<int32_t>(*status);
+}

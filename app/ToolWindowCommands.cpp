@@ -1,0 +1,391 @@
+#include "app/ToolWindowCommands.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+#include <map>
+
+#include "app/BackgroundChecks.h"
+#include "app/FrmPleaseWait.h"
+#include "app/FrmVNLmain.h"
+#include "app/Globals.h"
+#include "app/VbNumber.h"
+#include "app/WindowServices.h"
+#include "app/Windows.h"
+#include "calibration/FrmVerify.h"
+#include "calibration/FrmWorking.h"
+#include "configuration/FrmAlarms.h"
+#include "configuration/FrmBoardCfg.h"
+#include "configuration/FrmSpecFN.h"
+#include "configuration/FrmViscRef.h"
+#include "configuration/frmDynamicBoardCfg.h"
+#include "device/CDatabase.h"
+#include "device/ConnectionSequence.h"
+#include "device/FrmComms.h"
+#include "device/FrmDirect.h"
+#include "live/FrmDetails.h"
+#include "live/FrmDiagnostics.h"
+#include "live/FrmHealthCheck.h"
+#include "live/FrmLiveDisp.h"
+#include "live/FrmStatus.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Twips.h"
+#include "registertools/FrmDumpLoad.h"
+#include "registertools/frmRegRW.h"
+
+namespace {
+
+constexpr int16_t kAveragingRegister = 9;
+constexpr uint32_t kOptionBoardBit = 128;
+constexpr int kPleaseWaitHeightTwips = 1100;
+constexpr int32_t kUnitDynamicViscometer = 3;
+
+ToolWindowCommands::Operations& operations() {
+  static ToolWindowCommands::Operations ops;
+  return ops;
+}
+
+void Call(const std::function<void()>& operation) {
+  if (operation) operation();
+}
+
+// Shows a tool window modeless; one that is open already comes to the front.
+void ShowAndRepaint(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+  window.repaint();
+}
+
+// Brings the window forward when it is open; false when it is not.
+template <class W>
+bool ActivateIfVisible() {
+  W* window = ExistingWindow<W>();
+  if (!window || !window->isVisible()) return false;
+  ShowAndRepaint(*window);
+  return true;
+}
+
+// Steps 2 to 4 of the opening guard: the alarm check (whatever it finds, the
+// command goes on), the device-changed check and the selected slave address.
+// The slave address when the command may go on, else 0. The checks tell the
+// user themselves.
+int16_t PassDeviceGuard() {
+  CheckTransducerAlarms();
+  if (CheckDeviceChanged()) return 0;
+  const int16_t slave = GetSelectedSlaveAddress();
+  return slave >= 1 ? slave : 0;
+}
+
+void ResetLivePassCounters() {
+  gActivityFrame = 0;
+  gLastTickTime = static_cast<float>(std::floor(Clock::Timer()));
+  gLiveOutputIndex = 0;
+}
+
+void ShowPleaseWait(const QString& text) {
+  FrmPleaseWait& wait = Window<FrmPleaseWait>();
+  wait.resize(wait.width(), Twips::ToPixels(kPleaseWaitHeightTwips));
+  wait.LblInfo->setText(text);
+  wait.show();
+  wait.repaint();
+}
+
+bool ProceedAnyway(const QString& question) {
+  return Dialogs::MsgBox(question, Msg::YesNo | Msg::Exclamation | Msg::DefaultButton2, QStringLiteral("WARNING!")) ==
+         Msg::Yes;
+}
+
+// The board configuration command after the guard, with gBusy already set.
+void OpenBoardConfiguration(int16_t slave) {
+  if (gUnitType == kUnitDynamicViscometer) {
+    frmDynamicBoardCfg& dynamic = Window<frmDynamicBoardCfg>();
+    ShowAndRepaint(dynamic);
+    dynamic.LoadCurrentValues();
+    ResetLivePassCounters();
+    gBoardCfgLiveActive = true;
+    return;
+  }
+
+  QPointer<FrmBoardCfg> cfg = &Window<FrmBoardCfg>();
+  cfg->UpdateState();
+  if (gBoardCfgMinimised) {
+    // Put away while minimised: shown again as it was, without a new read.
+    gBoardCfgMinimised = false;
+    ShowAndRepaint(*cfg);
+    return;
+  }
+
+  Cursor::SetHourglass();
+  ShowPleaseWait(QStringLiteral("Checking for HART card"));
+  gHARTBoardFitted = IsHARTBoardFitted(slave, false);
+  ShowPleaseWait(QStringLiteral("Checking for option card"));
+  const QVariant status = gDatabase().GetValue(StatusBits::kRegister);
+  Cursor::SetDefault();
+
+  if (gHARTBoardFitted &&
+      !ProceedAnyway(QStringLiteral("HART board detected (configuration may be set by HART). Proceed anyway?")))
+    return;
+  // A failed status read counts as no option board.
+  const std::optional<double> bits = ToDouble(status);
+  const bool optionBoard = bits && (static_cast<uint32_t>(static_cast<int64_t>(*bits)) & kOptionBoardBit);
+  if (optionBoard &&
+      !ProceedAnyway(QStringLiteral("Option board detected (configuration is overridden by option board). Proceed anyway?")))
+    return;
+
+  Cursor::SetDefault();
+  // The window may have been closed while the questions waited.
+  if (!cfg) cfg = &Window<FrmBoardCfg>();
+  const bool wasVisible = cfg->isVisible();
+  ShowAndRepaint(*cfg);
+  if (!wasVisible) {
+    gAbortableOperation = true;
+    Call(operations().ReadBoardConfiguration);
+    if (gAbortRequested) {
+      Window<FrmVNLmain>().setEnabled(true);
+      gAbortableOperation = false;
+    }
+    ResetLivePassCounters();
+  }
+  // Also after a stopped read: the live view's first pass reports the stop.
+  gBoardCfgLiveActive = true;
+}
+
+void OpenDiagnostics(int16_t slave) {
+  Cursor::SetHourglass();
+  Window<FrmStatus>().LblFlags_4->setEnabled(IsHARTBoardFitted(slave, false));
+  QPointer<FrmDiagnostics> diagnostics = &Window<FrmDiagnostics>();
+  diagnostics->UpdateState();
+  // A start while the view runs already (a second click) would otherwise save
+  // the 0 that the first start wrote, and the stop could not restore the unit.
+  if (!gDiagnosticsLiveActive) {
+    if (const std::optional<int16_t> index = ToInt16(ToDouble(gDatabase().GetValue(kAveragingRegister)).value_or(NAN)))
+      gSavedAveragingIndex = *index;
+  }
+  gDatabase().SetValue(kAveragingRegister, 0);
+  Cursor::SetDefault();
+  diagnostics->LblQ->setText(QStringLiteral("....."));
+  ShowAndRepaint(*diagnostics);
+  diagnostics->BtnOK->setFocus();
+  QCoreApplication::processEvents();
+  if (diagnostics) {
+    diagnostics->LblTP->clear();
+    diagnostics->LblResistance->clear();
+    diagnostics->LblPickup->clear();
+  }
+  gLastTickTime = static_cast<float>(std::floor(Clock::Timer()));
+  gLiveOutputIndex = 0;
+  gAbortableOperation = true;
+  gDiagnosticsLiveActive = true;
+}
+
+// The port digit of the main window's port label "(COMn)"; 0 when there is none.
+int CurrentPortDigit() {
+  const FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
+  if (!main) return 0;
+  const QString caption = main->ComPortLabel()->text();
+  if (caption.size() < 5 || !caption[4].isDigit()) return 0;
+  return caption[4].digitValue();
+}
+
+// A menu item for a window reached from inside a parent window: its own
+// window comes forward when open; otherwise the parent is opened through its
+// picture command when needed, and the parent's button is pressed (queued, so
+// that the button's command runs after this one has returned).
+template <class Parent, class Button>
+void OpenThroughParent(void (*parentCommand)(), Button* Parent::*button, bool onlyWhenButtonVisible = false) {
+  if (!WindowVisible<Parent>()) parentCommand();
+  Parent* parent = ExistingWindow<Parent>();
+  if (!parent || !parent->isVisible()) return;
+  QAbstractButton* target = parent->*button;
+  if (onlyWhenButtonVisible && !target->isVisible()) return;
+  ShowAndRepaint(*parent);
+  PressButton(target);
+}
+
+template <class Own, class Parent, class Button>
+void OpenOwnOrThroughParent(void (*parentCommand)(), Button* Parent::*button) {
+  if (ActivateIfVisible<Own>()) return;
+  OpenThroughParent(parentCommand, button);
+}
+
+}  // namespace
+
+void picCommunications_Click() {
+  if (gSimulateSwitching) return;
+  CheckTransducerAlarms();
+  if (CheckDeviceChanged()) return;
+  const int digit = CurrentPortDigit();
+  FrmComms& comms = Window<FrmComms>();
+  ShowAndRepaint(comms);
+  const int index = digit >= 1 && digit <= FrmComms::kPorts ? digit - 1 : 0;
+  comms.BtnCOM[static_cast<size_t>(index)]->setFocus();
+}
+
+void picBoardConfiguration_Click() {
+  if (!gSimulateSwitching) {
+    gBusy = true;
+    if (const int16_t slave = PassDeviceGuard()) OpenBoardConfiguration(slave);
+    gBusy = false;
+  }
+  if (FrmPleaseWait* wait = ExistingWindow<FrmPleaseWait>()) wait->hide();
+}
+
+void picDataLogging_Click() {
+  // The live display's layout follows the unit whatever the guard decides.
+  Window<FrmLiveDisp>().UpdateState();
+  if (gSimulateSwitching) return;
+  if (!PassDeviceGuard()) return;
+  FrmLiveDisp& live = Window<FrmLiveDisp>();
+  ShowAndRepaint(live);
+  live.BtnStart->setFocus();
+}
+
+void picDiagnostics_Click() {
+  if (gSimulateSwitching) return;
+  if (const int16_t slave = PassDeviceGuard()) OpenDiagnostics(slave);
+}
+
+void picTransducerDetails_Click() {
+  if (gSimulateSwitching) return;
+  if (!PassDeviceGuard()) return;
+  FrmDetails& details = Window<FrmDetails>();
+  details.UpdateState();
+  ShowAndRepaint(details);
+  details.BtnOK->setFocus();
+  QCoreApplication::processEvents();
+  gBusy = true;
+  Call(operations().ReadTransducerDetails);
+  gBusy = false;
+}
+
+void picRegisterDumpLoad_Click() {
+  if (gSimulateSwitching) return;
+  if (!PassDeviceGuard()) return;
+  FrmDumpLoad& dump = Window<FrmDumpLoad>();
+  bool forHealthCheck = false;
+  dump.UpdateState(forHealthCheck);
+  ShowAndRepaint(dump);
+  dump.TxtFilename->setFocus();
+}
+
+void MnuComms_Click() {
+  if (!ActivateIfVisible<FrmComms>()) picCommunications_Click();
+}
+
+void MnuLive_Click() {
+  if (!ActivateIfVisible<FrmLiveDisp>()) picDataLogging_Click();
+}
+
+void MnuDiags_Click() {
+  if (!ActivateIfVisible<FrmDiagnostics>()) picDiagnostics_Click();
+}
+
+void MnuDetails_Click() {
+  if (!ActivateIfVisible<FrmDetails>()) picTransducerDetails_Click();
+}
+
+void MnuRegDL_Click() {
+  if (!ActivateIfVisible<FrmDumpLoad>()) picRegisterDumpLoad_Click();
+}
+
+void MnuDensReferral_Click() {
+  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::BtnRefCfg);
+}
+
+void MnuAlarms_Click() { OpenOwnOrThroughParent<FrmAlarms>(picBoardConfiguration_Click, &FrmBoardCfg::BtnCfgAlarms); }
+
+void MnuSpecial_Click() { OpenOwnOrThroughParent<FrmSpecFN>(picBoardConfiguration_Click, &FrmBoardCfg::BtnCfgSpecFN); }
+
+void MnuRefViscosity_Click() {
+  if (ActivateIfVisible<FrmViscRef>()) return;
+  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::BtnCfgRefVisc, true);
+}
+
+void MnuStatus_Click() { OpenOwnOrThroughParent<FrmStatus>(picDiagnostics_Click, &FrmDiagnostics::BtnStatus); }
+
+void MnuWorking_Click() { OpenOwnOrThroughParent<FrmWorking>(picDiagnostics_Click, &FrmDiagnostics::BtnWorking); }
+
+void MnuVerify_Click() { OpenOwnOrThroughParent<FrmVerify>(picDiagnostics_Click, &FrmDiagnostics::BtnVerify); }
+
+void MnuCloseAll_Click() {
+  // "VNLmain" is no tool window's short name, so every open one is closed.
+  HideOtherForms(QStringLiteral("VNLmain"));
+}
+
+void MnuHealth_Click() {
+  if (GetSelectedSlaveAddress() < 1) return;
+  FrmHealthCheck& health = Window<FrmHealthCheck>();
+  health.UpdateState();
+  ShowAndRepaint(health);
+  health.BtnOK->setFocus();
+  QCoreApplication::processEvents();
+  Call(operations().PerformHealthCheck);
+}
+
+void MnuRegRW_Click() {
+  if (GetSelectedSlaveAddress() < 1) return;
+  frmRegRW& regRW = Window<frmRegRW>();
+  ShowAndRepaint(regRW);
+  regRW.TxtRegister->setFocus();
+}
+
+void MnuDirect_Click() {
+  FrmDirect& direct = Window<FrmDirect>();
+  direct.TxtReceived->clear();
+  ShowAndRepaint(direct);
+  direct.TxtTransmit->setFocus();
+}
+
+namespace ToolWindowCommands {
+
+void SetOperations(Operations ops) { operations() = std::move(ops); }
+
+void Run(LauncherCommand command) {
+  switch (command) {
+    case LauncherCommand::Communications: picCommunications_Click(); break;
+    case LauncherCommand::BoardConfiguration: picBoardConfiguration_Click(); break;
+    case LauncherCommand::DataLogging: picDataLogging_Click(); break;
+    case LauncherCommand::Diagnostics: picDiagnostics_Click(); break;
+    case LauncherCommand::TransducerDetails: picTransducerDetails_Click(); break;
+    case LauncherCommand::RegisterDumpLoad: picRegisterDumpLoad_Click(); break;
+    case LauncherCommand::Exit: break;  // the main window's own
+  }
+}
+
+void RunMenuItem(const QString& menuItem) {
+  static const std::map<QString, void (*)()> commands = {
+      {QStringLiteral("MnuComms"), MnuComms_Click},
+      {QStringLiteral("MnuDensReferral"), MnuDensReferral_Click},
+      {QStringLiteral("MnuAlarms"), MnuAlarms_Click},
+      {QStringLiteral("MnuSpecial"), MnuSpecial_Click},
+      {QStringLiteral("MnuRefViscosity"), MnuRefViscosity_Click},
+      {QStringLiteral("MnuLive"), MnuLive_Click},
+      {QStringLiteral("MnuDiags"), MnuDiags_Click},
+      {QStringLiteral("MnuStatus"), MnuStatus_Click},
+      {QStringLiteral("MnuWorking"), MnuWorking_Click},
+      {QStringLiteral("MnuVerify"), MnuVerify_Click},
+      {QStringLiteral("MnuDetails"), MnuDetails_Click},
+      {QStringLiteral("MnuRegDL"), MnuRegDL_Click},
+      {QStringLiteral("MnuCloseAll"), MnuCloseAll_Click},
+      {QStringLiteral("MnuHealth"), MnuHealth_Click},
+      {QStringLiteral("MnuRegRW"), MnuRegRW_Click},
+      {QStringLiteral("MnuDirect"), MnuDirect_Click},
+  };
+  // Board configuration > Board configuration has no command.
+  if (const auto it = commands.find(menuItem); it != commands.end()) it->second();
+}
+
+void Install() {
+  FrmVNLmain::SetLauncherCommandHandler(Run);
+  FrmVNLmain::SetMenuCommandHandler(RunMenuItem);
+}
+
+}  // namespace ToolWindowCommands

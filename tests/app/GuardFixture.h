@@ -1,0 +1,66 @@
+#pragma once
+// A connected unit on the simulated instrument, the main window, and the
+// tool-window commands with their device operations recorded.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+
+#include "app/FrmVNLmain.h"
+#include "app/Globals.h"
+#include "app/ToolWindowCommands.h"
+#include "device/ConnectionFixture.h"
+#include "platform/Clock.h"
+
+class GuardTest : public ConnectionTest {
+ protected:
+  void SetUp() override {
+    ConnectionTest::SetUp();
+    ToolWindowCommands::SetOperations({[this] {
+                                         ++boardReads;
+                                         if (abortBoardRead) gAbortRequested = true;
+                                       },
+                                       [this] { ++detailReads; }, [this] { ++healthChecks; }});
+    ToolWindowCommands::Install();
+  }
+  void TearDown() override {
+    FrmVNLmain::SetLauncherCommandHandler(nullptr);
+    FrmVNLmain::SetMenuCommandHandler(nullptr);
+    ToolWindowCommands::SetOperations({});
+    ConnectionTest::TearDown();
+  }
+
+  // A legacy unit: the only kind whose HART board counts.
+  static constexpr int32_t kLegacy = -1;
+
+  // Unit at slave 1, connected through the connection window; requests and
+  // messages of the connection forgotten.
+  void ConnectUnit(InstrumentSim::Identity identity = {}) {
+    AddUnit(1, identity);
+    Connect(QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_TRUE(gPortOpen);
+    ASSERT_TRUE(gDeviceIdentified);
+    ASSERT_EQ(Comms().CmbResponses->currentText(), "1");
+    Comms().hide();
+    gLastAlarmCheckTime = static_cast<float>(Clock::Timer());  // no alarm poll unless a test asks for one
+    sim.ClearRequests();
+    dialogs.messages.clear();
+  }
+
+  // Requests of function 3 (read) or 16 (write) that start at the register.
+  int Requests(int function, int reg) const {
+    int n = 0;
+    for (const QByteArray& r : sim.Requests())
+      if (r.size() >= 4 && uint8_t(r[1]) == function && ((uint8_t(r[2]) << 8) | uint8_t(r[3])) == reg) ++n;
+    return n;
+  }
+  int ReadsOf(int reg) const { return Requests(3, reg); }
+  int WritesOf(int reg) const { return Requests(16, reg); }
+
+  // The next alarm check polls the device (its 5 s have passed).
+  static void AlarmPollDue() { gLastAlarmCheckTime = static_cast<float>(Clock::Timer() - 6); }
+
+  int boardReads = 0;
+  int detailReads = 0;
+  int healthChecks = 0;
+  bool abortBoardRead = false;
+};
