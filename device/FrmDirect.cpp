@@ -171,10 +171,8 @@ void FrmDirect::oldShowChecksum(int16_t iDirection, const QString& lpszChecksum)
 }
 
 QString FrmDirect::BytesText(uint8_t byHi, uint8_t byLo) const {
-  // TODO(guards): CTextManager::FormatStringOfBytes once it is on main.
-  const bool hex = BtnHex->isChecked();
-  auto one = [hex](uint8_t b) { return hex ? QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper() : QString::number(b); };
-  return one(byHi) + QStringLiteral(", ") + one(byLo);
+  const std::array<uint8_t, 2> bytes{byHi, byLo};
+  return CTextManager::FormatStringOfBytes(bytes, 0, 2, BtnHex->isChecked());
 }
 
 void FrmDirect::ShowSentChecksum(uint8_t byHi, uint8_t byLo) { LblChecksum->setText(BytesText(byHi, byLo)); }
