@@ -153,11 +153,10 @@ void FrmComms::closeEvent(QCloseEvent* event) {
 }
 
 void FrmComms::showEvent(QShowEvent* event) {
-  static bool centred = false;
-  if (!centred) {
+  if (!centred_) {
     if (const QWidget* owner = ExistingWindow<FrmVNLmain>(); owner && owner->isVisible()) {
       move(owner->frameGeometry().center() - rect().center());
-      centred = true;
+      centred_ = true;
     }
   }
   QWidget::showEvent(event);

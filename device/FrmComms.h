@@ -67,6 +67,7 @@ class FrmComms : public QWidget {
   void ShowNoConnection();
 
   std::unique_ptr<SerialLink> link_;
+  bool centred_ = false;  // centred on the main window at the first showing only
 };
 
 // Makes the comms manager reach the port through the connection window's control.
