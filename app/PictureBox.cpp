@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 
 #include "app/Globals.h"
 
@@ -38,8 +39,12 @@ void PictureBox::FitCanvas() {
 }
 
 void UpdateProgressBar(PictureBox* box, int16_t step) {
+  // The user may close the box's window from its title bar while events are
+  // processed; a closed window is deleted, so the box is looked at only if it
+  // still exists afterwards.
+  const QPointer<PictureBox> guard(box);
   QCoreApplication::processEvents();
-  if (!box) return;
+  if (!guard) return;
   const int w = box->width();
   const int h = box->height();
   if (step == 0) {

@@ -27,5 +27,7 @@ class PictureBox : public QWidget {
 // gProgressCount, blanks the bar and makes the box visible; any other step
 // adds to gProgressCount and fills the bar in red up to
 // width x gProgressCount / gProgressTotal. Processes pending window events
-// first. A total of 0 draws nothing.
+// first. A total of 0 draws nothing. A box whose window is closed (and so
+// deleted) meanwhile is left alone; a caller that runs many steps holds the
+// box in a QPointer, which then passes null.
 void UpdateProgressBar(PictureBox* box, int16_t step);

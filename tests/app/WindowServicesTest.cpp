@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -185,6 +186,19 @@ TEST_F(WindowServicesTest, ProgressBarSteps) {
   UpdateProgressBar(box, 3);
   EXPECT_EQ(gProgressCount, 3);
   EXPECT_EQ(box->Canvas().pixelColor(0, 0), QColor(255, 255, 255));
+}
+
+TEST_F(WindowServicesTest, ProgressStepAfterTheWindowWasClosedFromItsTitleBar) {
+  FrmCfgProgress& w = Window<FrmCfgProgress>();
+  const QPointer<PictureBox> box = w.PicProgress;  // as a caller that runs many steps holds it
+  w.show();
+  gProgressTotal = 10;
+  UpdateProgressBar(box, 0);
+  w.close();  // deletes the window while the next step processes events
+  UpdateProgressBar(box, 1);
+  EXPECT_TRUE(box.isNull());
+  UpdateProgressBar(box, 1);
+  EXPECT_EQ(ExistingWindow<FrmCfgProgress>(), nullptr);
 }
 
 TEST_F(WindowServicesTest, WaitSecondsBlocksForTheTimeGiven) {
