@@ -303,7 +303,8 @@ QString CTextManager::FormatFloat(const QVariant& varValue, const QString& strFo
   if (!number) return VariantText(varValue);
   if (!std::isfinite(*number) || std::fabs(*number) > FLT_MAX) return NonFiniteText(*number);
   const double n = RoundHalfEven(NumberTextValue(strFormat.left(strFormat.size() - 1)));
-  const int decimals = static_cast<int>(std::clamp(n, -1.0, static_cast<double>(kMaxDecimals)));
+  // A count of 0 or less gives the pattern "#" (no decimals), as 0 does.
+  const int decimals = static_cast<int>(std::clamp(n, 0.0, static_cast<double>(kMaxDecimals)));
   const auto value = static_cast<float>(*number);
   if (strFormat.back() == u'E') return ExponentPattern(value, decimals);
   return FixedPattern(value, decimals);

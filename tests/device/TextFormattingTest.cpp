@@ -99,6 +99,9 @@ TEST_F(TextFormattingTest, FloatsByFormatCode) {
       {1, 12.34567, "12F", "12.345669746399"},  // the single-precision value, all its decimals
       {1, -1234.5, "0F", "-1235"},
       {1, 0.4, "0F", ""},  // "#" shows no digit for 0
+      {1, 2.5, "-1F", "3"},
+      {1, 2.5, "F", "3"},  // no number: 0 decimals
+      {1, 1.0 / 3.0, "99F", ".3333333432674407958984375"},  // the exact single-precision value
       {1, 1234.5678, "6E", "1.234568E+3"},
       {1, 0.00012, "1E", "1.2E-4"},
       {1, -98765.4, "2E", "-9.88E+4"},
