@@ -1,6 +1,8 @@
 #include "device/FrmDirect.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -143,6 +145,8 @@ FrmDirect::FrmDirect(QWidget* parent)
   connect(BtnOK, &QPushButton::clicked, this, &FrmDirect::OK);
 
   setFixedSize(sizeHint());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   UpdateOpenClosePortControls();
 }
 

@@ -1,6 +1,8 @@
 #include "device/dlgChoosePort.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +54,8 @@ dlgChoosePort::dlgChoosePort(QWidget* parent)
   btnCOM[0]->setChecked(true);
   iChosenPort = 1;
   setFixedSize(sizeHint());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 void dlgChoosePort::reject() { CancelButton->click(); }
