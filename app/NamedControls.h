@@ -9,6 +9,10 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 
+namespace com {
+class ControlHost;
+}
+
 // Adds controls to a window one under the other, each with its control name
 // as objectName so that other code and tests find it by name.
 class NamedControls {
@@ -20,6 +24,9 @@ class NamedControls {
   QComboBox* Combo(const QString& name);
   QLineEdit* TextBox(const QString& name);
   QListWidget* List(const QString& name);
+  // The unit-type side bar `barUnitType` down the window's left edge: the
+  // side-bar control created by class identifier.
+  com::ControlHost* SideBar();
 
  private:
   template <class C>

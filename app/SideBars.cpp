@@ -3,6 +3,22 @@
 #include "app/FrmVNLmain.h"
 #include "app/Globals.h"
 #include "app/Windows.h"
+#include "calibration/FrmVerify.h"
+#include "calibration/FrmWorking.h"
+#include "configuration/FrmAPIref.h"
+#include "configuration/FrmAlarms.h"
+#include "configuration/FrmBoardCfg.h"
+#include "configuration/FrmMatRef.h"
+#include "configuration/FrmSpecFN.h"
+#include "configuration/FrmViscRef.h"
+#include "configuration/frmDynamicBoardCfg.h"
+#include "live/FrmDetails.h"
+#include "live/FrmDiagnostics.h"
+#include "live/FrmHealthCheck.h"
+#include "live/FrmLiveDisp.h"
+#include "live/FrmStatus.h"
+#include "registertools/FrmDumpLoad.h"
+#include "registertools/frmRegRW.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CCommsManager.h"
 #include "device/UnitTypes.h"
@@ -18,6 +34,26 @@ void ShowUnitTypeOnSideBars(int32_t lUnitType) {
       kssb::SetSideBarLook(bar, background, background, QString());
     }
   }
-  // DEVICE-WINDOW SIDE BARS: the sixteen device windows' bars are set here
-  // once they host the side-bar control.
+  // The device windows show the unit whether or not the port is open; a
+  // window that does not exist yet is created hidden for this.
+  const QColor back = UnitTypeBackColor(lUnitType);
+  const QColor fore = UnitTypeForeColor(lUnitType);
+  const QString caption = UnitTypeDescription(lUnitType, true);
+  auto paint = [&](auto& window) { kssb::SetSideBarLook(*window.barUnitType, back, fore, caption); };
+  paint(Window<FrmAlarms>());
+  paint(Window<FrmAPIref>());
+  paint(Window<FrmBoardCfg>());
+  paint(Window<FrmDetails>());
+  paint(Window<FrmDiagnostics>());
+  paint(Window<FrmDumpLoad>());
+  paint(Window<frmDynamicBoardCfg>());
+  paint(Window<FrmHealthCheck>());
+  paint(Window<FrmLiveDisp>());
+  paint(Window<FrmMatRef>());
+  paint(Window<frmRegRW>());
+  paint(Window<FrmSpecFN>());
+  paint(Window<FrmStatus>());
+  paint(Window<FrmVerify>());
+  paint(Window<FrmViscRef>());
+  paint(Window<FrmWorking>());
 }

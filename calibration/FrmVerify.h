@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 class QPushButton;
 
@@ -12,6 +16,8 @@ class FrmVerify : public QWidget {
 
  public:
   explicit FrmVerify(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   QLabel* LblSerial;
   QLabel* LblSlave;

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 
 // The working-copies window, opened from the diagnostics window.
@@ -11,6 +15,8 @@ class FrmWorking : public QWidget {
 
  public:
   explicit FrmWorking(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   void UpdateState();
 

@@ -8,6 +8,7 @@ FrmAPIref::FrmAPIref(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmAPIref"));
   setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
+  barUnitType = form.SideBar();
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
 }

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 
 // The standard petroleum product referral window.
@@ -11,6 +15,8 @@ class FrmAPIref : public QWidget {
 
  public:
   explicit FrmAPIref(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   QLabel* LblSerial;
   QLabel* LblSlave;

@@ -9,6 +9,7 @@ FrmAlarms::FrmAlarms(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmAlarms"));
   setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
+  barUnitType = form.SideBar();
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
   CmbOutVar = form.Combo(QStringLiteral("CmbOutVar"));

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QComboBox;
 class QLabel;
 
@@ -12,6 +16,8 @@ class FrmAlarms : public QWidget {
 
  public:
   explicit FrmAlarms(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   void UpdateState();
 

@@ -16,6 +16,7 @@ FrmBoardCfg::FrmBoardCfg(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmBoardCfg"));
   setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
+  barUnitType = form.SideBar();
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
   BtnCfgAlarms = form.Button(QStringLiteral("BtnCfgAlarms"), QStringLiteral("Alarms"));

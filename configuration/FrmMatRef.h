@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 
 // The referred-density matrix window.
@@ -11,6 +15,8 @@ class FrmMatRef : public QWidget {
 
  public:
   explicit FrmMatRef(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   QLabel* LblSerial;
   QLabel* LblSlave;

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 
 // The special-function window.
@@ -11,6 +15,8 @@ class FrmSpecFN : public QWidget {
 
  public:
   explicit FrmSpecFN(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   QLabel* LblSerial;
   QLabel* LblSlave;

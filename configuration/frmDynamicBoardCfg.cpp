@@ -9,6 +9,7 @@ frmDynamicBoardCfg::frmDynamicBoardCfg(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmDynamicBoardCfg"));
   setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
+  barUnitType = form.SideBar();
   lblSerial = form.Label(QStringLiteral("lblSerial"));
   lblSlave = form.Label(QStringLiteral("lblSlave"));
 }

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 
 // The dynamic-viscometer configuration window, used instead of FrmBoardCfg for unit type 3.
@@ -11,6 +15,8 @@ class frmDynamicBoardCfg : public QWidget {
 
  public:
   explicit frmDynamicBoardCfg(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   void UpdateState();
   void LoadCurrentValues();

@@ -10,6 +10,7 @@ FrmDiagnostics::FrmDiagnostics(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmDiagnostics"));
   setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
+  barUnitType = form.SideBar();
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
   LblQ = form.Label(QStringLiteral("LblQ"));

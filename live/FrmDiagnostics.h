@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 class QPushButton;
 
@@ -12,6 +16,8 @@ class FrmDiagnostics : public QWidget {
 
  public:
   explicit FrmDiagnostics(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   void UpdateState();
   void StopDiagnosticsLiveDisplay();

@@ -9,6 +9,7 @@ FrmHealthCheck::FrmHealthCheck(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmHealthCheck"));
   setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
+  barUnitType = form.SideBar();
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
   BtnOK = form.Button(QStringLiteral("BtnOK"), QStringLiteral("OK"));

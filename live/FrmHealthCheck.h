@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 class QPushButton;
 
@@ -12,6 +16,8 @@ class FrmHealthCheck : public QWidget {
 
  public:
   explicit FrmHealthCheck(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   void UpdateState();
 

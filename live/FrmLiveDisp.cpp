@@ -10,6 +10,7 @@ FrmLiveDisp::FrmLiveDisp(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmLiveDisp"));
   setWindowTitle(objectName());  // the window's name until it has its own caption
   NamedControls form(this);
+  barUnitType = form.SideBar();
   LblSerial_0 = form.Label(QStringLiteral("LblSerial_0"));
   LblSlave_0 = form.Label(QStringLiteral("LblSlave_0"));
   BtnStart = form.Button(QStringLiteral("BtnStart"), QStringLiteral("Start"));

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 
 // The status-bit window.
@@ -11,6 +15,8 @@ class FrmStatus : public QWidget {
 
  public:
   explicit FrmStatus(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   QLabel* LblSerial;
   QLabel* LblSlave;

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 class QLineEdit;
 
@@ -12,6 +16,8 @@ class FrmDumpLoad : public QWidget {
 
  public:
   explicit FrmDumpLoad(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   void UpdateState(bool& bForHealthCheck);
 

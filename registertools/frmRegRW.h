@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+namespace com {
+class ControlHost;
+}
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -13,6 +17,8 @@ class frmRegRW : public QWidget {
 
  public:
   explicit frmRegRW(QWidget* parent = nullptr);
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
 
   void UpdateState();
 

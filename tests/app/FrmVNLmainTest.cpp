@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "calibration/FrmVerify.h"
+#include "calibration/FrmWorking.h"
+#include "configuration/FrmAlarms.h"
+#include "device/UnitTypes.h"
+#include "registertools/frmRegRW.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -304,4 +310,26 @@ TEST_F(FrmVNLmainTest, SideBarBlendsIntoTheWindowWhileNoPortIsOpen) {
   ShowUnitTypeOnSideBars(5);
   EXPECT_EQ(bar->Property(com::DISPID_CAPTION).AsText("x"), "");
   EXPECT_EQ(bar->Property(com::DISPID_BACKCOLOR).AsI4(), static_cast<int32_t>(com::ToOleColor(Qt::white)));
+}
+
+TEST_F(FrmVNLmainTest, DeviceWindowsShowTheUnitWhateverThePortState) {
+  Main();
+  ASSERT_EQ(ExistingWindow<FrmVerify>(), nullptr);
+  ShowUnitTypeOnSideBars(6);  // port closed
+  const auto expectFork = [](com::ControlHost* deviceBar, const char* window) {
+    ASSERT_NE(deviceBar, nullptr) << window;
+    ASSERT_NE(deviceBar->Control(), nullptr) << window;
+    EXPECT_EQ(deviceBar->Property(com::DISPID_CAPTION).AsText(""), UnitTypeDescription(6, true)) << window;
+    EXPECT_EQ(deviceBar->Property(com::DISPID_BACKCOLOR).AsI4(),
+              static_cast<int32_t>(com::ToOleColor(UnitTypeBackColor(6))))
+        << window;
+  };
+  // Windows that did not exist are created hidden for their bars.
+  ASSERT_NE(ExistingWindow<FrmVerify>(), nullptr);
+  EXPECT_FALSE(ExistingWindow<FrmVerify>()->isVisible());
+  expectFork(ExistingWindow<FrmVerify>()->barUnitType, "FrmVerify");
+  expectFork(ExistingWindow<FrmAlarms>()->barUnitType, "FrmAlarms");
+  expectFork(ExistingWindow<frmRegRW>()->barUnitType, "frmRegRW");
+  expectFork(ExistingWindow<FrmWorking>()->barUnitType, "FrmWorking");
+  EXPECT_EQ(Main().SideBar()->Property(com::DISPID_CAPTION).AsText("x"), "");
 }
