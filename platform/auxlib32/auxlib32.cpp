@@ -13,9 +13,11 @@
 
 namespace {
 
+// The key's first character decides, as it does for the program's own
+// numeric tests, so both read a typed number alike.
 QChar decimalSymbol() {
   const QString s = Profile::GetWinIni("intl", "sDecimal", ".");
-  return s == "," ? QChar(',') : QChar('.');
+  return s.startsWith(QChar(',')) ? QChar(',') : QChar('.');
 }
 
 // Reads the leading number of the text in the locale's notation: blanks,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/Conversions.h"
 #include "platform/Auxlib.h"
 #include "platform/Profile.h"
 #include "support/TestEnvironment.h"
@@ -43,6 +44,16 @@ TEST_F(AuxlibTest, IntlValFollowsTheDecimalSymbol) {
     EXPECT_DOUBLE_EQ(Auxlib::IntlVal(c.text), c.dot) << c.text;
     Profile::WriteWinIni("intl", "sDecimal", ",");
     EXPECT_DOUBLE_EQ(Auxlib::IntlVal(c.text), c.comma) << c.text;
+  }
+}
+
+// The library reads with the same decimal symbol that the program shows and
+// tests with, whatever else the key holds after its first character.
+TEST_F(AuxlibTest, IntlValAgreesWithTheProgramsDecimalSymbol) {
+  for (const QString value : {",", ",xyz", ", ", ".", ".,", ";", ""}) {
+    Profile::WriteWinIni("intl", "sDecimal", value);
+    const QString text = QStringLiteral("12") + GetDecimalSymbol() + QStringLiteral("375");
+    EXPECT_DOUBLE_EQ(Auxlib::IntlVal(text), 12.375) << value.toStdString();
   }
 }
 
