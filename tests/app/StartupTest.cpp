@@ -132,6 +132,20 @@ TEST_F(StartupTest, SupportLibraryFailuresShowTheirMessageLogAndEnd) {
   }
 }
 
+TEST_F(StartupTest, MissingRegisterDatabaseShowsItsBoxAndEnds) {
+  ASSERT_TRUE(QFile::remove(QDir(ProgramDir()).filePath("database.vdb")));
+  try {
+    Startup::Main(options);
+    ADD_FAILURE() << "start-up went on";
+  } catch (const ProgramEnded& e) {
+    EXPECT_NE(e.code, 0);
+  }
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "Database Error");
+  EXPECT_FALSE(steps.contains("GetAUXLIBver")) << "nothing after the tables runs";
+  EXPECT_FALSE(WindowVisible<FrmVNLmain>());
+}
+
 TEST_F(StartupTest, SupportLibraryVersionThreshold) {
   // The shipped library reports &H500 exactly: the lowest version that passes.
   EXPECT_TRUE(Startup::SupportLibraryUsable());
