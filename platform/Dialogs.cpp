@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -49,25 +50,30 @@ int escapeResult(int style) {
 class QtResponder : public DialogResponder {
  public:
   int Message(const MessageRequest& r) override {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(r.title);
-    box.setText(r.text);
+    // On the heap behind a guard: the parent may be deleted while the box
+    // is open, and would then delete the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    box->setWindowTitle(r.title);
+    box->setText(r.text);
     switch (Msg::Icon(r.style)) {
-      case Msg::Critical: box.setIcon(QMessageBox::Critical); break;
-      case Msg::Question: box.setIcon(QMessageBox::Question); break;
-      case Msg::Exclamation: box.setIcon(QMessageBox::Warning); break;
-      case Msg::Information: box.setIcon(QMessageBox::Information); break;
-      default: box.setIcon(QMessageBox::NoIcon); break;
+      case Msg::Critical: box->setIcon(QMessageBox::Critical); break;
+      case Msg::Question: box->setIcon(QMessageBox::Question); break;
+      case Msg::Exclamation: box->setIcon(QMessageBox::Warning); break;
+      case Msg::Information: box->setIcon(QMessageBox::Information); break;
+      default: box->setIcon(QMessageBox::NoIcon); break;
     }
     const QList<ButtonSpec> specs = buttonsFor(r.style);
-    for (const ButtonSpec& s : specs) box.addButton(s.qt);
+    for (const ButtonSpec& s : specs) box->addButton(s.qt);
     const int def = Msg::DefaultButton(r.style);
-    if (def < specs.size()) box.setDefaultButton(specs[def].qt);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    if (def < specs.size()) box->setDefaultButton(specs[def].qt);
+    box->exec();
+    if (!box) return escapeResult(r.style);
+    int result = escapeResult(r.style);
+    QAbstractButton* clicked = box->clickedButton();
     for (const ButtonSpec& s : specs)
-      if (clicked && box.standardButton(clicked) == s.qt) return s.result;
-    return escapeResult(r.style);
+      if (clicked && box->standardButton(clicked) == s.qt) result = s.result;
+    delete box;
+    return result;
   }
 
   QString Input(const InputRequest& r, bool* cancelled) override {
