@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
@@ -47,4 +50,17 @@ TEST(CursorTest, DefaultClearsAnyNumberOfHourglasses) {
   Cursor::SetDefault();
   EXPECT_FALSE(Cursor::IsHourglass());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DialogsTest, RealBoxSurvivesItsParentBeingDeleted) {
+  auto* parent = new QWidget;
+  parent->show();
+  QApplication::setActiveWindow(parent);
+  ASSERT_EQ(QApplication::activeWindow(), parent);
+  QTimer::singleShot(50, [parent] { delete parent; });
+  // Safety net: never leave a real modal box waiting.
+  QTimer::singleShot(3000, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  EXPECT_EQ(Dialogs::MsgBox("Parent goes away", Msg::YesNo), Msg::No);
 }
