@@ -4,6 +4,7 @@
 #include "device/ConnectionSequence.h"
 #include "platform/Cursor.h"
 #include "support/QtPrinters.h"
+#include "support/ModbusWire.h"
 #include "tests/device/ConnectionFixture.h"
 
 namespace {
@@ -82,12 +83,6 @@ TEST_P(ConnectionUnitTest, SweepIdentifiesTheUnit) {
   EXPECT_EQ(dialogs.LastMessage().text, "Port opened successfully and auto-detection complete.");
   EXPECT_EQ(dialogs.LastMessage().title, "Information");
 }
-
-struct Format {
-  const char* name;
-  bool registers32;
-  bool littleEndian;
-};
 
 class ConnectionFormatTest : public ConnectionTest, public ::testing::WithParamInterface<Format> {};
 

@@ -8,16 +8,12 @@
 #include "app/Globals.h"
 #include "device/CCommsManager.h"
 #include "support/InstrumentSim.h"
+#include "support/ModbusWire.h"
 #include "support/TestEnvironment.h"
 
 using Fault = InstrumentSim::FaultKind;
 
 namespace {
-struct Format {
-  const char* name;
-  bool registers32;
-  bool littleEndian;
-};
 
 class ModbusPtyFixture : public IsolatedTest {
  protected:
@@ -55,14 +51,8 @@ class ModbusPtyTest : public ModbusPtyFixture, public ::testing::WithParamInterf
     ModbusPtyFixture::SetUp();
     Connect(GetParam().registers32, GetParam().littleEndian);
   }
-  QByteArray Wire(uint32_t v) const {
-    QByteArray b = QByteArray::fromHex(QByteArray::number(v, 16).rightJustified(8, '0'));
-    if (GetParam().littleEndian) std::reverse(b.begin(), b.end());
-    return b;
-  }
-  QByteArray Quantity(int n) const {
-    return QByteArray::fromHex(QByteArray::number(GetParam().registers32 ? n : 2 * n, 16).rightJustified(4, '0'));
-  }
+  QByteArray Wire(uint32_t v) const { return WireBytes(v, GetParam().littleEndian); }
+  QByteArray Quantity(int n) const { return QuantityField(n, GetParam().registers32); }
 
 };
 }  // namespace

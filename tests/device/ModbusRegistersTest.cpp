@@ -2,15 +2,11 @@
 
 #include "platform/Auxlib.h"
 #include "support/ModbusFixture.h"
+#include "support/ModbusWire.h"
 
 using Fault = InstrumentSim::FaultKind;
 
 namespace {
-struct Format {
-  const char* name;
-  bool registers32;
-  bool littleEndian;
-};
 
 class ModbusFormatTest : public ModbusSimTest, public ::testing::WithParamInterface<Format> {
  protected:
@@ -19,16 +15,9 @@ class ModbusFormatTest : public ModbusSimTest, public ::testing::WithParamInterf
     Connect(GetParam().registers32, GetParam().littleEndian);
   }
   // The four data bytes of a value as this device puts them on the wire.
-  QByteArray Wire(uint32_t v) const {
-    QByteArray b = QByteArray::fromHex(QByteArray::number(v, 16).rightJustified(8, '0'));
-    if (GetParam().littleEndian) std::reverse(b.begin(), b.end());
-    return b;
-  }
+  QByteArray Wire(uint32_t v) const { return WireBytes(v, GetParam().littleEndian); }
   // The quantity field for n values.
-  QByteArray Quantity(int n) const {
-    const int q = GetParam().registers32 ? n : 2 * n;
-    return QByteArray::fromHex(QByteArray::number(q, 16).rightJustified(4, '0'));
-  }
+  QByteArray Quantity(int n) const { return QuantityField(n, GetParam().registers32); }
 };
 }  // namespace
 
