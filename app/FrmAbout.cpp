@@ -1,3 +1,4 @@
+#include "app/HoverLook.h"
 #include "app/FrmAbout.h"
 
 #include <QApplication>
@@ -27,15 +28,6 @@ const QStringList kAddress = {QStringLiteral("Example Instruments Ltd."), QStrin
                               QStringLiteral("United Kingdom")};
 
 QPointer<FrmAbout> gAbout;
-
-void setLinkLook(QLabel* label, bool highlighted) {
-  QFont f = label->font();
-  f.setUnderline(highlighted);
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, highlighted ? QColor(0, 0, 255) : QColor(0, 0, 0));
-  label->setPalette(p);
-}
 
 }  // namespace
 
@@ -117,7 +109,7 @@ FrmAbout::FrmAbout(QWidget* parent)
   connect(btnOK_, &QPushButton::clicked, this, &FrmAbout::BtnOK_Click);
 
   for (ClickableLabel* link : {lblWebSiteHyperlink_, lblEMailHyperlink_}) {
-    setLinkLook(link, false);
+    SetHoverLook(link, false);
     link->adjustSize();
   }
   connect(lblWebSiteHyperlink_, &ClickableLabel::clicked, this, &FrmAbout::OpenWebSite);
@@ -149,8 +141,8 @@ void FrmAbout::FitTitleFont() {
 bool FrmAbout::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
   if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
-    setLinkLook(lblWebSiteHyperlink_, false);
-    setLinkLook(lblEMailHyperlink_, false);
+    SetHoverLook(lblWebSiteHyperlink_, false);
+    SetHoverLook(lblEMailHyperlink_, false);
     webHighlighted_ = emailHighlighted_ = false;
   }
   return QDialog::event(event);
@@ -205,23 +197,23 @@ void FrmAbout::HoverLink(bool web) {
   ClickableLabel* other = web ? lblEMailHyperlink_ : lblWebSiteHyperlink_;
   bool& otherFlag = web ? emailHighlighted_ : webHighlighted_;
   if (otherFlag) {
-    setLinkLook(other, false);
+    SetHoverLook(other, false);
     otherFlag = false;
   }
   bool& flag = web ? webHighlighted_ : emailHighlighted_;
   if (!flag) {
-    setLinkLook(web ? lblWebSiteHyperlink_ : lblEMailHyperlink_, true);
+    SetHoverLook(web ? lblWebSiteHyperlink_ : lblEMailHyperlink_, true);
     flag = true;
   }
 }
 
 void FrmAbout::ClearLinkHighlights() {
   if (webHighlighted_) {
-    setLinkLook(lblWebSiteHyperlink_, false);
+    SetHoverLook(lblWebSiteHyperlink_, false);
     webHighlighted_ = false;
   }
   if (emailHighlighted_) {
-    setLinkLook(lblEMailHyperlink_, false);
+    SetHoverLook(lblEMailHyperlink_, false);
     emailHighlighted_ = false;
   }
 }

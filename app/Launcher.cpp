@@ -1,3 +1,4 @@
+#include "app/HoverLook.h"
 #include "app/Launcher.h"
 
 #include <QEvent>
@@ -48,15 +49,6 @@ constexpr int kPressOffsetPixels = 1;
 // text is wider than its design space.
 constexpr int kCaptionGapPixels = 8;
 
-void setLabelLook(QLabel* label, bool highlighted) {
-  QFont f = label->font();
-  f.setUnderline(highlighted);
-  label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, highlighted ? QColor(0, 0, 255) : QColor(0, 0, 0));
-  label->setPalette(p);
-}
-
 }  // namespace
 
 Launcher::Launcher(QWidget* host) : QObject(host), host_(host) {
@@ -97,7 +89,7 @@ void Launcher::BuildItems(QWidget* host) {
     item.label->setFont(captionFont);
     item.label->setAlignment((l.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     item.label->setCursor(Qt::PointingHandCursor);
-    setLabelLook(item.label, false);
+    SetHoverLook(item.label, false);
     item.label->adjustSize();
     QPoint at = Twips::Point(l.labelLeft, l.labelTop);
     if (l.rightAligned && !exit) {
@@ -135,7 +127,7 @@ void Launcher::ResetLauncherHover() {
   for (Item& item : items_) item.picture->setPixmap(ImageStore::LauncherImage(item.pictureName, ImageStore::kNormal));
   if (labelHighlighted_) {
     for (Item& item : items_)
-      if (!IsExit(item)) setLabelLook(item.label, false);
+      if (!IsExit(item)) SetHoverLook(item.label, false);
     labelHighlighted_ = false;
   }
 }
@@ -144,7 +136,7 @@ void Launcher::PictureHover(Item& item) {
   emit statusText(item.hoverText);
   item.picture->setPixmap(ImageStore::LauncherImage(item.pictureName, ImageStore::kHover));
   if (!IsExit(item) && labelHighlighted_) {
-    setLabelLook(item.label, false);
+    SetHoverLook(item.label, false);
     labelHighlighted_ = false;
   }
 }
@@ -157,7 +149,7 @@ void Launcher::LabelHover(Item& item) {
   emit statusText(item.hoverText);
   item.picture->setPixmap(ImageStore::LauncherImage(item.pictureName, ImageStore::kNormal));
   if (!labelHighlighted_) {
-    setLabelLook(item.label, true);
+    SetHoverLook(item.label, true);
     labelHighlighted_ = true;
   }
 }
