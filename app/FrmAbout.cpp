@@ -1,4 +1,3 @@
-#include "app/HoverLook.h"
 #include "app/FrmAbout.h"
 
 #include <QApplication>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/HoverLook.h"
 #include "app/ImageStore.h"
 #include "app/AppTitle.h"
 #include "platform/ClickableLabel.h"
