@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QImage>
 
+#include "platform/forms/ActivityFrames.h"
+
 // The resources live in a static library, so the linker would drop them
 // unless something registers them explicitly.
 static void registerImages() { Q_INIT_RESOURCE(images); }
@@ -35,5 +37,6 @@ QPixmap Shadow(bool exitPicture) { return load(exitPicture ? "shadowExit.png" : 
 QPixmap Background() { return load("background.png"); }
 QPixmap Logo() { return load("logo.png"); }
 QPixmap Icon() { return load("icon.png"); }
+QPixmap PicMoonPhase(int index) { return ActivityFrames::Frame(index); }
 
 }  // namespace ImageStore

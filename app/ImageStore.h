@@ -5,7 +5,7 @@
 // The program's pictures, kept as resources: for each launcher picture a
 // normal image (index 0) and a highlighted image (index 1) under the
 // picture's own name, the shadows, the main window's background, the About
-// logo and the window icon.
+// logo, the window icon and the activity frames.
 namespace ImageStore {
 
 constexpr int kNormal = 0;
@@ -17,5 +17,7 @@ QPixmap Shadow(bool exitPicture);
 QPixmap Background();
 QPixmap Logo();
 QPixmap Icon();
+// Frame 0 to 5 of the live views' activity picture (FrmIcons.PicMoonPhase).
+QPixmap PicMoonPhase(int index);
 
 }  // namespace ImageStore

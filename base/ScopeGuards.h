@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "app/Globals.h"
+
+// Sets bits of gSuppressEvents for its lifetime and then puts back the value
+// the flags had before, so that a nested suppression never ends an outer one.
+//
+//   { SuppressEventsGuard quiet;  // kSuppressCodeChange by default
+//     combo->SetListIndex(2); }   // its handler sees the bit and writes nothing
+class SuppressEventsGuard {
+ public:
+  explicit SuppressEventsGuard(int16_t bits = kSuppressCodeChange) : saved_(gSuppressEvents) {
+    gSuppressEvents = static_cast<int16_t>(gSuppressEvents | bits);
+  }
+  ~SuppressEventsGuard() { gSuppressEvents = saved_; }
+  SuppressEventsGuard(const SuppressEventsGuard&) = delete;
+  SuppressEventsGuard& operator=(const SuppressEventsGuard&) = delete;
+
+ private:
+  int16_t saved_;
+};

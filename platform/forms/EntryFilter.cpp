@@ -1,0 +1,66 @@
+#include "platform/forms/EntryFilter.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+bool IsRealFocusLoss(Qt::FocusReason reason) {
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+         reason != Qt::MenuBarFocusReason;
+}
+
+EntryFilter::EntryFilter(QLineEdit* box, KeyPress keyPress)
+    : QObject(box), box_(box), keyPress_(std::move(keyPress)) {
+  box_->setContextMenuPolicy(Qt::NoContextMenu);
+  box_->setAcceptDrops(false);
+  box_->installEventFilter(this);
+  connect(box_, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+}
+
+bool EntryFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != box_) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return keyEvent(static_cast<QKeyEvent*>(event));
+    case QEvent::ShortcutOverride: {
+      // Keeps the window's shortcuts from taking the box's paste keys.
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Paste)) event->accept();
+      return false;
+    }
+    case QEvent::MouseButtonRelease:
+      // The X11 selection is pasted by the middle button.
+      return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+    case QEvent::FocusOut:
+      if (IsRealFocusLoss(static_cast<QFocusEvent*>(event)->reason())) emit FocusLost();
+      return false;
+    default:
+      return false;
+  }
+}
+
+// True when the key is swallowed.
+bool EntryFilter::keyEvent(QKeyEvent* key) {
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    emit Committed();
+    return true;
+  }
+  if (key->matches(QKeySequence::Paste)) return true;
+  if (key->key() == Qt::Key_Backspace) {
+    return keyPress_ && keyPress_(QChar(8)).isNull();
+  }
+  const QString text = key->text();
+  if (text.isEmpty()) return false;  // cursor keys, Delete, Home, End, modifiers
+  if (text.size() != 1) return true;
+  const QChar c = text.front();
+  if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;  // control characters
+  if (!keyPress_) return false;
+  const QChar changed = keyPress_(c);
+  if (changed.isNull()) return true;
+  if (changed == c) return false;
+  box_->insert(QString(changed));
+  edited_ = true;
+  return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <QObject>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+
+// The key and focus filter of an entry box, installed on the box:
+// - Characters go through `keyPress` first (as the forms runtime's KeyPress
+//   handler): it returns the character to insert (possibly changed, such as
+//   'e' to 'E') or a null QChar to swallow it. Without one every printable
+//   character passes.
+// - Enter (Return or keypad Enter) is swallowed and emits `Committed()`.
+// - Backspace edits as usual (it is offered to `keyPress` as '\b' first).
+// - Every other control character (Escape, Ctrl+letter, ...) and every way of
+//   pasting (Ctrl+V, Shift+Insert, the context menu, dropping, the X11 middle
+//   button) are swallowed; cursor keys and Delete work as usual.
+// - `FocusLost()` is emitted when the focus moves to another control. A focus
+//   loss caused by a message box or another window coming to the front, or by
+//   a menu or popup, is not a focus loss and emits nothing.
+// - `UserEdited()` tells whether the user changed the text since the last
+//   ClearEdited() (setText from code does not count), for windows whose focus
+//   loss commits only what the user typed.
+//
+//   auto* filter = new EntryFilter(Txt4Val_0, [](QChar c) { return AcceptFloatKey(c); });
+//   connect(filter, &EntryFilter::Committed, form, [=] { Txt4Val_KeyPress(0, 13); });
+//   connect(filter, &EntryFilter::FocusLost, form, [=] { Txt4Val_LostFocus(0); });
+class EntryFilter : public QObject {
+  Q_OBJECT
+ public:
+  using KeyPress = std::function<QChar(QChar)>;
+
+  // The filter becomes a child of the box and lives as long as it.
+  explicit EntryFilter(QLineEdit* box, KeyPress keyPress = {});
+
+  bool UserEdited() const { return edited_; }
+  void ClearEdited() { edited_ = false; }
+
+ signals:
+  void Committed();
+  void FocusLost();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool keyEvent(QKeyEvent* key);
+  QLineEdit* box_;
+  KeyPress keyPress_;
+  bool edited_ = false;
+};
+
+// Whether a focus-out reason is a real move of the focus within the window
+// (not a message box, another application, a menu or a popup).
+bool IsRealFocusLoss(Qt::FocusReason reason);

@@ -1,0 +1,91 @@
+#include "platform/forms/EntryFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// The float boxes' key rule: e becomes E; digits, signs, separators and E pass.
+QChar FloatKey(QChar c) {
+  if (c == QLatin1Char('e')) c = QLatin1Char('E');
+  if (c.isDigit() || QStringLiteral("+-.,E\b").contains(c)) return c;
+  return {};
+}
+
+struct Box {
+  QLineEdit edit;
+  EntryFilter* filter = new EntryFilter(&edit, FloatKey);
+};
+
+}  // namespace
+
+TEST(EntryFilterTest, CharactersPassThroughTheKeyRule) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {{"1e3", "1E3"}, {"12.5", "12.5"}, {"12,5", "12,5"}, {"a b-x1", "-1"}, {"", ""}};
+  for (const Case& c : cases) {
+    Box box;
+    QTest::keyClicks(&box.edit, QString::fromLatin1(c.typed));
+    EXPECT_EQ(box.edit.text(), QString::fromLatin1(c.shown)) << c.typed;
+    EXPECT_EQ(box.filter->UserEdited(), *c.shown != 0) << c.typed;
+  }
+}
+
+TEST(EntryFilterTest, EnterCommitsAndIsSwallowed) {
+  Box box;
+  QSignalSpy commits(box.filter, &EntryFilter::Committed);
+  QTest::keyClicks(&box.edit, QStringLiteral("4"));
+  QTest::keyClick(&box.edit, Qt::Key_Return);
+  QTest::keyClick(&box.edit, Qt::Key_Enter);
+  EXPECT_EQ(commits.count(), 2);
+  EXPECT_EQ(box.edit.text(), QStringLiteral("4"));
+}
+
+TEST(EntryFilterTest, BackspaceEditsWhileControlKeysAndPasteAreSwallowed) {
+  Box box;
+  QGuiApplication::clipboard()->setText(QStringLiteral("999"));
+  QTest::keyClicks(&box.edit, QStringLiteral("123"));
+  QTest::keyClick(&box.edit, Qt::Key_Backspace);
+  QTest::keyClick(&box.edit, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(&box.edit, Qt::Key_Insert, Qt::ShiftModifier);
+  QTest::keyClick(&box.edit, Qt::Key_Escape);
+  QTest::keyClick(&box.edit, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(box.edit.text(), QStringLiteral("12"));
+  EXPECT_EQ(box.edit.contextMenuPolicy(), Qt::NoContextMenu);
+  EXPECT_FALSE(box.edit.acceptDrops());
+}
+
+TEST(EntryFilterTest, OnlyARealFocusMoveIsAFocusLoss) {
+  Box box;
+  QSignalSpy losses(box.filter, &EntryFilter::FocusLost);
+  const Qt::FocusReason notLosses[] = {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::MenuBarFocusReason};
+  for (Qt::FocusReason reason : notLosses) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(&box.edit, &out);
+  }
+  EXPECT_EQ(losses.count(), 0);
+  const Qt::FocusReason realLosses[] = {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason};
+  for (Qt::FocusReason reason : realLosses) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(&box.edit, &out);
+  }
+  EXPECT_EQ(losses.count(), 3);
+}
+
+TEST(EntryFilterTest, TextSetByCodeIsNoUserEdit) {
+  Box box;
+  box.edit.setText(QStringLiteral("5"));
+  EXPECT_FALSE(box.filter->UserEdited());
+  QTest::keyClicks(&box.edit, QStringLiteral("1"));
+  EXPECT_TRUE(box.filter->UserEdited());
+  box.filter->ClearEdited();
+  EXPECT_FALSE(box.filter->UserEdited());
+}
