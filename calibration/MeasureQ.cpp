@@ -1,0 +1,66 @@
+#include "calibration/MeasureQ.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QVariant>
+#include <cmath>
+
+#include "app/VbNumber.h"
+#include "app/WaitSeconds.h"
+#include "calibration/FixBits.h"
+#include "calibration/UnitRegisters.h"
+#include "app/Globals.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr int16_t kQRegister = 265;
+constexpr double kSimulatedSeconds = 5.0;
+constexpr double kTimeOutSeconds = 30.0;
+constexpr float kClosingPauseSeconds = 2.0F;
+
+std::optional<float> ReadQ() {
+  const std::optional<double> q = ToDouble(Calibration::Unit().GetValue(kQRegister));
+  if (!q) return std::nullopt;
+  return static_cast<float>(*q);
+}
+
+double WholeSecond() { return std::floor(Clock::Timer()); }
+
+// Processes window events until the whole second of the time of day moves on.
+void WaitForNextWholeSecond(double noted) {
+  while (WholeSecond() == noted) {
+    QCoreApplication::processEvents();
+    Clock::MonotonicMs();  // lets a test clock move on
+    QThread::usleep(500);
+  }
+}
+
+// Polls register 22 until the unit clears the request bit; nullopt on a
+// time-out.
+std::optional<float> AwaitResult() {
+  double start = Clock::Timer();
+  for (;;) {
+    const double noted = WholeSecond();
+    const std::optional<int16_t> bits = FixBits::Read();
+    const double now = Clock::Timer();
+    if (now < start) start = now;  // midnight has passed
+    // An unreadable register counts as a cleared request.
+    if (!bits || (*bits & FixBits::kQRequest) == 0) return ReadQ();
+    if (gSimulationMode && now - start > kSimulatedSeconds) return ReadQ();
+    if (now - start > kTimeOutSeconds) return std::nullopt;
+    WaitForNextWholeSecond(noted);
+  }
+}
+
+}  // namespace
+
+std::optional<float> MeasureQValue() {
+  std::optional<float> q;
+  if (Calibration::QuietSlaveAddress() > 0 && FixBits::Change(FixBits::kQRequest, true)) q = AwaitResult();
+  FixBits::Change(FixBits::kQRequest, false);
+  WaitSeconds(kClosingPauseSeconds);
+  return q;
+}
+
+float MeasureQ() { return MeasureQValue().value_or(0.0F); }

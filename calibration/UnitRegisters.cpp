@@ -1,0 +1,39 @@
+#include "calibration/UnitRegisters.h"
+
+#include "app/Globals.h"
+#include "device/CDatabase.h"
+#include "device/ConnectionSequence.h"
+
+QVariant UnitRegisters::GetValue(int16_t iModbusReg) { return gDatabase().GetValue(iModbusReg); }
+
+bool UnitRegisters::SetValue(int16_t iModbusReg, const QVariant& varValue) {
+  return gDatabase().SetValue(iModbusReg, varValue);
+}
+
+int16_t UnitRegisters::SelectedSlaveAddress() { return GetSelectedSlaveAddress(); }
+
+namespace {
+UnitRegisters& databaseUnit() {
+  static UnitRegisters database;
+  return database;
+}
+UnitRegisters*& current() {
+  static UnitRegisters* unit = &databaseUnit();
+  return unit;
+}
+}  // namespace
+
+namespace Calibration {
+
+UnitRegisters& Unit() { return *current(); }
+
+void SetUnit(UnitRegisters* unit) { current() = unit ? unit : &databaseUnit(); }
+
+int16_t QuietSlaveAddress() {
+  gAbortRequested = true;
+  const int16_t address = Unit().SelectedSlaveAddress();
+  gAbortRequested = false;
+  return address;
+}
+
+}  // namespace Calibration

@@ -1,0 +1,30 @@
+#pragma once
+// The connected unit as the calibration routines reach it: register reads and
+// writes through the register database, and the selected slave address. Tests
+// install a unit of their own that records every access.
+#include <QVariant>
+#include <cstdint>
+
+class UnitRegisters {
+ public:
+  virtual ~UnitRegisters() = default;
+  // CDatabase::GetValue: null when the read fails.
+  virtual QVariant GetValue(int16_t iModbusReg);
+  // CDatabase::SetValue: False when the write fails or is refused.
+  virtual bool SetValue(int16_t iModbusReg, const QVariant& varValue);
+  // GetSelectedSlaveAddress: below 1 when no port is open or no valid address
+  // is selected; its message boxes show unless gAbortRequested is set.
+  virtual int16_t SelectedSlaveAddress();
+};
+
+namespace Calibration {
+
+UnitRegisters& Unit();
+// nullptr restores the register database. The caller keeps ownership.
+void SetUnit(UnitRegisters* unit);
+
+// GetSelectedSlaveAddress with gAbortRequested set around it, so that it
+// shows no message box; also clears a stop request that was pending.
+int16_t QuietSlaveAddress();
+
+}  // namespace Calibration

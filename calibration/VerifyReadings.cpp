@@ -1,0 +1,94 @@
+#include "calibration/VerifyReadings.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QVariant>
+
+#include "app/Conversions.h"
+#include "app/Globals.h"
+#include "app/VbNumber.h"
+#include "app/WaitSeconds.h"
+#include "calibration/MeasureQ.h"
+#include "calibration/UnitRegisters.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+
+namespace {
+
+using Field = VerifyReadingsView::Field;
+
+constexpr double kOpeningPauseSeconds = 2.0;
+constexpr float kReferredViscosityPauseSeconds = 2.0F;
+constexpr int32_t kKinematicSource = 290;
+constexpr int32_t kDynamicSource = 289;
+
+// A pause that processes window events; a pause that spans midnight starts
+// again from midnight rather than waiting a day.
+void PauseProcessingEvents(double seconds) {
+  double start = Clock::Timer();
+  for (;;) {
+    const double now = Clock::Timer();
+    if (now < start) start = now;
+    if (now - start >= seconds) return;
+    QCoreApplication::processEvents();
+    Clock::MonotonicMs();  // lets a test clock move on
+    QThread::usleep(500);
+  }
+}
+
+QString Reading(int16_t reg, int16_t code) { return FormatNumberByCode(Calibration::Unit().GetValue(reg), code); }
+
+void ShowDynamicViscosity(VerifyReadingsView& view) {
+  UnitRegisters& unit = Calibration::Unit();
+  const QVariant dynamic = unit.GetValue(289);
+  view.Show(Field::LblDynViscosityResult, FormatNumberByCode(dynamic, 4));
+  const std::optional<double> source = ToDouble(unit.GetValue(403));
+  QString boxText;  // an unreadable source names no viscosity
+  if (source) {
+    const std::optional<int32_t> code = ToInt32(*source);
+    if (code == kKinematicSource)
+      boxText = Reading(290, 4);
+    else if (code == kDynamicSource)
+      boxText = FormatNumberByCode(dynamic, 4);
+    else
+      boxText = FormatNumberByCode(0.0, 4);  // referred viscosity is switched off
+  }
+  view.Show(Field::TxtDynViscosity, boxText);
+}
+
+}  // namespace
+
+void RefreshVerifyValues(int32_t mask, VerifyReadingsView& view) {
+  Cursor::SetHourglass();
+  view.ShowUpdating(true);
+  PauseProcessingEvents(kOpeningPauseSeconds);
+
+  if (mask & 1) {
+    const QString text = Reading(257, 4);
+    view.Show(Field::TxtLineDensity, text);
+    view.Show(Field::LblLineDensityResult, text);
+  }
+  if (mask & 2) {
+    const QString text = Reading(258, 4);
+    view.Show(Field::TxtBaseDensity, text);
+    view.Show(Field::LblBaseDensityResult, text);
+  }
+  if (mask & 8) view.Show(Field::TxtTimePeriod, Reading(gIsVeltrix ? 287 : 261, 3));
+  if (mask & 4) view.Show(Field::TxtTemperature, Reading(259, 2));
+  if (mask & 16) view.Show(Field::TxtPressure, Reading(146, 3));
+  if (mask & 32) view.Show(Field::LblSpecialFNResult, Reading(260, 6));
+  if (gIsViscometer) {
+    if (mask & 256) {
+      const std::optional<float> q = MeasureQValue();
+      view.Show(Field::TxtQ, q ? FormatNumberByCode(static_cast<double>(*q), 0) : QString());
+    }
+    if (mask & 64) ShowDynamicViscosity(view);
+    if (mask & 128) {
+      WaitSeconds(kReferredViscosityPauseSeconds);
+      view.Show(Field::LblBaseViscosityResult, Reading(291, 4));
+    }
+  }
+
+  view.ShowUpdating(false);
+  Cursor::SetDefault();
+}
