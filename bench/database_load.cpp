@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "device/CDatabase.h"
@@ -17,6 +19,31 @@ static void BM_LoadShippedDatabase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadShippedDatabase)->Unit(benchmark::kMillisecond);
+
+// One register whose availability is a long expression: operands in
+// parentheses joined by OR, n words in all. Start-up time must grow with n,
+// not with its square (reported as the fitted complexity).
+static void BM_LongAvailabilityExpression(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  QString expression = QStringLiteral("A");
+  for (int i = 1; i < n; ++i) expression += (i % 2) ? QStringLiteral(" OR (A AND B)") : QStringLiteral(" OR B");
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("database.vdb"));
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(("DEFINITION A = 1\r\nDEFINITION B = 2\r\nDEFINITION R = 40\r\nLOCATION R, \"x\", " + expression +
+              ", 1, 1, 255, 0, 0, 0, 0, 0\r\n")
+                 .toLatin1());
+  file.close();
+  for (auto _ : state) {
+    CDatabase db;
+    db.Init();
+    benchmark::DoNotOptimize(db.ImportDatabase(path));
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LongAvailabilityExpression)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

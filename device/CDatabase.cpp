@@ -48,16 +48,18 @@ void CDatabase::AddLocation(int16_t iModbusReg, const QString& strDescription,
       varRequiredSWIssue.isValid() ? static_cast<int16_t>(varRequiredSWIssue.toInt()) : 0;
 }
 
-void CDatabase::AddOption(int16_t iModbusReg, int32_t lValue, const QString& strDescription,
+bool CDatabase::AddOption(int16_t iModbusReg, int32_t lValue, const QString& strDescription,
                           uint8_t byAvailability) {
-  if (!InMap(iModbusReg)) return;
+  if (!InMap(iModbusReg)) return true;
   RegisterOptionList& list = OptionLists_[iModbusReg];
+  if (list.Count >= RegisterOptionList::kMaxCount) return false;
   if (list.Count == list.Capacity) {
     list.Capacity = static_cast<int16_t>(list.Capacity + 16);
     list.Options.resize(static_cast<size_t>(list.Capacity));
   }
   list.Options[static_cast<size_t>(list.Count)] = RegisterOption{lValue, strDescription, byAvailability};
   ++list.Count;
+  return true;
 }
 
 const RegisterLocation* CDatabase::Location(int iModbusReg) const {

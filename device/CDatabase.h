@@ -2,6 +2,7 @@
 // The register database: the in-memory register map of a device. Every device
 // quantity is a numbered holding register 0..511 (the number is also the
 // Modbus address). The map is filled once at start from "database.vdb".
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -16,6 +17,8 @@ class QComboBox;
 class CDatabase {
  public:
   static constexpr int16_t kRegisterCount = 512;
+  // A register database file larger than this is refused unread.
+  static constexpr qint64 kMaxDatabaseFileBytes = 16 * 1024 * 1024;
 
   // --- Filling the map -------------------------------------------------------
   // Prepares the instance before the file is loaded: no register exists on any
@@ -37,7 +40,9 @@ class CDatabase {
                    const QVariant& varRequiredSWIssue = QVariant());
 
   // Appends one option (an OPTION line). Registers outside 0..511 are ignored.
-  void AddOption(int16_t iModbusReg, int32_t lValue, const QString& strDescription,
+  // False, with nothing stored, when the register's list already holds
+  // RegisterOptionList::kMaxCount options (its 16-bit storage is full).
+  bool AddOption(int16_t iModbusReg, int32_t lValue, const QString& strDescription,
                  uint8_t byAvailability);
 
   // Reads "database.vdb" (full path) into the map. False when the file cannot
@@ -135,16 +140,18 @@ class CDatabase {
 
   // The file reader (DatabaseReader.cpp). A line that cannot be interpreted
   // raises a failure that ImportDatabase turns into its log line.
-  void ParseDatabaseLine(const QString& strLine);
+  // True when the line stored a register of the map.
+  bool ParseDatabaseLine(const QString& strLine);
   void ParseDefinition(QString& rest);
-  void ParseLocation(QString& rest);
+  bool ParseLocation(QString& rest);
   void ParseOption(QString& rest);
   void ResetDefinedConstants();
   void GrowDefinedConstants();
   void AddDefinedConstant(const QString& strName, int16_t iValue);
   int16_t LookupDefinedConstant(const QString& strName);
   int16_t EvaluateAvailabilityExpression(QString strExpression);
-  QString ExtractInnermostParentheses(QString& strExpression);
+  // An expression without parentheses, operators left to right.
+  int16_t EvaluateFlatExpression(const QString& strExpression);
 
   std::array<RegisterLocation, kRegisterCount> Locations_{};
   std::array<RegisterOptionList, kRegisterCount> OptionLists_{};
@@ -152,6 +159,7 @@ class CDatabase {
   bool bAOUT2PWMsValid_ = false;
   std::vector<QString> DefinitionNames_;
   std::vector<int16_t> DefinitionValues_;
+  QHash<QString, int16_t> DefinitionIndex_;  // first value of each name
   int16_t DefinitionCount_ = 0;
   int16_t DefinitionCapacity_ = 0;
 };

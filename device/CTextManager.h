@@ -89,6 +89,22 @@ class CTextManager {
   // the rest loses its surrounding blanks (TABs stay). A text without any
   // blank is one word, TABs included.
   static QString NextWordFrom(QString& strLine);
+  // NextWordFrom applied again and again to one text, without copying the
+  // rest at each step: a line of any length is taken apart in one pass.
+  class WordCursor {
+   public:
+    explicit WordCursor(const QString& text) : text_(text), end_(text.size()) {}
+    // The rest is empty (NextWordFrom would leave an empty text).
+    bool AtEnd() const { return pos_ >= end_; }
+    // The next word, by NextWordFrom's rules; "" at the end.
+    QString Next();
+
+   private:
+    const QString& text_;
+    qsizetype pos_ = 0;
+    qsizetype end_;
+    qsizetype tab_ = -2;  // first TAB at or after pos_; -1 none; -2 not searched yet
+  };
   // Up to the first splitter, not trimmed; the rest starts after the
   // splitter's first character and loses its surrounding blanks. Without a
   // splitter, the whole line without surrounding blanks.

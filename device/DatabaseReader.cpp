@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "app/ErrorLog.h"
 #include "app/VbNumber.h"
@@ -111,23 +112,32 @@ bool CDatabase::ImportDatabase(const QString& strFilespec) {
              QStringLiteral("database!"));
     return false;
   }
+  // The shipped map is some tens of kilobytes; a file far beyond any map is
+  // not read into memory at all.
+  if (file.size() > kMaxDatabaseFileBytes) {
+    LogError(QStringLiteral("Database file too large: ") + strFilespec);
+    return false;
+  }
   // The file is in the single-byte code page the program writes everywhere.
-  const QString text = QString::fromLatin1(file.readAll());
+  const QString text = QString::fromLatin1(file.read(kMaxDatabaseFileBytes + 1));
   file.close();
+  if (text.size() > kMaxDatabaseFileBytes) {
+    LogError(QStringLiteral("Database file too large: ") + strFilespec);
+    return false;
+  }
 
   bool allRead = true;
+  int registersStored = 0;
   qsizetype pos = 0;
   while (pos < text.size()) {
-    // A line ends at a CR, which may be followed by an LF; an LF alone does not end it.
-    qsizetype cr = text.indexOf(QChar('\r'), pos);
-    QString line;
-    if (cr < 0) {
-      line = text.mid(pos);
-      pos = text.size();
-    } else {
-      line = text.mid(pos, cr - pos);
-      pos = cr + 1;
-      if (pos < text.size() && text[pos] == QChar('\n')) ++pos;
+    // A line ends at CR LF, CR or LF, so a file saved by any editor reads the same.
+    qsizetype end = pos;
+    while (end < text.size() && text[end] != QChar('\r') && text[end] != QChar('\n')) ++end;
+    QString line = text.mid(pos, end - pos);
+    pos = end;
+    if (pos < text.size()) {
+      const bool crlf = text[pos] == QChar('\r') && pos + 1 < text.size() && text[pos + 1] == QChar('\n');
+      pos += crlf ? 2 : 1;
     }
     qsizetype tabs = 0;
     while (tabs < line.size() && line[tabs] == QChar('\t')) ++tabs;
@@ -135,39 +145,46 @@ bool CDatabase::ImportDatabase(const QString& strFilespec) {
     const QString trimmed = TrimSpaces(line);
     if (trimmed.isEmpty() || trimmed.startsWith(QChar('\''))) continue;
     try {
-      ParseDatabaseLine(line);
+      if (ParseDatabaseLine(line)) ++registersStored;
     } catch (const LineError&) {
       LogError(QStringLiteral("Unable to interpret line: ") + line);
       allRead = false;
     }
   }
+  // A map without a single register would pass every connection off as
+  // "no device responding".
+  if (allRead && registersStored == 0) {
+    LogError(QStringLiteral("No register defined in ") + strFilespec);
+    return false;
+  }
   return allRead;
 }
 
-void CDatabase::ParseDatabaseLine(const QString& strLine) {
-    QString rest = strLine;
+bool CDatabase::ParseDatabaseLine(const QString& strLine) {
+  QString rest = strLine;
   CTextManager::RemoveTrailingComment(rest);
   const QString keyword = CTextManager::NextWordFrom(rest);
   if (keyword == QStringLiteral("DEFINITION")) {
     ParseDefinition(rest);
-  } else if (keyword == QStringLiteral("LOCATION")) {
-    ParseLocation(rest);
-  } else if (keyword == QStringLiteral("OPTION")) {
-    ParseOption(rest);
-  } else {
-    throw LineError{};
+    return false;
   }
+  if (keyword == QStringLiteral("LOCATION")) return ParseLocation(rest);
+  if (keyword == QStringLiteral("OPTION")) {
+    ParseOption(rest);
+    return false;
+  }
+  throw LineError{};
 }
 
 void CDatabase::ParseDefinition(QString& rest) {
-    const QString name = CTextManager::NextWordFrom(rest);
+  const QString name = CTextManager::NextWordFrom(rest);
   CTextManager::NextWordFrom(rest);  // conventionally "="
   const int16_t value = FieldInt16(CTextManager::NextWordFrom(rest));
   AddDefinedConstant(name, value);
 }
 
-void CDatabase::ParseLocation(QString& rest) {
-    auto field = [&] { return CTextManager::NextTokenFrom(rest, QStringLiteral(",")); };
+bool CDatabase::ParseLocation(QString& rest) {
+  auto field = [&] { return CTextManager::NextTokenFrom(rest, QStringLiteral(",")); };
   const int16_t reg = LookupDefinedConstant(field());
   const QString description = QuotedText(field());
   const uint8_t availability = FieldByte(EvaluateAvailabilityExpression(field()));
@@ -183,16 +200,17 @@ void CDatabase::ParseLocation(QString& rest) {
   const QVariant required = version.isEmpty() ? QVariant() : QVariant::fromValue<int16_t>(FieldInt16(version));
   AddLocation(reg, description, availability, commsType, displayType, unitsType, protection,
               alwaysReadOnly, dynamicReadOnly, simValue, simVariance, required);
+  return InMap(reg);
 }
 
 void CDatabase::ParseOption(QString& rest) {
-    auto field = [&] { return CTextManager::NextTokenFrom(rest, QStringLiteral(",")); };
+  auto field = [&] { return CTextManager::NextTokenFrom(rest, QStringLiteral(",")); };
   const int16_t reg = LookupDefinedConstant(field());
   const auto value = ToInt32(NumberTextValue(field()));
   if (!value) throw LineError{};
   const QString description = QuotedText(field());
   const uint8_t availability = FieldByte(EvaluateAvailabilityExpression(field()));
-  AddOption(reg, static_cast<int32_t>(*value), description, availability);
+  if (!AddOption(reg, static_cast<int32_t>(*value), description, availability)) throw LineError{};
 }
 
 void CDatabase::ResetDefinedConstants() {
@@ -200,6 +218,7 @@ void CDatabase::ResetDefinedConstants() {
   DefinitionCapacity_ = 0;
   DefinitionNames_.clear();
   DefinitionValues_.clear();
+  DefinitionIndex_.clear();
   GrowDefinedConstants();
 }
 
@@ -215,51 +234,67 @@ void CDatabase::AddDefinedConstant(const QString& strName, int16_t iValue) {
   if (DefinitionCount_ == DefinitionCapacity_) GrowDefinedConstants();
   DefinitionNames_[static_cast<size_t>(DefinitionCount_)] = strName;
   DefinitionValues_[static_cast<size_t>(DefinitionCount_)] = iValue;
+  // Lookups find the first entry of a name; later repeats are stored but never found.
+  if (!DefinitionIndex_.contains(strName)) DefinitionIndex_.insert(strName, iValue);
   ++DefinitionCount_;
 }
 
 int16_t CDatabase::LookupDefinedConstant(const QString& strName) {
-  for (int i = 0; i < DefinitionCount_; ++i)
-    if (DefinitionNames_[static_cast<size_t>(i)] == strName) return DefinitionValues_[static_cast<size_t>(i)];
+  const auto found = DefinitionIndex_.constFind(strName);
+  if (found != DefinitionIndex_.constEnd()) return *found;
   LogError(QStringLiteral("Defined constant name not found: ") + strName);
   return 0;
 }
 
-QString CDatabase::ExtractInnermostParentheses(QString& strExpression) {
-  const qsizetype close = strExpression.indexOf(QChar(')'));
-  if (close < 0 || strExpression.indexOf(QChar('(')) < 0) return {};
-  const qsizetype open = strExpression.lastIndexOf(QChar('('), close);
-  if (open < 0) throw LineError{};  // a ")" before the first "("
-  const QString inner = strExpression.mid(open + 1, close - open - 1);
-  strExpression = strExpression.left(open) + QChar('#') + strExpression.mid(close + 1);
-  return inner;
+int16_t CDatabase::EvaluateAvailabilityExpression(QString strExpression) {
+  if (!strExpression.contains(QChar('('))) return EvaluateFlatExpression(strExpression);
+  // Innermost pairs first, in the order their ")" appear: each pair's text is
+  // evaluated once and its value takes the pair's place as one word. One pass,
+  // however long the line or deep the nesting.
+  const qsizetype lastOpen = strExpression.lastIndexOf(QChar('('));
+  QString flat;
+  flat.reserve(strExpression.size());
+  std::vector<qsizetype> opened;
+  for (qsizetype i = 0; i < strExpression.size(); ++i) {
+    const QChar c = strExpression[i];
+    if (c == QChar('(')) {
+      opened.push_back(flat.size());
+    } else if (c == QChar(')') && !opened.empty()) {
+      const qsizetype from = opened.back();
+      opened.pop_back();
+      const int16_t value = EvaluateFlatExpression(flat.mid(from));
+      flat.truncate(from);
+      flat += QString::number(value);
+    } else if (c == QChar(')') && i < lastOpen) {
+      throw LineError{};  // a ")" before the "(" that would open it
+    } else {
+      // A ")" after every pair has closed is an ordinary character.
+      flat += c;
+    }
+  }
+  if (!opened.empty()) throw LineError{};  // "(" never closed
+  return EvaluateFlatExpression(flat);
 }
 
-int16_t CDatabase::EvaluateAvailabilityExpression(QString strExpression) {
-  while (strExpression.contains(QChar('('))) {
-    if (!strExpression.contains(QChar(')'))) throw LineError{};  // "(" never closed
-    const QString inner = ExtractInnermostParentheses(strExpression);
-    const int16_t value = EvaluateAvailabilityExpression(inner);
-    strExpression.replace(strExpression.indexOf(QChar('#')), 1, QString::number(value));
-  }
-
-    auto operand = [&](const QString& word) -> int16_t {
+int16_t CDatabase::EvaluateFlatExpression(const QString& strExpression) {
+  auto operand = [&](const QString& word) -> int16_t {
     if (WholeTextNumber(word)) return FieldInt16(word);
     return LookupDefinedConstant(word);
   };
 
-  QString first = CTextManager::NextWordFrom(strExpression);
+  CTextManager::WordCursor words(strExpression);
+  const QString first = words.Next();
   if (first.compare(QStringLiteral("NOT"), Qt::CaseInsensitive) == 0) Dialogs::MsgBox(kInvalidExpression, Msg::OKOnly);
   int16_t value = operand(first);
-  while (!strExpression.isEmpty()) {
-    const QString op = CTextManager::NextWordFrom(strExpression).toUpper();
+  while (!words.AtEnd()) {
+    const QString op = words.Next().toUpper();
     if (op != QStringLiteral("AND") && op != QStringLiteral("OR")) {
       Dialogs::MsgBox(kInvalidExpression, Msg::OKOnly);
       break;
     }
-    QString word = CTextManager::NextWordFrom(strExpression);
+    QString word = words.Next();
     const bool negate = word.compare(QStringLiteral("NOT"), Qt::CaseInsensitive) == 0;
-    if (negate) word = CTextManager::NextWordFrom(strExpression);
+    if (negate) word = words.Next();
     int16_t v = operand(word);
     if (negate) v = static_cast<int16_t>(~v);
     value = static_cast<int16_t>(op == QStringLiteral("AND") ? (value & v) : (value | v));

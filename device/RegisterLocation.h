@@ -33,6 +33,8 @@ struct RegisterOption {
 // The options of one register, in the order they were added. Storage grows in
 // steps of 16; Options.size() is always Capacity.
 struct RegisterOptionList {
+  // The largest count whose storage (a multiple of 16) a 16-bit capacity holds.
+  static constexpr int16_t kMaxCount = 32752;
   int16_t Capacity = 0;
   int16_t Count = 0;
   std::vector<RegisterOption> Options;

@@ -48,6 +48,27 @@ QString CTextManager::NextWordFrom(QString& strLine) {
   return word;
 }
 
+QString CTextManager::WordCursor::Next() {
+  if (pos_ >= end_) return QString();
+  // Past end_ lie only the blanks that an earlier step trimmed away.
+  qsizetype p = text_.indexOf(u' ', pos_);
+  if (p < 0 || p >= end_) {
+    const QString word = text_.mid(pos_, end_ - pos_);
+    pos_ = end_;
+    return word;
+  }
+  if (tab_ != -1 && tab_ < pos_) {
+    tab_ = text_.indexOf(u'\t', pos_);
+    if (tab_ >= end_) tab_ = -1;
+  }
+  if (tab_ >= 0 && tab_ < p) p = tab_;
+  const QString word = text_.mid(pos_, p - pos_);
+  pos_ = p + 1;
+  while (pos_ < end_ && text_[pos_] == u' ') ++pos_;
+  while (end_ > pos_ && text_[end_ - 1] == u' ') --end_;
+  return word;
+}
+
 QString CTextManager::NextTokenFrom(QString& rstrLine, const QString& strTokenSplitter) {
   // An empty splitter splits nothing.
   const qsizetype p = strTokenSplitter.isEmpty() ? -1 : rstrLine.indexOf(strTokenSplitter);
@@ -63,8 +84,9 @@ QString CTextManager::NextTokenFrom(QString& rstrLine, const QString& strTokenSp
 
 void CTextManager::RemoveTrailingComment(QString& rstrLine) {
   QString kept;
-  while (!rstrLine.isEmpty()) {
-    const QString word = NextWordFrom(rstrLine);
+  WordCursor words(rstrLine);
+  while (!words.AtEnd()) {
+    const QString word = words.Next();
     if (word == u"'") break;
     kept += word + u' ';
   }

@@ -71,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NestedParentheses", kLoc + "((A OR B) AND SEVEN) OR UT_FORK" + kTail, true, {}, 0, 131},
         LineCase{"UnclosedParenthesis", kLoc + "(A OR B" + kTail, false,
                  {"Unable to interpret line: " + kLoc + "(A OR B" + kTail}, 0, -1},
+        LineCase{"CloseAfterEveryPairIsAWord", kLoc + "(A) )" + kTail, true, {}, 1, 1},
+        LineCase{"CloseBeforeALaterPair", kLoc + "(A) ) OR (B)" + kTail, false,
+                 {"Unable to interpret line: " + kLoc + "(A) ) OR (B)" + kTail}, 0, -1},
+        LineCase{"PairsSideBySide", kLoc + "(A) OR (B) OR ((SEVEN AND NOT A))" + kTail, true, {}, 0, 7},
         LineCase{"CloseBeforeOpen", kLoc + "A) OR (B" + kTail, false,
                  {"Unable to interpret line: " + kLoc + "A) OR (B" + kTail}, 0, -1},
         LineCase{"ByteOutOfRange", kLoc + "256" + kTail, false,
@@ -141,7 +145,9 @@ TEST_F(DatabaseFileTest, OptionValues) {
       {"-2147483648", INT32_MIN}, {"2.5", 2},         {"3.5", 4},         {"x", 0}, {"-1", -1}};
   for (auto [text, value] : good) {
     db->Init();
-    ASSERT_TRUE(Load(kDefinitions + QStringList{"OPTION REG_SIM, " + text + ", \"t\", A"})) << text.toStdString();
+    ASSERT_TRUE(Load(kDefinitions + QStringList{"LOCATION REG_SIM, \"s\", A" + kTail,
+                                                "OPTION REG_SIM, " + text + ", \"t\", A"}))
+        << text.toStdString();
     EXPECT_EQ(db->Option(40, 0)->Value, value) << text.toStdString();
   }
   EXPECT_FALSE(Load(kDefinitions + QStringList{"OPTION REG_SIM, 2147483648, \"t\", A"}));
@@ -156,7 +162,8 @@ TEST_F(DatabaseFileTest, RegisterInDigitsLandsOnRegisterZero) {
 }
 
 TEST_F(DatabaseFileTest, RegistersOutsideTheMapAreIgnoredSilently) {
-  ASSERT_TRUE(Load(kDefinitions + QStringList{"LOCATION REG_BIG, \"big\", A" + kTail,
+  ASSERT_TRUE(Load(kDefinitions + QStringList{"LOCATION REG_SIM, \"in the map\", A" + kTail,
+                                              "LOCATION REG_BIG, \"big\", A" + kTail,
                                               "LOCATION REG_NEG, \"neg\", A" + kTail,
                                               "OPTION REG_BIG, 1, \"on\", A", "OPTION REG_NEG, 1, \"on\", A"}));
   EXPECT_TRUE(LogLines().isEmpty());
@@ -180,21 +187,95 @@ TEST_F(DatabaseFileTest, RepeatedDefinitionKeepsFirstValue) {
   EXPECT_EQ(db->DefinitionAt(kDefinitions.size()).Value, 9);
 }
 
-TEST_F(DatabaseFileTest, BlankAndCommentLinesGiveAnEmptyMap) {
-  const QString path = WriteFile("\r\n   \r\n\t\t\r\n\t  ' comment\r\n' another\r\n\t   \r\n");
-  EXPECT_TRUE(db->ImportDatabase(path));
-  EXPECT_TRUE(LogLines().isEmpty());
-  EXPECT_EQ(db->DefinitionCount(), 0);
-  for (int r = 0; r < CDatabase::kRegisterCount; ++r) ASSERT_EQ(db->Location(r)->Availability, 0);
+// A file that stores no register of the map is refused: an empty map would
+// pass every device off as not responding.
+TEST_F(DatabaseFileTest, FileWithoutAnyRegisterIsRefused) {
+  const QByteArray kNoRegister[] = {
+      "\r\n   \r\n\t\t\r\n\t  ' comment\r\n' another\r\n\t   \r\n",
+      "",
+      "DEFINITION R = 7\r\nOPTION R, 1, \"x\", 255\r\n",
+      "DEFINITION R = 512\r\nDEFINITION N = 0\r\nLOCATION R, \"outside\", 255, N, N, N, N, N, N, 0, 0\r\n",
+  };
+  for (const QByteArray& content : kNoRegister) {
+    SCOPED_TRACE(content.toStdString());
+    QFile::remove(gErrorLogPath);
+    const QString path = WriteFile(content);
+    EXPECT_FALSE(db->ImportDatabase(path));
+    EXPECT_EQ(LogLines(), QStringList{"No register defined in " + path});
+  }
+  EXPECT_TRUE(db->ImportDatabase(WriteOneRegisterFile()));
 }
 
+// CR LF (the shipped file), CR alone and LF alone each end a line; the last
+// line needs no end.
 TEST_F(DatabaseFileTest, LineEnds) {
-  // CR alone ends a line, as does CR LF; the last line needs no end.
-  EXPECT_TRUE(db->ImportDatabase(WriteFile("DEFINITION A = 1\rDEFINITION B = 2\r\nDEFINITION C = 3")));
-  EXPECT_EQ(db->DefinitionCount(), 3);
-  // LF alone does not end a line: the whole file is one line that fails.
-  EXPECT_FALSE(db->ImportDatabase(WriteFile("DEFINITION A = 1\nDEFINITION B = 2\n")));
-  EXPECT_EQ(LogLines(), QStringList{"Unable to interpret line: DEFINITION A = 1\nDEFINITION B = 2\n"});
+  const char* kEnds[] = {"\r\n", "\r", "\n"};
+  for (const char* end : kEnds) {
+    SCOPED_TRACE(QByteArray(end).toHex().toStdString());
+    QByteArray content = kDefinitions.join(end).toLatin1() + end + end + "LOCATION REG_SIM, \"r\", A" +
+                         kTail.toLatin1() + end + "DEFINITION C = 3";
+    ASSERT_TRUE(db->ImportDatabase(WriteFile(content)));
+    EXPECT_EQ(db->DefinitionCount(), kDefinitions.size() + 1);
+    EXPECT_EQ(db->Location(40)->Description, "r");
+    EXPECT_EQ(db->Location(40)->SimVariance.toString(), "0");  // no line end left in the last field
+  }
+  // Mixed in one file; LF CR is two ends with an empty line between.
+  ASSERT_TRUE(db->ImportDatabase(WriteFile(kDefinitions.join("\n\r").toLatin1() + "\r\r\nLOCATION REG_SIM, \"m\", A" +
+                                           kTail.toLatin1() + "\n")));
+  EXPECT_EQ(db->Location(40)->Description, "m");
+  EXPECT_TRUE(LogLines().isEmpty());
+}
+
+// The shipped file keeps its CR LF line ends in the repository.
+TEST_F(DatabaseFileTest, ShippedFileUsesCrLf) {
+  QFile f(VARNEL_SOURCE_DIR "/data/database.vdb");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_GT(bytes.count("\r\n"), 100);
+  EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+  EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+}
+
+// A register's option list holds as many options as its 16-bit storage can;
+// one more is a line that cannot be taken, never an abort.
+TEST_F(DatabaseFileTest, OptionListBeyondItsStorageIsRefused) {
+  QStringList lines = kDefinitions;
+  lines << "LOCATION REG_SIM, \"many\", A" + kTail;
+  const int kOptions = RegisterOptionList::kMaxCount + 1;
+  for (int i = 0; i < kOptions; ++i) lines << "OPTION REG_SIM, " + QString::number(i) + ", \"o\", A";
+  EXPECT_FALSE(Load(lines));
+  EXPECT_EQ(LogLines(), QStringList{"Unable to interpret line: OPTION REG_SIM, 32752, \"o\", A"});
+  ASSERT_EQ(db->OptionList(40)->Count, RegisterOptionList::kMaxCount);
+  EXPECT_EQ(db->Option(40, RegisterOptionList::kMaxCount - 1)->Value, RegisterOptionList::kMaxCount - 1);
+  EXPECT_FALSE(db->AddOption(40, 1, "more", 255));
+  EXPECT_TRUE(db->AddOption(512, 1, "outside the map is ignored", 255));
+}
+
+TEST_F(DatabaseFileTest, FileLargerThanAnyMapIsRefusedUnread) {
+  const QString path = WriteOneRegisterFile();
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(CDatabase::kMaxDatabaseFileBytes + 1));  // a sparse tail of NUL bytes
+  }
+  EXPECT_FALSE(db->ImportDatabase(path));
+  EXPECT_EQ(LogLines(), QStringList{"Database file too large: " + path});
+}
+
+// Long expressions and deep nesting are taken in one pass, with the same
+// values as short ones.
+TEST_F(DatabaseFileTest, LongAndDeepAvailabilityExpressions) {
+  const int kWords = 100000;
+  QString flat = "A";
+  for (int i = 1; i < kWords; ++i) flat += (i % 2) ? " OR (A AND SEVEN)" : " AND SEVEN";
+  QString deep = "B";
+  for (int i = 0; i < kWords; ++i) deep = "(" + deep + ")";
+  deep += " OR A";
+  ASSERT_TRUE(Load(kDefinitions + QStringList{"LOCATION REG_SIM, \"flat\", " + flat + kTail,
+                                              "LOCATION REG_DENSITY_UNITS, \"deep\", " + deep + kTail}));
+  EXPECT_EQ(db->Location(40)->Availability, 1);
+  EXPECT_EQ(db->Location(3)->Availability, 3);
+  EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
 TEST_F(DatabaseFileTest, TabsAndSpacesBetweenWords) {

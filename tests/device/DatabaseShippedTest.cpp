@@ -67,8 +67,8 @@ TEST_F(ShippedDatabaseTest, EveryNamedRegisterHasARecord) {
 }
 
 TEST_F(ShippedDatabaseTest, OptionListsFollowTheBuiltInLists) {
-  WriteFile("");
-  ProgramEndCatcher catcher;  // an empty file loads; never end the test run
+  WriteOneRegisterFile();
+  ProgramEndCatcher catcher;  // never end the test run
   InitialiseTables();
   for (int r = 0; r < CDatabase::kRegisterCount; ++r) {
     const int list = gOptionListIndex[r];

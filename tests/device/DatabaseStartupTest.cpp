@@ -49,14 +49,31 @@ TEST_F(DatabaseStartupTest, MisspeltKeywordReadsWholeFileThenEnds) {
 }
 
 TEST_F(DatabaseStartupTest, ValidFileGoesOn) {
-  WriteFile("DEFINITION R = 7\r\nDEFINITION ALL = 255\r\nOPTION R, 1, \"x\", ALL\r\n");
+  WriteFile("DEFINITION R = 7\r\nDEFINITION ALL = 255\r\nLOCATION R, \"r\", ALL, 1, 7, 255, 0, 0, 0, 0, 0\r\n"
+            "OPTION R, 1, \"x\", ALL\r\n");
   EXPECT_EQ(RunInitialiseTables(), -1);
   EXPECT_TRUE(dialogs->messages.isEmpty());
   EXPECT_EQ(gDatabase().OptionList(7)->Count, 1);
 }
 
+// A file that can be read but yields no register, and one whose option list
+// overflows, end the program with the same box, never with an abort.
+TEST_F(DatabaseStartupTest, FilesThatGiveNoUsableMapShowDatabaseErrorAndEnd) {
+  QByteArray overflowing = "DEFINITION R = 7\r\nLOCATION R, \"r\", 255, 1, 7, 255, 0, 0, 0, 0, 0\r\n";
+  for (int i = 0; i <= RegisterOptionList::kMaxCount; ++i) overflowing += "OPTION R, 1, \"o\", 255\r\n";
+  const QByteArray kFiles[] = {"' only a comment\n\n", overflowing};
+  for (const QByteArray& content : kFiles) {
+    dialogs->messages.clear();
+    WriteFile(content);
+    EXPECT_EQ(RunInitialiseTables(), 1);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->LastMessage().title, "Database Error");
+    EXPECT_EQ(dialogs->LastMessage().text, kDatabaseErrorText);
+  }
+}
+
 TEST_F(DatabaseStartupTest, BuiltInTables) {
-  WriteFile("");
+  WriteOneRegisterFile();
   ASSERT_EQ(RunInitialiseTables(), -1);
   EXPECT_EQ(gOptionListIndex[47], 18);
   EXPECT_EQ(gOptionLists[18], "0\\Big-Endian\\-1\\Little-Endian");
@@ -86,7 +103,7 @@ TEST_F(DatabaseStartupTest, BuiltInTables) {
 }
 
 TEST_F(DatabaseStartupTest, BuiltInListShapes) {
-  WriteFile("");
+  WriteOneRegisterFile();
   ASSERT_EQ(RunInitialiseTables(), -1);
   // Pairs of value and text, no separator at either end.
   const int pairs[26] = {5, 5, 2, 4, 8, 20, 2, 8, 13, 2, 2, 5, 6, 3, 9, 23, 4, 2, 2, 2, 14, 3, 2, 2, 5, 6};

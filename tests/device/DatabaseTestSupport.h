@@ -31,6 +31,10 @@ class DatabaseFileTest : public IsolatedTest {
     f.write(bytes);
     return path;
   }
+  // The smallest file that loads: one register, every code 0.
+  QString WriteOneRegisterFile() {
+    return WriteFile("DEFINITION R = 0\r\nDEFINITION N = 0\r\nLOCATION R, \"r\", 255, N, N, N, N, N, N, 0, 0\r\n");
+  }
   // Lines joined with CR LF, in the single-byte code page of the file.
   bool Load(const QStringList& lines) {
     return db->ImportDatabase(WriteFile((lines.join("\r\n") + "\r\n").toLatin1()));

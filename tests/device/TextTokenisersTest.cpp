@@ -192,3 +192,27 @@ TEST_F(TextTokenisersTest, ConvertNumberingSystem) {
   EXPECT_EQ(CTextManager::ConvertNumberingSystem("1,5", u','), "1.5");
   EXPECT_EQ(CTextManager::ConvertNumberingSystem("1,5", u';'), "1,5");
 }
+
+// The one-pass word cursor takes every text apart exactly as repeated
+// NextWordFrom does: all texts of up to seven characters from blank, TAB,
+// "a" and "'" are compared word by word.
+TEST_F(TextTokenisersTest, WordCursorMatchesNextWordFrom) {
+  const QChar kAlphabet[] = {u' ', u'\t', u'a', u'\''};
+  QStringList texts{QString()};
+  for (int length = 1; length <= 7; ++length) {
+    QStringList longer;
+    for (const QString& t : texts)
+      if (t.size() == length - 1)
+        for (QChar c : kAlphabet) longer << t + c;
+    texts += longer;
+  }
+  for (const QString& text : texts) {
+    QString rest = text;
+    CTextManager::WordCursor words(text);
+    while (!rest.isEmpty()) {
+      ASSERT_FALSE(words.AtEnd()) << text.toStdString();
+      ASSERT_EQ(words.Next(), CTextManager::NextWordFrom(rest)) << text.toStdString();
+    }
+    ASSERT_TRUE(words.AtEnd()) << text.toStdString();
+  }
+}
