@@ -8,7 +8,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
+#include <sys/stat.h>
 #include <cstring>
 
 #include "app/SingleInstance.h"
@@ -18,14 +20,25 @@ namespace {
 
 class SingleInstanceTest : public IsolatedTest {
  protected:
+  void SetUp() override {
+    IsolatedTest::SetUp();
+    savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+    hadRuntime_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+  }
   void TearDown() override {
     QLocalServer::removeServer(SingleInstance::ServerNameFor("Varnel V6.2"));
+    if (hadRuntime_) {
+      qputenv("XDG_RUNTIME_DIR", savedRuntime_);
+    } else {
+      qunsetenv("XDG_RUNTIME_DIR");
+    }
     IsolatedTest::TearDown();
   }
+  QString RuntimeDir() const { return runtime_.path(); }
 
   // Leaves a socket file that nobody listens on, as a crashed run does.
-  static void LeaveStaleSocket(const QString& name) {
-    const QString path = QDir::cleanPath(QDir::tempPath() + "/" + name);
+  static void LeaveStaleSocket(const QString& path) {
     const QByteArray bytes = path.toLocal8Bit();
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -64,6 +77,11 @@ class SingleInstanceTest : public IsolatedTest {
   }
 
   std::vector<std::unique_ptr<QProcess>> processes_;
+
+ private:
+  QTemporaryDir runtime_;  // private (0700), as a session's runtime folder is
+  QByteArray savedRuntime_;
+  bool hadRuntime_ = false;
 };
 
 void ProcessEventsFor(QSignalSpy& spy) {
@@ -82,9 +100,9 @@ TEST_F(SingleInstanceTest, SecondClaimAsksTheFirstToComeForward) {
   EXPECT_EQ(asked.size(), 1);
 }
 
-TEST_F(SingleInstanceTest, TheNameBelongsToTitleUserAndConfigurationFolder) {
+TEST_F(SingleInstanceTest, TheNameBelongsToTitleAndConfigurationFolder) {
   const QString name = SingleInstance::ServerNameFor("Varnel V6.2");
-  EXPECT_TRUE(name.startsWith("Varnel V6.2-" + QString::number(getuid()) + "-"));
+  EXPECT_TRUE(QFileInfo(name).fileName().startsWith("Varnel V6.2-"));
   EXPECT_NE(name, SingleInstance::ServerNameFor("Other"));
   const QByteArray saved = qgetenv("VARNEL_WINDIR");
   qputenv("VARNEL_WINDIR", QDir(ConfigDir()).filePath("elsewhere").toUtf8());
@@ -148,4 +166,60 @@ TEST_F(SingleInstanceTest, TwoProgramsAndACrash) {
   EXPECT_EQ(c->state(), QProcess::Running);
   c->kill();
   c->waitForFinished(60000);
+}
+
+TEST_F(SingleInstanceTest, TheSocketLiesInTheUsersPrivateRuntimeFolder) {
+  EXPECT_EQ(QFileInfo(SingleInstance::ServerNameFor("Varnel V6.2")).path(), RuntimeDir());
+  SingleInstance first("Varnel V6.2");
+  ASSERT_TRUE(first.Claim());
+  EXPECT_TRUE(QFileInfo::exists(first.ServerName()));
+}
+
+// Without a usable runtime folder the socket goes to a 0700 folder of the
+// user's own in the temporary folder; a runtime folder that others may
+// enter is not used.
+TEST_F(SingleInstanceTest, FallbackFolderIsTheUsersOwnAndPrivate) {
+  const QString own = QDir::tempPath() + QStringLiteral("/varnel-%1").arg(getuid());
+  for (const char* runtime : {"", "open"}) {
+    SCOPED_TRACE(runtime);
+    if (QByteArray(runtime).isEmpty()) {
+      qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+      ASSERT_EQ(::chmod(RuntimeDir().toLocal8Bit().constData(), 0755), 0);
+      qputenv("XDG_RUNTIME_DIR", RuntimeDir().toUtf8());
+    }
+    EXPECT_EQ(SingleInstance::SocketFolder(), own);
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+}
+
+// A listener that belongs to another user is not an earlier instance: the
+// program starts normally and asks it nothing.
+TEST_F(SingleInstanceTest, AListenerOfAnotherUserIsNotTheFirstInstance) {
+  SingleInstance listener("Varnel V6.2");
+  QSignalSpy asked(&listener, &SingleInstance::ActivationRequested);
+  ASSERT_TRUE(listener.Claim());
+
+  SingleInstance otherUsersView("Varnel V6.2", nullptr, getuid() + 1);
+  EXPECT_TRUE(otherUsersView.Claim());
+  // It closed its connection without a word; whatever arrived is handled by now.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(listener.ServerName())) << "the other listener's socket stays";
+}
+
+// A socket under the program's name in the shared temporary folder, as
+// another user could create it, is not where the program looks.
+TEST_F(SingleInstanceTest, ASocketInTheSharedTemporaryFolderIsIgnored) {
+  const QString shared = QDir::tempPath() + "/" + QFileInfo(SingleInstance::ServerNameFor("Varnel V6.2")).fileName();
+  QLocalServer squatter;
+  QLocalServer::removeServer(shared);
+  ASSERT_TRUE(squatter.listen(shared));
+  SingleInstance first("Varnel V6.2");
+  EXPECT_TRUE(first.Claim());
+  squatter.close();
 }
