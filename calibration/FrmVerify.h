@@ -1,25 +1,99 @@
 #pragma once
 #include <QWidget>
+#include <array>
+
+#include "calibration/Verification.h"
+#include "calibration/VerifyReadings.h"
 
 namespace com {
 class ControlHost;
 }
 
+class QAbstractButton;
+class QCheckBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
-// The verification window, opened from the diagnostics window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
-class FrmVerify : public QWidget {
+// The verification window "Verify Calculations": fixes inputs of the unit
+// through register 22 and shows what the unit computes from them, one
+// calculation a tab page. Its decisions and device traffic are in
+// Verification, VerifyReadings and AirPointCheck.
+class FrmVerify : public QWidget, private VerifyReadingsView {
   Q_OBJECT
 
  public:
   explicit FrmVerify(QWidget* parent = nullptr);
 
-  com::ControlHost* barUnitType;  // the unit-type side bar
+  // Fits the pages to the connected unit; reads no register.
+  void UpdateState();
+  // Refreshes the current page as if it had just been chosen.
+  void ReClickTab();
+  // Brings the check boxes in line with register 22 (the window's activation).
+  void Form_Activate();
 
-  QLabel* LblSerial;
+  com::ControlHost* barUnitType;  // the unit-type side bar
   QLabel* LblSlave;
+  QLabel* LblSerial;
+  QTabWidget* TabFixings;
+  QPushButton* BtnRefresh;
   QPushButton* BtnOK;
+  QLabel* LblInfo;
+  QLabel* LblUpdating;
+
+  QCheckBox* BtnFixTimePeriod;
+  QCheckBox* BtnFixLineDensity;
+  QCheckBox* BtnFixBaseDensity;
+  QCheckBox* BtnFixQ;
+  QCheckBox* BtnFixDynViscosity;
+  std::array<QCheckBox*, Verification::kTemperatureBoxes> BtnFixTemperature{};
+  QLineEdit* TxtTimePeriod;
+  QLineEdit* TxtLineDensity;
+  QLineEdit* TxtBaseDensity;
+  QLineEdit* TxtQ;
+  QLineEdit* TxtDynViscosity;
+  std::array<QLineEdit*, Verification::kTemperatureBoxes> TxtTemperature{};
+  std::array<QLabel*, Verification::kPressureBoxes> LblFixPressure{};
+  std::array<QLineEdit*, Verification::kPressureBoxes> TxtPressure{};
+
+  QLabel* LblLineDensityResult;
+  QLabel* LblBaseDensityResult;
+  QLabel* LblSpecialFNResult;
+  QLabel* LblDynViscosityResult;
+  QLabel* LblBaseViscosityResult;
+  QLabel* LblAirCheckResult;
+  QLabel* lblItemsToFixHeading;
+  QLabel* lblValueHeading;
+  QLabel* lblBaseViscosityLegend;
+  QLabel* lblRefViscSwitchedOff;
+  QLabel* LblPleaseWait;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // VerifyReadingsView: each reading is painted at once.
+  void ShowUpdating(bool updating) override;
+  void Show(Field field, const QString& text) override;
+
+  QWidget* BuildPage(int page, const QString& caption, const QString& legend, QLabel*& result);
+  QCheckBox* FixRow(QWidget* page, int row, const QString& name, const QString& caption);
+  QLineEdit* ValueBox(QWidget* page, int row, const QString& name);
+  void WireFix(QCheckBox* box, Verification::Fix fix);
+  void WireEntry(QLineEdit* box, QCheckBox* fixBox, Verification::Fix fix, int index);
+
+  void BtnFix_Click(QCheckBox* box, Verification::Fix fix);
+  void BtnFixTemperature_Click(int index);
+  void TabFixings_Click();
+  void BtnOK_Click();
+  void CalculateAirPointCheck();
+  void ShowRefViscosityControls(bool bShow);
+  static void PutBack(QCheckBox* box);
+
+  int16_t lastGoodFixBits_ = 0;
+  bool temperatureClick_ = false;
+  bool kinematicFix_ = false;  // the viscosity box stands for bit 0x80
 };

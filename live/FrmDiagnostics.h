@@ -22,6 +22,11 @@ class FrmDiagnostics : public QWidget {
   void UpdateState();
   void StopDiagnosticsLiveDisplay();
 
+  // Open the verification and working-copies windows (not while a Q
+  // measurement of this window runs).
+  void BtnVerify_Click();
+  void BtnWorking_Click();
+
   QLabel* LblSerial;
   QLabel* LblSlave;
   QLabel* LblQ;
