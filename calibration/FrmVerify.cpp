@@ -220,9 +220,6 @@ FrmVerify::FrmVerify(QWidget* parent)
   connect(BtnRefresh, &QPushButton::clicked, this, [this] { ReClickTab(); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
 
-  // Cleared by the start-up routine once every window exists, or by the
-  // readings that the first opening takes.
-  gBusy = true;
 }
 
 QWidget* FrmVerify::BuildPage(int page, const QString& caption, const QString& legend, QLabel*& result) {

@@ -82,13 +82,8 @@ TEST_F(WindowServicesTest, DiagnosticsAndVerificationEndOnceAndStayHidden) {
   FrmDiagnostics& diagnostics = Window<FrmDiagnostics>();
   FrmVerify& verify = Window<FrmVerify>();
   int verifyOK = 0;
-  // What the verification window's OK does: back to the diagnostics window.
-  QObject::connect(verify.BtnOK, &QPushButton::clicked, &verify, [&] {
-    ++verifyOK;
-    Window<FrmDiagnostics>().show();
-    QCoreApplication::processEvents();
-    verify.hide();
-  });
+  // The window's OK goes back to the diagnostics window.
+  QObject::connect(verify.BtnOK, &QPushButton::clicked, &verify, [&] { ++verifyOK; });
   Window<FrmStatus>().show();
   diagnostics.show();
   verify.show();
