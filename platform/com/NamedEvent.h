@@ -1,12 +1,12 @@
 #pragma once
-// A named manual-reset event shared by every process of the same user session:
-// the stand-in for a named Win32 event object. The session is the user with
-// his configuration folder (Paths::ConfigFolder), so programs run with their
-// own folder, as the tests do, do not share events with the user's. It lives
-// in POSIX shared memory (a process-shared mutex, condition and flag) and goes
-// away when the last holder closes it.
+// A named manual-reset event: the stand-in for a named Win32 event object.
+// Names are resolved within the process: every holder of one name in this
+// process shares one event, and nothing of it is shared with another program
+// or outlives the process, so a run that ends abnormally leaves no waiter and
+// no state behind. The event goes away when its last holder closes it.
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace com {
 
@@ -30,10 +30,10 @@ class NamedEvent {
   // once, kInfinite waits without limit. Does not reset the event.
   WaitResult Wait(uint32_t timeoutMs);
 
- private:
   struct Shared;
-  QByteArray shmName_;
-  Shared* shared_ = nullptr;
+
+ private:
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace com
