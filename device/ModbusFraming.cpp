@@ -41,7 +41,7 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
   // The control's wait blocks until bytes arrive or a second passes without
   // any, so a silent device costs one wait, not a busy loop.
   while (Clock::MonotonicMs() - t0 < 1000 && !complete) {
-    control->WaitForResponseBytes(5, 1000);
+    Clock::Wait(1000, [control](qint64 ms) { control->WaitForResponseBytes(5, static_cast<int32_t>(ms)); });
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
   }

@@ -1,6 +1,14 @@
 #include "platform/Clock.h"
 
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
+
+void ClockSource::Sleep(qint64 ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ClockSource::Wait(qint64 ms, const std::function<void(qint64)>& wait) { wait(ms); }
 
 namespace {
 class SystemClock : public ClockSource {
@@ -33,6 +41,10 @@ double Timer() {
 QDateTime Now() { return current()->Now(); }
 
 qint64 MonotonicMs() { return current()->MonotonicMs(); }
+
+void Sleep(qint64 ms) { current()->Sleep(ms); }
+
+void Wait(qint64 ms, const std::function<void(qint64)>& wait) { current()->Wait(ms, wait); }
 
 void SetSource(ClockSource* source) { current() = source ? source : systemClock(); }
 

@@ -196,17 +196,18 @@ TEST_F(WindowServicesTest, ProgressStepAfterTheWindowWasClosedFromItsTitleBar) {
   EXPECT_EQ(ExistingWindow<FrmCfgProgress>(), nullptr);
 }
 
-TEST_F(WindowServicesTest, WaitSecondsBlocksForTheTimeGiven) {
+TEST_F(WindowServicesTest, WaitSecondsSleepsOnceUntilItsDeadline) {
   FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59)), 10);
   for (float s : {0.0f, -1.0f}) {
     const QDateTime before = clock.Now();
     WaitSeconds(s);
     EXPECT_EQ(clock.Now(), before);
   }
+  EXPECT_EQ(clock.Sleeps(), 0);
   const QDateTime before = clock.Now();
   WaitSeconds(2.5f);  // across midnight the pause is not cut short
-  EXPECT_GE(before.msecsTo(clock.Now()), 2500);
-  EXPECT_LT(before.msecsTo(clock.Now()), 2600);
+  EXPECT_EQ(before.msecsTo(clock.Now()), 2500);
+  EXPECT_EQ(clock.Sleeps(), 1) << "one sleep, no polling";
 }
 
 TEST_F(WindowServicesTest, CentreFormOverMainAndEngineerStatus) {

@@ -1,7 +1,6 @@
 // End to end: the connection window's own serial-port control on COM1, mapped
-// to a pseudo-terminal whose far end the simulated instrument serves. Real
-// time: each address costs the sweep's one-second pause, a silent one three
-// more seconds of attempts, so the ranges are kept short.
+// to a pseudo-terminal whose far end the simulated instrument serves. The
+// sweep's pauses and the replies' time-outs are spent on a fake clock.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -20,6 +19,7 @@
 #include "device/ConnectionSequence.h"
 #include "device/FrmAutoDetecting.h"
 #include "device/FrmComms.h"
+#include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
@@ -39,6 +39,7 @@ class ConnectionEndToEndTest : public IsolatedTest {
     ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
     gCommsManager().Init();
     InstallConnectionWindowControl();
+    clock.SetRealWaitCap(300);
   }
   void TearDown() override {
     gCommsManager().ClosePort();
@@ -70,6 +71,7 @@ class ConnectionEndToEndTest : public IsolatedTest {
   }
 
   ScriptedDialogs dialogs;
+  FakeClock clock;
   InstrumentSim sim;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "device/CCommsManager.h"
+#include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/ModbusWire.h"
 #include "support/TestEnvironment.h"
@@ -20,6 +21,7 @@ class ModbusPtyFixture : public IsolatedTest {
   void SetUp() override {
     IsolatedTest::SetUp();
     gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
+    clock.SetRealWaitCap(kRealWaitCapMs);
   }
   // Slave 1 in the given format, slave 7 in the opposite one; port COM2 open and probed.
   void Connect(bool registers32, bool littleEndian) {
@@ -41,6 +43,9 @@ class ModbusPtyFixture : public IsolatedTest {
     QFile f(gErrorLogPath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
+  // A reply's time-out is spent on the fake clock; a silent line costs this much real time.
+  static constexpr int kRealWaitCapMs = 300;
+  FakeClock clock;
   InstrumentSim sim;
   CCommsManager comms;
 };
@@ -117,7 +122,6 @@ TEST_P(ModbusPtyTest, AnotherSlaveAnswersInItsOwnFormat) {
   EXPECT_EQ(sim.Register(1, 9), 0);
 }
 
-// Costs three real seconds: only for one format.
 using ModbusPtySilenceTest = ModbusPtyFixture;
 
 TEST_F(ModbusPtySilenceTest, ThreeAttemptsOneCountOneLogLine) {

@@ -1,9 +1,17 @@
 #pragma once
+#include <QElapsedTimer>
+
 #include "platform/Clock.h"
 
 // A clock that tests drive. The time of day is set by hand; every read of the
 // monotonic clock moves both clocks on by `stepMs`, so loops that wait for
-// time to pass finish at once without real sleeping. Installs itself while alive.
+// time to pass finish at once without real sleeping; a sleep moves them on by
+// its length at once. Installs itself while alive.
+//
+// Waits for something outside the program (a reply on a pseudo-terminal) run
+// for real, unless a real-wait cap is set: then such a wait that outlasts the
+// cap ends there and counts as its full length, so a silent line costs the
+// cap, not the time-out, while a peer that answers within the cap is seen.
 class FakeClock : public ClockSource {
  public:
   explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0)), qint64 stepMs = 10)
@@ -17,6 +25,17 @@ class FakeClock : public ClockSource {
     Advance(stepMs_);
     return mono_;
   }
+  void Sleep(qint64 ms) override {
+    ++sleeps_;
+    if (ms > 0) Advance(ms);
+  }
+  void Wait(qint64 ms, const std::function<void(qint64)>& wait) override {
+    if (realWaitCapMs_ <= 0 || ms <= realWaitCapMs_) return wait(ms);
+    QElapsedTimer real;
+    real.start();
+    wait(realWaitCapMs_);
+    Advance(real.elapsed() >= realWaitCapMs_ ? ms : real.elapsed());
+  }
 
   void Advance(qint64 ms) {
     mono_ += ms;
@@ -24,9 +43,14 @@ class FakeClock : public ClockSource {
   }
   void SetTimeOfDay(QTime t) { now_.setTime(t); }
   void SetStep(qint64 ms) { stepMs_ = ms; }
+  void SetRealWaitCap(qint64 ms) { realWaitCapMs_ = ms; }
+  // How many sleeps were asked for.
+  int Sleeps() const { return sleeps_; }
 
  private:
   QDateTime now_;
   qint64 stepMs_;
   qint64 mono_ = 0;
+  qint64 realWaitCapMs_ = 0;
+  int sleeps_ = 0;
 };
