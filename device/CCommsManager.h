@@ -40,6 +40,9 @@ class CCommsManager {
   // 125 words, so no request asks for more than this many 32-bit values.
   static constexpr int16_t kMaxValuesPerRequest = 62;
   static constexpr int kAttempts = 3;
+  // After an attempt that got no complete reply, the line must stay quiet
+  // this long before the next request goes out.
+  static constexpr int kQuietMs = 100;
 
   // Where the serial-port control lives. The connection window installs a
   // provider that creates itself (hidden) when needed and returns its control;
@@ -123,6 +126,8 @@ class CCommsManager {
   static int32_t AsInt32(const QVariant& v) { return static_cast<int32_t>(static_cast<uint32_t>(v.toLongLong())); }
 
   SerialLink* Control();
+  void AwaitQuietLine();  // ModbusFraming.cpp
+  static constexpr int kQuietChecks = 20;
   bool SimulationMode() const;              // CommsSimulation.cpp
   int32_t SimulatedRegister(int16_t iReg);  // CommsSimulation.cpp
 
@@ -143,6 +148,7 @@ class CCommsManager {
   std::array<uint8_t, kBufferSize> RXBuffer{};
   int16_t RXLength = 0;
   std::array<uint8_t, kBufferSize> TXBuffer{};
+  std::array<uint8_t, kBufferSize> LineBuffer{};  // what a quiet-line check saw
   std::array<uint8_t, 256> CRCHi{};
   std::array<uint8_t, 256> CRCLo{};
   Pool RegisterPool;

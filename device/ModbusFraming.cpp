@@ -45,7 +45,27 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
   }
-  if (!complete) return false;
+  if (!complete) {
+    AwaitQuietLine();
+    return false;
+  }
   RXLength = control->ExtractRXResponse(RXBuffer, 512, count);
   return true;
+}
+
+void CCommsManager::AwaitQuietLine() {
+  SerialLink* control = Control();
+  int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
+  // A reply that comes after its attempt gave up is still arriving, or about
+  // to: wait until the line has been quiet a while, then drop what came, so
+  // that it is never taken as the answer to the next request. Bounded, so
+  // that a line that never stops chattering cannot hold the program.
+  for (int i = 0; i < kQuietChecks; ++i) {
+    const int16_t wanted = static_cast<int16_t>(count + 1);
+    Clock::Wait(kQuietMs, [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
+    const int16_t now = control->GetCurrentRXBufferContents(LineBuffer, 512);
+    if (now == count) break;
+    count = now;
+  }
+  control->FlushRXBuffer();
 }

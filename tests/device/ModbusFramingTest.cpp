@@ -79,14 +79,14 @@ TEST_F(ModbusTransactionTest, ExceptionReplyCompletesWithLengthFive) {
   EXPECT_EQ(comms.RXBufferBytes()[1], 0x83);
 }
 
-TEST_F(ModbusTransactionTest, SilentDeviceCostsOneWaitOfOneSecond) {
+TEST_F(ModbusTransactionTest, SilentDeviceCostsOneWaitOfOneSecondAndAQuietCheck) {
   ASSERT_TRUE(comms.OpenPort(1));
   sim.QueueFault({InstrumentSim::FaultKind::Silence});
   std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
   const QTime before = clock.Now().time();
   EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
-  EXPECT_EQ(link.waitCalls, 1);
-  EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000);
+  EXPECT_EQ(link.waitCalls, 2);
+  EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000 + CCommsManager::kQuietMs);
 }
 
 TEST_F(ModbusTransactionTest, BadCrcIsNeverAcceptedWithinTheAttempt) {

@@ -158,17 +158,33 @@ TEST_P(ModbusFaultTest, SameFaultOnEveryAttempt) {
 TEST_F(ModbusSimTest, LateWriteEchoIsNotTakenAsRegisterValues) {
   Connect(true, false);
   sim.SetRegister(1, 30, 42);
-  // The write's last echo comes too late and lands while the following read
-  // waits, ahead of that read's own (slow) reply.
+  // The write's last echo comes after its attempt gave up, ahead of the
+  // following read's own (slow) reply: the line falls quiet before the read.
   sim.QueueFault({Fault::Silence}, 2);
-  sim.QueueFault({Fault::LateReply, 1100});
+  sim.QueueFault({Fault::LateReply, 1050});
   sim.QueueFault({Fault::LateReply, 300});
   CCommsManager::ValueArray values{5};
   EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
   CCommsManager::ValueArray read{0};
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, read));
   EXPECT_EQ(read[0], QVariant(5));  // the write itself arrived
-  EXPECT_EQ(sim.RequestCount(), 5);  // 3 writes, the read twice
+  EXPECT_EQ(sim.RequestCount(), 4);  // 3 writes, the read once
+}
+
+TEST_F(ModbusSimTest, AReplyAfterItsAttemptGaveUpIsNotTakenByTheNextRequest) {
+  Connect(true, false);
+  sim.SetRegister(1, 10, 111);
+  sim.SetRegister(1, 20, 222);
+  // The last attempt's reply for register 10 arrives just after it gave up,
+  // ahead of the slow reply to the read of register 20.
+  sim.QueueFault({Fault::Silence}, 2);
+  sim.QueueFault({Fault::LateReply, 1050});
+  sim.QueueFault({Fault::LateReply, 200});
+  CCommsManager::ValueArray read{0};
+  EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, read));
+  ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, read));
+  EXPECT_EQ(read[0], QVariant(222));
+  EXPECT_EQ(sim.RequestCount(), 4);
 }
 
 TEST_F(ModbusSimTest, ReadReplyToAWriteDoesNotCountAsWritten) {
