@@ -17,6 +17,7 @@
 #include "platform/Auxlib.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "platform/PaintNow.h"
 
 namespace {
 
@@ -69,10 +70,18 @@ bool AutoDetectDevices() {
     explicit SweepControlsOff(FrmComms& w) : window(w) { window.SetSweepControlsEnabled(false); }
     ~SweepControlsOff() { window.SetSweepControlsEnabled(true); }
   } controlsOff(comms);
+  // A foreground operation: the background checks keep off the line, which
+  // would otherwise be asked about the address being probed.
+  struct BusyFlag {
+    bool saved = gBusy;
+    BusyFlag() { gBusy = true; }
+    ~BusyFlag() { gBusy = saved; }
+  } busy;
   // Asked for afresh at each use: the user may close the progress window
-  // from its title bar while window events run.
-  Window<FrmAutoDetecting>().show();
+  // from its title bar while window events run. Seen whole before the first
+  // pause, which lets nothing paint.
   Window<FrmAutoDetecting>().StartProgress();
+  ShowAndPaintNow(&Window<FrmAutoDetecting>());
   int count = 0;
   const int total = *last + 1 - *first;
   for (int16_t a = *first; a <= *last; ++a) {

@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "app/PictureBox.h"
+#include "platform/PaintNow.h"
 
 FrmAutoDetecting::FrmAutoDetecting(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint) {
@@ -52,12 +53,12 @@ int FrmAutoDetecting::BarHeight() const { return PicProgress->height(); }
 void FrmAutoDetecting::StartProgress() {
   LblSlave->clear();
   PicProgress->FillRect(BarWidth() - 1, BarHeight() - 3, QColor(255, 255, 255));
-  repaint();
+  PaintNow(this);
 }
 
 void FrmAutoDetecting::ShowAddress(int address) {
   LblSlave->setText(QString::number(address));
-  LblSlave->repaint();
+  PaintNow(LblSlave);
 }
 
 void FrmAutoDetecting::ShowProgress(int done, int total) {

@@ -27,6 +27,7 @@ class FakeClock : public ClockSource {
   }
   void Sleep(qint64 ms) override {
     ++sleeps_;
+    if (onSleep) onSleep();
     if (ms > 0) Advance(ms);
   }
   void Wait(qint64 ms, const std::function<void(qint64)>& wait) override {
@@ -46,6 +47,8 @@ class FakeClock : public ClockSource {
   void SetRealWaitCap(qint64 ms) { realWaitCapMs_ = ms; }
   // How many sleeps were asked for.
   int Sleeps() const { return sleeps_; }
+  // Called at the start of each sleep: what a test looks at while the program pauses.
+  std::function<void()> onSleep;
 
  private:
   QDateTime now_;
