@@ -12,6 +12,7 @@
 
 #include "app/BackgroundChecks.h"
 #include "app/FrmPleaseWait.h"
+#include "platform/PaintNow.h"
 #include "app/FrmVNLmain.h"
 #include "app/Globals.h"
 #include "app/VbNumber.h"
@@ -94,8 +95,7 @@ void ShowPleaseWait(const QString& text) {
   FrmPleaseWait& wait = Window<FrmPleaseWait>();
   wait.resize(wait.width(), Twips::ToPixels(kPleaseWaitHeightTwips));
   wait.LblInfo->setText(text);
-  wait.show();
-  wait.repaint();
+  ShowAndPaintNow(&wait);
 }
 
 bool ProceedAnyway(const QString& question) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/FrmVNLmain.h"
+#include "app/ErrorLog.h"
 #include "app/Globals.h"
 #include "app/SideBars.h"
 #include "app/Windows.h"
@@ -25,6 +26,8 @@
 #include "platform/com/ControlHost.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "platform/PaintNow.h"
+#include "platform/SerialPorts.h"
 
 namespace {
 
@@ -61,6 +64,16 @@ QLineEdit* RangeBox(QWidget* parent, const char* name) {
 }
 
 void SetComPortLabel(const QString& text) { Window<FrmVNLmain>().ComPortLabel()->setText(text); }
+
+// The classic text, then the Linux device and the system's reason, in the
+// message and in the error log alike.
+void ReportPortNotOpened(int16_t port) {
+  const QString text = QStringLiteral("Unable to open port - it may already be in use, or not present.");
+  const QString reason = SerialPorts::OpenFailure(SerialPorts::DevicePath(QStringLiteral("COM%1").arg(port)));
+  LogError(text);
+  LogError(reason);
+  Dialogs::MsgBox(text + QStringLiteral("\r\n") + reason, Msg::Critical, QStringLiteral("Communications Error"));
+}
 
 }  // namespace
 
@@ -199,8 +212,7 @@ void FrmComms::BtnConnect_Click() {
     if (BtnCOM[i]->isChecked()) gComPort = static_cast<int16_t>(i + 1);
   comms.OpenPort(gComPort);
   if (!gPortOpen) {
-    Dialogs::MsgBox(QStringLiteral("Unable to open port - it may already be in use, or not present."),
-                    Msg::Critical, QStringLiteral("Communications Error"));
+    ReportPortNotOpened(gComPort);
     ShowNoConnection();
     return;
   }
@@ -230,8 +242,9 @@ void FrmComms::BtnConnect_Click() {
   } enabledAgain{&main, this};
   main.setEnabled(false);
   setEnabled(false);
-  main.show();
-  show();
+  // Both seen whole before the sequence blocks the program.
+  ShowAndPaintNow(&main);
+  ShowAndPaintNow(this);
   ConnectToSelectedSlave();
   gLastBaseboardStatus = 0;
 }

@@ -7,28 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QRegularExpression>
 #include <cerrno>
 
-#include "platform/Profile.h"
+#include "platform/SerialPorts.h"
 #include <QFile>
 
 namespace kssc {
 
-QString ResolvePortName(const QString& name) {
-  QString port = name;
-  if (port.startsWith("\\\\.\\")) port = port.mid(4);
-  static const QRegularExpression comName("^COM([0-9]+)$", QRegularExpression::CaseInsensitiveOption);
-  const auto match = comName.match(port);
-  if (!match.hasMatch()) return name;
-  const int number = match.captured(1).toInt();
-  const QString key = QString("COM%1").arg(number);
-  const QString fromEnv = qEnvironmentVariable(QString("VARNEL_" + key).toLatin1().constData());
-  if (!fromEnv.isEmpty()) return fromEnv;
-  const QString fromIni = Profile::GetWinIni("ports", key).trimmed();
-  if (fromIni.startsWith('/')) return fromIni;
-  return QString("/dev/ttyS%1").arg(number - 1);
-}
+QString ResolvePortName(const QString& name) { return SerialPorts::DevicePath(name); }
 
 namespace {
 void setModemLine(int fd, int line, bool on) {

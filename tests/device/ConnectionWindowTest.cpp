@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -126,10 +127,20 @@ TEST_F(ConnectionTest, RangeErrorsStopBeforeAnyRequestAndLeaveNoConnection) {
 }
 
 TEST_F(ConnectionTest, PortInUse) {
+  const QString device = QDir(ConfigDir()).filePath("no-such-tty");
+  qputenv("VARNEL_COM3", device.toLocal8Bit());
   link.openResult = false;
   Connect("1", "3", 3);
+  qunsetenv("VARNEL_COM3");
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_EQ(dialogs.LastMessage().text, "Unable to open port - it may already be in use, or not present.");
+  // The classic text, then the Linux device and the system's reason.
+  const QString reason = device + ": No such file or directory";
+  EXPECT_EQ(dialogs.LastMessage().text,
+            "Unable to open port - it may already be in use, or not present.\r\n" + reason);
+  QFile log(gErrorLogPath);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLatin1(log.readAll()),
+            "Unable to open port - it may already be in use, or not present.\r\n" + reason + "\r\n");
   EXPECT_EQ(dialogs.LastMessage().title, "Communications Error");
   EXPECT_EQ(Msg::Icon(dialogs.LastMessage().style), Msg::Critical);
   EXPECT_EQ(Main().ComPortLabel()->text(), "(No connection)");
