@@ -1,6 +1,6 @@
 #include "app/BackgroundTimers.h"
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 
 namespace {
 

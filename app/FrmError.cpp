@@ -7,8 +7,8 @@
 #include <QStyle>
 #include <QThread>
 
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "platform/Clock.h"
 
 namespace {

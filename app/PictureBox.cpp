@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
   canvas_ = QImage(1, 1, QImage::Format_RGB32);

@@ -1,9 +1,9 @@
 #include "app/Shutdown.h"
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/ProcessEnd.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/ProcessEnd.h"
+#include "base/Windows.h"
 #include "device/CCommsManager.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Dialogs.h"

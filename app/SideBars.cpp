@@ -1,8 +1,8 @@
 #include "app/SideBars.h"
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/FrmAPIref.h"
@@ -12,6 +12,9 @@
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
 #include "configuration/frmDynamicBoardCfg.h"
+#include "controls/sidebar/SideBarHost.h"
+#include "device/CCommsManager.h"
+#include "device/UnitTypes.h"
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
@@ -19,9 +22,6 @@
 #include "live/FrmStatus.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
-#include "controls/sidebar/SideBarHost.h"
-#include "device/CCommsManager.h"
-#include "device/UnitTypes.h"
 
 void ShowUnitTypeOnSideBars(int32_t lUnitType) {
   if (FrmVNLmain* main = ExistingWindow<FrmVNLmain>()) {

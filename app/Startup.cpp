@@ -8,14 +8,15 @@
 #include <QTimer>
 
 #include "app/AppTitle.h"
-#include "app/ErrorLog.h"
 #include "app/FrmSplashScreen.h"
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/ProcessEnd.h"
 #include "app/SingleInstance.h"
 #include "app/ToolWindowCommands.h"
-#include "app/Windows.h"
+#include "app/WindowHooks.h"
+#include "base/ErrorLog.h"
+#include "base/Globals.h"
+#include "base/ProcessEnd.h"
+#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/FrmAPIref.h"
@@ -25,11 +26,11 @@
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
 #include "configuration/frmDynamicBoardCfg.h"
+#include "connection/FrmComms.h"
+#include "connection/FrmNormalOrFork.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
-#include "device/FrmComms.h"
-#include "device/FrmNormalOrFork.h"
 #include "device/StartupTables.h"
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
@@ -114,6 +115,7 @@ void Main(const Options& options) {
   step("CCommsManager.Init");
   gCommsManager().Init();
   InstallConnectionWindowControl();
+  InstallWindowHooks();
   FrmVNLmain::SetSimulatedInstrumentChooser(ShowSimulatedInstrumentChooser);
   step("CDatabase.Init");
   gDatabase().Init();

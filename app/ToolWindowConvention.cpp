@@ -8,7 +8,7 @@
 #include "app/FrmAbout.h"
 #include "app/FrmVNLmain.h"
 #include "app/WindowServices.h"
-#include "app/Windows.h"
+#include "base/Windows.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/FrmAPIref.h"
@@ -18,8 +18,8 @@
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
 #include "configuration/frmDynamicBoardCfg.h"
-#include "device/FrmComms.h"
-#include "device/FrmDirect.h"
+#include "connection/FrmComms.h"
+#include "connection/FrmDirect.h"
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmGraph.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 
 // Sets bits of gSuppressEvents for its lifetime and then puts back the value
 // the flags had before, so that a nested suppression never ends an outer one.

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "support/InstrumentSim.h"
 

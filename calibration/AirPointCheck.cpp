@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Conversions.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Conversions.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "calibration/UnitRegisters.h"
 #include "platform/Dialogs.h"
 

@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "app/VbNumber.h"
+#include "base/VbNumber.h"
 #include "calibration/UnitRegisters.h"
 
 namespace FixBits {

@@ -14,8 +14,8 @@
 #include <QTabWidget>
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "calibration/AirPointCheck.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "live/FrmDiagnostics.h"

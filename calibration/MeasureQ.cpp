@@ -5,11 +5,11 @@
 #include <QVariant>
 #include <cmath>
 
-#include "app/VbNumber.h"
-#include "app/WaitSeconds.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
+#include "base/WaitSeconds.h"
 #include "calibration/FixBits.h"
 #include "calibration/UnitRegisters.h"
-#include "app/Globals.h"
 #include "platform/Clock.h"
 
 namespace {

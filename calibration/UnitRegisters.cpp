@@ -1,6 +1,6 @@
 #include "calibration/UnitRegisters.h"
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 

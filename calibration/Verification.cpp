@@ -3,9 +3,9 @@
 #include <QVariant>
 #include <vector>
 
-#include "app/Conversions.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Conversions.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "calibration/FixBits.h"
 #include "calibration/UnitRegisters.h"
 #include "calibration/VerifyReadings.h"

@@ -4,10 +4,10 @@
 #include <QThread>
 #include <QVariant>
 
-#include "app/Conversions.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
-#include "app/WaitSeconds.h"
+#include "base/Conversions.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
+#include "base/WaitSeconds.h"
 #include "calibration/MeasureQ.h"
 #include "calibration/UnitRegisters.h"
 #include "platform/Clock.h"

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "app/Globals.h"
 #include "app/LivePacing.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "platform/Dialogs.h"

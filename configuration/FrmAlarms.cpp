@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 FrmAlarms::FrmAlarms(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmAlarms"));

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Globals.h"
-#include "app/NamedControls.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/NamedControls.h"
+#include "base/Windows.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmMatRef.h"

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 FrmViscRef::FrmViscRef(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmViscRef"));

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "app/Globals.h"
-#include "app/NamedControls.h"
+#include "base/Globals.h"
+#include "base/NamedControls.h"
 
 frmDynamicBoardCfg::frmDynamicBoardCfg(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmDynamicBoardCfg"));

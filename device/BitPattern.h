@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/VbNumber.h"
+#include "base/VbNumber.h"
 
 inline std::optional<uint32_t> BitPatternOf(const QVariant& value) {
   const std::optional<double> number = ToDouble(value);

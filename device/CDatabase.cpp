@@ -1,6 +1,6 @@
 #include "device/CDatabase.h"
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 
 uint8_t AvailabilityBitOfUnitType(int32_t unitType) {
   switch (unitType) {

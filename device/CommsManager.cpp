@@ -1,6 +1,6 @@
 #include <QStringConverter>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/DispatchSerialLink.h"
 #include "platform/Auxlib.h"

@@ -1,7 +1,7 @@
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
 
 // What the comms manager asks of the register database in simulation mode.
 

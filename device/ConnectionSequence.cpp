@@ -1,29 +1,15 @@
 #include "device/ConnectionSequence.h"
 
-#include <QComboBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <vector>
 
-#include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/SideBars.h"
-#include "app/VbNumber.h"
-#include "app/Windows.h"
-#include "app/WindowServices.h"
-#include "configuration/FrmAlarms.h"
-#include "configuration/FrmBoardCfg.h"
-#include "configuration/frmDynamicBoardCfg.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
-#include "device/FrmComms.h"
-#include "live/FrmDiagnostics.h"
-#include "live/FrmLiveDisp.h"
 #include "platform/Auxlib.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
-#include "registertools/frmRegRW.h"
 
 namespace {
 
@@ -38,12 +24,23 @@ std::optional<int32_t> ReadInteger(int16_t iModbusReg) {
   return ToInt32(*number);
 }
 
-// Brings the connection window up with the focus on the control to correct.
-void ShowConnectionWindowAt(QWidget* (*focusOf)(FrmComms&)) {
-  FrmComms& comms = Window<FrmComms>();
-  comms.show();
-  comms.repaint();
-  if (QWidget* w = focusOf(comms)) w->setFocus();
+ConnectionWindowHooks& hooks() {
+  static ConnectionWindowHooks installed;
+  return installed;
+}
+
+QString selectedResponder() { return hooks().selectedResponder ? hooks().selectedResponder() : QString(); }
+
+void showConnectionWindow(ConnectionField focus) {
+  if (hooks().showConnectionWindow) hooks().showConnectionWindow(focus);
+}
+
+void showSlaveAddress(int16_t address) {
+  if (hooks().showSlaveAddress) hooks().showSlaveAddress(address);
+}
+
+void showSerialNumber(int32_t serial) {
+  if (hooks().showSerialNumber) hooks().showSerialNumber(serial);
 }
 
 // Puts the hourglass up and takes it down again however the scope ends.
@@ -59,23 +56,25 @@ bool g_hartBoardFitted = false;
 
 }  // namespace
 
+void SetConnectionWindowHooks(ConnectionWindowHooks installed) { hooks() = std::move(installed); }
+
 int16_t GetSelectedSlaveAddress() {
   if (!gPortOpen) {
     if (!gAbortRequested) {
       Dialogs::MsgBox(QStringLiteral("You have not opened a communications port yet."),
                       Msg::Exclamation | Msg::OKOnly, kGeneralError);
-      ShowConnectionWindowAt([](FrmComms& w) -> QWidget* { return w.BtnCOM[0]; });
+      showConnectionWindow(ConnectionField::PortButtons);
     }
     return kSlaveErrPortNotOpen;
   }
-  const QString text = Window<FrmComms>().CmbResponses->currentText();
+  const QString text = selectedResponder();
   if (!text.isEmpty() && text != QLatin1String("None")) {
     if (const std::optional<int16_t> address = ToInt16(Auxlib::IntlVal(text))) return *address;
   }
   if (gSimulationMode) return 1;
   if (!gAbortRequested) {
     Dialogs::MsgBox(QStringLiteral("Slave address is invalid."), Msg::Exclamation | Msg::OKOnly, kGeneralError);
-    ShowConnectionWindowAt([](FrmComms& w) -> QWidget* { return w.CmbResponses; });
+    showConnectionWindow(ConnectionField::Responders);
   }
   return kSlaveErrInvalidAddress;
 }
@@ -105,8 +104,7 @@ std::optional<int16_t> SoftwareVersionFromText(const QString& strVersionText) {
 
 void IdentifyDevice() {
   SetUnitType(DetermineUnitType());
-  ShowUnitTypeOnSideBars(gUnitType);
-  Window<FrmVNLmain>().BuildTitle();
+  if (hooks().showUnitType) hooks().showUnitType();
   const QVariant version = gDatabase().GetValue(IdentityRegister::SoftwareVersion);
   // A version text that gives no number keeps the version already known.
   if (!version.isNull()) {
@@ -119,13 +117,13 @@ void ReadSlaveAddressAndSerialNumber() {
   std::optional<int32_t> address;
   if (gUnitType == kUnitVS31Dynamic) {
     // The dynamic viscometer's register 30 does not hold its address.
-    const std::optional<double> listed = ToDouble(Window<FrmComms>().CmbResponses->currentText());
+    const std::optional<double> listed = ToDouble(selectedResponder());
     if (listed) address = ToInt32(*listed);
   } else {
     address = ReadInteger(IdentityRegister::SlaveAddress);
   }
-  if (address && *address >= INT16_MIN && *address <= INT16_MAX) ShowSlaveAddressOnForms(static_cast<int16_t>(*address));
-  if (const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber)) ShowSerialNumberOnForms(*serial);
+  if (address && *address >= INT16_MIN && *address <= INT16_MAX) showSlaveAddress(static_cast<int16_t>(*address));
+  if (const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber)) showSerialNumber(*serial);
 }
 
 bool IsHARTBoardFitted(int16_t /*iSlaveAddress*/, bool bReRead) {
@@ -139,19 +137,17 @@ bool IsHARTBoardFitted(int16_t /*iSlaveAddress*/, bool bReRead) {
 
 void ConnectToSelectedSlave() {
   HourglassScope hourglass;
-  QComboBox* list = Window<FrmComms>().CmbResponses;
   // "None" and an empty list address slave 0, which no device answers.
-  const int index = list->currentIndex();
-  const std::optional<uint8_t> listed = index >= 0 ? ToByte(NumberTextValue(list->itemText(index))) : std::nullopt;
+  const std::optional<uint8_t> listed = ToByte(NumberTextValue(selectedResponder()));
   const uint8_t slave = listed.value_or(0);
 
-  ShowSlaveAddressOnForms(slave);
+  showSlaveAddress(slave);
   CCommsManager& comms = gCommsManager();
   comms.SetDeviceSlaveAddress(slave);
   comms.EstablishDeviceByteOrderAndRegSize();
 
   const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber);
-  if (serial) ShowSerialNumberOnForms(*serial);
+  if (serial) showSerialNumber(*serial);
 
   IdentifyDevice();
   // Decided with the family of the unit just identified: a legacy unit's HART
@@ -163,14 +159,7 @@ void ConnectToSelectedSlave() {
   db.SetAOUT2PWMsValid(false);
   if (gIsVeltrix && gSoftwareVersion >= kFirstVersionWithAOUT2 && comms.AOUT2PWMsValid()) db.SetAOUT2PWMsValid(true);
 
-  Window<FrmVNLmain>().UpdateState();
-  Window<FrmAlarms>().UpdateState();
-  Window<FrmBoardCfg>().UpdateState();
-  Window<frmRegRW>().UpdateState();
-  Window<FrmDiagnostics>().UpdateState();
-  Window<FrmLiveDisp>().UpdateState();
-  Window<FrmLiveDisp>().BlankQuantities();
-  Window<frmDynamicBoardCfg>().UpdateState();
+  if (hooks().fitWindowsToUnit) hooks().fitWindowsToUnit();
 
   std::vector<bool> valid(CDatabase::kRegisterCount, false);
   std::vector<uint8_t> dataTypes(CDatabase::kRegisterCount, 0);

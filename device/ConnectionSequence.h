@@ -6,6 +6,7 @@
 // only through the register database, so simulation answers them too.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Unit type codes of the simulated and real devices.
@@ -30,6 +31,26 @@ constexpr int16_t FallbackMarker = 321;
 constexpr int32_t kStatusHARTBoardBit = 0x20;
 // Software version from which a unit may carry the second analogue output.
 constexpr int16_t kFirstVersionWithAOUT2 = 111;
+
+// The connection window's control that a slave-address error puts the focus on.
+enum class ConnectionField { PortButtons, Responders };
+
+// What the sequence needs of the windows. The window layer installs these at
+// start-up; a hook that is not installed does nothing (an empty responder).
+struct ConnectionWindowHooks {
+  // The selected entry of the connection window's responder list.
+  std::function<QString()> selectedResponder;
+  // Brings the connection window up with the focus on the given control.
+  std::function<void(ConnectionField)> showConnectionWindow;
+  // Shows gUnitType on the side bars and in the main window's title.
+  std::function<void()> showUnitType;
+  // Write the slave address and serial number into the device windows.
+  std::function<void(int16_t)> showSlaveAddress;
+  std::function<void(int32_t)> showSerialNumber;
+  // Fits every window to the unit just connected.
+  std::function<void()> fitWindowsToUnit;
+};
+void SetConnectionWindowHooks(ConnectionWindowHooks hooks);
 
 // The slave address of every device operation, from the connection window's
 // responder list: 1..255, or kSlaveErrPortNotOpen when no port is open,

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/BitPattern.h"
 #include "device/CDatabase.h"
 #include "device/DatabaseComms.h"

@@ -1,6 +1,6 @@
 #include "device/DatabaseComms.h"
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 
 namespace DatabaseComms {

@@ -1,10 +1,10 @@
 // Option lists of the register database and the lookups built on them.
 #include <QComboBox>
 
-#include "app/VbNumber.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
-#include "app/Globals.h"
 
 namespace {
 const QString kNotApplicable = QStringLiteral("???");

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/ErrorLog.h"
-#include "app/VbNumber.h"
+#include "base/ErrorLog.h"
+#include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Dialogs.h"

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QStringList>
 
-#include "app/ErrorLog.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/ErrorLog.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 

@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/SerialLink.h"
 #include "platform/Clock.h"

@@ -1,5 +1,5 @@
-#include "app/ErrorLog.h"
-#include "app/Globals.h"
+#include "base/ErrorLog.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 
 namespace {

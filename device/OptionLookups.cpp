@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 
-#include "app/Conversions.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Conversions.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "device/StartupTables.h"

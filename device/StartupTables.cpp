@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "app/Globals.h"
-#include "app/ProcessEnd.h"
+#include "base/Globals.h"
+#include "base/ProcessEnd.h"
 #include "device/CDatabase.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"

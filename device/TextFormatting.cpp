@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "app/Conversions.h"
-#include "app/DateText.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Conversions.h"
+#include "base/DateText.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/BitPattern.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"

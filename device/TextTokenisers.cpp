@@ -2,8 +2,8 @@
 // register database reader depends on their exact word and comment rules.
 #include <algorithm>
 
-#include "app/Conversions.h"
-#include "app/DateText.h"
+#include "base/Conversions.h"
+#include "base/DateText.h"
 #include "device/CTextManager.h"
 
 namespace {

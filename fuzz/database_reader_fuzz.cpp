@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "fuzz/FuzzSupport.h"
 

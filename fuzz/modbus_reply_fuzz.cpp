@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/SerialLink.h"
 #include "platform/Clock.h"

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/Conversions.h"
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Conversions.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 FrmDetails::FrmDetails(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmDetails"));

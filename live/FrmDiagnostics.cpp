@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Globals.h"
-#include "app/NamedControls.h"
 #include "app/WindowServices.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/NamedControls.h"
+#include "base/Windows.h"
 #include "calibration/FixBits.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"

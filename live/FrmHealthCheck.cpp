@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 FrmHealthCheck::FrmHealthCheck(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmHealthCheck"));

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Globals.h"
-#include "app/NamedControls.h"
+#include "base/Globals.h"
+#include "base/NamedControls.h"
 
 FrmLiveDisp::FrmLiveDisp(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmLiveDisp"));

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 FrmStatus::FrmStatus(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmStatus"));

@@ -1,6 +1,6 @@
 #include "live/LivePasses.h"
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "platform/Dialogs.h"
 
 void RunDataLoggingLiveDisplay() {

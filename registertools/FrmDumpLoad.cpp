@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 FrmDumpLoad::FrmDumpLoad(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmDumpLoad"));

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 frmRegRW::frmRegRW(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmRegRW"));

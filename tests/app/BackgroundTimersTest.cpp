@@ -3,8 +3,8 @@
 #include <QStringList>
 
 #include "app/BackgroundTimers.h"
-#include "app/Globals.h"
 #include "app/LivePacing.h"
+#include "base/Globals.h"
 #include "support/FakeClock.h"
 #include "support/TestEnvironment.h"
 

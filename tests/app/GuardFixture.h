@@ -6,9 +6,9 @@
 #include <QLabel>
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
 #include "app/ToolWindowCommands.h"
-#include "device/ConnectionFixture.h"
+#include "base/Globals.h"
+#include "connection/ConnectionFixture.h"
 #include "platform/Clock.h"
 
 class GuardTest : public ConnectionTest {

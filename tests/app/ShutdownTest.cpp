@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
 #include "app/Shutdown.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "device/CDatabase.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Profile.h"

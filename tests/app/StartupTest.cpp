@@ -7,10 +7,10 @@
 
 #include "app/FrmSplashScreen.h"
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "live/FrmDiagnostics.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "calibration/AirPointCheck.h"
 #include "calibration/FakeUnit.h"
 #include "support/ScriptedDialogs.h"

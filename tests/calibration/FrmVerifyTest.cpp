@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "calibration/FakeUnit.h"
 #include "calibration/FrmVerify.h"
 #include "live/FrmDiagnostics.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "calibration/FakeUnit.h"
 #include "calibration/MeasureQ.h"
 #include "support/FakeClock.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "calibration/FakeUnit.h"
 #include "calibration/Verification.h"
 #include "calibration/VerifyReadings.h"

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "calibration/FakeUnit.h"
 #include "calibration/VerifyReadings.h"
 #include "platform/Cursor.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "platform/Auxlib.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "support/TestEnvironment.h"
 

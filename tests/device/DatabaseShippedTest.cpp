@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "app/VbNumber.h"
+#include "base/VbNumber.h"
 #include "device/DatabaseTestSupport.h"
 #include "device/StartupTables.h"
 #include "support/ProgramEnd.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"

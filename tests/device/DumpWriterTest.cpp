@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "support/QtPrinters.h"

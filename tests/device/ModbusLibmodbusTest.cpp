@@ -8,11 +8,11 @@
 
 #include <QDir>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
+#include "support/InstrumentSim.h"
 #include "support/LibmodbusServer.h"
 #include "support/TestEnvironment.h"
-#include "support/InstrumentSim.h"
 
 namespace {
 // `count` bytes from the device's end, or what came before a pause of `ms`.

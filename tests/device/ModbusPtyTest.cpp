@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"

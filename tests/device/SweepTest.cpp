@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "app/BackgroundTimers.h"
-#include "device/FrmAutoDetecting.h"
+#include "connection/FrmAutoDetecting.h"
 #include "tests/device/ConnectionFixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <cstdint>
 
-#include "app/Conversions.h"
-#include "app/Globals.h"
+#include "base/Conversions.h"
+#include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Profile.h"

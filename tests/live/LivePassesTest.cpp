@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "configuration/BoardCfgLive.h"
 #include "live/LivePasses.h"
 #include "support/ScriptedDialogs.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/Conversions.h"
+#include "base/Conversions.h"
 #include "platform/Auxlib.h"
 #include "platform/Profile.h"
 #include "support/TestEnvironment.h"

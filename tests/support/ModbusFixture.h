@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "support/FakeClock.h"

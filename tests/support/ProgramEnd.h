@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ProcessEnd.h"
+#include "base/ProcessEnd.h"
 
 // Thrown instead of ending the process while a ProgramEndCatcher is alive.
 struct ProgramEnded {

@@ -1,8 +1,9 @@
 #include "support/TestEnvironment.h"
 
-#include "app/Globals.h"
-#include "app/ProcessEnd.h"
-#include "app/Windows.h"
+#include "app/WindowHooks.h"
+#include "base/Globals.h"
+#include "base/ProcessEnd.h"
+#include "base/Windows.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
@@ -20,6 +21,7 @@ void IsolatedTest::SetUp() {
   qputenv("VARNEL_WINDIR", config_.path().toUtf8());
   Paths::SetProgramDirectory(program_.path());
   ResetGlobals();
+  InstallWindowHooks();
 }
 
 void IsolatedTest::TearDown() {

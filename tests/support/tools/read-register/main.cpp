@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "device/CCommsManager.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/ProcessEnd.h"
+#include "base/ProcessEnd.h"
 #include "support/ProgramEnd.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "device/FrmDirect.h"
+#include "connection/FrmDirect.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,12 +15,12 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "connection/dlgChoosePort.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
-#include "device/dlgChoosePort.h"
 #include "platform/Dialogs.h"
 
 namespace {

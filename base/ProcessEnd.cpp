@@ -1,4 +1,4 @@
-#include "app/ProcessEnd.h"
+#include "base/ProcessEnd.h"
 
 #include <unistd.h>
 

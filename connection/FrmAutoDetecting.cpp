@@ -1,12 +1,12 @@
-#include "device/FrmAutoDetecting.h"
+#include "connection/FrmAutoDetecting.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Globals.h"
 #include "app/PictureBox.h"
+#include "base/Globals.h"
 #include "platform/PaintNow.h"
 
 FrmAutoDetecting::FrmAutoDetecting(QWidget* parent)

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/ErrorLog.h"
-#include "app/Globals.h"
+#include "base/ErrorLog.h"
+#include "base/Globals.h"
 #include "support/FakeClock.h"
 #include "support/TestEnvironment.h"
 

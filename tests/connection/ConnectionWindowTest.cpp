@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "connection/FrmAutoDetecting.h"
 #include "device/ConnectionSequence.h"
-#include "device/FrmAutoDetecting.h"
 #include "platform/Cursor.h"
 #include "support/QtPrinters.h"
-#include "tests/device/ConnectionFixture.h"
+#include "tests/connection/ConnectionFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "device/FrmComms.h"
+#include "connection/FrmComms.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,21 +13,21 @@
 #include <QVBoxLayout>
 
 #include "app/FrmVNLmain.h"
-#include "app/ErrorLog.h"
-#include "app/Globals.h"
 #include "app/SideBars.h"
-#include "app/Windows.h"
 #include "app/WindowServices.h"
-#include "device/AutoDetectDevices.h"
-#include "device/CCommsManager.h"
+#include "base/ErrorLog.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "connection/AutoDetectDevices.h"
 #include "controls/serialport/KSSerialCommsIds.h"
+#include "device/CCommsManager.h"
 #include "device/ConnectionSequence.h"
 #include "device/DispatchSerialLink.h"
-#include "platform/com/ControlHost.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/PaintNow.h"
 #include "platform/SerialPorts.h"
+#include "platform/com/ControlHost.h"
 
 namespace {
 

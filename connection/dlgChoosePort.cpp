@@ -1,4 +1,4 @@
-#include "device/dlgChoosePort.h"
+#include "connection/dlgChoosePort.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

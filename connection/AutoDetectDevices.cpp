@@ -1,4 +1,4 @@
-#include "device/AutoDetectDevices.h"
+#include "connection/AutoDetectDevices.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -6,14 +6,14 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "app/Globals.h"
-#include "app/VbNumber.h"
-#include "app/WaitSeconds.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/VbNumber.h"
+#include "base/WaitSeconds.h"
+#include "base/Windows.h"
+#include "connection/FrmAutoDetecting.h"
+#include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
-#include "device/FrmAutoDetecting.h"
-#include "device/FrmComms.h"
 #include "platform/Auxlib.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"

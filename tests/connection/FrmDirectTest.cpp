@@ -7,12 +7,12 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "connection/FrmDirect.h"
+#include "connection/dlgChoosePort.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
-#include "device/FrmDirect.h"
-#include "device/dlgChoosePort.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/ScriptedDialogs.h"

@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "base/Services.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"

@@ -12,13 +12,13 @@
 #include <QRadioButton>
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "platform/com/ControlHost.h"
-#include "platform/com/OleColor.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
-#include "device/FrmComms.h"
+#include "platform/com/ControlHost.h"
+#include "platform/com/OleColor.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/ScriptedDialogs.h"

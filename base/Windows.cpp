@@ -1,4 +1,4 @@
-#include "app/Windows.h"
+#include "base/Windows.h"
 
 #include <vector>
 

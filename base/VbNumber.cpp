@@ -1,11 +1,11 @@
-#include "app/VbNumber.h"
+#include "base/VbNumber.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "app/Conversions.h"
+#include "base/Conversions.h"
 #include "platform/Auxlib.h"
 
 namespace {

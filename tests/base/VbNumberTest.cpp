@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/VbNumber.h"
+#include "base/VbNumber.h"
 #include "platform/Profile.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"

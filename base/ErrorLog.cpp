@@ -1,9 +1,9 @@
-#include "app/ErrorLog.h"
+#include "base/ErrorLog.h"
 
 #include <QFile>
 #include <cmath>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
 #include "platform/Clock.h"
 
 QString ErrorLogTimestamp(double secondsSinceMidnight) {

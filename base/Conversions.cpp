@@ -1,10 +1,10 @@
-#include "app/Conversions.h"
+#include "base/Conversions.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "app/VbNumber.h"
+#include "base/VbNumber.h"
 #include "platform/Auxlib.h"
 #include "platform/Profile.h"
 

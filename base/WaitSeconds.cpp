@@ -1,4 +1,4 @@
-#include "app/WaitSeconds.h"
+#include "base/WaitSeconds.h"
 
 #include <cmath>
 

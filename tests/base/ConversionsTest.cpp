@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <limits>
 
-#include "app/Conversions.h"
+#include "base/Conversions.h"
 #include "platform/Profile.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "device/FrmNormalOrFork.h"
+#include "connection/FrmNormalOrFork.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,12 +11,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "base/Globals.h"
+#include "base/Windows.h"
 #include "controls/sidebar/SideBarHost.h"
-#include "app/Windows.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "device/UnitTypes.h"
-#include "app/Globals.h"
 #include "platform/Dialogs.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/NamedControls.h"
+#include "base/NamedControls.h"
 
 #include <QComboBox>
 #include <QLabel>

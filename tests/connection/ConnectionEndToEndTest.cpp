@@ -12,19 +12,19 @@
 #include <QTimer>
 
 #include "app/FrmVNLmain.h"
-#include "app/Globals.h"
-#include "app/Windows.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "connection/FrmAutoDetecting.h"
+#include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
-#include "device/FrmAutoDetecting.h"
-#include "device/FrmComms.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
-#include "tests/device/ConnectionFixture.h"
+#include "tests/connection/ConnectionFixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "configuration/FrmAlarms.h"
 #include "device/ConnectionSequence.h"
 #include "platform/Cursor.h"
-#include "support/QtPrinters.h"
 #include "support/ModbusWire.h"
-#include "tests/device/ConnectionFixture.h"
+#include "support/QtPrinters.h"
+#include "tests/connection/ConnectionFixture.h"
 
 namespace {
 

@@ -6,14 +6,7 @@
 #include <array>
 #include <cstdint>
 
-class CDatabase;
-class CCommsManager;
-class CTextManager;
-
-// The service objects: created on first use, alive until the process ends.
-CDatabase& gDatabase();
-CCommsManager& gCommsManager();
-CTextManager& gTextManager();
+#include "base/Services.h"
 
 // Unit types of the connected device.
 constexpr int32_t kUnitNone = -999;

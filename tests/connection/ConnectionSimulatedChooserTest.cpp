@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QTest>
 
+#include "connection/FrmNormalOrFork.h"
 #include "device/ConnectionSequence.h"
-#include "device/FrmNormalOrFork.h"
 #include "support/QtPrinters.h"
-#include "tests/device/ConnectionFixture.h"
+#include "tests/connection/ConnectionFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/FrmSplashScreen.h"
 #include "app/FrmVNLmain.h"
-#include "app/Windows.h"
+#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/FrmAPIref.h"

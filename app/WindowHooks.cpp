@@ -1,0 +1,56 @@
+#include "app/WindowHooks.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "app/FrmVNLmain.h"
+#include "app/SideBars.h"
+#include "app/WindowServices.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "configuration/FrmAlarms.h"
+#include "configuration/FrmBoardCfg.h"
+#include "configuration/frmDynamicBoardCfg.h"
+#include "connection/FrmComms.h"
+#include "device/ConnectionSequence.h"
+#include "live/FrmDiagnostics.h"
+#include "live/FrmLiveDisp.h"
+#include "registertools/frmRegRW.h"
+
+namespace {
+
+void showConnectionWindow(ConnectionField focus) {
+  FrmComms& comms = Window<FrmComms>();
+  comms.show();
+  comms.repaint();
+  QWidget* w = focus == ConnectionField::PortButtons ? static_cast<QWidget*>(comms.BtnCOM[0])
+                                                      : static_cast<QWidget*>(comms.CmbResponses);
+  w->setFocus();
+}
+
+void fitWindowsToUnit() {
+  Window<FrmVNLmain>().UpdateState();
+  Window<FrmAlarms>().UpdateState();
+  Window<FrmBoardCfg>().UpdateState();
+  Window<frmRegRW>().UpdateState();
+  Window<FrmDiagnostics>().UpdateState();
+  Window<FrmLiveDisp>().UpdateState();
+  Window<FrmLiveDisp>().BlankQuantities();
+  Window<frmDynamicBoardCfg>().UpdateState();
+}
+
+}  // namespace
+
+void InstallWindowHooks() {
+  ConnectionWindowHooks hooks;
+  hooks.selectedResponder = [] { return Window<FrmComms>().CmbResponses->currentText(); };
+  hooks.showConnectionWindow = showConnectionWindow;
+  hooks.showUnitType = [] {
+    ShowUnitTypeOnSideBars(gUnitType);
+    Window<FrmVNLmain>().BuildTitle();
+  };
+  hooks.showSlaveAddress = ShowSlaveAddressOnForms;
+  hooks.showSerialNumber = ShowSerialNumberOnForms;
+  hooks.fitWindowsToUnit = fitWindowsToUnit;
+  SetConnectionWindowHooks(std::move(hooks));
+}

@@ -1,0 +1,89 @@
+// The layers of the program: the windows (app and the tool-window folders)
+// -> device -> base -> platform. A file may include its own layer and the
+// layers below it, never one above; device/ builds no window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+
+namespace {
+
+// The layer of each source folder, lowest first.
+const std::map<QString, int>& layers() {
+  static const std::map<QString, int> table = {
+      {"platform", 0},     {"controls", 0},      {"base", 1},          {"device", 2},
+      {"app", 3},          {"connection", 3},    {"configuration", 3}, {"calibration", 3},
+      {"registertools", 3}, {"live", 3},
+  };
+  return table;
+}
+
+// The Qt Widgets headers device/ may include: the option-list helpers fill
+// and select the entries of a combo box they are handed.
+const QStringList kDeviceWidgetHeaders = {"QComboBox"};
+
+bool isWidgetHeader(const QString& name) {
+  const QString dir = QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets/");
+  return QFileInfo::exists(dir + name);
+}
+
+// "file: includes what" for every include that breaks the layering under root.
+QStringList layerViolations(const QString& root) {
+  static const QRegularExpression quoted(QStringLiteral(R"(^\s*#\s*include\s+"([^/"]+)/[^"]*")"));
+  static const QRegularExpression angled(QStringLiteral(R"(^\s*#\s*include\s+<([^>]+)>)"));
+  QStringList violations;
+  for (const auto& [folder, layer] : layers()) {
+    QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+      const QString name = QDir(root).relativeFilePath(path);
+      while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (const QRegularExpressionMatch m = quoted.match(line); m.hasMatch()) {
+          const auto target = layers().find(m.captured(1));
+          if (target != layers().end() && target->second > layer) violations << name + ": " + line.trimmed();
+        } else if (const QRegularExpressionMatch a = angled.match(line); a.hasMatch() && folder == "device") {
+          const QString header = a.captured(1);
+          if (!kDeviceWidgetHeaders.contains(header) && isWidgetHeader(header))
+            violations << name + ": " + line.trimmed();
+        }
+      }
+    }
+  }
+  return violations;
+}
+
+void writeFile(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+}
+
+}  // namespace
+
+TEST(Layers, NoFileIncludesAHigherLayer) {
+  EXPECT_EQ(layerViolations(QStringLiteral(VARNEL_SOURCE_DIR)).join('\n'), QString());
+}
+
+TEST(Layers, CheckFindsUpwardIncludesAndWidgetsInDevice) {
+  QTemporaryDir root;
+  writeFile(root.filePath("device/A.cpp"), "#include \"device/B.h\"\n#include \"base/Globals.h\"\n#include \"app/X.h\"\n");
+  writeFile(root.filePath("device/B.h"), "#include <QComboBox>\n#include <QString>\n#include <QLabel>\n");
+  writeFile(root.filePath("base/C.h"), "  #  include \"connection/FrmComms.h\"\n#include \"platform/Clock.h\"\n");
+  writeFile(root.filePath("platform/D.h"), "#include \"controls/sidebar/SideBarHost.h\"\n#include \"base/E.h\"\n");
+  writeFile(root.filePath("live/E.cpp"), "#include \"app/F.h\"\n#include \"device/G.h\"\n");
+  QStringList found = layerViolations(root.path());
+  found.sort();
+  EXPECT_EQ(found, QStringList({"base/C.h: #  include \"connection/FrmComms.h\"", "device/A.cpp: #include \"app/X.h\"",
+                                "device/B.h: #include <QLabel>", "platform/D.h: #include \"base/E.h\""}));
+}
