@@ -42,8 +42,8 @@ std::optional<double> AirPointCheck(const AirPointInputs& inputs) {
 QString AirPointCheckCaption() {
   UnitRegisters& unit = Calibration::Unit();
   const int16_t tauRegister = gIsVeltrix ? kVeltrixTimePeriodRegister : kTimePeriodRegister;
-  const std::array<int16_t, 6> registers = {kK1Register,           kK2Register, kK19Register, tauRegister,
-                                            kTemperatureRegister, kTemperatureUnitsRegister};
+  const std::array<int16_t, 6> registers = {kK1Register, kK2Register,          kK19Register,
+                                            tauRegister, kTemperatureRegister, kTemperatureUnitsRegister};
   std::array<std::optional<double>, 6> read{};
   for (size_t i = 0; i < registers.size(); ++i) read[i] = ToDouble(unit.GetValue(registers[i]));
   for (const std::optional<double>& value : read)

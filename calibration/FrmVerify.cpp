@@ -45,16 +45,15 @@ void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   w->setPalette(p);
 }
 
-void Paint(QWidget* w) {
-  w->repaint();
-}
-
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& where) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setGeometry(where);
   return label;
 }
+
+// Each reading appears as soon as it is read.
+void Repaint(QWidget* w) { w->repaint(); }
 
 QFont WithSize(QFont f, double points, bool bold) {
   f.setPointSizeF(points);
@@ -64,8 +63,7 @@ QFont WithSize(QFont f, double points, bool bold) {
 
 // The value boxes take digits, sign, both decimal symbols and Backspace.
 QChar VerifyKey(QChar c) {
-  if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QChar(8))
-    return c;
+  if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QChar(8)) return c;
   return {};
 }
 
@@ -79,8 +77,7 @@ bool RefViscosityOffered() {
 }  // namespace
 
 FrmVerify::FrmVerify(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmVerify"));
   setWindowTitle(QStringLiteral("Verify Calculations"));
   setFont(WithSize(font(), 8.25, true));
@@ -111,8 +108,8 @@ FrmVerify::FrmVerify(QWidget* parent)
   {
     const QSignalBlocker quiet(TabFixings);
     // Page 0
-    QWidget* page = BuildPage(0, QStringLiteral("Dens K Factors"), QStringLiteral("Line density"),
-                              LblLineDensityResult);
+    QWidget* page =
+        BuildPage(0, QStringLiteral("Dens K Factors"), QStringLiteral("Line density"), LblLineDensityResult);
     BtnFixTimePeriod = FixRow(page, 0, QStringLiteral("BtnFixTimePeriod"), QStringLiteral("Time period"));
     TxtTimePeriod = ValueBox(page, 0, QStringLiteral("TxtTimePeriod"));
     BtnFixTemperature[0] = FixRow(page, 1, QStringLiteral("BtnFixTemperature_0"), QStringLiteral("Temperature"));
@@ -148,9 +145,9 @@ FrmVerify::FrmVerify(QWidget* parent)
     TxtDynViscosity = ValueBox(page, 0, QStringLiteral("TxtDynViscosity"));
     BtnFixTemperature[3] = FixRow(page, 1, QStringLiteral("BtnFixTemperature_3"), QStringLiteral("Temperature"));
     TxtTemperature[3] = ValueBox(page, 1, QStringLiteral("TxtTemperature_3"));
-    lblRefViscSwitchedOff = NamedLabel(page, QStringLiteral("lblRefViscSwitchedOff"),
-                                       QStringLiteral("Referred viscosity is switched off."),
-                                       Twips::Rect(150, 600, kTabWidth - 300, 1200));
+    lblRefViscSwitchedOff =
+        NamedLabel(page, QStringLiteral("lblRefViscSwitchedOff"), QStringLiteral("Referred viscosity is switched off."),
+                   Twips::Rect(150, 600, kTabWidth - 300, 1200));
     lblRefViscSwitchedOff->setFont(WithSize(font(), 12, true));
     lblRefViscSwitchedOff->setAlignment(Qt::AlignCenter);
     lblRefViscSwitchedOff->setWordWrap(true);
@@ -173,8 +170,8 @@ FrmVerify::FrmVerify(QWidget* parent)
   LblInfo->setWordWrap(true);
   LblInfo->setFont(WithSize(font(), 9.75, true));
   SetColour(LblInfo, QPalette::WindowText, kRed);
-  LblUpdating = NamedLabel(this, QStringLiteral("LblUpdating"), QStringLiteral("Updating..."),
-                           Twips::Rect(525, 4200, 6000, 600));
+  LblUpdating =
+      NamedLabel(this, QStringLiteral("LblUpdating"), QStringLiteral("Updating..."), Twips::Rect(525, 4200, 6000, 600));
   LblUpdating->setFont(WithSize(font(), 9.75, true));
   SetColour(LblUpdating, QPalette::WindowText, kGreen);
   LblUpdating->hide();
@@ -205,21 +202,20 @@ FrmVerify::FrmVerify(QWidget* parent)
   WireEntry(TxtQ, BtnFixQ, Fix::Q, 0);
   WireEntry(TxtDynViscosity, BtnFixDynViscosity, Fix::Viscosity, 0);
   for (int i = 0; i < Verification::kTemperatureBoxes; ++i)
-    WireEntry(TxtTemperature[static_cast<size_t>(i)], BtnFixTemperature[static_cast<size_t>(i)], Fix::Temperature,
-              i);
+    WireEntry(TxtTemperature[static_cast<size_t>(i)], BtnFixTemperature[static_cast<size_t>(i)], Fix::Temperature, i);
   for (int i = 0; i < Verification::kPressureBoxes; ++i) {
     QLineEdit* box = TxtPressure[static_cast<size_t>(i)];
-    connect(new EntryFilter(box, VerifyKey), &EntryFilter::Committed, this,
-            [this, box, i] {
-              if (Verification::EnterPressure(i, box->text(), *this) == Verification::Entry::FormatError)
-                box->setFocus();
-            });
+    connect(new EntryFilter(box, VerifyKey), &EntryFilter::Committed, this, [this, box, i] {
+      if (Verification::EnterPressure(i, box->text(), *this) == Verification::Entry::FormatError) box->setFocus();
+    });
   }
 
   connect(TabFixings, &QTabWidget::currentChanged, this, [this] { TabFixings_Click(); });
   connect(BtnRefresh, &QPushButton::clicked, this, [this] { ReClickTab(); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
 
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 QWidget* FrmVerify::BuildPage(int page, const QString& caption, const QString& legend, QLabel*& result) {
@@ -231,8 +227,9 @@ QWidget* FrmVerify::BuildPage(int page, const QString& caption, const QString& l
     QFont heading = font();
     heading.setUnderline(true);
     const bool named = page == 4;
-    QLabel* items = NamedLabel(w, named ? QStringLiteral("lblItemsToFixHeading") : QStringLiteral("Label%1").arg(10 + page),
-                               QStringLiteral("Items to fix"), Twips::Rect(kFixLeft, 240, 2700, 255));
+    QLabel* items =
+        NamedLabel(w, named ? QStringLiteral("lblItemsToFixHeading") : QStringLiteral("Label%1").arg(10 + page),
+                   QStringLiteral("Items to fix"), Twips::Rect(kFixLeft, 240, 2700, 255));
     QLabel* value = NamedLabel(w, named ? QStringLiteral("lblValueHeading") : QStringLiteral("Label%1").arg(20 + page),
                                QStringLiteral("Value"), Twips::Rect(kValueLeft, 240, 2250, 255));
     items->setFont(heading);
@@ -243,10 +240,8 @@ QWidget* FrmVerify::BuildPage(int page, const QString& caption, const QString& l
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   line->setGeometry(Twips::Rect(150, 2220, kTabWidth - 300, 30));
-  QLabel* legendLabel =
-      NamedLabel(w, page == 4 ? QStringLiteral("lblBaseViscosityLegend") : QStringLiteral("Label%1").arg(30 + page),
-                 legend, Twips::Rect(kFixLeft, 2490, 2700, 255));
-  (void)legendLabel;
+  NamedLabel(w, page == 4 ? QStringLiteral("lblBaseViscosityLegend") : QStringLiteral("Label%1").arg(30 + page), legend,
+             Twips::Rect(kFixLeft, 2490, 2700, 255));
   static const char* const kResults[] = {"LblLineDensityResult",  "LblBaseDensityResult",   "LblSpecialFNResult",
                                          "LblDynViscosityResult", "LblBaseViscosityResult", "LblAirCheckResult"};
   result = NamedLabel(w, QString::fromLatin1(kResults[page]), {}, Twips::Rect(kValueLeft, 2490, 3600, 255));
@@ -382,9 +377,9 @@ void FrmVerify::BtnOK_Click() {
 void FrmVerify::CalculateAirPointCheck() {
   Cursor::SetHourglass();
   LblAirCheckResult->clear();
-  Paint(LblAirCheckResult);
+  Repaint(LblAirCheckResult);
   LblPleaseWait->show();
-  Paint(LblPleaseWait);
+  Repaint(LblPleaseWait);
   LblAirCheckResult->setText(AirPointCheckCaption());
   LblPleaseWait->hide();
   Cursor::SetDefault();
@@ -403,7 +398,7 @@ void FrmVerify::ShowRefViscosityControls(bool bShow) {
 void FrmVerify::ShowUpdating(bool updating) {
   LblInfo->setVisible(!updating);
   LblUpdating->setVisible(updating);
-  Paint(updating ? LblUpdating : LblInfo);
+  Repaint(updating ? LblUpdating : LblInfo);
 }
 
 void FrmVerify::Show(Field field, const QString& text) {
@@ -412,24 +407,44 @@ void FrmVerify::Show(Field field, const QString& text) {
       box->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(w))
       label->setText(text);
-    Paint(w);
+    Repaint(w);
   };
   switch (field) {
-    case Field::TxtLineDensity: put(TxtLineDensity); break;
-    case Field::LblLineDensityResult: put(LblLineDensityResult); break;
-    case Field::TxtBaseDensity: put(TxtBaseDensity); break;
-    case Field::LblBaseDensityResult: put(LblBaseDensityResult); break;
-    case Field::TxtTimePeriod: put(TxtTimePeriod); break;
+    case Field::TxtLineDensity:
+      put(TxtLineDensity);
+      break;
+    case Field::LblLineDensityResult:
+      put(LblLineDensityResult);
+      break;
+    case Field::TxtBaseDensity:
+      put(TxtBaseDensity);
+      break;
+    case Field::LblBaseDensityResult:
+      put(LblBaseDensityResult);
+      break;
+    case Field::TxtTimePeriod:
+      put(TxtTimePeriod);
+      break;
     case Field::TxtTemperature:
       for (QLineEdit* box : TxtTemperature) put(box);
       break;
     case Field::TxtPressure:
       for (QLineEdit* box : TxtPressure) put(box);
       break;
-    case Field::LblSpecialFNResult: put(LblSpecialFNResult); break;
-    case Field::TxtQ: put(TxtQ); break;
-    case Field::LblDynViscosityResult: put(LblDynViscosityResult); break;
-    case Field::TxtDynViscosity: put(TxtDynViscosity); break;
-    case Field::LblBaseViscosityResult: put(LblBaseViscosityResult); break;
+    case Field::LblSpecialFNResult:
+      put(LblSpecialFNResult);
+      break;
+    case Field::TxtQ:
+      put(TxtQ);
+      break;
+    case Field::LblDynViscosityResult:
+      put(LblDynViscosityResult);
+      break;
+    case Field::TxtDynViscosity:
+      put(TxtDynViscosity);
+      break;
+    case Field::LblBaseViscosityResult:
+      put(LblBaseViscosityResult);
+      break;
   }
 }

@@ -15,7 +15,7 @@ class FakeUnit : public UnitRegisters {
   struct Access {
     bool write = false;
     int16_t reg = 0;
-    QVariant value;  // written, or read
+    QVariant value;   // written, or read
     double time = 0;  // Clock::Timer() at the access
   };
 

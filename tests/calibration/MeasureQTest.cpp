@@ -76,9 +76,7 @@ TEST_F(MeasureQTest, RequestThatNeverEndsTimesOutAfterThirtySecondsAndIsCleared)
   EXPECT_EQ(unit.Bits(), 0x05);
 }
 
-TEST_F(MeasureQTest, TimeOutGivesZeroToCallersThatTakeZeroAsNoResult) {
-  EXPECT_EQ(MeasureQ(), 0.0F);
-}
+TEST_F(MeasureQTest, TimeOutGivesZeroToCallersThatTakeZeroAsNoResult) { EXPECT_EQ(MeasureQ(), 0.0F); }
 
 TEST_F(MeasureQTest, UnitReportingZeroIsAResultInside) {
   unit.Set(265, 0.0);

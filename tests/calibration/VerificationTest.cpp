@@ -78,14 +78,10 @@ TEST_F(VerificationTest, EntryWritesTheFixedValueAndInSimulationTheLiveOne) {
     std::vector<int16_t> writes;
   };
   const Case cases[] = {
-      {Fix::LineDensity, 0, 0, false, {23}},
-      {Fix::LineDensity, 0, 0, true, {23, 257}},
-      {Fix::BaseDensity, 0, 0, true, {24, 258}},
-      {Fix::Temperature, 3, 5, true, {25, 259}},
-      {Fix::Q, 0, 5, true, {384, 265}},
-      {Fix::TimePeriod, 0, 5, true, {261, 385, 287}},
-      {Fix::TimePeriod, 0, 0, true, {261, 139}},
-      {Fix::TimePeriod, 0, 5, false, {385}},
+      {Fix::LineDensity, 0, 0, false, {23}},     {Fix::LineDensity, 0, 0, true, {23, 257}},
+      {Fix::BaseDensity, 0, 0, true, {24, 258}}, {Fix::Temperature, 3, 5, true, {25, 259}},
+      {Fix::Q, 0, 5, true, {384, 265}},          {Fix::TimePeriod, 0, 5, true, {261, 385, 287}},
+      {Fix::TimePeriod, 0, 0, true, {261, 139}}, {Fix::TimePeriod, 0, 5, false, {385}},
       {Fix::TimePeriod, 0, 0, false, {139}},
   };
   for (const Case& c : cases) {

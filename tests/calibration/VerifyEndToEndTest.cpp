@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "app/Windows.h"
-#include "platform/Auxlib.h"
 #include "calibration/FrmVerify.h"
 #include "live/FrmDiagnostics.h"
+#include "platform/Auxlib.h"
 #include "tests/app/GuardFixture.h"
 
 namespace {
