@@ -1,7 +1,6 @@
 #include "calibration/MeasureQ.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QVariant>
 #include <cmath>
 
@@ -13,6 +12,9 @@
 #include "platform/Clock.h"
 
 namespace {
+
+// How often a wait that processes window events looks at the clock.
+constexpr qint64 kEventPollMs = 5;
 
 constexpr int16_t kQRegister = 265;
 constexpr double kSimulatedSeconds = 5.0;
@@ -31,8 +33,7 @@ double WholeSecond() { return std::floor(Clock::Timer()); }
 void WaitForNextWholeSecond(double noted) {
   while (WholeSecond() == noted) {
     QCoreApplication::processEvents();
-    Clock::MonotonicMs();  // lets a test clock move on
-    QThread::usleep(500);
+    Clock::Sleep(kEventPollMs);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "calibration/VerifyReadings.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QVariant>
 
 #include "base/Conversions.h"
@@ -14,6 +13,9 @@
 #include "platform/Cursor.h"
 
 namespace {
+
+// How often a wait that processes window events looks at the clock.
+constexpr qint64 kEventPollMs = 5;
 
 using Field = VerifyReadingsView::Field;
 
@@ -31,8 +33,7 @@ void PauseProcessingEvents(double seconds) {
     if (now < start) start = now;
     if (now - start >= seconds) return;
     QCoreApplication::processEvents();
-    Clock::MonotonicMs();  // lets a test clock move on
-    QThread::usleep(500);
+    Clock::Sleep(kEventPollMs);
   }
 }
 
