@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/Windows.h"
+#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Auxlib.h"

@@ -9,7 +9,7 @@
 
 #include "app/BackgroundTimers.h"
 #include "connection/FrmAutoDetecting.h"
-#include "tests/device/ConnectionFixture.h"
+#include "tests/connection/ConnectionFixture.h"
 
 namespace {
 
