@@ -91,7 +91,8 @@ void Main(const Options& options) {
   };
 
   step("ProcessCommandLine");
-  if (ProcessCommandLine() != 0) EndProgramNow(0);
+  int conversionStatus = 0;
+  if (ProcessCommandLine(&conversionStatus) != 0) EndProgramNow(conversionStatus);
 
   step("SingleInstance");
   if (!claimSingleInstance()) EndProgramNow(0);

@@ -132,8 +132,9 @@ class CTextManager {
   static QString ConvertNumberingSystem(const QString& strText, QChar cForeignChar);
 
  private:
-  // The value of a line of a register value file: null for a read exception,
-  // else its hexadecimal register image interpreted by the display type.
+  // The value of a line of a register value file: its third word on, 1 to 8
+  // hexadecimal digits of the register image, interpreted by the display
+  // type; null for a read exception or any other text.
   QVariant ValueFromRegisterLine(int16_t iModbusReg, const QString& strLine) const;
   void WriteRegisterLine(int16_t iModbusReg, const QVariant& value);
   void WriteToFile(const QString& text);

@@ -106,10 +106,13 @@ int16_t CDatabase::RegisterFromUserAlarmVariable(int16_t iOptionIndex) {
 }
 
 namespace {
-// The register that chooses the viscosity units of units type 5.
+// The register that chooses the viscosity of units type 5: the dynamic
+// viscosity (its live register 289), whose units register is 421, or the
+// kinematic one (290), shown in fixed units.
 constexpr int16_t kViscosityUnitsChoice = 403;
-constexpr int16_t kDynamicViscosityUnits = 289;
+constexpr int32_t kDynamicChoice = 289;
 constexpr int32_t kKinematicChoice = 290;
+constexpr int16_t kDynamicViscosityUnits = 421;
 
 std::optional<int32_t> AsOptionValue(const QVariant& value) {
   const std::optional<double> number = ToDouble(value);
@@ -123,10 +126,9 @@ int16_t CDatabase::RegisterFromUnitsType(uint8_t byUnitsType) {
     case 1: return 4;
     case 2: return 5;
     case 3: return 26;
-    case 4: return 421;
+    case 4: return kDynamicViscosityUnits;
     case 5:
-      return AsOptionValue(GetValue(kViscosityUnitsChoice)) == kDynamicViscosityUnits ? kDynamicViscosityUnits
-                                                                                     : int16_t(-1);
+      return AsOptionValue(GetValue(kViscosityUnitsChoice)) == kDynamicChoice ? kDynamicViscosityUnits : int16_t(-1);
     case 255: return -1;
     default: return 0;
   }
@@ -141,7 +143,7 @@ QString CDatabase::UnitsStringFromType(uint8_t byUnitsType) {
   if (byUnitsType == 5) {
     const std::optional<int32_t> choice = AsOptionValue(GetValue(kViscosityUnitsChoice));
     if (choice == 0) return QStringLiteral("None");
-    if (choice == kDynamicViscosityUnits) return optionTextOf(kDynamicViscosityUnits);
+    if (choice == kDynamicChoice) return optionTextOf(kDynamicViscosityUnits);
     if (choice == kKinematicChoice) return QStringLiteral("cSt");
     return kNotApplicable;
   }

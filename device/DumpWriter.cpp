@@ -112,8 +112,12 @@ QVariant CTextManager::ValueFromRegisterLine(int16_t iModbusReg, const QString& 
   QString rest = strLine;
   NextWordFrom(rest);
   NextWordFrom(rest);
-  if (rest.compare(kReadException, Qt::CaseInsensitive) == 0) return QVariant();
-  const int32_t image = ToInt32(NumberTextValue(QStringLiteral("&H") + rest + QStringLiteral("&"))).value_or(0);
+  rest = rest.trimmed();
+  // Anything but the register's 32-bit image in 1 to 8 hexadecimal digits
+  // (a read exception, a line without three words, garbage) is a failed
+  // read, never a made-up value.
+  if (rest.isEmpty() || rest.size() > 8 || !IsHexInteger(rest)) return QVariant();
+  const int32_t image = static_cast<int32_t>(rest.toUInt(nullptr, 16));
   const CDatabase& db = gDatabase();
   return db.InterpretValue(QVariantList{QVariant::fromValue<int32_t>(image)}, 0, db.GetDisplayType(iModbusReg));
 }

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <cstdio>
 
 namespace {
 
@@ -90,6 +91,23 @@ class QtResponder : public DialogResponder {
   }
 };
 
+// Without a display: every message goes to standard error and is answered as
+// closing the box would answer it; input and file requests are cancelled.
+class StandardErrorResponder : public DialogResponder {
+ public:
+  int Message(const MessageRequest& r) override {
+    const QByteArray line = (r.title + QStringLiteral(": ") + r.text).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+    return escapeResult(r.style);
+  }
+  QString Input(const InputRequest&, bool* cancelled) override {
+    if (cancelled) *cancelled = true;
+    return QString();
+  }
+  QString File(const FileRequest&) override { return QString(); }
+};
+
 DialogResponder* qtResponder() {
   static QtResponder qt;
   return &qt;
@@ -133,5 +151,10 @@ QString GetSaveFileName(const QString& title, const QString& initialPath, const 
 }
 
 void SetResponder(DialogResponder* r) { responder() = r ? r : qtResponder(); }
+
+void UseStandardError() {
+  static StandardErrorResponder standardError;
+  responder() = &standardError;
+}
 
 }  // namespace Dialogs

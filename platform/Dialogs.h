@@ -73,4 +73,9 @@ QString GetSaveFileName(const QString& title, const QString& initialPath, const 
 // nullptr restores the real dialogs. The caller keeps ownership.
 void SetResponder(DialogResponder* responder);
 
+// For a run without a display: each message box becomes a line "title: text"
+// on standard error, answered as closing the box answers; input and file
+// requests are cancelled. SetResponder(nullptr) restores the real dialogs.
+void UseStandardError();
+
 }  // namespace Dialogs

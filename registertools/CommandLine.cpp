@@ -2,6 +2,17 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <cstdio>
+
+#include "app/ErrorLog.h"
+#include "app/Globals.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/CTextManager.h"
+#include "device/StartupTables.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "registertools/RegisterFileConversion.h"
 
 namespace {
 
@@ -16,6 +27,18 @@ QString nextWord(QStringView& rest) {
   const QString word = rest.mid(i, end - i).toString();
   rest = rest.mid(end);
   return word;
+}
+
+void reportOnStandardError(const QString& text) {
+  const QByteArray line = text.toLocal8Bit() + '\n';
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  std::fflush(stderr);
+}
+
+QString ownCommandLine() {
+  QStringList args = QCoreApplication::arguments();
+  if (!args.isEmpty()) args.removeFirst();
+  return args.join(u' ');
 }
 
 }  // namespace
@@ -36,16 +59,45 @@ bool ParseArcCommand(const QString& commandLine, ArcCommand* command) {
   return true;
 }
 
-int16_t ProcessCommandLine(const QString& commandLine) {
+bool IsArcCommandLine(int argc, const char* const* argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  return ParseArcCommand(args.join(u' '), nullptr);
+}
+
+int16_t ProcessCommandLine(const QString& commandLine, int* piExitStatus) {
   ArcCommand command;
   if (!ParseArcCommand(commandLine, &command)) return 0;
-  // ARC CONVERSION CALL SITE: the register-tools issue initialises the
-  // services and tables here and converts command.path into a register dump.
+  int status = kConversionFailed;
+
+  bool isNumber = false;
+  const int16_t unitType = command.unitType.toShort(&isNumber);
+  if (!isNumber) {
+    reportOnStandardError(QStringLiteral("The unit type \"") + command.unitType +
+                          QStringLiteral("\" is not a number; nothing was converted."));
+  } else {
+    gCommsManager().Init();
+    gDatabase().Init();
+    gTextManager().Init();
+    // Appended to, not emptied: the log of the last normal run stays readable.
+    if (gErrorLogPath.isEmpty()) gErrorLogPath = Paths::InProgramDirectory(QStringLiteral("Varnel_ERROR.LOG"));
+    InitialiseTables();
+
+    gPortOpen = false;
+    gDeviceIdentified = gLoadInProgress = gDumpInProgress = true;
+    SetUnitType(unitType);
+    if (ConvertRegisterFileToDump(command.name, command.unitType, command.path) == ConversionResult::Converted)
+      status = kConversionDone;
+  }
+  if (piExitStatus) *piExitStatus = status;
   return -1;
 }
 
-int16_t ProcessCommandLine() {
-  QStringList args = QCoreApplication::arguments();
-  if (!args.isEmpty()) args.removeFirst();
-  return ProcessCommandLine(args.join(u' '));
+int16_t ProcessCommandLine(int* piExitStatus) { return ProcessCommandLine(ownCommandLine(), piExitStatus); }
+
+int RunConversionWithoutDisplay() {
+  Dialogs::UseStandardError();
+  int status = kConversionFailed;
+  ProcessCommandLine(&status);
+  return status;
 }

@@ -157,13 +157,17 @@ TEST_F(OptionsTest, VariableCodesToLiveRegisters) {
 TEST_F(OptionsTest, UnitsRegistersAndTexts) {
   Option(3, 7, QVariant::fromValue<int32_t>(91));
   db().AddOption(3, 91, "g/cc", kAllUnits);
+  // The dynamic viscosity's value register and its units register carry
+  // different options, so a units text from the wrong one shows.
   Option(289, 7, QVariant::fromValue<int32_t>(1));
-  db().AddOption(289, 1, "cP", kAllUnits);
+  db().AddOption(289, 1, "value, not units", kAllUnits);
+  Option(421, 7, QVariant::fromValue<int32_t>(1));
+  db().AddOption(421, 1, "cP", kAllUnits);
   Option(403, 7, QVariant::fromValue<int32_t>(289));
   db().SetSimulationMode(true);
 
   const std::pair<uint8_t, int16_t> registers[] = {{0, 3}, {1, 4}, {2, 5}, {3, 26}, {4, 421},
-                                                   {5, 289}, {255, -1}, {6, 0}, {254, 0}};
+                                                   {5, 421}, {255, -1}, {6, 0}, {254, 0}};
   for (auto [type, reg] : registers) EXPECT_EQ(db().RegisterFromUnitsType(type), reg) << int(type);
   EXPECT_EQ(db().UnitsStringFromType(0), "g/cc");
   EXPECT_EQ(db().UnitsStringFromType(5), "cP");

@@ -1,0 +1,27 @@
+#pragma once
+// Converts a file of raw register values into a raw register dump, without a
+// device and without a window. Input: line 1 the unit's software version,
+// then one line per register 0 to 511 whose third word on is the register's
+// 32-bit content in hexadecimal digits or "<Reg read exception>". Output:
+// "<name>.AUTO_REGDUMP" in the input file's folder.
+#include <QString>
+
+enum class ConversionResult {
+  Converted,
+  InputNotOpened,   // also an empty input file: it has no version line
+  OutputNotOpened,  // also an output file that could not be written whole
+};
+
+// The text up to and including the last "/" of the path; "" without one.
+QString FolderOfPath(const QString& strPath);
+
+// The output file of a conversion: the input's folder, the name, ".AUTO_REGDUMP".
+QString ConversionOutputPath(const QString& strName, const QString& strPath);
+
+// Reads the software version from the file's first line into
+// gSoftwareVersion (then the register map applies by unit type and version),
+// writes the dump and reports a file it cannot open with a "File Error" box.
+// The unit type (gUnitType) must be set before. An input that ends before
+// register 511 ends the register lines there.
+ConversionResult ConvertRegisterFileToDump(const QString& strName, const QString& strUnitType,
+                                           const QString& strPath);
