@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -135,7 +136,11 @@ TEST_F(SingleInstanceTest, ConversionCommandLineEndsBeforeTheGuard) {
   SingleInstance first("Varnel V6.2");
   QSignalSpy asked(&first, &SingleInstance::ActivationRequested);
   ASSERT_TRUE(first.Claim());
-  QProcess* conversion = Program({"/ARC", "dump", "3", QDir(ConfigDir()).filePath("values.txt")});
+  QFile values(QDir(ConfigDir()).filePath("values.txt"));
+  ASSERT_TRUE(values.open(QIODevice::WriteOnly));
+  values.write("V1.08\r\n");
+  values.close();
+  QProcess* conversion = Program({"/ARC", "dump", "3", values.fileName()});
   conversion->start();
   ASSERT_TRUE(conversion->waitForFinished(60000));
   EXPECT_EQ(conversion->exitCode(), 0);
