@@ -4,8 +4,9 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "app/ErrorLog.h"
-#include "app/Globals.h"
+#include "base/ErrorLog.h"
+#include "base/Globals.h"
+#include "base/Services.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"

@@ -1,7 +1,8 @@
 #include "registertools/RegisterFileConversion.h"
 
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Globals.h"
+#include "base/Services.h"
+#include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Dialogs.h"

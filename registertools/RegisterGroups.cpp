@@ -3,8 +3,9 @@
 #include <initializer_list>
 #include <optional>
 
-#include "app/Globals.h"
-#include "app/VbNumber.h"
+#include "base/Globals.h"
+#include "base/Services.h"
+#include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 

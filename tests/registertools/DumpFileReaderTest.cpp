@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/VbNumber.h"
+#include "base/VbNumber.h"
 #include "registertools/DumpFixture.h"
 #include "registertools/RegisterGroups.h"
 #include "registertools/TextLineFile.h"

@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/Globals.h"
+#include "base/Globals.h"
+#include "base/Services.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "support/TestEnvironment.h"
