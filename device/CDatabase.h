@@ -85,7 +85,10 @@ class CDatabase {
   // The road by which every window reads and writes a device register: the
   // simulated value in simulation mode, else a Modbus request when the port is
   // open, else the last value. A refused or failed read is null.
-  QVariant GetValue(int16_t iModbusReg);
+  // The register pool holds the connected unit's registers: bPastPool reads
+  // the device addressed even when the register is pooled (a further device
+  // on the line).
+  QVariant GetValue(int16_t iModbusReg, bool bPastPool = false);
   // False when the register is refused (unsupported, read-only, out of range),
   // when the value cannot be converted for the register (null, text into a
   // number, beyond 32 bits, NaN, beyond single precision; then nothing

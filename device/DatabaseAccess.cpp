@@ -101,7 +101,7 @@ QVariantList EmptyBuffer() { return QVariantList(kBufferEntries, QVariant::fromV
 
 }  // namespace
 
-QVariant CDatabase::GetValue(int16_t iModbusReg) {
+QVariant CDatabase::GetValue(int16_t iModbusReg, bool bPastPool) {
   if (!InMap(iModbusReg)) return {};
   RegisterLocation& loc = Locations_[iModbusReg];
   if (!AppliesToCurrentUnit(loc.Availability)) return {};
@@ -110,7 +110,7 @@ QVariant CDatabase::GetValue(int16_t iModbusReg) {
 
   const auto n = static_cast<int16_t>(RegistersPerValue(loc.CommsType));
   QVariantList buffer = EmptyBuffer();
-  if (!DatabaseComms::ReadRegisters(iModbusReg, n, buffer))
+  if (!DatabaseComms::ReadRegisters(iModbusReg, n, buffer, bPastPool))
     loc.Value = QVariant();  // the failure is counted and logged by the read
   else if (n > 1)
     loc.Value = DatabaseComms::BufferValuesToString(buffer, 0, n);

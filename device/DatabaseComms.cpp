@@ -7,9 +7,9 @@ namespace DatabaseComms {
 
 bool IsOnline() { return gCommsManager().IsOnline(); }
 
-bool ReadRegisters(int16_t iModbusReg, int16_t n, QVariantList& buffer) {
+bool ReadRegisters(int16_t iModbusReg, int16_t n, QVariantList& buffer, bool bPastPool) {
   CCommsManager& comms = gCommsManager();
-  return comms.ReadRegisters(comms.GetDeviceSlaveAddress(), iModbusReg, n, buffer);
+  return comms.ReadRegisters(comms.GetDeviceSlaveAddress(), iModbusReg, n, buffer, bPastPool ? QVariant(true) : QVariant());
 }
 
 bool WriteRegisters(int16_t iModbusReg, int16_t n, const QVariantList& buffer) {

@@ -10,8 +10,8 @@ namespace DatabaseComms {
 
 bool IsOnline();
 // n registers from iModbusReg into entries 0..n-1 of the buffer (a register
-// held in the register pool may be answered from the pool).
-bool ReadRegisters(int16_t iModbusReg, int16_t n, QVariantList& buffer);
+// held in the register pool may be answered from the pool, unless bPastPool).
+bool ReadRegisters(int16_t iModbusReg, int16_t n, QVariantList& buffer, bool bPastPool = false);
 bool WriteRegisters(int16_t iModbusReg, int16_t n, const QVariantList& buffer);
 
 float BufferValueToFloat(const QVariantList& buffer, int16_t iIndex);

@@ -1,30 +1,74 @@
 #pragma once
 #include <QWidget>
+#include <array>
+
+#include "live/LiveDisplay.h"
 
 namespace com {
 class ControlHost;
 }
 
+class ClickableLabel;
+class FilledShape;
+class FormComboBox;
+class Gauge;
+class LineShape;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
-// The live display window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// "Live Display": up to twelve live quantities from up to three devices, the
+// analogue-output gauges of one of them, the graph choice and the log set-up.
+// Builds and lays out the controls and shows the live display's form; the
+// behaviour is LiveDisplay's.
 class FrmLiveDisp : public QWidget {
   Q_OBJECT
 
  public:
   explicit FrmLiveDisp(QWidget* parent = nullptr);
 
-  com::ControlHost* barUnitType;  // the unit-type side bar
+  LiveDisplay& Logic() { return logic_; }
 
   void UpdateState();
   void BlankQuantities();
   void StopDataLoggingLiveDisplay();
 
-  QLabel* LblSerial_0;
-  QLabel* LblSlave_0;
-  QPushButton* BtnStart;
-  QPushButton* BtnOK;
+  // Puts the live display's form into the controls.
+  void ShowForm();
+
+  com::ControlHost* barUnitType;
+  QLabel *Label4, *Label5, *Label6;
+  std::array<QLabel*, kLiveRows> Label1{}, LblSlave{}, Label3{}, LblSerial{};
+  std::array<QLineEdit*, 2> TxtSlave{};
+  std::array<ClickableLabel*, kLiveSlots> LblQuantity{};
+  std::array<QLabel*, kLiveSlots> LblValue{}, LblUnits{};
+  std::vector<LineShape*> LinBorder;
+  FormComboBox* CmbQuantity;
+  QLabel *Label2, *Label7;
+  FilledShape* ShpBackPanel;
+  std::array<QLabel*, kGauges> LblAnalogue{};
+  std::array<Gauge*, kGauges> GgeAnalogue{};
+  std::array<FilledShape*, kGauges> ShpAlarm{};
+  QLabel* LblSelectAnalogue;
+  QPushButton *SpnAnaUp, *SpnAnaDown;
+  QGroupBox* Frame1;
+  QLabel* Label8;
+  FormComboBox* CmbGraphing;
+  QPushButton *BtnGraph, *BtnStart, *BtnStop, *BtnSetup, *BtnOK;
+  QLabel* LblStatus;
+  QLabel* PicMoonPhase;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void InstallHooks();
+  // Takes in what other code wrote into the controls, runs a handler, shows the result.
+  template <class F>
+  void Handle(F&& handler);
+  void TakeExternalTexts();
+
+  LiveDisplay logic_;
 };

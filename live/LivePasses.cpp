@@ -1,15 +1,11 @@
 #include "live/LivePasses.h"
 
 #include "base/Globals.h"
+#include "base/Windows.h"
+#include "live/FrmLiveDisp.h"
 #include "platform/Dialogs.h"
 
-void RunDataLoggingLiveDisplay() {
-  if (gAbortRequested) {
-    Dialogs::MsgBox("Live display ABORTED.", Msg::OKOnly | Msg::Information, "Information");
-    gAbortRequested = false;
-    gDataLoggingLiveActive = false;
-  }
-}
+void RunDataLoggingLiveDisplay() { Window<FrmLiveDisp>().Logic().RunPass(); }
 
 void UpdateDiagnosticsLiveDisplay() {
   if (gAbortRequested) {

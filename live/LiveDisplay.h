@@ -1,0 +1,159 @@
+#pragma once
+// The live display's behaviour, without widgets: the quantity and row
+// choices of its window, Start, Stop and OK, and the pass that the
+// background timer runs once a second. The window (FrmLiveDisp) shows
+// `form` and forwards its events here; everything the live display needs of
+// other windows comes through `hooks`.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "live/LiveQuantities.h"
+#include "live/LiveSlots.h"
+
+// The log settings of the set-up window.
+struct LiveLogSettings {
+  bool logToFile = false;
+  QString filename;
+  QString secs = QStringLiteral("1");
+  bool notepad = false;  // rewrite in fixed columns when the log ends
+  bool logToExcel = false;
+};
+
+inline const QString kClickHere = QStringLiteral("CLICK HERE");
+inline const QString kNoSlot = QStringLiteral(" ");
+inline const QString kExceptionText = QStringLiteral("<Exception>");
+
+constexpr int kGauges = 3;
+
+// The window's controls as the live display sees them.
+struct LiveDisplayForm {
+  LiveDisplayForm();
+
+  std::array<QString, kLiveSlots> quantity;  // LblQuantity: "CLICK HERE", " " or a quantity name
+  std::array<bool, kLiveSlots> underlined{};  // the slot being read
+  std::array<QString, kLiveSlots> value;     // LblValue
+  std::array<QString, kLiveSlots> units;     // LblUnits
+  std::array<QString, kLiveRows> slave;      // LblSlave
+  std::array<QString, kLiveRows> serial;     // LblSerial
+  std::array<QString, 2> slaveBox;           // TxtSlave of rows 1 and 2
+
+  std::array<QString, kGauges> analogue;  // LblAnalogue
+  std::array<bool, kGauges> analogueVisible{true, true, true};
+  std::array<bool, kGauges> analogueEnabled{true, true, true};
+  std::array<bool, kGauges> gaugeVisible{true, true, true};
+  std::array<bool, kGauges> alarmVisible{};
+  int backPanelWidthTwips;
+  QString selectAnalogue = QStringLiteral("1");  // the row whose outputs the gauges show, from 1
+  bool spinnersVisible = true;
+
+  std::vector<LiveQuantity> quantities;  // CmbQuantity's entries
+  int quantityIndex = -1;
+  bool quantityListVisible = false;
+  int quantitySlot = 0;  // the slot whose label opened the list
+
+  struct GraphEntry {
+    QString text;
+    int16_t slot;
+  };
+  std::vector<GraphEntry> graphs;  // CmbGraphing's entries
+  int graphIndex = -1;
+
+  bool startEnabled = true;
+  bool stopEnabled = false;
+  bool setupEnabled = true;
+  bool slaveBoxesEnabled = true;
+  QString status;  // LblStatus
+  int activityFrame = 0;
+};
+
+// Layout of the gauges, in twips, shared by the window and the panel width.
+namespace LiveGaugeLayout {
+constexpr int kPanelLeft = 600;
+constexpr int kGaugeLeft = 720;
+constexpr int kGaugePitch = 1320;
+constexpr int kGaugeWidth = 990;
+constexpr int GaugeLeft(int i) { return kGaugeLeft + i * kGaugePitch; }
+}  // namespace LiveGaugeLayout
+
+struct LiveDisplayHooks {
+  // Puts the form on the screen at once (values appear slot by slot).
+  std::function<void()> Show;
+  std::function<void(int box)> FocusSlaveBox;
+  std::function<void()> HideWindow;
+
+  std::function<LiveLogSettings()> LogSettings;
+  // Shows the set-up window with the focus in its file name.
+  std::function<void()> ShowLogSetup;
+  std::function<void()> HideLogSetupAndGraph;
+
+  // The connection's responders as listed.
+  std::function<QStringList()> Responders;
+  // Fills the analogue-output tables of a row from the device addressed.
+  std::function<void(int16_t row)> ReadAnalogueOutputSetup;
+  std::function<void(const QString& keep)> HideOtherForms;
+
+  std::function<bool()> GraphVisible;
+  std::function<void()> ShowGraph;
+  // A fresh graph for the graphed slot: new limits, empty picture, first column.
+  std::function<void()> RestartGraph;
+  std::function<void(const QString& title, const QString& units)> GraphCaptions;
+  std::function<void(const QString& units)> GraphUnits;
+  std::function<void(const QVariant& value)> PlotGraphValue;
+
+  std::function<void(const QString& file, bool append)> OpenLog;
+  std::function<void()> CloseLog;
+  std::function<void()> CreateWorkbook;
+  // The logging step that ends every pass and paces it.
+  std::function<void()> LogSample;
+  std::function<void(const QString& file)> ConvertToNotepad;
+};
+
+class LiveDisplay {
+ public:
+  // Hooks left empty do nothing; the log hooks default to the live log's own.
+  explicit LiveDisplay(LiveDisplayHooks hooks = {});
+
+  LiveDisplayForm form;
+  LiveDisplayHooks hooks;
+
+  // --- The window (LiveDisplayChoices.cpp) ---------------------------------
+  void UpdateState();
+  void BlankQuantities();
+  void Load();
+  void QuantityClicked(int slot);
+  void QuantityChosen(int index);
+  void SlaveBoxChanged(int box, const QString& text);
+  void SlaveBoxEnter(int box);
+  void SlaveBoxLostFocus(int box);
+  void SpinAnalogue(int step);  // +1 up, -1 down
+  void GraphChosen(int index);
+  void BackgroundClicked();
+
+  // --- Start, Stop and OK (LiveDisplayStartStop.cpp) ------------------------
+  void Start();
+  void Stop();
+  void StopDataLoggingLiveDisplay();
+
+  // --- One pass of the running display (LiveDisplayPass.cpp) ----------------
+  void RunPass();
+
+ private:
+  void RebuildGraphList(bool withClickHere);
+  void AbortStart();
+  void StopPath(const QString& file);
+  QString ReadSlotText(int slot, QVariant& value);
+  void ReleasePool();
+  void Show();
+  LiveLogSettings Settings() const;
+
+  bool passRunning_ = false;
+};
+
+// Slave address of a row as the user typed it; 0 when it is not a whole
+// address of 1 to 247.
+int16_t RowAddress(const QString& text);

@@ -1,0 +1,100 @@
+// One pass of the running live display: every used slot read once, each from
+// its own device, then the logging step.
+#include "base/Conversions.h"
+#include "base/Globals.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/CTextManager.h"
+#include "live/LiveDisplay.h"
+#include "live/SlaveAddressScope.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+constexpr int kActivityFrames = 6;
+
+// Clears a flag on every way out of a pass.
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RunningFlag() { flag_ = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// A value as text in the locale's notation, as the numeric test expects it.
+QString LocalText(const QVariant& value) {
+  const int type = value.metaType().id();
+  if (type == QMetaType::Float || type == QMetaType::Double) {
+    QString text = QString::number(value.toDouble(), 'g', type == QMetaType::Float ? 7 : 15);
+    return text.replace(QLatin1Char('.'), GetDecimalSymbol());
+  }
+  return value.toString();
+}
+
+}  // namespace
+
+QString LiveDisplay::ReadSlotText(int s, QVariant& value) {
+  const int16_t reg = gLiveRegister[s];
+  const bool pooled = gLivePooledRegister[s] >= 0;
+  {
+    // The pool holds the connected unit's values: other devices are read past it.
+    SlaveAddressScope device(static_cast<uint8_t>(gLiveRowSlave[RowOfSlot(s)]));
+    value = gDatabase().GetValue(reg, !pooled);
+  }
+  if (value.isNull() || !value.isValid()) return kExceptionText;
+  if (pooled && !gDatabase().IsSimulationMode() && !gCommsManager().PoolReadValid()) return kExceptionText;
+  const QString text = LocalText(value);
+  return IsLocalNumeric(text) ? gTextManager().FormatValue(reg, value, QStringLiteral("3F")) : text;
+}
+
+void LiveDisplay::RunPass() {
+  // Message boxes and the logging step's wait let window events through; a
+  // timer tick among them must not start a second pass.
+  if (passRunning_) return;
+  RunningFlag running(passRunning_);
+
+  const QString file = Settings().filename;
+  if (gAbortRequested) {
+    StopPath(file);
+    return;
+  }
+  gActivityFrame = static_cast<int16_t>((gActivityFrame + 1) % kActivityFrames);
+  form.activityFrame = gActivityFrame;
+  Show();
+
+  for (int s = 0; s < kLiveSlots; ++s) {
+    if (!gLiveSlotUsed[s]) continue;
+    if (gAbortRequested) {
+      StopPath(file);
+      return;
+    }
+    form.underlined[s] = true;
+    Show();
+    QVariant value;
+    form.value[s] = ReadSlotText(s, value);
+    Show();
+    if (s == gGraphSlot && !value.isNull() && value.isValid() && hooks.GraphVisible && hooks.GraphVisible() &&
+        hooks.PlotGraphValue)
+      hooks.PlotGraphValue(value);
+    form.underlined[s] = false;
+  }
+  Show();
+  if (hooks.LogSample) hooks.LogSample();
+}
+
+void LiveDisplay::StopPath(const QString& file) {
+  Dialogs::MsgBox(QStringLiteral("Live display ABORTED."), Msg::OKOnly | Msg::Information,
+                  QStringLiteral("Information"));
+  gAbortRequested = false;
+  gAbortableOperation = false;
+  gDataLoggingLiveActive = false;
+  const LiveLogSettings log = Settings();
+  if (log.logToFile) {
+    if (hooks.CloseLog) hooks.CloseLog();
+    if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(file);
+  }
+}

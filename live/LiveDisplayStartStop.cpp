@@ -1,0 +1,236 @@
+// Start, Stop and OK of the live display.
+#include <QCoreApplication>
+#include <QFile>
+#include <cmath>
+#include <optional>
+
+#include "base/Globals.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/OptionLookups.h"
+#include "live/LiveDisplay.h"
+#include "live/SlaveAddressScope.h"
+#include "platform/Auxlib.h"
+#include "platform/Clock.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+constexpr int16_t kSerialNumberRegister = 203;
+
+bool IsResponder(int16_t address, const QStringList& responders) {
+  for (const QString& r : responders)
+    if (Auxlib::IntlVal(r) == address) return true;
+  return false;
+}
+
+// The serial number as the device at the current address reports it.
+QString SerialNumberText() { return gDatabase().GetValue(kSerialNumberRegister).toString().remove(QLatin1Char(' ')); }
+
+}  // namespace
+
+void LiveDisplay::ReleasePool() {
+  for (int16_t& reg : gLivePooledRegister) {
+    if (reg >= 0) gCommsManager().RemoveRegisterFromPool(reg);
+    reg = -1;
+  }
+}
+
+void LiveDisplay::Start() {
+  // 1. The chooser goes; an existing log is overwritten unless the user says otherwise.
+  form.quantityListVisible = false;
+  Show();
+  QCoreApplication::processEvents();
+  bool append = false;
+
+  // 2. The log file.
+  LiveLogSettings log = Settings();
+  if (log.logToFile) {
+    if (log.filename.isEmpty()) {
+      Dialogs::MsgBox(QStringLiteral("You must supply a filename."), Msg::Exclamation, QStringLiteral("General Error"));
+      if (hooks.ShowLogSetup) hooks.ShowLogSetup();
+      return;
+    }
+    if (QFile existing(log.filename); existing.open(QIODevice::ReadOnly)) {
+      existing.close();
+      const int answer = Dialogs::MsgBox(
+          log.filename +
+              QStringLiteral(" already exists - overwrite? Click YES to OVERWRITE, NO to add to the end, CANCEL to quit."),
+          Msg::YesNoCancel | Msg::Exclamation, QStringLiteral("WARNING!"));
+      if (answer == Msg::Cancel) {
+        if (hooks.ShowLogSetup) hooks.ShowLogSetup();
+        return;
+      }
+      append = answer == Msg::No;
+    }
+  }
+
+  // 3, 4. Further rows: a whole address of a responder (any address while simulating).
+  const double firstAddress = Auxlib::IntlVal(form.slave[0]);
+  bool otherDevice = false;
+  for (int row = 1; row < kLiveRows; ++row) {
+    const QString& text = form.slave[row];
+    if (text.isEmpty()) continue;
+    const int16_t address = RowAddress(text);
+    const bool known = address && (gSimulationMode || IsResponder(address, hooks.Responders ? hooks.Responders() : QStringList()));
+    if (!known) {
+      Dialogs::MsgBox(QStringLiteral("Slave address ") + text + QStringLiteral(" is not in the list of responses!"),
+                      Msg::Exclamation, QStringLiteral("WARNING!"));
+      if (hooks.FocusSlaveBox) hooks.FocusSlaveBox(row - 1);
+      return;
+    }
+    if (address != firstAddress) otherDevice = true;
+  }
+  form.spinnersVisible = otherDevice;
+
+  // 5, 6. The slots that take part.
+  bool anyUsed = false;
+  for (int row = 0; row < kLiveRows; ++row) {
+    int16_t count = 0;
+    for (int c = 0; c < kSlotsPerRow; ++c) {
+      const int s = row * kSlotsPerRow + c;
+      const bool used = !form.slave[row].isEmpty() && form.quantity[s] != kNoSlot && form.quantity[s] != kClickHere;
+      gLiveSlotUsed[s] = used;
+      if (used)
+        ++count;
+      else
+        form.quantity[s] = kNoSlot;
+    }
+    gLiveRowSlotCount[row] = count;
+    if (row > 0 && count == 0) form.slave[row].clear();
+    anyUsed = anyUsed || count > 0;
+  }
+  if (!anyUsed) {
+    Show();
+    Dialogs::MsgBox(QStringLiteral("You have not selected anything to log!"), Msg::Exclamation,
+                    QStringLiteral("Setup Error"));
+    return;
+  }
+
+  // 7. The pool refresh reads the connected unit only, so only its slots are
+  // pooled; a previous run's references are given back first.
+  ReleasePool();
+  const uint8_t connected = gCommsManager().GetDeviceSlaveAddress();
+  for (int s = 0; s < kLiveSlots; ++s) {
+    const int row = RowOfSlot(s);
+    const int16_t address = row == 0 ? connected : RowAddress(form.slave[row]);
+    if (gLiveSlotUsed[s] && address == connected && gCommsManager().AddRegisterToPool(gLiveRegister[s]))
+      gLivePooledRegister[s] = gLiveRegister[s];
+  }
+
+  // 8. Preparing.
+  form.startEnabled = false;
+  form.setupEnabled = false;
+  form.slaveBoxesEnabled = false;
+  Cursor::SetHourglass();
+  gBusy = true;
+  gAbortableOperation = true;
+
+  // 9. Each row's analogue-output set-up, from its own device.
+  for (int row = 0; row < kLiveRows; ++row) {
+    if (form.slave[row].isEmpty()) continue;
+    form.status = QStringLiteral("Reading analogue output information for transducer %1...").arg(row + 1);
+    Show();
+    {
+      std::optional<SlaveAddressScope> device;
+      if (row > 0) device.emplace(static_cast<uint8_t>(RowAddress(form.slave[row])));
+      if (hooks.ReadAnalogueOutputSetup) hooks.ReadAnalogueOutputSetup(static_cast<int16_t>(row));
+    }
+    if (gAbortRequested) {
+      AbortStart();
+      return;
+    }
+  }
+
+  // 10, 11. Gauge captions of the selected row.
+  const double k = Auxlib::IntlVal(form.selectAnalogue);
+  const int gaugeRow = k >= 1 && k <= kLiveRows ? static_cast<int>(k) - 1 : 0;
+  for (int i = 0; i < kGauges; ++i) form.analogue[i] = gOutVariableName[gaugeRow][i];
+  gBusy = false;
+
+  // 12. The graph.
+  form.status = QStringLiteral("Setting Graph limits...");
+  Show();
+  if (hooks.RestartGraph) hooks.RestartGraph();
+  form.status.clear();
+  Show();
+
+  // 13. Every other window goes; the graph comes back when it was open.
+  const bool graphVisible = hooks.GraphVisible && hooks.GraphVisible();
+  if (hooks.HideOtherForms) hooks.HideOtherForms(QStringLiteral("LiveDisp"));
+  if (graphVisible && hooks.ShowGraph) hooks.ShowGraph();
+  QCoreApplication::processEvents();
+  Cursor::SetDefault();
+
+  // 14 to 17. Interval, log file, workbook.
+  log = Settings();
+  gLogInterval = static_cast<float>(Auxlib::IntlVal(log.secs));
+  if (log.logToFile && hooks.OpenLog) hooks.OpenLog(log.filename, append);
+  form.stopEnabled = true;
+  if (log.logToExcel && hooks.CreateWorkbook) hooks.CreateWorkbook();
+
+  // 18. Each row's serial number and units, from its own device.
+  for (int row = 0; row < kLiveRows; ++row) {
+    const bool open = !form.slave[row].isEmpty();
+    gLiveRowSlave[row] = row == 0 ? static_cast<int16_t>(std::lround(std::max(0.0, Auxlib::IntlVal(form.slave[0]))))
+                                  : RowAddress(form.slave[row]);
+    std::optional<SlaveAddressScope> device;
+    if (open && row > 0) device.emplace(static_cast<uint8_t>(gLiveRowSlave[row]));
+    if (open) form.serial[row] = SerialNumberText();
+    for (int c = 0; c < kSlotsPerRow; ++c) {
+      const int s = row * kSlotsPerRow + c;
+      form.value[s].clear();
+      form.units[s] = open ? UnitsStringFromQuantity(gLiveUnitsRegister[s]) : QString();
+      if (open && s == gGraphSlot && hooks.GraphUnits) hooks.GraphUnits(form.units[s]);
+    }
+  }
+  Show();
+
+  // 19. Timing: the first pass does not wait.
+  gActivityFrame = 0;
+  form.activityFrame = 0;
+  gLastLogTime = static_cast<float>(std::floor(Clock::Timer()));
+  gLastTickTime = gLastLogTime - 1.0f;
+  gDataLoggingLiveActive = true;
+}
+
+void LiveDisplay::AbortStart() {
+  form.status.clear();
+  Cursor::SetDefault();
+  form.stopEnabled = false;
+  form.slaveBoxesEnabled = true;
+  form.setupEnabled = true;
+  form.startEnabled = true;
+  gBusy = false;
+  gAbortRequested = false;
+  gAbortableOperation = false;
+  Show();
+}
+
+void LiveDisplay::Stop() {
+  const LiveLogSettings log = Settings();
+  gAbortableOperation = false;
+  gDataLoggingLiveActive = false;
+  form.stopEnabled = false;
+  form.slaveBoxesEnabled = true;
+  form.setupEnabled = true;
+  form.startEnabled = true;
+  Show();
+  if (log.logToFile) {
+    if (hooks.CloseLog) hooks.CloseLog();
+    if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
+  }
+  if (log.logToExcel)
+    Dialogs::MsgBox(QStringLiteral("You should now save the logged Excel data as normal."), Msg::Information,
+                    QStringLiteral("Excel Logging"));
+  form.spinnersVisible = false;
+}
+
+void LiveDisplay::StopDataLoggingLiveDisplay() {
+  ReleasePool();
+  if (form.stopEnabled) Stop();
+  if (hooks.HideLogSetupAndGraph) hooks.HideLogSetupAndGraph();
+  gAbortRequested = false;
+  if (hooks.HideWindow) hooks.HideWindow();
+}

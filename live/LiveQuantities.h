@@ -1,0 +1,26 @@
+#pragma once
+// What the live display offers for the connected unit: the quantities a slot
+// can show, the units code of each, and the number of analogue outputs the
+// gauges follow.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+struct LiveQuantity {
+  QString name;
+  int16_t reg;  // -1 for "NO DISPLAY"
+};
+
+inline const QString kNoDisplay = QStringLiteral("NO DISPLAY");
+
+// The quantity list, "NO DISPLAY" first, for the connected unit type.
+std::vector<LiveQuantity> LiveQuantityList();
+
+// The units code of a slot's register: a units register (0 or more) whose
+// option text names the units, or a fixed units text (negative). Reads
+// registers 6 and 403 from the device currently addressed.
+int16_t UnitsRegisterForQuantity(int16_t reg);
+
+// Analogue outputs of the connected unit: 3 on a legacy unit; on the others
+// 2 when register 11 is supported, else 1.
+int AnalogueOutputCount();
