@@ -107,7 +107,19 @@ bool AutoDetectDevices() {
   gSuppressEvents = static_cast<int16_t>(gSuppressEvents | kSuppressCodeChange);
   comms.CmbResponses->setCurrentIndex(0);
   gSuppressEvents = static_cast<int16_t>(gSuppressEvents & ~kSuppressCodeChange);
-  if (comms.CmbResponses->itemText(0) != QLatin1String("None")) comms.CmbResponses_Click();
+  if (comms.CmbResponses->itemText(0) != QLatin1String("None")) {
+    const uint32_t replies = gCommsManager().RepliesReceived();
+    comms.CmbResponses_Click();
+    // Silence on every identity read: the unit has gone since it answered the
+    // probe, so the sweep ends as one that found nobody.
+    if (!gDatabase().IsSimulationMode() && gCommsManager().RepliesReceived() == replies) {
+      count = 0;
+      comms.LblTotal->clear();
+      comms.CmbResponses->clear();
+      comms.CmbResponses->addItem(QStringLiteral("None"));
+      gCommsManager().ClosePort();
+    }
+  }
 
   if (FrmAutoDetecting* w = ExistingWindow<FrmAutoDetecting>()) w->hide();
   gAbortRequested = false;

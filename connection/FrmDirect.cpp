@@ -27,6 +27,7 @@ namespace {
 
 const QColor kPortOpenColour(0, 255, 0);
 const QColor kPortClosedColour(0, 128, 0);
+const QString kNoReply = QStringLiteral("(NO REPLY)");
 
 // Turns letters a to z into A to Z as they are typed; accepts everything.
 class UpperCaseLetters : public QValidator {
@@ -196,7 +197,8 @@ void FrmDirect::Transmit() {
     uint8_t txHi = 0, txLo = 0, rxHi = 0, rxLo = 0;
     if (gCommsManager().SendModbusMessageFromText(message, BtnHex->isChecked(), reply, txHi, txLo, rxHi, rxLo)) {
       ShowSentChecksum(txHi, txLo);
-      TxtReceived->setText(reply.toString());
+      // An empty box would look like a reply without bytes.
+      TxtReceived->setText(reply.toString().isEmpty() ? kNoReply : reply.toString());
       ShowReceivedChecksum(rxHi, rxLo);
     } else {
       ShowSentChecksum(0, 0);

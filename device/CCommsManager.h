@@ -59,6 +59,9 @@ class CCommsManager {
   // Counts the successful openings, so that a window that opened the port can
   // tell its own opening from a later one by another window.
   uint32_t PortOpenings() const { return PortOpenings_; }
+  // Counts the complete replies received (exceptions included), so a caller
+  // can tell a device that refuses registers from one that has gone silent.
+  uint32_t RepliesReceived() const { return RepliesReceived_; }
   void SetDeviceSlaveAddress(uint8_t bySlaveAddr) { SlaveAddress = bySlaveAddr; }
   uint8_t GetDeviceSlaveAddress() const { return SlaveAddress; }
   uint8_t GetDeviceByteOrder() const { return ByteOrder; }
@@ -155,5 +158,6 @@ class CCommsManager {
 
   ControlProvider provider_;
   uint32_t PortOpenings_ = 0;
+  uint32_t RepliesReceived_ = 0;
   std::unique_ptr<SerialLink> ownControl_;  // used while no provider is installed
 };

@@ -57,9 +57,10 @@ bool CCommsManager::SendModbusMessageFromText(const QString& strText, bool bIsHe
     TXBuffer[count++] = static_cast<uint8_t>(value);
   }
   AppendCRC(TXBuffer, static_cast<int16_t>(count));
-  if (!ModbusSendMessage(TXBuffer, static_cast<int16_t>(count + 2)) || RXLength < 2) return true;
+  // The checksum that went out is known whatever comes back.
   rbyTXCRCHi = TXBuffer[count];
   rbyTXCRCLo = TXBuffer[count + 1];
+  if (!ModbusSendMessage(TXBuffer, static_cast<int16_t>(count + 2)) || RXLength < 2) return true;
   const int dataLength = RXLength - 2;
   rstrResponse = FormatBytes(std::span<const uint8_t>(RXBuffer.data(), dataLength), bIsHex);
   rbyRXCRCHi = RXBuffer[RXLength - 2];

@@ -49,6 +49,7 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
     AwaitQuietLine();
     return false;
   }
+  ++RepliesReceived_;
   RXLength = control->ExtractRXResponse(RXBuffer, 512, count);
   return true;
 }

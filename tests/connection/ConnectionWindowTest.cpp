@@ -84,6 +84,39 @@ TEST_F(ConnectionTest, SilentRangeListsNobodyAndClosesThePort) {
   EXPECT_FALSE(Cursor::IsHourglass());
 }
 
+// A unit that answers the sweep's probe and then falls silent on every
+// identity read has gone: the sweep ends as one that found nobody. Exception
+// replies mean registers it does not support, not a missing unit.
+TEST_F(ConnectionTest, UnitSilentAfterTheProbeEndsWithoutConnection) {
+  AddUnit(2, {6});
+  constexpr int kProbeRequests = 2;  // the byte-order probe and register 47
+  sim.QueueFault({InstrumentSim::FaultKind::None}, kProbeRequests);
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 1000);
+  Connect("2", "2");
+  EXPECT_EQ(Responders(), QStringList{"None"});
+  EXPECT_FALSE(gPortOpen);
+  EXPECT_EQ(Comms().LblTotal->text(), "");
+  EXPECT_EQ(Main().ComPortLabel()->text(), "(No connection)");
+  EXPECT_EQ(BarLook(*Main().SideBar()).caption, "");
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text,
+            "Port opened successfully and auto-detection complete.\r\n\r\nNO DEVICES RESPONDING!");
+  EXPECT_TRUE(Main().isEnabled());
+  EXPECT_TRUE(Comms().isEnabled());
+}
+
+TEST_F(ConnectionTest, UnitAnsweringOnlyExceptionsStaysConnected) {
+  AddUnit(2, {6});
+  sim.QueueFault({InstrumentSim::FaultKind::None}, 2);
+  sim.QueueFault({InstrumentSim::FaultKind::Exception, 2}, 1000);
+  Connect("2", "2");
+  EXPECT_EQ(Responders(), QStringList{"2"});
+  EXPECT_TRUE(gPortOpen);
+  EXPECT_EQ(gUnitType, kUnitLegacy);  // register 61 not supported
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "Port opened successfully and auto-detection complete.");
+}
+
 TEST_F(ConnectionTest, EmptyRangeBoxesSweepOneToThree) {
   AddUnit(3);
   Comms().BtnCOM[0]->setChecked(true);

@@ -127,15 +127,29 @@ TEST_F(FrmDirectTest, MalformedMessageShowsErrorAndSendsNothing) {
   EXPECT_EQ(Direct().LblReturnChecksum->text(), "00, 00");
 }
 
-TEST_F(FrmDirectTest, NoReplyShowsEmptyReplyAndZeroChecksumsWithoutMessage) {
+// Without a reply the sent checksum still shows, and the reply box says that
+// nothing came, also for the longest message the buffer takes.
+TEST_F(FrmDirectTest, NoReplyShowsTheSentChecksumAndSaysSo) {
   ASSERT_TRUE(gCommsManager().OpenPort(1));
   Send(QStringLiteral("1, 3, 0, 0, 0, 1"), false);  // a reply first, so the next one must clear it
   sim.QueueFault({InstrumentSim::FaultKind::Silence});
   Send(QStringLiteral("1, 3, 0, 0, 0, 1"), false);
-  EXPECT_EQ(Direct().TxtReceived->text(), "");
-  EXPECT_EQ(Direct().LblChecksum->text(), "0, 0");
+  EXPECT_EQ(Direct().TxtReceived->text(), "(NO REPLY)");
+  EXPECT_EQ(Direct().LblChecksum->text(), "132, 10");
   EXPECT_EQ(Direct().LblReturnChecksum->text(), "0, 0");
   EXPECT_TRUE(dialogs.messages.isEmpty());
+
+  QStringList longest;
+  for (int i = 0; i < 511; ++i) longest << QStringLiteral("7");
+  sim.QueueFault({InstrumentSim::FaultKind::Silence});
+  Send(longest.join(','), true);
+  const QByteArray sent = sim.Requests().back();
+  ASSERT_EQ(sent.size(), 513);
+  EXPECT_EQ(Direct().LblChecksum->text(),
+            QStringLiteral("%1, %2").arg(static_cast<uint8_t>(sent[511]), 2, 16, QChar('0'))
+                .arg(static_cast<uint8_t>(sent[512]), 2, 16, QChar('0')).toUpper());
+  EXPECT_NE(Direct().LblChecksum->text(), "00, 00");
+  EXPECT_EQ(Direct().TxtReceived->text(), "(NO REPLY)");
 }
 
 TEST_F(FrmDirectTest, SimulationSendsNothingAndShowsZeroChecksums) {

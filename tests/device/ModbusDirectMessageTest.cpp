@@ -74,9 +74,11 @@ TEST_F(ModbusDirectMessageTest, TrailingCommaAndEmptyText) {
   ASSERT_EQ(sim.RequestCount(), 2);
   EXPECT_EQ(sim.Requests()[0], QByteArray::fromHex("010300000001840A"));
   EXPECT_EQ(sim.Requests()[1], QByteArray::fromHex("FFFF"));
-  // No reply: valid message, outputs untouched.
+  // No reply: valid message, no reply text, but the checksum sent is known.
   EXPECT_EQ(response.toString(), "unchanged");
-  EXPECT_EQ(txHi, 0);
+  EXPECT_EQ(txHi, 0xFF);
+  EXPECT_EQ(txLo, 0xFF);
+  EXPECT_EQ(rxHi, 0);
 }
 
 TEST_F(ModbusDirectMessageTest, MessageLongerThanTheBufferIsRefused) {

@@ -240,7 +240,7 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& reque
     fault = faults_.front();
     faults_.pop_front();
   }
-  if (!fault) {
+  if (!fault || fault->kind == FaultKind::None) {
     if (reply.isEmpty()) return {};
     return {Chunk{0, reply}};
   }
@@ -248,6 +248,7 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& reque
   const bool exceptionOnRequest = fault->kind == FaultKind::Exception && request.size() >= 2;
   if (reply.isEmpty() && !exceptionOnRequest) return {};
   switch (fault->kind) {
+    case FaultKind::None: break;  // handled above
     case FaultKind::Silence: return {};
     case FaultKind::BadCrc: reply[reply.size() - 1] = static_cast<char>(reply[reply.size() - 1] ^ 0xFF); break;
     case FaultKind::Exception:

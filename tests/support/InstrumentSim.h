@@ -34,6 +34,7 @@ class InstrumentSim {
   };
 
   enum class FaultKind {
+    None,             // the ordinary reply (queued ahead of faults that come later)
     Silence,          // no reply
     BadCrc,           // last CRC byte inverted
     Exception,        // exception reply, code `param` (default 4)
