@@ -43,6 +43,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/com/Registry.h"
 #include "registertools/CommandLine.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
@@ -126,6 +127,12 @@ void Main(const Options& options) {
   step("ClearErrorLog");
   gErrorLogPath = Paths::InProgramDirectory(QStringLiteral("Varnel_ERROR.LOG"));
   ClearErrorLog();
+  // Problems with the control registration, noted since the main window's
+  // side bar was created or later, go to the log and to the user.
+  com::Registry::SetProblemReporter([](const QString& text) {
+    LogError(text);
+    Dialogs::MsgBox(text, Msg::Exclamation, QStringLiteral("File Error"));
+  });
 
   // Ends the process itself when "database.vdb" cannot be loaded.
   step("InitialiseTables");

@@ -53,7 +53,22 @@ void* LoadModule(const QString& path, QString* error) {
 }
 
 QString RegisteredModule(const QUuid& clsid) {
-  return Registry().GetString("HKEY_CLASSES_ROOT\\CLSID\\" + GuidText(clsid) + "\\InprocServer32", "").value_or(QString());
+  const Registry registry;
+  // A registration that another user could have written must not choose
+  // the code that runs in this process.
+  if (const QString why = registry.WhyUntrusted(); !why.isEmpty()) {
+    Registry::NoteProblem(why);
+    return QString();
+  }
+  const QString path =
+      registry.GetString("HKEY_CLASSES_ROOT\\CLSID\\" + GuidText(clsid) + "\\InprocServer32", "").value_or(QString());
+  // A relative path would be found from whatever the current folder is.
+  if (!path.isEmpty() && !QFileInfo(path).isAbsolute()) {
+    Registry::NoteProblem(QStringLiteral("The module path %1 in %2 is not absolute and is not loaded.")
+                              .arg(path, QDir::toNativeSeparators(registry.FilePath())));
+    return QString();
+  }
+  return path;
 }
 
 HRESULT CreateInstance(const QUuid& clsid, const QUuid& iid, void** out, const QString& fallbackModule) {

@@ -32,7 +32,9 @@ QString ExecutableDirectory();
 // Loads a module file once per process; null (and `error` set) on failure.
 void* LoadModule(const QString& path, QString* error = nullptr);
 
-// The module file registered for `clsid`; empty when not registered.
+// The module file registered for `clsid`; empty when not registered, when
+// the registry file is not trusted or when the path is not absolute (both
+// noted as registry problems).
 QString RegisteredModule(const QUuid& clsid);
 
 }  // namespace com

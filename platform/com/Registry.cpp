@@ -8,10 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
+#include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <mutex>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/FileOwnership.h"
 #include "platform/Paths.h"
 
 namespace com {
@@ -24,14 +30,28 @@ struct Value {
   bool isDword = false;
   QString text;
   uint32_t dword = 0;
+  int line = -1;  // the file line it was read from; -1 for a new value
 };
 
 struct Key {
   QString path;
   std::vector<Value> values;
+  int line = -1;  // the line of its "[...]" heading; -1 for a new key
 };
 
 using Keys = std::vector<Key>;
+
+// The file as read: its lines, kept as they are, and the keys and values
+// found in them. Lines that are neither belong to whoever wrote them and
+// are written back unchanged.
+struct Document {
+  QStringList lines;
+  Keys keys;
+};
+
+constexpr char kFileHeading[] = "; Registration of the control modules and their per-user data.";
+// How long a read or a change waits for another process's lock on the file.
+constexpr qint64 kLockWaitMs = 3000;
 
 QString normalise(QString key) {
   key.replace('/', '\\');
@@ -72,18 +92,29 @@ std::optional<QString> unquote(const QString& line, int& pos) {
   return std::nullopt;
 }
 
-Keys parse(const QString& text) {
-  Keys keys;
-  for (const QString& raw : text.split('\n')) {
-    QString line = raw;
+QString valueLine(const Value& v) {
+  QString out = v.name.isEmpty() ? QString("@") : quote(v.name);
+  out += '=';
+  out += v.isDword ? QString("dword:%1").arg(v.dword, 8, 16, QChar('0')) : quote(v.text);
+  return out;
+}
+
+Document parse(const QString& text) {
+  Document doc;
+  doc.lines = text.split('\n');
+  if (!doc.lines.isEmpty() && doc.lines.last().isEmpty()) doc.lines.removeLast();  // after the last line end
+  Keys& keys = doc.keys;
+  for (int i = 0; i < doc.lines.size(); ++i) {
+    QString line = doc.lines.at(i);
     if (line.endsWith('\r')) line.chop(1);
     if (line.isEmpty() || line.startsWith(';')) continue;
     if (line.startsWith('[') && line.endsWith(']')) {
-      keys.push_back({normalise(line.mid(1, line.size() - 2)), {}});
+      keys.push_back({normalise(line.mid(1, line.size() - 2)), {}, i});
       continue;
     }
     if (keys.empty()) continue;
     Value v;
+    v.line = i;
     int pos = 0;
     if (line.startsWith("@=")) {
       pos = 1;
@@ -106,63 +137,133 @@ Keys parse(const QString& text) {
     }
     keys.back().values.push_back(v);
   }
-  return keys;
+  return doc;
 }
 
-QString serialise(const Keys& keys) {
-  QString out = "; Registration of the control modules and their per-user data.\n";
-  for (const Key& k : keys) {
-    out += "\n[" + k.path + "]\n";
+// Writes the keys back into the lines they came from: a changed value
+// replaces its own line, a removed one loses it, a new value follows the last
+// line of its key, a new key goes to the end. Every other line stays.
+QString serialise(const Document& doc, const Keys& keys) {
+  std::vector<const Key*> keyAtLine(static_cast<size_t>(doc.lines.size()), nullptr);
+  std::vector<const Value*> valueAtLine(static_cast<size_t>(doc.lines.size()), nullptr);
+  std::vector<bool> headingLine(static_cast<size_t>(doc.lines.size()), false);
+  std::vector<bool> valueLine_(static_cast<size_t>(doc.lines.size()), false);
+  std::vector<int> lastLineOfKey(static_cast<size_t>(doc.lines.size()), -1);
+  for (const Key& k : doc.keys) {
+    headingLine[static_cast<size_t>(k.line)] = true;
+    int last = k.line;
     for (const Value& v : k.values) {
-      out += v.name.isEmpty() ? QString("@") : quote(v.name);
-      out += '=';
-      out += v.isDword ? QString("dword:%1").arg(v.dword, 8, 16, QChar('0')) : quote(v.text);
-      out += '\n';
+      valueLine_[static_cast<size_t>(v.line)] = true;
+      last = std::max(last, v.line);
     }
+    lastLineOfKey[static_cast<size_t>(k.line)] = last;
   }
-  return out;
+  for (const Key& k : keys) {
+    if (k.line >= 0) keyAtLine[static_cast<size_t>(k.line)] = &k;
+    for (const Value& v : k.values)
+      if (v.line >= 0) valueAtLine[static_cast<size_t>(v.line)] = &v;
+  }
+
+  QStringList out;
+  if (doc.lines.isEmpty()) out << kFileHeading;
+  const Key* current = nullptr;
+  int currentEnd = -1;
+  auto addNewValues = [&out](const Key& k) {
+    for (const Value& v : k.values)
+      if (v.line < 0) out << valueLine(v);
+  };
+  for (int i = 0; i < doc.lines.size(); ++i) {
+    const auto at = static_cast<size_t>(i);
+    const QString& raw = doc.lines.at(i);
+    const QString ending = raw.endsWith('\r') ? QString("\r") : QString();
+    if (headingLine[at]) {
+      current = keyAtLine[at];
+      currentEnd = lastLineOfKey[at];
+      if (current) out << raw;
+    } else if (valueLine_[at]) {
+      if (const Value* v = valueAtLine[at]) out << valueLine(*v) + ending;
+    } else {
+      out << raw;
+    }
+    if (current && i == currentEnd) addNewValues(*current);
+  }
+  for (const Key& k : keys) {
+    if (k.line >= 0) continue;
+    out << QString() << "[" + k.path + "]";
+    addNewValues(k);
+  }
+  return out.join('\n') + '\n';
 }
 
-// Holds the lock file's lock for as long as it lives.
+// Holds the lock file's lock for as long as it lives. Another process may
+// hold it for a while, never for ever: after kLockWaitMs the holder goes on
+// without it (held() is false) and the lock file is reported.
 class FileLock {
  public:
-  FileLock(const QString& path, bool exclusive) {
-    fd_ = ::open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-      while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+  FileLock(const QString& path, bool exclusive) : lockPath_(path + ".lock") {
+    fd_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    // Once a wait has run out, later accesses only try: a start-up that
+    // creates many controls must not wait for each of them.
+    const bool waitedInVain = givenUp().contains(lockPath_);
+    const qint64 start = Clock::MonotonicMs();
+    for (;;) {
+      if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+        held_ = true;
+        givenUp().remove(lockPath_);
+        return;
       }
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      if (waitedInVain || Clock::MonotonicMs() - start >= kLockWaitMs) break;
+      ::usleep(20000);
     }
+    givenUp().insert(lockPath_);
+    Registry::NoteProblem(QStringLiteral("The file %1 stays locked by another program; %2 is used as it is and "
+                                         "not changed.")
+                              .arg(QDir::toNativeSeparators(lockPath_), QDir::toNativeSeparators(path)));
   }
   ~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  // True when the lock was taken, or when no lock file could be made at all
+  // (a read-only folder: nobody else can be writing there either).
+  bool held() const { return held_ || fd_ < 0; }
 
  private:
+  QString lockPath_;
+  static QSet<QString>& givenUp() {
+    static QSet<QString> paths;  // registry files are used on the GUI thread only
+    return paths;
+  }
   int fd_ = -1;
+  bool held_ = false;
 };
 
-Keys readKeys(const QString& path) {
+Document readDocument(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return parse(QString::fromUtf8(f.readAll()));
 }
 
 Keys load(const QString& path) {
+  // The file is only ever replaced whole, so reading it without the lock is safe.
   FileLock lock(path, false);
-  return readKeys(path);
+  return readDocument(path).keys;
 }
 
 // Applies `change` to the stored keys and writes them back when it reports a change.
 bool modify(const QString& path, const std::function<bool(Keys&)>& change) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   FileLock lock(path, true);
-  Keys keys = readKeys(path);
+  if (!lock.held()) return false;
+  const Document doc = readDocument(path);
+  Keys keys = doc.keys;
   if (!change(keys)) return true;
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(serialise(keys).toUtf8());
+  f.write(serialise(doc, keys).toUtf8());
   return f.commit();
 }
 
@@ -176,7 +277,7 @@ const Key* findKey(const Keys& keys, const QString& path) { return findKey(const
 
 Key& ensureKey(Keys& keys, const QString& path) {
   if (Key* k = findKey(keys, path)) return *k;
-  keys.push_back({path, {}});
+  keys.push_back({path, {}, -1});
   return keys.back();
 }
 
@@ -187,6 +288,7 @@ bool setValue(const QString& file, const QString& key, Value v) {
     for (Value& old : k.values) {
       if (same(old.name, v.name)) {
         if (old.isDword == v.isDword && old.text == v.text && old.dword == v.dword) return false;
+        v.line = old.line;
         old = v;
         return true;
       }
@@ -210,6 +312,58 @@ QString Registry::DefaultFilePath() {
   const QString chosen = qEnvironmentVariable(kPathVariable);
   if (!chosen.isEmpty()) return chosen;
   return QDir(Paths::ConfigFolder()).filePath("registry.ini");
+}
+
+namespace {
+struct Problems {
+  std::mutex lock;
+  QStringList noted;
+  std::function<void(const QString&)> reporter;
+};
+Problems& problems() {
+  static Problems p;
+  return p;
+}
+}  // namespace
+
+void Registry::NoteProblem(const QString& text) {
+  std::function<void(const QString&)> reporter;
+  {
+    std::lock_guard hold(problems().lock);
+    if (problems().noted.contains(text)) return;
+    problems().noted << text;
+    reporter = problems().reporter;
+  }
+  if (reporter) reporter(text);
+}
+
+void Registry::SetProblemReporter(std::function<void(const QString&)> reporter) {
+  QStringList earlier;
+  {
+    std::lock_guard hold(problems().lock);
+    problems().reporter = reporter;
+    earlier = problems().noted;
+  }
+  if (reporter)
+    for (const QString& text : earlier) reporter(text);
+}
+
+void Registry::ForgetProblems() {
+  std::lock_guard hold(problems().lock);
+  problems().noted.clear();
+}
+
+QString Registry::WhyUntrusted() const {
+  const QString folder = QFileInfo(path_).absolutePath();
+  QString reason = FileOwnership::OthersMayWrite(path_);
+  if (reason.isEmpty()) {
+    reason = FileOwnership::OthersMayWrite(folder);
+    if (!reason.isEmpty()) reason = QStringLiteral("its folder %1: %2").arg(QDir::toNativeSeparators(folder), reason);
+  }
+  if (reason.isEmpty()) return QString();
+  return QStringLiteral("The registration file %1 is not used because another user could change it (%2). The "
+                        "controls are loaded from the program's folder.")
+      .arg(QDir::toNativeSeparators(path_), reason);
 }
 
 void Registry::SetFilePath(const QString& path) {
@@ -238,7 +392,7 @@ bool Registry::CreateKey(const QString& key) {
   const QString path = normalise(key);
   return modify(path_, [&](Keys& keys) {
     if (findKey(keys, path)) return false;
-    keys.push_back({path, {}});
+    keys.push_back({path, {}, -1});
     return true;
   });
 }

@@ -9,11 +9,13 @@
 // Keys are Windows paths beginning with the hive name; key paths and value
 // names match case-insensitively; "" names a key's default value. Each change
 // reads, edits and rewrites the whole file under an exclusive lock (a lock
-// file beside it), and the file is replaced atomically, so several processes
-// and several module copies can share it.
+// file beside it, waited for a bounded time), and the file is replaced
+// atomically, so several processes and several module copies can share it.
+// Lines it does not own (comments, lines it cannot read) are kept as they are.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace com {
@@ -31,6 +33,20 @@ class Registry {
   explicit Registry(QString path) : path_(std::move(path)) {}
 
   QString FilePath() const { return path_; }
+
+  // Why module paths from this file must not be trusted: the file or its
+  // folder can be changed by another user (judged as ssh judges its files).
+  // "" when it is safe or does not exist.
+  QString WhyUntrusted() const;
+
+  // Problems with the file that the user should hear of (a lock held too
+  // long, a file that is not trusted, a module path that is not absolute).
+  // Each distinct text is noted once per process; the reporter, once set,
+  // hears every problem noted so far and every later one. Without a
+  // reporter (as in the control modules) problems pass silently.
+  static void NoteProblem(const QString& text);
+  static void SetProblemReporter(std::function<void(const QString&)> reporter);
+  static void ForgetProblems();  // for tests
 
   // Writes create the key and its parents' entries as needed; false when the
   // file cannot be written.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 #include "platform/Profile.h"
+#include "platform/com/Registry.h"
 #include "support/FakeClock.h"
 #include "support/ProgramEnd.h"
 #include "support/ScriptedDialogs.h"
@@ -250,4 +252,24 @@ TEST_F(StartupTest, SplashTimeFromTheEnvironment) {
     qunsetenv("VARNEL_SPLASH_MS");
   else
     qputenv("VARNEL_SPLASH_MS", saved);
+}
+
+// A registration file that another user could change is not used; the start
+// says so in the log and in a box, and goes on with the program's own controls.
+TEST_F(StartupTest, AnUntrustedRegistrationFileIsReportedAndTheStartGoesOn) {
+  com::Registry reg;
+  ASSERT_TRUE(reg.SetString("HKEY_CURRENT_USER\\Software\\A", "v", "1"));
+  ASSERT_EQ(::chmod(QFile::encodeName(reg.FilePath()).constData(), 0666), 0);
+  Startup::Main(options);
+  EXPECT_EQ(steps, kAllSteps);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  const MessageRequest& m = dialogs.LastMessage();
+  EXPECT_EQ(m.title, "File Error");
+  EXPECT_EQ(Msg::Icon(m.style), Msg::Exclamation);
+  EXPECT_TRUE(m.text.contains(reg.FilePath()));
+  EXPECT_TRUE(m.text.contains("every user may write it"));
+  EXPECT_TRUE(ErrorLog().contains((m.text + "\r\n").toLatin1()));
+  FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->isVisible());
 }

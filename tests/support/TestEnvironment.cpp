@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
+#include "platform/com/Registry.h"
 
 void TestEnvironment::SetUp() {
   configDir_ = std::make_unique<QTemporaryDir>();
@@ -29,6 +30,8 @@ void IsolatedTest::TearDown() {
   Help::SetBackend(nullptr);
   ProcessEnd::SetEnder(nullptr);
   Dialogs::SetResponder(nullptr);
+  com::Registry::SetProblemReporter(nullptr);
+  com::Registry::ForgetProblems();
   Clock::SetSource(nullptr);
   Paths::SetProgramDirectory({});
   qputenv("VARNEL_WINDIR", savedWinDir_);
