@@ -1,5 +1,6 @@
 // The reader of the register database file "database.vdb".
 #include <QFile>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -118,9 +119,18 @@ bool CDatabase::ImportDatabase(const QString& strFilespec) {
     LogError(QStringLiteral("Database file too large: ") + strFilespec);
     return false;
   }
-  // The file is in the single-byte code page the program writes everywhere.
-  const QString text = QString::fromLatin1(file.read(kMaxDatabaseFileBytes + 1));
+  // Read in pieces up to the limit: a file that reports no size (a pipe, a
+  // device) cannot make the program read without end.
+  QByteArray bytes;
+  std::array<char, 65536> piece{};
+  while (bytes.size() <= kMaxDatabaseFileBytes) {
+    const qint64 n = file.read(piece.data(), static_cast<qint64>(piece.size()));
+    if (n <= 0) break;
+    bytes.append(piece.data(), static_cast<qsizetype>(n));
+  }
   file.close();
+  // The file is in the single-byte code page the program writes everywhere.
+  const QString text = QString::fromLatin1(bytes);
   if (text.size() > kMaxDatabaseFileBytes) {
     LogError(QStringLiteral("Database file too large: ") + strFilespec);
     return false;

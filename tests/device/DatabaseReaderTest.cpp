@@ -260,6 +260,10 @@ TEST_F(DatabaseFileTest, FileLargerThanAnyMapIsRefusedUnread) {
   }
   EXPECT_FALSE(db->ImportDatabase(path));
   EXPECT_EQ(LogLines(), QStringList{"Database file too large: " + path});
+  // A device without a size is read only up to the limit.
+  QFile::remove(gErrorLogPath);
+  EXPECT_FALSE(db->ImportDatabase("/dev/zero"));
+  EXPECT_EQ(LogLines(), QStringList{"Database file too large: /dev/zero"});
 }
 
 // Long expressions and deep nesting are taken in one pass, with the same
