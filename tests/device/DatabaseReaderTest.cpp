@@ -272,9 +272,7 @@ TEST_F(DatabaseFileTest, LongAndDeepAvailabilityExpressions) {
   const int kWords = 100000;
   QString flat = "A";
   for (int i = 1; i < kWords; ++i) flat += (i % 2) ? " OR (A AND SEVEN)" : " AND SEVEN";
-  QString deep = "B";
-  for (int i = 0; i < kWords; ++i) deep = "(" + deep + ")";
-  deep += " OR A";
+  const QString deep = QString(kWords, QChar('(')) + "B" + QString(kWords, QChar(')')) + " OR A";
   ASSERT_TRUE(Load(kDefinitions + QStringList{"LOCATION REG_SIM, \"flat\", " + flat + kTail,
                                               "LOCATION REG_DENSITY_UNITS, \"deep\", " + deep + kTail}));
   EXPECT_EQ(db->Location(40)->Availability, 1);
