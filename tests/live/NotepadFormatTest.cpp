@@ -76,6 +76,16 @@ TEST_F(NotepadFormatTest, FailedRewriteLeavesTheLogAndSaysSoOnce) {
   EXPECT_EQ(dialogs.LastMessage().title, "File Error");
 }
 
+TEST_F(NotepadFormatTest, LogInAFolderNoFileCanBeCreatedInIsReportedOnce) {
+  // Nobody, root included, creates files in a process's /proc folder.
+  const QString log = QStringLiteral("/proc/self/status");
+  ScriptedDialogs dialogs;
+  ConvertLogToNotepadFormat(log);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "File Error");
+  EXPECT_TRUE(dialogs.LastMessage().text.contains(log));
+}
+
 TEST_F(NotepadFormatTest, MissingLogIsReportedOnce) {
   ScriptedDialogs dialogs;
   ConvertLogToNotepadFormat(QDir(ProgramDir()).filePath("NONE.TXT"));
