@@ -22,6 +22,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
+#include "live/DiagnosticsSession.h"
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
@@ -135,6 +136,8 @@ bool CheckDeviceChanged() {
           Dialogs::MsgBox(QStringLiteral("The attached device appears to have been changed. All windows will now "
                                          "close. Please reconnect to the device to start up again."),
                           Msg::Exclamation | Msg::OKOnly);
+          // Nothing of the diagnostics is written back to a unit that is not theirs.
+          DiagnosticsSession::Forget();
           HideOtherForms(QStringLiteral("VNLMain"));
           gCommsManager().ClosePort();
           FrmVNLmain& main = Window<FrmVNLmain>();

@@ -5,6 +5,7 @@
 #include "base/ProcessEnd.h"
 #include "base/Windows.h"
 #include "device/CCommsManager.h"
+#include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
@@ -24,6 +25,7 @@ void CleanUpOnExit() {
 
   // Called directly: a queued button press would never run once the process ends.
   if (WindowVisible<FrmDiagnostics>()) Window<FrmDiagnostics>().StopDiagnosticsLiveDisplay();
+  DiagnosticsSession::End();
 
   // After the diagnostics write-back above, which needs the port.
   gCommsManager().ClosePort();

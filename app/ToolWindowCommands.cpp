@@ -30,6 +30,7 @@
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "live/FrmDetails.h"
+#include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
 #include "live/FrmLiveDisp.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr int16_t kAveragingRegister = 9;
 constexpr uint32_t kOptionBoardBit = 128;
 constexpr int kPleaseWaitHeightTwips = 1100;
 constexpr int32_t kUnitDynamicViscometer = 3;
@@ -159,17 +159,20 @@ void OpenBoardConfiguration(int16_t slave) {
 }
 
 void OpenDiagnostics(int16_t slave) {
+  // While the diagnostics run, a second start only brings them forward: the
+  // unit's averaging is saved and switched off once, pool entries added once.
+  if (DiagnosticsSession::Running()) {
+    if (FrmDiagnostics* running = ExistingWindow<FrmDiagnostics>(); running && running->isVisible()) {
+      ShowAndRepaint(*running);
+      return;
+    }
+    DiagnosticsSession::End();
+  }
   Cursor::SetHourglass();
-  Window<FrmStatus>().LblFlags_4->setEnabled(IsHARTBoardFitted(slave, false));
+  Window<FrmStatus>().LblFlags[4]->setEnabled(IsHARTBoardFitted(slave, false));
   QPointer<FrmDiagnostics> diagnostics = &Window<FrmDiagnostics>();
   diagnostics->UpdateState();
-  // A start while the view runs already (a second click) would otherwise save
-  // the 0 that the first start wrote, and the stop could not restore the unit.
-  if (!gDiagnosticsLiveActive) {
-    if (const std::optional<int16_t> index = ToInt16(ToDouble(gDatabase().GetValue(kAveragingRegister)).value_or(NAN)))
-      gSavedAveragingIndex = *index;
-  }
-  gDatabase().SetValue(kAveragingRegister, 0);
+  DiagnosticsSession::Begin();
   Cursor::SetDefault();
   diagnostics->LblQ->setText(QStringLiteral("....."));
   ShowAndRepaint(*diagnostics);

@@ -27,6 +27,7 @@
 #include "live/FrmLiveDisp.h"
 #include "live/FrmLiveSetup.h"
 #include "live/FrmStatus.h"
+#include "live/DiagnosticsSession.h"
 #include "platform/Help.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/FrmList.h"
@@ -132,6 +133,9 @@ void PressButton(QAbstractButton* button) {
 
 void HideOtherForms(const QString& keep) {
   gAbortRequested = true;
+  // Whoever closes the diagnostics, the unit gets its averaging back while it
+  // is still the one addressed.
+  if (keep != QLatin1String("Diagnostics")) DiagnosticsSession::End();
   // The verification window's OK ends its live view and returns to the
   // diagnostics window: it is pressed once, however many steps ask for it,
   // and a diagnostics window hidden here stays hidden afterwards.

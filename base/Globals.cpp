@@ -30,6 +30,8 @@ bool gDiagnosticsLiveActive = false;
 bool gStatusLiveActive = false;
 bool gQMeasurementActive = false;
 int16_t gSavedAveragingIndex = 0;
+float gQStartTime = 0;
+DiagnosticsRun gDiagnosticsRun;
 int16_t gLiveOutputIndex = 0;
 int16_t gActivityFrame = 0;
 float gLastTickTime = 0;
@@ -83,6 +85,8 @@ void ResetGlobals() {
   gStatusLiveActive = gQMeasurementActive = false;
   gSavedAveragingIndex = gLiveOutputIndex = gActivityFrame = 0;
   gLastTickTime = 0;
+  gQStartTime = 0;
+  gDiagnosticsRun = {};
   gLiveRegister.fill(-1);
   gLiveUnitsRegister.fill(-1);
   const int16_t liveRegisters[4] = {257, 258, 259, 260};

@@ -54,6 +54,18 @@ extern bool gDiagnosticsLiveActive;
 extern bool gStatusLiveActive;
 extern bool gQMeasurementActive;
 extern int16_t gSavedAveragingIndex;
+extern float gQStartTime;
+// The diagnostics run on one device (live/DiagnosticsSession): whether one is
+// on, whether register 9 was read at its start, and the unit it started on.
+struct DiagnosticsRun {
+  bool running = false;
+  bool averagingSaved = false;
+  bool simulation = false;
+  uint32_t portOpening = 0;
+  uint8_t slave = 0;
+  int32_t serial = 0;
+};
+extern DiagnosticsRun gDiagnosticsRun;
 extern int16_t gLiveOutputIndex;
 extern int16_t gActivityFrame;
 extern float gLastTickTime;

@@ -205,8 +205,10 @@ void FrmComms::BtnConnect_Click() {
     ~DefaultPointer() { Cursor::SetDefault(); }
   } pointer;
   CCommsManager& comms = gCommsManager();
-  if (gPortOpen) comms.ClosePort();
+  // Before the port closes: the diagnostics that this ends write their last
+  // registers to the unit still connected.
   HideOtherForms(QStringLiteral("Comms"));
+  if (gPortOpen) comms.ClosePort();
   SetComPortLabel(kNoConnection);
   for (int i = 0; i < kPorts; ++i)
     if (BtnCOM[i]->isChecked()) gComPort = static_cast<int16_t>(i + 1);

@@ -1,50 +1,262 @@
 #include "live/FrmDiagnostics.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 
-#include "app/WindowServices.h"
 #include "base/Globals.h"
-#include "base/NamedControls.h"
+#include "app/ImageStore.h"
+#include "app/WindowServices.h"
 #include "base/Windows.h"
 #include "calibration/FixBits.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
+#include "controls/sidebar/SideBarHost.h"
+#include "device/CDatabase.h"
+#include "live/DiagnosticsSession.h"
 #include "live/FrmStatus.h"
+#include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "platform/Twips.h"
+#include "platform/forms/Shapes.h"
 
 namespace {
 
-// Closes a window the way its own OK button does, when it is shown.
+constexpr int kSideBarWidth = 375;
+constexpr int kClientWidth = 5790;
+constexpr int kClientHeight = 4695;
+// The live frame's rows, in twips inside the frame.
+constexpr int kRowTop = 330;
+constexpr int kRowStep = 330;
+constexpr int kCaptionLeft = 150;
+constexpr int kCaptionWidth = 2700;
+constexpr int kValueLeft = 2880;
+constexpr int kValueWidth = 1200;
+constexpr int kRowHeight = 270;
+constexpr int kLiveTop = 390;
+constexpr int kLiveWidth = 4230;
+constexpr int kLiveHeight = 1995;
+constexpr int kLampSize = 165;
+
+const QColor kValueColour(255, 0, 0);
+const QColor kLiveColour(0, 0, 255);
+const QColor kLampOn(255, 0, 0);
+const QColor kLampOff(255, 255, 255);
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, colour);
+  w->setPalette(p);
+}
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(geometry);
+  return label;
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(geometry);
+  button->setAutoDefault(false);
+  return button;
+}
+
+FilledShape* Lamp(QWidget* parent, const char* name, int left, int top) {
+  auto* lamp = new FilledShape(FilledShape::Kind::Rectangle, kLampOff, parent);
+  lamp->setObjectName(QLatin1String(name));
+  lamp->SetBorderColor(kLampOn);
+  lamp->setGeometry(Twips::Rect(left, top, kLampSize, kLampSize));
+  lamp->hide();
+  return lamp;
+}
+
+// The top of row n of the live frame, in the frame's twips.
+constexpr int RowTop(int row) { return kRowTop + row * kRowStep; }
+
+QAbstractButton* OkOf(QWidget* window) {
+  return window ? window->findChild<QAbstractButton*>(QStringLiteral("BtnOK")) : nullptr;
+}
+
 template <class W>
-void PressOKWhenVisible() {
-  if (W* window = ExistingWindow<W>(); window && window->isVisible())
-    PressButton(window->template findChild<QAbstractButton*>(QStringLiteral("BtnOK")));
+void PressOkWhenVisible() {
+  if (WindowVisible<W>()) PressButton(OkOf(ExistingWindow<W>()));
+}
+
+void ShowModeless(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+  window.repaint();
 }
 
 }  // namespace
 
-FrmDiagnostics::FrmDiagnostics(QWidget* parent) : QWidget(parent) {
+FrmDiagnostics::FrmDiagnostics(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmDiagnostics"));
-  setWindowTitle(objectName());  // the window's name until it has its own caption
-  NamedControls form(this);
-  barUnitType = form.SideBar();
-  LblSerial = form.Label(QStringLiteral("LblSerial"));
-  LblSlave = form.Label(QStringLiteral("LblSlave"));
-  LblQ = form.Label(QStringLiteral("LblQ"));
-  LblTP = form.Label(QStringLiteral("LblTP"));
-  LblResistance = form.Label(QStringLiteral("LblResistance"));
-  LblPickup = form.Label(QStringLiteral("LblPickup"));
-  BtnStatus = form.Button(QStringLiteral("BtnStatus"), QStringLiteral("Status"));
-  BtnVerify = form.Button(QStringLiteral("BtnVerify"), QStringLiteral("Verify Calculations"));
-  BtnWorking = form.Button(QStringLiteral("BtnWorking"), QStringLiteral("Working Coefficients"));
-  BtnOK = form.Button(QStringLiteral("BtnOK"), QStringLiteral("OK"));
-  connect(BtnVerify, &QPushButton::clicked, this, [this] { BtnVerify_Click(); });
-  connect(BtnWorking, &QPushButton::clicked, this, [this] { BtnWorking_Click(); });
-  connect(BtnOK, &QPushButton::clicked, this, [this] { StopDiagnosticsLiveDisplay(); });
+  setWindowTitle(QStringLiteral("Diagnostics"));
+  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+
+  barUnitType = kssb::CreateSideBar(this);
+  barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
+
+  Label1 = NamedLabel(this, "Label1", QStringLiteral("Slave address: "), Twips::Rect(480, 90, 1250, 255));
+  LblSlave = NamedLabel(this, "LblSlave", QString(), Twips::Rect(1740, 90, 600, 255));
+  Label2 = NamedLabel(this, "Label2", QStringLiteral("Serial Number: "), Twips::Rect(2880, 90, 1300, 255));
+  LblSerial = NamedLabel(this, "LblSerial", QString(), Twips::Rect(4200, 90, 1200, 255));
+
+  FraLive = new QGroupBox(QStringLiteral("Live"), this);
+  FraLive->setObjectName(QStringLiteral("FraLive"));
+  FraLive->setGeometry(Twips::Rect(960, kLiveTop, kLiveWidth, kLiveHeight));
+  FraLive->setStyleSheet(
+      QStringLiteral("QGroupBox#FraLive { font-weight: bold; } "
+                     "QGroupBox#FraLive::title { color: rgb(0,0,255); text-decoration: underline; }"));
+  auto row = [this](const char* captionName, const QString& caption, const char* valueName, int index,
+                    QLabel** captionLabel, QLabel** valueLabel) {
+    *captionLabel = NamedLabel(FraLive, captionName, caption,
+                               Twips::Rect(kCaptionLeft, RowTop(index), kCaptionWidth, kRowHeight));
+    (*captionLabel)->setStyleSheet(QStringLiteral("font-weight: normal;"));
+    *valueLabel =
+        NamedLabel(FraLive, valueName, QString(), Twips::Rect(kValueLeft, RowTop(index), kValueWidth, kRowHeight));
+    (*valueLabel)->setStyleSheet(QStringLiteral("font-weight: normal;"));
+    SetTextColour(*valueLabel, kValueColour);
+  };
+  row("Label50", QStringLiteral("Transducer time period (µs):"), "LblTP", 0, &Label50, &LblTP);
+  row("Label51B", QStringLiteral("Transducer TP B (µs):"), "lblTPB", 1, &Label51B, &lblTPB);
+  row("Label51", QStringLiteral("PRT resistance (ohms):"), "LblResistance", 2, &Label51, &LblResistance);
+  row("Label52", QStringLiteral("Coil pick-up voltage (mV):"), "LblPickup", 3, &Label52, &LblPickup);
+  row("lblCalcCycleTimeLegend", QStringLiteral("Calculation cycle time (s):"), "lblCalcCycleTime", 4,
+      &lblCalcCycleTimeLegend, &lblCalcCycleTime);
+  Label51B->hide();
+  lblTPB->hide();
+
+  // The trap column, right of the frame at its left-hand position.
+  lblTrappedHeading =
+      NamedLabel(this, "lblTrappedHeading", QStringLiteral("Trapped?"), Twips::Rect(4920, kLiveTop, 840, 255));
+  lblTrappedHeading->hide();
+  const int rowA = kLiveTop + RowTop(0) + (kRowHeight - kLampSize) / 2;
+  const int rowB = kLiveTop + RowTop(1) + (kRowHeight - kLampSize) / 2;
+  shpTrappedA = Lamp(this, "shpTrappedA", 5070, rowA);
+  shpTrappedB = Lamp(this, "shpTrappedB", 5070, rowB);
+  shpTrappedAB = Lamp(this, "shpTrappedAB", 5400, (rowA + rowB) / 2);
+
+  BtnWorking = NamedButton(this, "BtnWorking", QStringLiteral("Working Coefficients"), Twips::Rect(480, 2550, 2160, 390));
+  BtnVerify = NamedButton(this, "BtnVerify", QStringLiteral("Verify Calculations"), Twips::Rect(480, 3030, 2160, 390));
+  BtnStatus = NamedButton(this, "BtnStatus", QStringLiteral("Status"), Twips::Rect(480, 3510, 2160, 390));
+
+  fraDoQ = new QFrame(this);
+  fraDoQ->setObjectName(QStringLiteral("fraDoQ"));
+  fraDoQ->setFrameShape(QFrame::StyledPanel);
+  fraDoQ->setGeometry(Twips::Rect(3480, 2490, 2130, 1080));
+  BtnDoQ = NamedButton(fraDoQ, "BtnDoQ", QStringLiteral("Q Measurement"), Twips::Rect(165, 135, 1800, 390));
+  LblQ = NamedLabel(fraDoQ, "LblQ", QString(), Twips::Rect(165, 615, 1800, 300));
+  LblQ->setAlignment(Qt::AlignCenter);
+  SetTextColour(LblQ, kValueColour);
+
+  PicMoonPhase = NamedLabel(this, "PicMoonPhase", QString(), Twips::Rect(2880, 3990, 480, 480));
+  PicMoonPhase->setScaledContents(true);
+  PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(gActivityFrame));
+
+  BtnOK = NamedButton(this, "BtnOK", QStringLiteral("OK"), Twips::Rect(4410, 4080, 1200, 390));
+  BtnOK->setShortcut(QKeySequence(Qt::Key_Escape));
+
+  connect(BtnOK, &QPushButton::clicked, this, &FrmDiagnostics::BtnOK_Click);
+  connect(BtnDoQ, &QPushButton::clicked, this, &FrmDiagnostics::BtnDoQ_Click);
+  connect(BtnStatus, &QPushButton::clicked, this, &FrmDiagnostics::BtnStatus_Click);
+  connect(BtnVerify, &QPushButton::clicked, this, &FrmDiagnostics::BtnVerify_Click);
+  connect(BtnWorking, &QPushButton::clicked, this, &FrmDiagnostics::BtnWorking_Click);
 }
 
-void FrmDiagnostics::UpdateState() { BtnWorking->setVisible(gUnitType != 3); }
+void FrmDiagnostics::UpdateState() {
+  const DiagnosticsLayout layout = DecideDiagnosticsLayout();
+  FraLive->move(layout.liveFrameLeft, FraLive->y());
+  Label50->setText(layout.timePeriodCaption);
+  Label51B->setVisible(layout.timePeriodB);
+  lblTPB->setVisible(layout.timePeriodB);
+  for (QWidget* w : std::initializer_list<QWidget*>{fraDoQ, BtnDoQ, LblQ, BtnWorking, BtnVerify})
+    w->setVisible(layout.qControls);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblTrappedHeading, shpTrappedA, shpTrappedB, shpTrappedAB})
+    w->setVisible(layout.trapColumn);
+  lblCalcCycleTimeLegend->setVisible(layout.cycleTime);
+  lblCalcCycleTime->setVisible(layout.cycleTime);
+  BtnStatus->setVisible(true);
+  DiagnosticsSession::AddDiagnosticsRegistersToPool();
+}
+
+void FrmDiagnostics::StopDiagnosticsLiveDisplay() {
+  Cursor::SetHourglass();
+  gDiagnosticsLiveActive = false;
+  gStatusLiveActive = false;
+  gQMeasurementActive = false;
+  // Every fix of the verification window and any Q request end here; with a
+  // run on, only on the unit the run started on.
+  if (DiagnosticsSession::Running())
+    DiagnosticsSession::End();
+  else
+    FixBits::Write(0);
+  Cursor::SetDefault();
+  gAbortRequested = false;
+  if (FrmStatus* status = ExistingWindow<FrmStatus>()) status->hide();
+  if (FrmWorking* working = ExistingWindow<FrmWorking>()) working->hide();
+  if (FrmVerify* verify = ExistingWindow<FrmVerify>()) verify->hide();
+  hide();
+}
+
+void FrmDiagnostics::closeEvent(QCloseEvent* event) {
+  // Closed from its title bar: the diagnostics end as by OK.
+  if (DiagnosticsSession::Running() || gDiagnosticsLiveActive) StopDiagnosticsLiveDisplay();
+  QWidget::closeEvent(event);
+}
+
+void FrmDiagnostics::ShowReadings(const DiagnosticsReadings& r) {
+  LblTP->setText(r.timePeriod);
+  if (r.timePeriodB) lblTPB->setText(*r.timePeriodB);
+  LblResistance->setText(r.resistance);
+  LblPickup->setText(r.pickup);
+  if (r.status) SetTrapLamps(*r.status);
+  if (r.cycleTime) lblCalcCycleTime->setText(*r.cycleTime);
+}
+
+void FrmDiagnostics::SetTrapLamps(uint32_t status) {
+  const std::array<bool, 3> lit = TrapLampsLit(status);
+  const std::array<FilledShape*, 3> lamps = {shpTrappedA, shpTrappedB, shpTrappedAB};
+  for (size_t i = 0; i < lamps.size(); ++i) lamps[i]->SetFillColor(lit[i] ? kLampOn : kLampOff);
+}
+
+void FrmDiagnostics::ShowQTexts(const QMeasurementTexts& texts) {
+  if (texts.result) LblQ->setText(*texts.result);
+  if (texts.liveFrame) FraLive->setTitle(*texts.liveFrame);
+}
+
+void FrmDiagnostics::StepActivity() { PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(NextActivityFrame())); }
+
+void FrmDiagnostics::BtnOK_Click() { StopDiagnosticsLiveDisplay(); }
+
+void FrmDiagnostics::BtnDoQ_Click() {
+  ShowQTexts(PressQButton([] {
+    PressOkWhenVisible<FrmWorking>();
+    PressOkWhenVisible<FrmStatus>();
+    PressOkWhenVisible<FrmVerify>();
+  }));
+}
+
+void FrmDiagnostics::BtnStatus_Click() {
+  if (gQMeasurementActive) return;
+  PressOkWhenVisible<FrmWorking>();
+  PressOkWhenVisible<FrmVerify>();
+  FrmStatus& status = Window<FrmStatus>();
+  status.UpdateState();
+  ShowModeless(status);
+  QCoreApplication::processEvents();
+  gStatusLiveActive = true;
+}
 
 void FrmDiagnostics::BtnVerify_Click() {
   if (gSimulationMode)
@@ -52,37 +264,26 @@ void FrmDiagnostics::BtnVerify_Click() {
                                    "give you a feel for the software. Since board functionality is not included in "
                                    "the simulation, attempting to use this window will NOT change any values or "
                                    "produce any results."),
-                    Msg::Information | Msg::OKOnly, QStringLiteral("Simulated Board"));
+                    Msg::Information, QStringLiteral("Simulated Board"));
   if (gQMeasurementActive) return;
-  PressOKWhenVisible<FrmStatus>();
-  PressOKWhenVisible<FrmWorking>();
+  PressOkWhenVisible<FrmStatus>();
+  PressOkWhenVisible<FrmWorking>();
   FrmVerify& verify = Window<FrmVerify>();
   verify.UpdateState();
-  verify.show();
-  verify.repaint();
+  ShowModeless(verify);
   verify.ReClickTab();
 }
 
 void FrmDiagnostics::BtnWorking_Click() {
   if (gQMeasurementActive) return;
-  PressOKWhenVisible<FrmStatus>();
-  PressOKWhenVisible<FrmVerify>();
-  FrmWorking& working = Window<FrmWorking>();
-  working.UpdateState();
-  working.show();
-  working.repaint();
-}
-
-// Ends the view: every fix of the verification window and any Q request end
-// with it, and the windows opened from here close.
-void FrmDiagnostics::StopDiagnosticsLiveDisplay() {
-  gDiagnosticsLiveActive = false;
-  gStatusLiveActive = false;
-  FixBits::Write(0);
-  gQMeasurementActive = false;
-  gAbortRequested = false;
-  if (QWidget* status = ExistingWindow<FrmStatus>()) status->hide();
-  if (QWidget* working = ExistingWindow<FrmWorking>()) working->hide();
-  if (QWidget* verify = ExistingWindow<FrmVerify>()) verify->hide();
-  hide();
+  PressOkWhenVisible<FrmStatus>();
+  PressOkWhenVisible<FrmVerify>();
+  QPointer<FrmWorking> working = &Window<FrmWorking>();
+  working->UpdateState();
+  ShowModeless(*working);
+  working->setEnabled(false);
+  QCoreApplication::processEvents();
+  gBusy = true;
+  if (working) working->setEnabled(true);
+  gBusy = false;
 }

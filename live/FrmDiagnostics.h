@@ -1,40 +1,84 @@
 #pragma once
 #include <QWidget>
 
+#include "live/DiagnosticsView.h"
+#include "live/QMeasurement.h"
+
 namespace com {
 class ControlHost;
 }
 
+class FilledShape;
+class QFrame;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 
-// The diagnostics window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// The diagnostics window "Diagnostics": the transducer's raw quantities live,
+// the trap lamps, the Q measurement and the way to the status, verification
+// and working-copies windows. Its decisions live in DiagnosticsView,
+// DiagnosticsSession and QMeasurement; the background timer's pass
+// (LivePasses) refreshes it.
 class FrmDiagnostics : public QWidget {
   Q_OBJECT
 
  public:
   explicit FrmDiagnostics(QWidget* parent = nullptr);
 
-  com::ControlHost* barUnitType;  // the unit-type side bar
-
+  // Fits the window to the connected unit and adds its pool entries.
   void UpdateState();
+  // Ends the diagnostics: the unit's registers restored, every window of the
+  // diagnostics hidden.
   void StopDiagnosticsLiveDisplay();
 
+  // What the pass shows.
+  void ShowReadings(const DiagnosticsReadings& readings);
+  void ShowQTexts(const QMeasurementTexts& texts);
+  void StepActivity();
+
   // Open the verification and working-copies windows (not while a Q
-  // measurement of this window runs).
+  // measurement runs).
   void BtnVerify_Click();
   void BtnWorking_Click();
 
-  QLabel* LblSerial;
+  com::ControlHost* barUnitType;  // the unit-type side bar
+  QLabel* Label1;
   QLabel* LblSlave;
-  QLabel* LblQ;
+  QLabel* Label2;
+  QLabel* LblSerial;
+
+  QGroupBox* FraLive;
+  QLabel* Label50;
   QLabel* LblTP;
+  QLabel* Label51B;
+  QLabel* lblTPB;
+  QLabel* Label51;
   QLabel* LblResistance;
+  QLabel* Label52;
   QLabel* LblPickup;
-  QPushButton* BtnStatus;
-  QPushButton* BtnVerify;
+  QLabel* lblCalcCycleTimeLegend;
+  QLabel* lblCalcCycleTime;
+
+  QLabel* lblTrappedHeading;
+  FilledShape* shpTrappedA;
+  FilledShape* shpTrappedB;
+  FilledShape* shpTrappedAB;
+
+  QFrame* fraDoQ;
+  QPushButton* BtnDoQ;
+  QLabel* LblQ;
   QPushButton* BtnWorking;
+  QPushButton* BtnVerify;
+  QPushButton* BtnStatus;
   QPushButton* BtnOK;
+  QLabel* PicMoonPhase;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BtnOK_Click();
+  void BtnDoQ_Click();
+  void BtnStatus_Click();
+  void SetTrapLamps(uint32_t status);
 };

@@ -1,15 +1,198 @@
 #include "live/FrmStatus.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QVariant>
+#include <cmath>
+#include <map>
 
-#include "base/NamedControls.h"
+#include "base/Globals.h"
+#include "app/ImageStore.h"
+#include "app/LivePacing.h"
+#include "base/VbNumber.h"
+#include "base/Windows.h"
+#include "controls/sidebar/SideBarHost.h"
+#include "device/CDatabase.h"
+#include "live/DiagnosticsRegisters.h"
+#include "live/DiagnosticsView.h"
+#include "live/FrmDiagnostics.h"
+#include "live/StatusBitTable.h"
+#include "platform/Twips.h"
+#include "platform/forms/Shapes.h"
 
-FrmStatus::FrmStatus(QWidget* parent) : QWidget(parent) {
+using namespace DiagnosticsRegisters;
+
+namespace {
+
+constexpr int kSideBarWidth = 375;
+constexpr int kClientWidth = 9615;
+constexpr int kClientHeight = 6255;
+constexpr int kFrameTop = 420;
+constexpr int kRowTop = 300;
+constexpr int kRowStep = 270;
+constexpr int kLampLeft = 150;
+constexpr int kLampSize = 150;
+constexpr int kCaptionLeft = 420;
+constexpr int kRowHeight = 240;
+constexpr int kFrameWidth = 2970;
+constexpr int kPllFrameWidth = 2745;
+constexpr int kPllFrameLeft = 6750;
+
+const QColor kLampRed(255, 0, 0);
+const QColor kLampWhite(255, 255, 255);
+
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  return label;
+}
+
+QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption, const QColor& colour, bool bold,
+                 QRect geometry) {
+  auto* frame = new QGroupBox(caption, parent);
+  frame->setObjectName(QLatin1String(name));
+  frame->setGeometry(geometry);
+  frame->setStyleSheet(QStringLiteral("QGroupBox#%1 { %2 } QGroupBox#%1::title { color: %3; "
+                                      "text-decoration: underline; }")
+                           .arg(QLatin1String(name), bold ? QStringLiteral("font-weight: bold;") : QString(),
+                                colour.name()));
+  return frame;
+}
+
+FilledShape* Lamp(QWidget* parent, const QString& name) {
+  auto* lamp = new FilledShape(FilledShape::Kind::Rectangle, kLampWhite, parent);
+  lamp->setObjectName(name);
+  lamp->SetBorderColor(kLampRed);
+  return lamp;
+}
+
+void SetLamp(FilledShape* lamp, bool on) {
+  if (lamp) lamp->SetFillColor(on ? kLampRed : kLampWhite);
+}
+
+void PlaceRow(FilledShape* lamp, QLabel* caption, int row) {
+  const int top = kRowTop + row * kRowStep;
+  lamp->setGeometry(Twips::Rect(kLampLeft, top + (kRowHeight - kLampSize) / 2, kLampSize, kLampSize));
+  caption->setGeometry(Twips::Rect(kCaptionLeft, top, kFrameWidth - kCaptionLeft - 60, kRowHeight));
+}
+
+std::optional<uint32_t> Bits(const QVariant& value) {
+  const std::optional<double> number = ToDouble(value);
+  if (!number || !std::isfinite(*number)) return std::nullopt;
+  return static_cast<uint32_t>(static_cast<int64_t>(*number));
+}
+
+QGroupBox* FrameOf(const FrmStatus& w, StatusFrame frame) {
+  switch (frame) {
+    case StatusFrame::General: return w.Frame3;
+    case StatusFrame::Limits: return w.Frame2;
+    case StatusFrame::System: return w.Frame1;
+  }
+  return w.Frame1;
+}
+
+}  // namespace
+
+FrmStatus::FrmStatus(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmStatus"));
-  setWindowTitle(objectName());  // the window's name until it has its own caption
-  NamedControls form(this);
-  barUnitType = form.SideBar();
-  LblSerial = form.Label(QStringLiteral("LblSerial"));
-  LblSlave = form.Label(QStringLiteral("LblSlave"));
-  LblFlags_4 = form.Label(QStringLiteral("LblFlags_4"), QStringLiteral("4-20mA output 3 in alarm"));
+  setWindowTitle(QStringLiteral("Status Live"));
+
+  barUnitType = kssb::CreateSideBar(this);
+  barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
+  Label1 = NamedLabel(this, QStringLiteral("Label1"), QStringLiteral("Slave address: "), Twips::Rect(480, 90, 1250, 255));
+  LblSlave = NamedLabel(this, QStringLiteral("LblSlave"), QString(), Twips::Rect(1740, 90, 600, 255));
+  Label2 = NamedLabel(this, QStringLiteral("Label2"), QStringLiteral("Serial Number: "), Twips::Rect(3660, 90, 1300, 255));
+  LblSerial = NamedLabel(this, QStringLiteral("LblSerial"), QString(), Twips::Rect(4980, 90, 1200, 255));
+
+  Frame3 = Frame(this, "Frame3", QStringLiteral("General"), QColor(0, 128, 0), true,
+                 Twips::Rect(480, kFrameTop, kFrameWidth, 1740));
+  Frame2 = Frame(this, "Frame2", QStringLiteral("Limits"), QColor(255, 0, 0), true,
+                 Twips::Rect(480, kFrameTop + 1860, kFrameWidth, 2280));
+  Frame1 = Frame(this, "Frame1", QStringLiteral("System"), QColor(255, 0, 255), true,
+                 Twips::Rect(3615, kFrameTop, kFrameWidth, 3960));
+  fraDiags = Frame(this, "fraDiags", QStringLiteral("Diagnostics"), QColor(0, 0, 255), false,
+                   Twips::Rect(kPllFrameLeft, kFrameTop, kPllFrameWidth, 2340));
+
+  for (const StatusBitRow& row : StatusBitRows()) {
+    QGroupBox* frame = FrameOf(*this, row.frame);
+    ShpFlag[row.bit] = Lamp(frame, QStringLiteral("ShpFlag_%1").arg(row.bit));
+    LblFlags[row.bit] = NamedLabel(frame, QStringLiteral("LblFlags_%1").arg(row.bit), QString::fromUtf8(row.caption),
+                                   QRect());
+    LblFlags[row.bit]->setStyleSheet(QStringLiteral("font-weight: normal;"));
+  }
+  int pllRow = 0;
+  for (const PllBitRow& row : PllBitRows()) {
+    shpFlag2[row.bit] = Lamp(fraDiags, QStringLiteral("shpFlag2_%1").arg(row.bit));
+    lblFlags2[row.bit] =
+        NamedLabel(fraDiags, QStringLiteral("lblFlags2_%1").arg(row.bit), QString::fromUtf8(row.caption), QRect());
+    PlaceRow(shpFlag2[row.bit], lblFlags2[row.bit], pllRow++);
+  }
+  ArrangeRows();
+
+  PicMoonPhase = NamedLabel(this, QStringLiteral("PicMoonPhase"), QString(), Twips::Rect(3615, 5580, 480, 480));
+  PicMoonPhase->setScaledContents(true);
+  PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(gActivityFrame));
+  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  BtnOK->setObjectName(QStringLiteral("BtnOK"));
+  BtnOK->setAutoDefault(false);
+  BtnOK->setGeometry(Twips::Rect(5385, 5640, 1200, 390));
+  BtnOK->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(BtnOK, &QPushButton::clicked, this, &FrmStatus::BtnOK_Click);
+
+  fullWidth_ = Twips::ToPixels(kClientWidth);
+  narrowWidth_ = fullWidth_ - fraDiags->width();
+  setFixedSize(fullWidth_, Twips::ToPixels(kClientHeight));
+}
+
+// The shown rows of each frame one under the other, in the table's order.
+void FrmStatus::ArrangeRows() {
+  std::map<StatusFrame, int> next;
+  for (const StatusBitRow& row : StatusBitRows())
+    if (!LblFlags[row.bit]->isHidden()) PlaceRow(ShpFlag[row.bit], LblFlags[row.bit], next[row.frame]++);
+}
+
+void FrmStatus::UpdateState() {
+  const bool secondOutput = gDatabase().IsSupportedRegister(kAOUT2Variable);
+  for (const StatusBitRow& row : StatusBitRows()) {
+    const bool shown = StatusBitVisible(row, gIsVeltrix, secondOutput);
+    ShpFlag[row.bit]->setVisible(shown);
+    LblFlags[row.bit]->setVisible(shown);
+    LblFlags[row.bit]->setText(StatusBitCaption(row, gIsVeltrix));
+  }
+  ArrangeRows();
+  const bool pll = gDatabase().IsSupportedRegister(kStatus2);
+  fraDiags->setVisible(pll);
+  setFixedWidth(pll ? fullWidth_ : narrowWidth_);
+}
+
+void FrmStatus::RefreshStatusBits() {
+  if (QApplication::activeWindow() != this) return;
+  PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(NextActivityFrame()));
+  CDatabase& db = gDatabase();
+  const std::optional<uint32_t> status = Bits(db.GetValue(kStatus));
+  for (int bit = 0; bit < kBits; ++bit)
+    if (ShpFlag[bit]) SetLamp(ShpFlag[bit], StatusLampOn(bit, status, LblFlags[bit]->isEnabled()));
+  if (db.IsSupportedRegister(kStatus2)) {
+    const std::optional<uint32_t> pll = Bits(db.GetValue(kStatus2));
+    for (int bit = 0; bit < kPllBits; ++bit)
+      if (shpFlag2[bit]) SetLamp(shpFlag2[bit], PllLampOn(bit, pll, lblFlags2[bit]->isEnabled()));
+  }
+  WaitForNextWholeSecond();
+}
+
+void FrmStatus::BtnOK_Click() {
+  gStatusLiveActive = false;
+  gAbortRequested = false;
+  FrmDiagnostics& diagnostics = Window<FrmDiagnostics>();
+  diagnostics.show();
+  diagnostics.raise();
+  diagnostics.activateWindow();
+  diagnostics.repaint();
+  diagnostics.BtnOK->setFocus();
+  QCoreApplication::processEvents();
+  hide();
 }

@@ -255,10 +255,10 @@ TEST_F(ToolWindowCommandsTest, DiagnosticsSavesTheAveragingIndexOnceAndWritesZer
   EXPECT_EQ(diag.focusWidget(), diag.BtnOK);
   EXPECT_TRUE(gDiagnosticsLiveActive);
   EXPECT_TRUE(gAbortableOperation);
-  // A second start while the view runs keeps the index the unit had.
+  // A second start while the view runs only brings the window forward.
   picDiagnostics_Click();
   EXPECT_EQ(gSavedAveragingIndex, 4);
-  EXPECT_EQ(WritesOf(9), 2);
+  EXPECT_EQ(WritesOf(9), 1);
 }
 
 TEST_F(ToolWindowCommandsTest, DiagnosticsEnablesTheHartFlagOfTheStatusWindow) {
@@ -266,7 +266,7 @@ TEST_F(ToolWindowCommandsTest, DiagnosticsEnablesTheHartFlagOfTheStatusWindow) {
     SCOPED_TRACE(hart);
     ConnectUnit({.unitType = kLegacy, .hartBoard = hart});
     picDiagnostics_Click();
-    EXPECT_EQ(Window<FrmStatus>().LblFlags_4->isEnabled(), hart);
+    EXPECT_EQ(Window<FrmStatus>().LblFlags[4]->isEnabled(), hart);
     Window<FrmDiagnostics>().hide();
     gDiagnosticsLiveActive = false;
     gCommsManager().ClosePort();

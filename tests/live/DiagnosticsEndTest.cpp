@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+
+#include "app/BackgroundChecks.h"
+#include "app/Shutdown.h"
+#include "app/WindowServices.h"
+#include "live/DiagnosticsSession.h"
+#include "live/FrmDiagnostics.h"
+#include "live/LivePasses.h"
+#include "tests/app/GuardFixture.h"
+
+namespace {
+
+constexpr int32_t kAveraging = 4;
+
+// The diagnostics started on a connected densitometer whose averaging index
+// is 4 and whose fix bits hold a request.
+class DiagnosticsEndTest : public GuardTest {
+ protected:
+  void SetUp() override {
+    GuardTest::SetUp();
+    ConnectUnit({.unitType = 6, .softwareVersion = QStringLiteral("V1.12")});
+    sim.SetRegister(1, 9, kAveraging);
+    sim.SetRegister(1, 256, 0x3);
+  }
+  void TearDown() override {
+    FrmVNLmain::SetSimulatedInstrumentChooser(nullptr);
+    GuardTest::TearDown();
+  }
+  void Start() {
+    picDiagnostics_Click();
+    ASSERT_TRUE(gDiagnosticsLiveActive);
+    ASSERT_EQ(sim.Register(1, 9), 0);
+    sim.SetRegister(1, 22, 0x108);
+    sim.ClearRequests();
+  }
+  std::vector<int> PoolCounts() const {
+    std::vector<int> counts;
+    for (int16_t reg : {256, 261, 263, 264, 265, 286, 287, 295}) counts.push_back(gCommsManager().PoolRefCount(reg));
+    return counts;
+  }
+};
+
+struct EndPath {
+  const char* name;
+  std::function<void()> end;
+};
+
+TEST_F(DiagnosticsEndTest, EveryEndRestoresTheAveragingAndReleasesTheFixBits) {
+  const EndPath paths[] = {
+      {"OK", [] { Window<FrmDiagnostics>().BtnOK->click(); }},
+      {"title bar", [] { Window<FrmDiagnostics>().close(); }},
+      {"abort",
+       [this] {
+         gAbortRequested = true;
+         UpdateDiagnosticsLiveDisplay();
+         EXPECT_EQ(dialogs.LastMessage().text, "Diagnostics ABORTED.");
+       }},
+      {"Window > Close all", [] { ToolWindowCommands::RunMenuItem("MnuCloseAll"); }},
+      {"live display start", [] { HideOtherForms(QStringLiteral("LiveDisp")); }},
+      {"register load", [] { HideOtherForms(QStringLiteral("DumpLoad")); }},
+      {"simulation switch",
+       [this] {
+         dialogs.AnswerMessage(Msg::Yes);  // stop the running view
+         FrmVNLmain::SetSimulatedInstrumentChooser([] {});
+         Main().MenuItem("MnuSimulate")->trigger();
+         EXPECT_TRUE(gSimulationMode);
+       }},
+      {"new connection", [this] { Connect(QStringLiteral("1"), QStringLiteral("1")); }},
+      {"responder chosen", [this] { Comms().CmbResponses_Click(); }},
+      {"exit", [] { CleanUpOnExit(); }},
+  };
+  for (const EndPath& p : paths) {
+    SCOPED_TRACE(p.name);
+    gDatabase().SetSimulationMode(false);
+    gSimulationMode = false;
+    if (!gPortOpen) ConnectUnit({.unitType = 6, .softwareVersion = QStringLiteral("V1.12")});
+    sim.SetRegister(1, 9, kAveraging);
+    const std::vector<int> poolBefore = PoolCounts();
+    Start();
+    p.end();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sim.Register(1, 9), kAveraging);
+    EXPECT_EQ(sim.Register(1, 22), 0);
+    EXPECT_EQ(WritesOf(9), 1);
+    EXPECT_EQ(WritesOf(22), 1);
+    EXPECT_FALSE(DiagnosticsSession::Running());
+    EXPECT_FALSE(gDiagnosticsLiveActive);
+    EXPECT_FALSE(WindowVisible<FrmDiagnostics>());
+    if (gPortOpen) {
+      EXPECT_EQ(PoolCounts(), poolBefore);
+    }
+    gCommsManager().ClosePort();
+  }
+}
+
+TEST_F(DiagnosticsEndTest, SecondStartOnlyBringsTheWindowForward) {
+  const std::vector<int> poolBefore = PoolCounts();
+  Start();
+  const std::vector<int> poolRunning = PoolCounts();
+  picDiagnostics_Click();
+  ToolWindowCommands::RunMenuItem("MnuDiags");
+  EXPECT_EQ(ReadsOf(9) + WritesOf(9), 0);
+  EXPECT_EQ(PoolCounts(), poolRunning);
+  EXPECT_EQ(gSavedAveragingIndex, kAveraging);
+  Window<FrmDiagnostics>().BtnOK->click();
+  EXPECT_EQ(PoolCounts(), poolBefore);
+  EXPECT_EQ(sim.Register(1, 9), kAveraging);
+}
+
+TEST_F(DiagnosticsEndTest, UnreadableAveragingIsNeitherZeroedNorRestored) {
+  gSavedAveragingIndex = 7;  // from an earlier unit
+  sim.SetSupported(1, 9, false);
+  picDiagnostics_Click();
+  ASSERT_TRUE(gDiagnosticsLiveActive);
+  Window<FrmDiagnostics>().BtnOK->click();
+  EXPECT_EQ(WritesOf(9), 0);
+  EXPECT_EQ(WritesOf(22), 1);
+}
+
+TEST_F(DiagnosticsEndTest, NothingIsWrittenToAnotherUnit) {
+  AddUnit(2, {.unitType = 6, .softwareVersion = QStringLiteral("V1.12"), .serialNumber = 777});
+  sim.SetRegister(2, 9, 5);
+  sim.SetRegister(2, 22, 0x8);
+  Start();
+  gCommsManager().SetDeviceSlaveAddress(2);
+  ToolWindowCommands::RunMenuItem("MnuCloseAll");
+  EXPECT_EQ(WritesOf(9) + WritesOf(22), 0);
+  EXPECT_EQ(sim.Register(2, 9), 5);
+  EXPECT_EQ(sim.Register(2, 22), 0x8);
+  EXPECT_FALSE(DiagnosticsSession::Running());
+}
+
+TEST_F(DiagnosticsEndTest, ReplacedUnitGetsNothingWritten) {
+  Start();
+  sim.SetIdentity(1, {.unitType = 0, .serialNumber = 999});
+  sim.SetRegister(1, 9, 6);
+  sim.ClearRequests();
+  ASSERT_TRUE(CheckDeviceChanged());
+  EXPECT_EQ(WritesOf(9) + WritesOf(22), 0);
+  EXPECT_FALSE(DiagnosticsSession::Running());
+  EXPECT_FALSE(WindowVisible<FrmDiagnostics>());
+}
+
+}  // namespace
