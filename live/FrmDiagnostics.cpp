@@ -107,10 +107,10 @@ FrmDiagnostics::FrmDiagnostics(QWidget* parent)
   barUnitType = kssb::CreateSideBar(this);
   barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
 
-  Label1 = NamedLabel(this, "Label1", QStringLiteral("Slave address: "), Twips::Rect(480, 90, 1250, 255));
-  LblSlave = NamedLabel(this, "LblSlave", QString(), Twips::Rect(1740, 90, 600, 255));
-  Label2 = NamedLabel(this, "Label2", QStringLiteral("Serial Number: "), Twips::Rect(2880, 90, 1300, 255));
-  LblSerial = NamedLabel(this, "LblSerial", QString(), Twips::Rect(4200, 90, 1200, 255));
+  Label1 = NamedLabel(this, "Label1", QStringLiteral("Slave address: "), Twips::Rect(480, 90, 1500, 255));
+  LblSlave = NamedLabel(this, "LblSlave", QString(), Twips::Rect(1980, 90, 600, 255));
+  Label2 = NamedLabel(this, "Label2", QStringLiteral("Serial Number: "), Twips::Rect(2940, 90, 1560, 255));
+  LblSerial = NamedLabel(this, "LblSerial", QString(), Twips::Rect(4500, 90, 1200, 255));
 
   FraLive = new QGroupBox(QStringLiteral("Live"), this);
   FraLive->setObjectName(QStringLiteral("FraLive"));

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVariant>
 #include <cmath>
+#include <algorithm>
 #include <map>
 
 #include "base/Globals.h"
@@ -27,8 +28,9 @@ using namespace DiagnosticsRegisters;
 namespace {
 
 constexpr int kSideBarWidth = 375;
-constexpr int kClientWidth = 9615;
-constexpr int kClientHeight = 6255;
+// Columns wide enough for the longest caption in the program's font.
+constexpr int kMargin = 120;
+constexpr int kLeft = 480;
 constexpr int kFrameTop = 420;
 constexpr int kRowTop = 300;
 constexpr int kRowStep = 270;
@@ -36,9 +38,14 @@ constexpr int kLampLeft = 150;
 constexpr int kLampSize = 150;
 constexpr int kCaptionLeft = 420;
 constexpr int kRowHeight = 240;
-constexpr int kFrameWidth = 2970;
-constexpr int kPllFrameWidth = 2745;
-constexpr int kPllFrameLeft = 6750;
+constexpr int kFrameWidth = 3450;
+constexpr int kPllFrameWidth = 2880;
+constexpr int kSystemLeft = kLeft + kFrameWidth + kMargin;
+constexpr int kPllFrameLeft = kSystemLeft + kFrameWidth + kMargin;
+constexpr int kClientWidth = kPllFrameLeft + kPllFrameWidth + 135;
+constexpr int kFrameBottomPad = 90;
+constexpr int kButtonHeight = 390;
+constexpr int kPictureSize = 480;
 
 const QColor kLampRed(255, 0, 0);
 const QColor kLampWhite(255, 255, 255);
@@ -73,11 +80,14 @@ void SetLamp(FilledShape* lamp, bool on) {
   if (lamp) lamp->SetFillColor(on ? kLampRed : kLampWhite);
 }
 
-void PlaceRow(FilledShape* lamp, QLabel* caption, int row) {
+void PlaceRow(FilledShape* lamp, QLabel* caption, int row, int frameWidth) {
   const int top = kRowTop + row * kRowStep;
   lamp->setGeometry(Twips::Rect(kLampLeft, top + (kRowHeight - kLampSize) / 2, kLampSize, kLampSize));
-  caption->setGeometry(Twips::Rect(kCaptionLeft, top, kFrameWidth - kCaptionLeft - 60, kRowHeight));
+  caption->setGeometry(Twips::Rect(kCaptionLeft, top, frameWidth - kCaptionLeft - 60, kRowHeight));
 }
+
+// A frame's height in twips for its number of rows.
+constexpr int FrameHeight(int rows) { return kRowTop + rows * kRowStep + kFrameBottomPad; }
 
 std::optional<uint32_t> Bits(const QVariant& value) {
   const std::optional<double> number = ToDouble(value);
@@ -102,20 +112,17 @@ FrmStatus::FrmStatus(QWidget* parent)
   setWindowTitle(QStringLiteral("Status Live"));
 
   barUnitType = kssb::CreateSideBar(this);
-  barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
-  Label1 = NamedLabel(this, QStringLiteral("Label1"), QStringLiteral("Slave address: "), Twips::Rect(480, 90, 1250, 255));
-  LblSlave = NamedLabel(this, QStringLiteral("LblSlave"), QString(), Twips::Rect(1740, 90, 600, 255));
-  Label2 = NamedLabel(this, QStringLiteral("Label2"), QStringLiteral("Serial Number: "), Twips::Rect(3660, 90, 1300, 255));
-  LblSerial = NamedLabel(this, QStringLiteral("LblSerial"), QString(), Twips::Rect(4980, 90, 1200, 255));
+  Label1 = NamedLabel(this, QStringLiteral("Label1"), QStringLiteral("Slave address: "), Twips::Rect(kLeft, 90, 1500, 255));
+  LblSlave = NamedLabel(this, QStringLiteral("LblSlave"), QString(), Twips::Rect(kLeft + 1500, 90, 600, 255));
+  Label2 = NamedLabel(this, QStringLiteral("Label2"), QStringLiteral("Serial Number: "),
+                      Twips::Rect(kSystemLeft, 90, 1500, 255));
+  LblSerial = NamedLabel(this, QStringLiteral("LblSerial"), QString(), Twips::Rect(kSystemLeft + 1500, 90, 1200, 255));
 
-  Frame3 = Frame(this, "Frame3", QStringLiteral("General"), QColor(0, 128, 0), true,
-                 Twips::Rect(480, kFrameTop, kFrameWidth, 1740));
-  Frame2 = Frame(this, "Frame2", QStringLiteral("Limits"), QColor(255, 0, 0), true,
-                 Twips::Rect(480, kFrameTop + 1860, kFrameWidth, 2280));
-  Frame1 = Frame(this, "Frame1", QStringLiteral("System"), QColor(255, 0, 255), true,
-                 Twips::Rect(3615, kFrameTop, kFrameWidth, 3960));
+  Frame3 = Frame(this, "Frame3", QStringLiteral("General"), QColor(0, 128, 0), true, {});
+  Frame2 = Frame(this, "Frame2", QStringLiteral("Limits"), QColor(255, 0, 0), true, {});
+  Frame1 = Frame(this, "Frame1", QStringLiteral("System"), QColor(255, 0, 255), true, {});
   fraDiags = Frame(this, "fraDiags", QStringLiteral("Diagnostics"), QColor(0, 0, 255), false,
-                   Twips::Rect(kPllFrameLeft, kFrameTop, kPllFrameWidth, 2340));
+                   Twips::Rect(kPllFrameLeft, kFrameTop, kPllFrameWidth, FrameHeight(int(PllBitRows().size()))));
 
   for (const StatusBitRow& row : StatusBitRows()) {
     QGroupBox* frame = FrameOf(*this, row.frame);
@@ -129,30 +136,46 @@ FrmStatus::FrmStatus(QWidget* parent)
     shpFlag2[row.bit] = Lamp(fraDiags, QStringLiteral("shpFlag2_%1").arg(row.bit));
     lblFlags2[row.bit] =
         NamedLabel(fraDiags, QStringLiteral("lblFlags2_%1").arg(row.bit), QString::fromUtf8(row.caption), QRect());
-    PlaceRow(shpFlag2[row.bit], lblFlags2[row.bit], pllRow++);
+    PlaceRow(shpFlag2[row.bit], lblFlags2[row.bit], pllRow++, kPllFrameWidth);
   }
-  ArrangeRows();
 
-  PicMoonPhase = NamedLabel(this, QStringLiteral("PicMoonPhase"), QString(), Twips::Rect(3615, 5580, 480, 480));
+  PicMoonPhase = NamedLabel(this, QStringLiteral("PicMoonPhase"), QString(), {});
   PicMoonPhase->setScaledContents(true);
   PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(gActivityFrame));
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
   BtnOK->setAutoDefault(false);
-  BtnOK->setGeometry(Twips::Rect(5385, 5640, 1200, 390));
   BtnOK->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(BtnOK, &QPushButton::clicked, this, &FrmStatus::BtnOK_Click);
 
   fullWidth_ = Twips::ToPixels(kClientWidth);
   narrowWidth_ = fullWidth_ - fraDiags->width();
-  setFixedSize(fullWidth_, Twips::ToPixels(kClientHeight));
+  ArrangeRows();
+  setFixedWidth(fullWidth_);
 }
 
 // The shown rows of each frame one under the other, in the table's order.
+// Each frame as tall as its rows; "Limits" under "General"; the picture and
+// OK under "System"; the window as tall as its contents.
 void FrmStatus::ArrangeRows() {
-  std::map<StatusFrame, int> next;
+  std::map<StatusFrame, int> rows;
   for (const StatusBitRow& row : StatusBitRows())
-    if (!LblFlags[row.bit]->isHidden()) PlaceRow(ShpFlag[row.bit], LblFlags[row.bit], next[row.frame]++);
+    if (!LblFlags[row.bit]->isHidden()) PlaceRow(ShpFlag[row.bit], LblFlags[row.bit], rows[row.frame]++, kFrameWidth);
+  const int generalHeight = FrameHeight(rows[StatusFrame::General]);
+  const int limitsTop = kFrameTop + generalHeight + kMargin;
+  const int limitsHeight = FrameHeight(rows[StatusFrame::Limits]);
+  const int systemHeight = FrameHeight(rows[StatusFrame::System]);
+  Frame3->setGeometry(Twips::Rect(kLeft, kFrameTop, kFrameWidth, generalHeight));
+  Frame2->setGeometry(Twips::Rect(kLeft, limitsTop, kFrameWidth, limitsHeight));
+  Frame1->setGeometry(Twips::Rect(kSystemLeft, kFrameTop, kFrameWidth, systemHeight));
+  const int buttonsTop = kFrameTop + systemHeight + kMargin;
+  PicMoonPhase->setGeometry(Twips::Rect(kSystemLeft + 600, buttonsTop, kPictureSize, kPictureSize));
+  BtnOK->setGeometry(Twips::Rect(kSystemLeft + kFrameWidth - 1200, buttonsTop + (kPictureSize - kButtonHeight) / 2, 1200,
+                                 kButtonHeight));
+  const int height = std::max({limitsTop + limitsHeight, buttonsTop + kPictureSize, kFrameTop + fraDiags->height() * 15}) +
+                     kMargin;
+  setFixedHeight(Twips::ToPixels(height));
+  barUnitType->setGeometry(0, 0, Twips::ToPixels(kSideBarWidth), Twips::ToPixels(height));
 }
 
 void FrmStatus::UpdateState() {
