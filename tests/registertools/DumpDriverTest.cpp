@@ -1,5 +1,6 @@
 #include "registertools/DumpDriver.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "registertools/DumpFixture.h"
@@ -26,6 +27,7 @@ class FakeDumpWindow : public DumpDriverWindow {
   }
   void DumpConfigurationSummary(const DumpProgress& progress) override {
     ++summaries;
+    if (onSummary) onSummary();
     gTextManager().AddFormattedTextToRegDump("summary", true);
     if (summaryThrows) throw std::runtime_error("summary failed");
     progress.Step();
@@ -41,6 +43,7 @@ class FakeDumpWindow : public DumpDriverWindow {
   int stopRequestAtStep = -1;
   int summaries = 0;
   bool summaryThrows = false;
+  std::function<void()> onSummary;
 };
 
 class DumpDriverTest : public DumpFixture {
@@ -64,8 +67,9 @@ class DumpDriverTest : public DumpFixture {
   }
   // The lines of a special list after the raw heading and the column heading.
   QList<QByteArray> Body(const QList<QByteArray>& lines) {
-    const qsizetype heading = lines.indexOf(QByteArray("! Varnel register dump (raw)"));
-    EXPECT_GE(heading, 0);
+    qsizetype heading = 0;
+    while (heading < lines.size() && !lines[heading].contains("Raw Register Dump")) ++heading;
+    EXPECT_LT(heading, lines.size());
     return lines.mid(heading + 3);
   }
   bool HasTrailer(const QList<QByteArray>& lines) { return lines.contains(kTrailer); }
@@ -86,4 +90,114 @@ TEST_F(DumpDriverTest, EmptySpecialListHoldsHeadingsTrailerAndClosingRow) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_EQ(window.states, (QList<bool>{true, false}));
   EXPECT_FALSE(gAbortableOperation);
+}
+
+TEST_F(DumpDriverTest, SpecialListEntriesWriteTheirSeparatorAndBlock) {
+  const struct {
+    QStringList entries;
+    int separators;  // empty rows after the headings, the closing row included
+    bool register47;
+    int groupSteps;
+  } cases[] = {
+      {{"Register 47"}, 2, true, 0},
+      {{"Nothing known"}, 2, false, 0},
+      {{"register 47"}, 2, false, 0},
+      {{"Alarm details", "Alarm details"}, 2 + 2 + 1, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries.join(",").toStdString());
+    window.entries = c.entries;
+    window.steps = 0;
+    const QList<QByteArray> lines = Dump();
+    EXPECT_TRUE(HasTrailer(lines));
+    EXPECT_EQ(window.steps, c.groupSteps);
+    bool has47 = false;
+    for (const QByteArray& line : lines) has47 = has47 || line.startsWith("47 - ");
+    EXPECT_EQ(has47, c.register47);
+    EXPECT_GE(Body(lines).count(QByteArray()), c.separators);
+    EXPECT_FALSE(gAbortRequested);
+  }
+}
+
+TEST_F(DumpDriverTest, AbortInSpecialListEndsAfterTheEntryWithoutTrailer) {
+  window.entries = {"K factors", "V factors", "Register 7"};
+  window.abortAtStep = 1;
+  const QList<QByteArray> lines = Dump();
+  EXPECT_FALSE(HasTrailer(lines));
+  EXPECT_EQ(window.steps, 1);
+  EXPECT_EQ(window.states, (QList<bool>{true, false}));
+  EXPECT_TRUE(gAbortRequested);
+}
+
+TEST_F(DumpDriverTest, StopRequestEndsSpecialListBeforeNextEntryWithTrailer) {
+  window.entries = {"K factors", "V factors"};
+  window.stopRequestAtStep = 1;
+  const QList<QByteArray> lines = Dump();
+  EXPECT_TRUE(HasTrailer(lines));
+  EXPECT_EQ(window.steps, 1);
+}
+
+TEST_F(DumpDriverTest, FullOutputWritesSummaryAndRegistersAndLeavesStopRequest) {
+  for (bool before : {false, true}) {
+    SCOPED_TRACE(before);
+    gAbortRequested = before;
+    window.full = true;
+    window.steps = 0;
+    const QList<QByteArray> lines = Dump();
+    EXPECT_TRUE(lines.contains("summary"));
+    EXPECT_TRUE(HasTrailer(lines));
+    EXPECT_EQ(window.steps, 1 + 512);
+    EXPECT_EQ(gAbortRequested, before);
+  }
+}
+
+TEST_F(DumpDriverTest, AbortInFullOutputStillWritesTrailer) {
+  window.full = true;
+  window.abortAtStep = 20;
+  const QList<QByteArray> lines = Dump();
+  EXPECT_TRUE(HasTrailer(lines));
+  EXPECT_EQ(window.steps, 20);
+  EXPECT_EQ(window.states, (QList<bool>{true, false}));
+}
+
+TEST_F(DumpDriverTest, FailingSummaryIsFollowedByTheRegisters) {
+  window.full = true;
+  window.summaryThrows = true;
+  const QList<QByteArray> lines = Dump();
+  EXPECT_TRUE(lines.contains("summary"));
+  EXPECT_TRUE(lines.contains("47 - Byte order = &H000000FF"));
+  EXPECT_TRUE(HasTrailer(lines));
+}
+
+TEST_F(DumpDriverTest, FileInMissingFolderGivesFileErrorAndLeavesWindow) {
+  Dump(Path("missing/dump.txt"));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "File Error");
+  EXPECT_EQ(dialogs.LastMessage().text, "Unable to open the file for output, please check the filename and path.");
+  EXPECT_TRUE(window.states.isEmpty());
+}
+
+TEST_F(DumpDriverTest, FailedWriteIsOneFileErrorAndNotAFinishedDump) {
+  if (!QFile::exists("/dev/full")) GTEST_SKIP();
+  QString file = "/dev/full";
+  PerformRegisterDump(file, window);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "File Error");
+  EXPECT_EQ(dialogs.LastMessage().text, "Unable to write to the file, please check the disk.");
+  EXPECT_TRUE(gAbortRequested);
+  EXPECT_EQ(window.states, (QList<bool>{true, false}));
+}
+
+TEST_F(DumpDriverTest, FailedTransactionsAreReportedOnceAfterTheDump) {
+  window.full = true;
+  gModbusErrorCount = 5;  // from before the dump: not reported
+  window.onSummary = [] { gModbusErrorCount += 2; };
+  const QList<QByteArray> lines = Dump();
+  EXPECT_TRUE(HasTrailer(lines));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "Comms Error");
+  EXPECT_EQ(dialogs.LastMessage().style, Msg::Information);
+  EXPECT_EQ(dialogs.LastMessage().text,
+            "One or more Modbus errors were encountered during this register dump. See error log for details.");
+  EXPECT_EQ(gModbusErrorCount, 2);
 }
