@@ -88,6 +88,7 @@ FrmVNLmain::FrmVNLmain(QWidget* parent)
   setObjectName(QStringLiteral("FrmVNLmain"));
   setWindowTitle(QStringLiteral("Varnel"));
   setWindowIcon(QIcon(ImageStore::Icon()));
+  Windows::SetOwner(this);  // tool windows stay above the main window
   ToolWindowConvention::Install();
   BuildLayout();
   BuildMenus();

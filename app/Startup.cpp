@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QPalette>
 #include <QPointer>
@@ -125,7 +126,7 @@ void Main(const Options& options) {
   gTextManager().Init();
 
   step("ClearErrorLog");
-  gErrorLogPath = Paths::InProgramDirectory(QStringLiteral("Varnel_ERROR.LOG"));
+  gErrorLogPath = QDir(Paths::ErrorLogFolder()).filePath(QStringLiteral("Varnel_ERROR.LOG"));
   ClearErrorLog();
   // Problems with the control registration, noted since the main window's
   // side bar was created or later, go to the log and to the user.

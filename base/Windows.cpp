@@ -7,11 +7,19 @@ std::vector<QPointer<QWidget>>& created() {
   static std::vector<QPointer<QWidget>> windows;
   return windows;
 }
+QPointer<QWidget>& owner() {
+  static QPointer<QWidget> window;
+  return window;
+}
 }  // namespace
 
 namespace Windows {
 
+void SetOwner(QWidget* window) { owner() = window; }
+
 void Track(QWidget* window) {
+  if (QWidget* main = owner(); main && window != main && !window->parentWidget())
+    window->setParent(main, window->windowFlags() | Qt::Window);
   auto& windows = created();
   std::erase_if(windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
   windows.emplace_back(window);

@@ -14,8 +14,13 @@ QPointer<W>& Slot() {
   return slot;
 }
 
-// Remembers a created window for DestroyAll.
+// Remembers a created window for DestroyAll, and gives it to the owner: a
+// window made after the owner is owned by it (it stays above the owner and
+// has no task-bar entry of its own).
 void Track(QWidget* window);
+
+// The main window names itself the owner of the windows made after it.
+void SetOwner(QWidget* owner);
 
 // Deletes every window created through Window<T>() (tests start each case
 // with fresh windows).

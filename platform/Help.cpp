@@ -1,9 +1,11 @@
 #include "platform/Help.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -15,12 +17,14 @@ QPointer<QTextBrowser>& viewer() {
   return v;
 }
 
+void placeOver(QWidget* viewer, QWidget* owner);
+
 class ViewerBackend : public Backend {
  public:
-  bool WinHelp(QWidget*, const QString& helpFile, int command, unsigned long) override {
+  bool WinHelp(QWidget* owner, const QString& helpFile, int command, unsigned long) override {
     switch (command) {
       case HELP_CONTENTS:
-        return showContents(helpFile);
+        return showContents(owner, helpFile);
       case HELP_QUIT:
         if (viewer()) viewer()->close();
         return true;
@@ -30,9 +34,9 @@ class ViewerBackend : public Backend {
   }
 
  private:
-  static bool showContents(const QString& helpFile) {
+  static bool showContents(QWidget* owner, const QString& helpFile) {
     // The viewer is a window of its own, so that it neither blocks nor
-    // follows the window that asked for it.
+    // follows the window that asked for it; it opens over that window.
     if (!viewer()) {
       auto* v = new QTextBrowser;
       v->setObjectName(QStringLiteral("HelpViewer"));
@@ -40,6 +44,7 @@ class ViewerBackend : public Backend {
       v->setOpenExternalLinks(true);
       v->setWindowTitle(QStringLiteral("Varnel Help"));
       v->resize(640, 520);
+      placeOver(v, owner);
       viewer() = v;
     }
     const QString page = PageFor(helpFile);
@@ -54,6 +59,22 @@ class ViewerBackend : public Backend {
     return found;
   }
 };
+
+// Centred over the owner's window and kept on the owner's screen.
+void placeOver(QWidget* viewer, QWidget* owner) {
+  if (!owner) return;
+  const QWidget* window = owner->window();
+  QRect r(QPoint(0, 0), viewer->size());
+  r.moveCenter(window->frameGeometry().center());
+  if (const QScreen* screen = window->screen()) {
+    const QRect area = screen->availableGeometry();
+    r.moveRight(std::min(r.right(), area.right()));
+    r.moveBottom(std::min(r.bottom(), area.bottom()));
+    r.moveLeft(std::max(r.left(), area.left()));
+    r.moveTop(std::max(r.top(), area.top()));
+  }
+  viewer->move(r.topLeft());
+}
 
 Backend* realBackend() {
   static ViewerBackend real;

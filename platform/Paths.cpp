@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace Paths {
 namespace {
@@ -32,6 +33,16 @@ QString ConfigFolder() {
 
 QString InProgramDirectory(const QString& fileName) {
   return QDir(ProgramDirectory()).filePath(fileName);
+}
+
+QString ErrorLogFolder() {
+  const QFileInfo program(ProgramDirectory());
+  if (program.isDir() && program.isWritable()) return program.absoluteFilePath();
+  QString base = qEnvironmentVariable("XDG_STATE_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + "/.local/state";
+  const QString dir = base + "/varnel";
+  QDir().mkpath(dir);
+  return dir;
 }
 
 }  // namespace Paths

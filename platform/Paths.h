@@ -16,4 +16,10 @@ QString ConfigFolder();
 // Joins a file name to the program directory.
 QString InProgramDirectory(const QString& fileName);
 
+// Where the error log goes: the program directory when it is writable (a
+// program run from its build or unpacked folder), else the user's state
+// folder $XDG_STATE_HOME/varnel, else ~/.local/state/varnel (an installed
+// program), created when missing.
+QString ErrorLogFolder();
+
 }  // namespace Paths

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QWindow>
 
 #include "app/FrmSplashScreen.h"
 #include "app/FrmVNLmain.h"
@@ -92,6 +93,19 @@ TEST_F(WindowsTest, MainWindowStartsHiddenWithItsTitle) {
   EXPECT_EQ(main.windowTitle(), "Varnel V6.2 ");
   EXPECT_FALSE(main.isVisible());
   EXPECT_EQ(main.objectName(), "FrmVNLmain");
+}
+
+TEST_F(WindowsTest, ToolWindowsAreOwnedByTheMainWindow) {
+  FrmVNLmain& main = Window<FrmVNLmain>();
+  main.show();
+  for (QWidget* w : std::initializer_list<QWidget*>{&Window<FrmAlarms>(), &Window<FrmLiveDisp>(), &Window<FrmStatus>()}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    w->show();
+    EXPECT_TRUE(w->isWindow()) << "a window of its own";
+    EXPECT_EQ(w->parentWidget(), &main);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), main.windowHandle()) << "kept above the main window";
+  }
 }
 
 TEST_F(WindowsTest, DestroyAllLeavesNoWindow) {

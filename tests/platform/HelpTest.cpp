@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include "platform/Help.h"
@@ -60,4 +61,31 @@ TEST_F(HelpTest, TheSeamRecordsCalls) {
   EXPECT_EQ(help.calls[1].command, Help::HELP_QUIT);
   EXPECT_EQ(help.calls[1].helpFile, "/p/VARNEL.HLP");
   EXPECT_EQ(Help::Viewer(), nullptr) << "no real viewer while the seam is installed";
+}
+
+TEST_F(HelpTest, ShippedPageTellsWhatTheTitleShows) {
+  QFile page(QString(VARNEL_SOURCE_DIR) + "/data/help/varnel-help.html");
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(page.readAll()).simplified();
+  // The title carries the unit type only.
+  EXPECT_TRUE(text.contains("unit type then appears in the title"));
+  EXPECT_FALSE(text.contains("version and serial number then appear in the title"));
+}
+
+TEST_F(HelpTest, ViewerOpensOverTheOwnerAndOnItsScreen) {
+  const QString hlp = QString(VARNEL_PROGRAM_DIR) + "/VARNEL.HLP";
+  QWidget owner;
+  owner.resize(610, 490);
+  const QRect area = owner.screen()->availableGeometry();
+  for (const QPoint at : {QPoint(100, 50), area.bottomRight() - QPoint(100, 100)}) {
+    owner.move(at);
+    owner.show();
+    Help::WinHelp(&owner, hlp, Help::HELP_CONTENTS);
+    ASSERT_NE(Help::Viewer(), nullptr);
+    const QRect viewer = Help::Viewer()->frameGeometry();
+    EXPECT_TRUE(area.contains(viewer)) << at.x();
+    if (area.contains(owner.frameGeometry())) EXPECT_EQ(viewer.center(), owner.frameGeometry().center());
+    Help::WinHelp(nullptr, hlp, Help::HELP_QUIT);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }

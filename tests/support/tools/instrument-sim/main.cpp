@@ -4,7 +4,7 @@
 //                  [--unit CODE] [--version TEXT] [--serial N] [--hart]
 //                  [--set N=VALUE]... [--link PATH]
 //
-// Prints the device path to give the program, e.g. VARNEL_COM1=/dev/pts/7.
+// Prints the device path to give the program, e.g. VARNEL_COM3=/dev/pts/7.
 // --link also makes PATH a symbolic link to it (replaced if it exists).
 #include <csignal>
 #include <cstdio>
@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%s\n", qPrintable(sim.PortPath()));
-  std::printf("Run the program with VARNEL_COM1=%s (slave %s, %s registers, %s first). Ctrl-C ends.\n",
-              qPrintable(link.isEmpty() ? sim.PortPath() : link), qPrintable(QString::number(slaves.first())),
+  QStringList slaveTexts;
+  for (int s : slaves) slaveTexts << QString::number(s);
+  std::printf("Run the program with VARNEL_COMn=%s, n the port chosen in its connection window "
+              "(slave %s, %s registers, %s first). Ctrl-C ends.\n",
+              qPrintable(link.isEmpty() ? sim.PortPath() : link), qPrintable(slaveTexts.join(", ")),
               registers32 ? "32-bit" : "16-bit", littleEndian ? "least significant byte" : "most significant byte");
   std::fflush(stdout);
 
