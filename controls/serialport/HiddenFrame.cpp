@@ -1,40 +1,63 @@
 #include "controls/serialport/HiddenFrame.h"
 
-#include <QCoreApplication>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
 
 namespace kssc {
-namespace {
 
-const QEvent::Type kBytesReceived = static_cast<QEvent::Type>(QEvent::User + 1);
+HiddenFrame::HiddenFrame(Handler handler)
+    : handler_(std::move(handler)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (wakeFd_ < 0) return;
+  notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { Deliver(); });
+}
 
-class BytesReceivedEvent : public QEvent {
- public:
-  BytesReceivedEvent(int start, int total) : QEvent(kBytesReceived), start(start), total(total) {}
-  const int start;
-  const int total;
-};
-
-}  // namespace
+HiddenFrame::~HiddenFrame() {
+  delete notifier_;
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
 
 void HiddenFrame::PostBytesReceived(int start, int total) {
-  QCoreApplication::postEvent(this, new BytesReceivedEvent(start, total));
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!pending_) {
+      pending_ = true;
+      start_ = start;
+      wake = true;
+    }
+    total_ = total;
+  }
+  const uint64_t one = 1;
+  if (wake && wakeFd_ >= 0) (void)!::write(wakeFd_, &one, sizeof one);
 }
 
 void HiddenFrame::Detach() {
   handler_ = nullptr;
-  QCoreApplication::removePostedEvents(this, kBytesReceived);
+  if (notifier_) notifier_->setEnabled(false);
+  std::lock_guard<std::mutex> hold(lock_);
+  pending_ = false;
 }
 
-bool HiddenFrame::event(QEvent* e) {
-  if (e->type() != kBytesReceived) return QObject::event(e);
-  if (handler_) {
-    auto* notice = static_cast<BytesReceivedEvent*>(e);
-    inHandler_ = true;
-    Handler handler = handler_;  // the handler may detach the frame
-    handler(notice->start, notice->total);
-    inHandler_ = false;
+void HiddenFrame::Deliver() {
+  uint64_t count = 0;
+  (void)!::read(wakeFd_, &count, sizeof count);
+  int start = 0;
+  int total = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!pending_) return;
+    pending_ = false;
+    start = start_;
+    total = total_;
   }
-  return true;
+  if (!handler_) return;
+  inHandler_ = true;
+  Handler handler = handler_;  // the handler may detach the frame
+  handler(start, total);
+  inHandler_ = false;
 }
 
 }  // namespace kssc

@@ -1,5 +1,7 @@
 #include "platform/com/ControlBase.h"
 
+#include <array>
+
 #include "platform/com/ModuleServer.h"
 #include "platform/com/PropertyFrame.h"
 
@@ -51,6 +53,11 @@ ControlBase::ControlBase(ControlClassData data)
     : data_(std::move(data)),
       backColor_(OleSystemColor(COLOR_BTNFACE)),
       foreColor_(OleSystemColor(COLOR_BTNTEXT)) {
+  // Every member is bound once, here: a call finds its description and
+  // whether it is a stock property in one short scan.
+  if (data_.typeLib)
+    for (const MemberInfo& m : data_.typeLib->dispatch.members)
+      bindings_.push_back({m.id, &m, std::find(std::begin(kStock), std::end(kStock), m.id) != std::end(kStock)});
   ModuleServer::ObjectCreated();
 }
 
@@ -76,25 +83,35 @@ HRESULT ControlBase::GetIDOfName(const QString& name, DISPID* id) {
   return S_OK;
 }
 
+const ControlBase::Binding* ControlBase::bound(DISPID id) const {
+  for (const Binding& b : bindings_)
+    if (b.id == id) return &b;
+  return nullptr;
+}
+
 bool ControlBase::hasStock(DISPID id) const {
-  return data_.typeLib && data_.typeLib->dispatch.Find(id) && std::find(std::begin(kStock), std::end(kStock), id) != std::end(kStock);
+  const Binding* b = bound(id);
+  return b && b->stock;
 }
 
 HRESULT ControlBase::Invoke(DISPID id, InvokeKind kind, std::span<Variant> args, Variant* result) {
-  const MemberInfo* m = data_.typeLib ? data_.typeLib->dispatch.Find(id) : nullptr;
-  if (!m) return DISP_E_MEMBERNOTFOUND;
-  std::vector<Variant> converted;
+  const Binding* b = bound(id);
+  if (!b) return DISP_E_MEMBERNOTFOUND;
+  const MemberInfo* m = b->member;
+  // The converted arguments live on the stack: a call allocates nothing.
+  std::array<Variant, kMaxArgs> storage;
+  std::span<Variant> converted;
   if (m->kind == MemberKind::Method) {
     if (kind == InvokeKind::PropertyPut) return DISP_E_MEMBERNOTFOUND;
-    if (args.size() != m->params.size()) return DISP_E_BADPARAMCOUNT;
-    converted.resize(args.size());
+    if (args.size() != m->params.size() || args.size() > kMaxArgs) return DISP_E_BADPARAMCOUNT;
+    converted = std::span<Variant>(storage.data(), args.size());
     for (size_t i = 0; i < args.size(); ++i) {
       HRESULT hr = CoerceArgument(args[i], m->params[i].type, &converted[i]);
       if (Failed(hr)) return hr;
     }
   } else if (kind == InvokeKind::PropertyPut) {
     if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-    converted.resize(1);
+    converted = std::span<Variant>(storage.data(), 1);
     HRESULT hr = CoerceArgument(args[0], m->result, &converted[0]);
     if (Failed(hr)) return hr;
   } else {
@@ -105,7 +122,7 @@ HRESULT ControlBase::Invoke(DISPID id, InvokeKind kind, std::span<Variant> args,
     AboutBox();
     return S_OK;
   }
-  if (hasStock(id)) return invokeStock(*m, kind, converted, result);
+  if (b->stock) return invokeStock(*m, kind, converted, result);
   return InvokeMember(*m, kind, converted, result);
 }
 

@@ -71,7 +71,17 @@ class ControlBase : public RefCounted<IControl> {
   HRESULT invokeStock(const MemberInfo& member, InvokeKind kind, std::span<Variant> args, Variant* result);
   bool hasStock(DISPID id) const;
 
+  // The most parameters a member may declare.
+  static constexpr size_t kMaxArgs = 8;
+  struct Binding {
+    DISPID id;
+    const MemberInfo* member;
+    bool stock;
+  };
+  const Binding* bound(DISPID id) const;
+
   ControlClassData data_;
+  std::vector<Binding> bindings_;
   IControlSite* site_ = nullptr;
   mutable std::mutex sinksLock_;
   std::vector<std::pair<uint32_t, ComPtr<IDispatch>>> sinks_;

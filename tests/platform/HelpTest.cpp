@@ -82,9 +82,12 @@ TEST_F(HelpTest, ViewerOpensOverTheOwnerAndOnItsScreen) {
     owner.show();
     Help::WinHelp(&owner, hlp, Help::HELP_CONTENTS);
     ASSERT_NE(Help::Viewer(), nullptr);
+    // Placed before the window system adds its frame: a few pixels' slack.
     const QRect viewer = Help::Viewer()->frameGeometry();
-    EXPECT_TRUE(area.contains(viewer)) << at.x();
-    if (area.contains(owner.frameGeometry())) EXPECT_EQ(viewer.center(), owner.frameGeometry().center());
+    EXPECT_TRUE(area.adjusted(-4, -4, 4, 4).contains(viewer)) << at.x();
+    if (area.contains(owner.frameGeometry())) {
+      EXPECT_LE((viewer.center() - owner.frameGeometry().center()).manhattanLength(), 4);
+    }
     Help::WinHelp(nullptr, hlp, Help::HELP_QUIT);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
