@@ -1,14 +1,22 @@
-// 1,000 single-register reads from the simulated instrument on a
-// pseudo-terminal with no added latency: our comms manager (through the
-// serial-port control) against a libmodbus client, same simulator, same
-// request bytes (16-bit-word device, quantity 2). Then the CPU cost of waiting
-// on a silent device for one attempt.
+// Single-register reads from the simulated instrument, our comms manager
+// (through the serial-port control) against a libmodbus client in the same
+// run, same requests (16-bit-word device, quantity 2). The instrument runs
+// in a process of its own, so the processor time counted is the client's
+// alone (all of its threads). Two lines:
+//   Pty:   a pseudo-terminal that delivers at once;
+//   Paced: the instrument answering at the pace of a real 9600-baud line.
+// Counters: us_per_read (wall), cpu_us_per_read (process-wide) and, for
+// ours, allocs_per_read. Then the CPU cost of waiting on a silent device.
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
 #include <ctime>
+#include <new>
 #include <vector>
 
 #include "base/Globals.h"
@@ -16,61 +24,121 @@
 #include "support/InstrumentSim.h"
 
 namespace {
-constexpr int kReads = 1000;
+std::atomic<long> gAllocations{0};
 
 double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
-}  // namespace
 
-static void BM_OurCommsManager_1000Reads(benchmark::State& state) {
-  InstrumentSim sim;
-  sim.AddSlave(1, false, false);
-  sim.SetRegister(1, 10, 12345);
-  if (!sim.Start()) return state.SkipWithError("no pseudo-terminal");
-  qputenv("VARNEL_COM5", sim.PortPath().toLocal8Bit());
+// The stand-alone simulated instrument on a linked pseudo-terminal.
+class Instrument {
+ public:
+  explicit Instrument(bool paced) {
+    link_ = dir_.filePath("com");
+    QStringList args{"--slave", "1", "--16bit", "--set", "10=12345", "--link", link_};
+    if (paced) args << "--paced";
+    process_.start(QString(VARNEL_PROGRAM_DIR) + "/../tools/instrument-sim", args);
+    process_.waitForStarted();
+    // Ready once it printed the device and the hint.
+    QByteArray out;
+    for (int i = 0; i < 200 && out.count('\n') < 2 && process_.state() == QProcess::Running; ++i) {
+      process_.waitForReadyRead(50);
+      out += process_.readAllStandardOutput();
+    }
+    ready_ = out.count('\n') >= 2;
+  }
+  ~Instrument() {
+    process_.terminate();
+    process_.waitForFinished();
+  }
+  bool Ready() const { return ready_; }
+  QString Path() const { return link_; }
+
+ private:
+  QTemporaryDir dir_;
+  QString link_;
+  QProcess process_;
+  bool ready_ = false;
+};
+
+void Report(benchmark::State& state, int reads, double wallSeconds, double cpuSeconds, long allocations) {
+  state.counters["us_per_read"] = 1e6 * wallSeconds / reads;
+  state.counters["cpu_us_per_read"] = 1e6 * cpuSeconds / reads;
+  if (allocations >= 0) state.counters["allocs_per_read"] = static_cast<double>(allocations) / reads;
+}
+
+double WallSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void Ours(benchmark::State& state, bool paced, int reads) {
+  Instrument sim(paced);
+  if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
+  qputenv("VARNEL_COM5", sim.Path().toLocal8Bit());
   CCommsManager comms;
   comms.Init();
   if (!comms.OpenPort(5)) return state.SkipWithError("port did not open");
+  comms.SetDeviceSlaveAddress(1);
+  if (!comms.EstablishDeviceByteOrderAndRegSize()) return state.SkipWithError("no answer");
   CCommsManager::ValueArray value{0};
   for (auto _ : state) {
-    for (int i = 0; i < kReads; ++i) {
-      if (!comms.ReadRegisters(1, 10, 1, value, true) || value[0] != QVariant(12345))
+    const double wall = WallSeconds();
+    const double cpu = ProcessCpuSeconds();
+    const long allocations = gAllocations;
+    for (int i = 0; i < reads; ++i) {
+      if (!comms.ReadRegisters(1, 10, 1, value, true) || value[0].toInt() != 12345)
         return state.SkipWithError("read failed");
-      // The control's receive notices, as the program's event loop takes them.
-      if (i % 100 == 99) QCoreApplication::processEvents();
     }
+    Report(state, reads, WallSeconds() - wall, ProcessCpuSeconds() - cpu, gAllocations - allocations);
+    // The control's receive notice, as the program's event loop takes it.
+    QCoreApplication::processEvents();
   }
-  state.counters["us_per_read"] =
-      benchmark::Counter(kReads, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   comms.ClosePort();
 }
 
-static void BM_Libmodbus_1000Reads(benchmark::State& state) {
-  InstrumentSim sim;
-  sim.AddSlave(1, false, false);
-  sim.SetRegister(1, 10, 12345);
-  if (!sim.Start()) return state.SkipWithError("no pseudo-terminal");
-  modbus_t* ctx = modbus_new_rtu(sim.PortPath().toLocal8Bit().constData(), 9600, 'N', 8, 2);
+void Libmodbus(benchmark::State& state, bool paced, int reads) {
+  Instrument sim(paced);
+  if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
+  modbus_t* ctx = modbus_new_rtu(sim.Path().toLocal8Bit().constData(), 9600, 'N', 8, 2);
   if (!ctx || modbus_connect(ctx) != 0) return state.SkipWithError("libmodbus could not open the port");
   modbus_set_slave(ctx, 1);
   modbus_set_response_timeout(ctx, 1, 0);
   uint16_t words[2];
   for (auto _ : state) {
-    for (int i = 0; i < kReads; ++i) {
+    const double wall = WallSeconds();
+    const double cpu = ProcessCpuSeconds();
+    for (int i = 0; i < reads; ++i) {
       if (modbus_read_registers(ctx, 10, 2, words) != 2 || words[1] != 12345) {
         state.SkipWithError("read failed");
         break;
       }
     }
+    Report(state, reads, WallSeconds() - wall, ProcessCpuSeconds() - cpu, -1);
   }
-  state.counters["us_per_read"] =
-      benchmark::Counter(kReads, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   modbus_close(ctx);
   modbus_free(ctx);
 }
+
+constexpr int kPtyReads = 1000;
+constexpr int kPacedReads = 100;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++gAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+static void BM_Read_Ours_Pty(benchmark::State& s) { Ours(s, false, kPtyReads); }
+static void BM_Read_Libmodbus_Pty(benchmark::State& s) { Libmodbus(s, false, kPtyReads); }
+static void BM_Read_Ours_Paced9600(benchmark::State& s) { Ours(s, true, kPacedReads); }
+static void BM_Read_Libmodbus_Paced9600(benchmark::State& s) { Libmodbus(s, true, kPacedReads); }
 
 // One attempt at a silent device: about a second of waiting, almost no CPU.
 static void BM_SilentAttemptCpu(benchmark::State& state) {
@@ -89,13 +157,14 @@ static void BM_SilentAttemptCpu(benchmark::State& state) {
     benchmark::DoNotOptimize(comms.ModbusSendMessage(request, 8));
     cpu += ProcessCpuSeconds() - before;
   }
-  state.counters["cpu_percent_of_one_core"] =
-      benchmark::Counter(100.0 * cpu, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_percent_of_one_core"] = benchmark::Counter(100.0 * cpu, benchmark::Counter::kAvgIterations);
   comms.ClosePort();
 }
 
-BENCHMARK(BM_OurCommsManager_1000Reads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Libmodbus_1000Reads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Read_Ours_Pty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Read_Libmodbus_Pty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Read_Ours_Paced9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Read_Libmodbus_Paced9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SilentAttemptCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv) {

@@ -372,6 +372,26 @@ TEST_F(SerialCommsTest, OnReceiveReportsTheBufferOnTheWindowThread) {
   ctl->Unadvise(cookie);
 }
 
+TEST_F(SerialCommsTest, ReceiptsWhileANoticeIsPendingAreFoldedIntoIt) {
+  EventRecorder* rec = new EventRecorder;
+  com::ComPtr<com::IDispatch> sink(rec);
+  uint32_t cookie = 0;
+  ctl->Advise(sink.Get(), &cookie);
+  ASSERT_TRUE(Open());
+  // Three separate reads before the window thread looks at its events.
+  for (int i = 0; i < 3; ++i) Receive(bytesOf({i, i}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rec->Count(kssc::OnReceive) > 0; }, 5000));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(rec->Count(kssc::OnReceive), 1);
+  const RecordedEvent& e = rec->events.last();
+  EXPECT_EQ(e.args[1].AsI2(), 0);  // from the first pending read's start
+  EXPECT_EQ(e.args[2].AsI2(), 6);  // to the last one's total
+  Receive(bytesOf({9}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rec->Count(kssc::OnReceive) > 1; }, 5000));
+  EXPECT_EQ(rec->events.last().args[1].AsI2(), 6);
+  ctl->Unadvise(cookie);
+}
+
 TEST_F(SerialCommsTest, NoOnReceiveAfterClosePort) {
   EventRecorder* rec = new EventRecorder;
   com::ComPtr<com::IDispatch> sink(rec);

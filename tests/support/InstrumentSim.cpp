@@ -1,5 +1,7 @@
 #include "support/InstrumentSim.h"
 
+#include <time.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -336,13 +338,36 @@ int InstrumentSim::FrameLength(const QByteArray& pending) {
   }
 }
 
-bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks) {
+bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestBytes) {
+  const int baud = pacingBaud_;
+  // One character's time on the line, and when the next may start.
+  const long charNs = baud > 0 ? 11L * 1000000000L / baud : 0;
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  const auto later = [&next](long ns) {
+    next.tv_nsec += ns;
+    while (next.tv_nsec >= 1000000000L) {
+      next.tv_nsec -= 1000000000L;
+      ++next.tv_sec;
+    }
+  };
+  if (charNs > 0) later(charNs * requestBytes);  // the request was still on its way
   for (const Chunk& c : chunks) {
     if (c.delayMs > 0) {
       pollfd stop{stopPipe_[0], POLLIN, 0};
       if (::poll(&stop, 1, c.delayMs) > 0) return false;
+      clock_gettime(CLOCK_MONOTONIC, &next);
     }
-    if (!WriteAll(masterFd_, c.bytes)) return false;
+    if (charNs == 0) {
+      if (!WriteAll(masterFd_, c.bytes)) return false;
+      continue;
+    }
+    for (const char byte : c.bytes) {
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+      }
+      if (!WriteAll(masterFd_, QByteArray(1, byte))) return false;
+      later(charNs);
+    }
   }
   return true;
 }
@@ -357,7 +382,7 @@ void InstrumentSim::Serve() {
     if (ready == 0) {  // a pause ends whatever is pending
       const QByteArray frame = pending;
       pending.clear();
-      if (!SendChunks(Respond(frame))) return;
+      if (!SendChunks(Respond(frame), static_cast<int>(frame.size()))) return;
       continue;
     }
     if (fds[0].revents & POLLIN) {
@@ -374,7 +399,7 @@ void InstrumentSim::Serve() {
       if (length <= 0 || pending.size() < length) break;
       const QByteArray frame = pending.left(length);
       pending.remove(0, length);
-      if (!SendChunks(Respond(frame))) return;
+      if (!SendChunks(Respond(frame), length)) return;
     }
   }
 }

@@ -111,6 +111,10 @@ class InstrumentSim {
   std::vector<Chunk> Respond(const QByteArray& request);
 
   // --- Pseudo-terminal ----------------------------------------------------------
+  // Paces the line like a real one at `baud` (8 data bits, 2 stop bits: 11
+  // bits a character): a reply starts once the request would have crossed the
+  // line and goes out one character at a time. 0 (the default): at once.
+  void SetPacing(int baud) { pacingBaud_ = baud; }
   bool Start();
   void Stop();
   QString PortPath() const { return portPath_; }
@@ -134,7 +138,7 @@ class InstrumentSim {
   static QByteArray RegisterBytes(const Slave& slave, int reg);
   static int FrameLength(const QByteArray& pending);
   void Serve();
-  bool SendChunks(const std::vector<Chunk>& chunks);
+  bool SendChunks(const std::vector<Chunk>& chunks, int requestBytes);
 
   mutable std::mutex mutex_;
   std::map<uint8_t, Slave> slaves_;
@@ -142,6 +146,7 @@ class InstrumentSim {
   std::vector<QByteArray> requests_;
 
   int masterFd_ = -1;
+  std::atomic<int> pacingBaud_{0};
   int slaveFd_ = -1;  // held open so that the line stays up and raw between clients
   int stopPipe_[2] = {-1, -1};
   QString portPath_;

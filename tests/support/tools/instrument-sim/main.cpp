@@ -2,10 +2,11 @@
 //
 //   instrument-sim [--slave N]... [--16bit] [--little-endian]
 //                  [--unit CODE] [--version TEXT] [--serial N] [--hart]
-//                  [--set N=VALUE]... [--link PATH]
+//                  [--set N=VALUE]... [--link PATH] [--paced]
 //
 // Prints the device path to give the program, e.g. VARNEL_COM3=/dev/pts/7.
 // --link also makes PATH a symbolic link to it (replaced if it exists).
+// --paced answers at the pace of a real 9600-baud line.
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -23,7 +24,7 @@ void OnSignal(int) { gStop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: instrument-sim [--slave N]... [--16bit] [--little-endian] [--unit CODE] [--version TEXT]\n"
-               "                      [--serial N] [--hart] [--set N=VALUE]... [--link PATH]\n"
+               "                      [--serial N] [--hart] [--set N=VALUE]... [--link PATH] [--paced]\n"
                "  CODE: -1 LD41/42/43/44, 0 TR21 standard, 1 TR21 M Q, 2 TR21 M/H Q, 3 VS31 dynamic,\n"
                "        4 VS31 Lenvara, 5 VS31 Quellmont (default), 6 FQ11 fork\n");
   return 2;
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   bool littleEndian = false;
   QList<QPair<int, qint64>> sets;
   QString link;
+  bool paced = false;
   InstrumentSim::Identity identity;
   while (!args.isEmpty()) {
     const QString a = args.takeFirst();
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
       if (!ok) return Usage();
     } else if (a == "--hart") {
       identity.hartBoard = true;
+    } else if (a == "--paced") {
+      paced = true;
     } else if (a == "--link" && !args.isEmpty()) {
       link = args.takeFirst();
     } else {
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
     ++identity.serialNumber;
     for (const auto& [reg, value] : sets) sim.SetRegister(static_cast<uint8_t>(s), reg, static_cast<int32_t>(value));
   }
+  if (paced) sim.SetPacing(9600);
   if (!sim.Start()) {
     std::perror("instrument-sim: cannot create a pseudo-terminal");
     return 1;
