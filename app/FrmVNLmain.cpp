@@ -16,6 +16,7 @@
 #include "app/BackgroundChecks.h"
 #include "app/FrmAbout.h"
 #include "app/ImageStore.h"
+#include "app/MainMenuRules.h"
 #include "app/Shutdown.h"
 #include "app/SideBars.h"
 #include "app/ToolWindowConvention.h"
@@ -252,7 +253,7 @@ void FrmVNLmain::SetStatusText(const QString& lpszText) { PnlInfo_->setText(lpsz
 
 void FrmVNLmain::UpdateState() {
   const bool notDynamic = gUnitType != 3;
-  MenuItem("MnuRefViscosity")->setVisible(gIsViscometer && gUnitType != 3 && gUnitType != 4);
+  MenuItem("MnuRefViscosity")->setVisible(RefViscosityMenuVisible());
   for (const char* name : {"MnuDensReferral", "MnuSpecial", "MnuWorking", "MnuVerify", "MnuRegRW"})
     MenuItem(name)->setVisible(notDynamic);
   MenuItem("MnuAlarms")->setVisible(!gIsVeltrix);

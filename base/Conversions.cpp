@@ -114,6 +114,9 @@ QString FormatNumberByCode(double value, int16_t code) {
 }
 
 QString FormatNumberByCode(const QVariant& value, int16_t code) {
+  // A register that was not read shows as zero in the fixed-point codes.
+  const bool empty = value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+  if (empty) return code < 20 ? QStringLiteral("0") : QString();
   const std::optional<double> number = ToDouble(value);
   return number ? FormatNumberByCode(*number, code) : QString();
 }

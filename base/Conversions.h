@@ -31,8 +31,9 @@ bool IsLocalNumeric(const QString& text);
 // decimals. Values that round to a whole number show as plain whole numbers.
 // Halves round to even. A negative code counts as 0.
 QString FormatNumberByCode(double value, int16_t code);
-// The same for a dynamic value; a null, empty or non-numeric value (or NaN
-// and infinities) gives the empty text.
+// The same for a dynamic value. An empty (null) value or empty text gives "0"
+// for codes below 20 and the empty text from 20 up; a non-numeric value (or
+// NaN and infinities) gives the empty text.
 QString FormatNumberByCode(const QVariant& value, int16_t code);
 
 // Fields of a "\"-separated list, numbered from 0; NoListField() when the list

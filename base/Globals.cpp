@@ -38,10 +38,16 @@ float gLastTickTime = 0;
 std::array<int16_t, 13> gLiveRegister{};
 std::array<int16_t, 13> gLiveUnitsRegister{};
 int16_t gGraphPoints = 100;
-int16_t gOutVariableRegister[4][4] = {};
-QString gOutVariableName[4][4];
+int16_t gOutVariableRegister[5][4] = {};
+QString gOutVariableName[5][4];
 float gOut4mAValue[4][4] = {};
 float gOut20mAValue[4][4] = {};
+
+int16_t gOutputVariableCode[5] = {};
+int16_t gOutputUnitsRegister[5] = {};
+int16_t gOutputUnitsValue[5] = {};
+int16_t gBoardCfgWidth = 0;
+int16_t gBoardCfgHeight = 0;
 
 int16_t gSuppressEvents = 0;
 bool gEntryHandled = false;
@@ -96,12 +102,14 @@ void ResetGlobals() {
     gLiveUnitsRegister[i] = liveUnits[i];
   }
   gGraphPoints = 100;
-  for (int s = 0; s < 4; ++s)
+  for (int s = 0; s < 5; ++s)
     for (int o = 0; o < 4; ++o) {
       gOutVariableRegister[s][o] = 0;
       gOutVariableName[s][o].clear();
-      gOut4mAValue[s][o] = gOut20mAValue[s][o] = 0;
+      if (s < 4) gOut4mAValue[s][o] = gOut20mAValue[s][o] = 0;
     }
+  for (int i = 0; i < 5; ++i) gOutputVariableCode[i] = gOutputUnitsRegister[i] = gOutputUnitsValue[i] = 0;
+  gBoardCfgWidth = gBoardCfgHeight = 0;
   gSuppressEvents = 0;
   gEntryHandled = gBrowseCancelled = gBoardCfgMinimised = false;
   gProgressCount = gProgressTotal = 0;

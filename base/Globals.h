@@ -72,11 +72,22 @@ extern float gLastTickTime;
 extern std::array<int16_t, 13> gLiveRegister;
 extern std::array<int16_t, 13> gLiveUnitsRegister;
 extern int16_t gGraphPoints;
-// [table set 0..3][output 0..3]: sets 0 to 2 are the live display's rows, 3 the board configuration.
-extern int16_t gOutVariableRegister[4][4];
-extern QString gOutVariableName[4][4];
+// Live output tables, [table set][output 0..3]: sets 0 to 2 are the live
+// display's rows, 3 the configuration windows (set 4 of the first two is spare).
+extern int16_t gOutVariableRegister[5][4];
+extern QString gOutVariableName[5][4];
 extern float gOut4mAValue[4][4];
 extern float gOut20mAValue[4][4];
+
+// Configured outputs, by output index (0 to 2 the analogue outputs, 3 the
+// user-defined alarm range; 4 spare): the option value of the output's
+// variable, the units register found for it and the option value of its units.
+extern int16_t gOutputVariableCode[5];
+extern int16_t gOutputUnitsRegister[5];
+extern int16_t gOutputUnitsValue[5];
+// The board configuration window's designed outer size in twips.
+extern int16_t gBoardCfgWidth;
+extern int16_t gBoardCfgHeight;
 
 // User-interface flags.
 extern int16_t gSuppressEvents;

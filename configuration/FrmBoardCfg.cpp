@@ -1,34 +1,282 @@
 #include "configuration/FrmBoardCfg.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QWindowStateChangeEvent>
 
+#include "app/FrmError.h"
 #include "base/Globals.h"
-#include "base/NamedControls.h"
 #include "base/Windows.h"
+#include "configuration/BoardConfiguration.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmMatRef.h"
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
+#include "controls/sidebar/SideBarHost.h"
+#include "device/CDatabase.h"
+#include "device/ConnectionSequence.h"
+#include "live/FrmLiveDisp.h"
+#include "platform/Twips.h"
+#include "platform/forms/FormComboBox.h"
+#include "platform/forms/Gauge.h"
+#include "platform/forms/HyperlinkLabel.h"
+#include "platform/forms/OptionGroup.h"
+#include "platform/forms/Shapes.h"
+#include "platform/com/ControlHost.h"
 
-FrmBoardCfg::FrmBoardCfg(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("FrmBoardCfg"));
-  setWindowTitle(objectName());  // the window's name until it has its own caption
-  NamedControls form(this);
-  barUnitType = form.SideBar();
-  LblSerial = form.Label(QStringLiteral("LblSerial"));
-  LblSlave = form.Label(QStringLiteral("LblSlave"));
-  BtnCfgAlarms = form.Button(QStringLiteral("BtnCfgAlarms"), QStringLiteral("Alarms"));
-  BtnRefCfg = form.Button(QStringLiteral("BtnRefCfg"), QStringLiteral("Referral"));
-  BtnCfgSpecFN = form.Button(QStringLiteral("BtnCfgSpecFN"), QStringLiteral("Special functions"));
-  BtnCfgRefVisc = form.Button(QStringLiteral("BtnCfgRefVisc"), QStringLiteral("Viscosity referral"));
+namespace {
+
+// Design, in twips.
+constexpr int kClientWidth = 8535;
+constexpr int kClientHeight = 6015;
+constexpr int kSideBarWidth = 375;
+constexpr int kColumnLeft = 1320;   // output 1's 4 mA box
+constexpr int kColumnStep = 2340;   // from one output's column to the next
+constexpr int kBoxWidth = 1050;     // each range box, value and units label
+constexpr int kBoxGap = 60;
+constexpr int kButtonWidth = 1335;
+constexpr int kButtonHeight = 375;
+
+const QColor kTitleGreen(0x00, 0x80, 0x00);
+const QColor kEditableBlue(0x00, 0x00, 0xFF);
+const QColor kLiveRed(0xFF, 0x00, 0x00);
+const QColor kPanelGrey(0xC0, 0xC0, 0xC0);
+
+int ColumnLeft(int k) { return kColumnLeft + k * kColumnStep; }
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::Text, colour);
+  w->setPalette(p);
 }
 
-void FrmBoardCfg::UpdateState() {}
+template <class W>
+W* Place(W* w, const QString& name, int left, int top, int width, int height) {
+  w->setObjectName(name);
+  w->setGeometry(Twips::Rect(left, top, width, height));
+  return w;
+}
 
-// Until the board-configuration issue: ends the view and puts away the
-// window with its companions, which is all a stop may do without it.
+QString Indexed(const char* name, int k) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(k); }
+
+}  // namespace
+
+FrmBoardCfg::FrmBoardCfg(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("FrmBoardCfg"));
+  setWindowTitle(QStringLiteral("Board Configuration"));
+  build();
+  // The designed size, which the window keeps.
+  const QSize outer = frameGeometry().size();
+  gBoardCfgWidth = static_cast<int16_t>(Twips::FromPixels(outer.width()));
+  gBoardCfgHeight = static_cast<int16_t>(Twips::FromPixels(outer.height()));
+}
+
+void FrmBoardCfg::build() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSizeF(8.25);
+  font.setBold(true);
+  setFont(font);
+  setAutoFillBackground(true);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, Qt::white);
+  setPalette(background);
+  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+
+  auto label = [this](const char* name, const QString& text, int l, int t, int w, int h = 255) {
+    return Place(new QLabel(text, this), QLatin1String(name), l, t, w, h);
+  };
+  auto title = [&](const char* name, const QString& text, int l, int t, int w) {
+    QLabel* lbl = label(name, text, l, t, w, 285);
+    QFont f = font;
+    f.setPointSizeF(9.75);
+    f.setUnderline(true);
+    lbl->setFont(f);
+    SetTextColour(lbl, kTitleGreen);
+    return lbl;
+  };
+  auto line = [this](const char* name, int x1, int y1, int x2, int y2) {
+    auto* l = new LineShape(Twips::Point(x1, y1), Twips::Point(x2, y2), this);
+    l->setObjectName(QLatin1String(name));
+    return l;
+  };
+  auto button = [this](const char* name, const QString& text, QWidget* parent, int l, int t) {
+    return Place(new QPushButton(text, parent), QLatin1String(name), l, t, kButtonWidth, kButtonHeight);
+  };
+  auto link = [this](const QString& name, int l, int t, int w) {
+    auto* lbl = Place(new HyperlinkLabel(this), name, l, t, w, 255);
+    return lbl;
+  };
+  auto combo = [this](const QString& name, int l, int t, int w) {
+    auto* cmb = Place(new FormComboBox(this), name, l, t - 30, w, 315);
+    SetTextColour(cmb, kEditableBlue);
+    cmb->hide();
+    return cmb;
+  };
+  auto box = [this](const QString& name, int l, int t, int w) {
+    auto* txt = Place(new QLineEdit(this), name, l, t, w, 285);
+    txt->setAlignment(Qt::AlignCenter);
+    SetTextColour(txt, kEditableBlue);
+    return txt;
+  };
+
+  barUnitType = kssb::CreateSideBar(this);
+  barUnitType->setObjectName(QStringLiteral("barUnitType"));
+  barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
+
+  // Header.
+  Label4 = label("Label4", QStringLiteral("Slave address: "), 480, 90, 1275);
+  LblSlave = label("LblSlave", QString(), 1755, 90, 600);
+  Label3 = label("Label3", QStringLiteral("Serial Number: "), 2520, 90, 1335);
+  LblSerial = label("LblSerial", QString(), 3855, 90, 1200);
+  Label6 = label("Label6", QStringLiteral("Unit Type: "), 5160, 90, 960);
+  LblUnitType = label("LblUnitType", QString(), 6120, 90, 2280);
+  Label6->hide();
+  LblUnitType->hide();
+  Line1 = line("Line1", 480, 405, 8400, 405);
+
+  // Analogue outputs.
+  Label1 = title("Label1", QStringLiteral("Analogue Outputs"), 480, 480, 2400);
+  ShpBackPanel = Place(new FilledShape(FilledShape::Kind::Rectangle, kPanelGrey, this), QStringLiteral("ShpBackPanel"),
+                       kColumnLeft, 780, 2 * kBoxWidth + kBoxGap, 1230);
+  Label2 = label("Label2", QStringLiteral("Variable:"), 480, 2130, 840);
+  Label7 = label("Label7", QStringLiteral("Value:"), 480, 2490, 840);
+  for (int k = 0; k < 3; ++k) {
+    const int left = ColumnLeft(k);
+    const int gaugeLeft = left + (2 * kBoxWidth + kBoxGap - 990) / 2;
+    LblAnalogueNumber[k] = label("", QString::number(k + 1), gaugeLeft - 300, 840, 240);
+    LblAnalogueNumber[k]->setObjectName(Indexed("LblAnalogueNumber", k));
+    GgeAnalogue[k] = Place(new Gauge(this), Indexed("GgeAnalogue", k), gaugeLeft, 840, 990, 510);
+    ShpAlarm[k] = Place(new FilledShape(FilledShape::Kind::Rectangle, kLiveRed, this), Indexed("ShpAlarm", k),
+                        gaugeLeft + 1050, 1215, 135, 135);
+    ShpAlarm[k]->hide();
+    Txt4Val[k] = box(Indexed("Txt4Val", k), left, 1500, kBoxWidth);
+    Txt20Val[k] = box(Indexed("Txt20Val", k), left + kBoxWidth + kBoxGap, 1500, kBoxWidth);
+    LblOutVar[k] = link(Indexed("LblOutVar", k), left, 2130, 2 * kBoxWidth + kBoxGap);
+    CmbOutVar[k] = combo(Indexed("CmbOutVar", k), left, 2130, 2 * kBoxWidth + kBoxGap);
+    LblValue[k] = label("", QString(), left, 2490, kBoxWidth);
+    LblValue[k]->setObjectName(Indexed("LblValue", k));
+    SetTextColour(LblValue[k], kLiveRed);
+    LblOutUnits[k] = link(Indexed("LblOutUnits", k), left + kBoxWidth + kBoxGap, 2490, kBoxWidth);
+    CmbOutUnits[k] = combo(Indexed("CmbOutUnits", k), left + kBoxWidth + kBoxGap, 2490, kBoxWidth);
+  }
+  Line2 = line("Line2", 480, 2850, 8400, 2850);
+
+  // Calculations.
+  Label27 = title("Label27", QStringLiteral("Calculations"), 480, 2940, 2400);
+  Line3 = line("Line3", 480, 4380, 5640, 4380);
+  Frame1 = Place(new QGroupBox(QStringLiteral("Density Referral"), this), QStringLiteral("Frame1"), 480, 3270, 2535, 1050);
+  BtnMatrix = Place(new QRadioButton(QStringLiteral("Matrix"), Frame1), QStringLiteral("BtnMatrix"), 180, 330, 1095, 255);
+  BtnAPI = Place(new QRadioButton(QStringLiteral("API"), Frame1), QStringLiteral("BtnAPI"), 180, 660, 1095, 255);
+  BtnRefCfg = button("BtnRefCfg", QStringLiteral("Configure..."), Frame1, 1080, 450);
+  fraSpecialFN =
+      Place(new QGroupBox(QStringLiteral("Special Function"), this), QStringLiteral("fraSpecialFN"), 3105, 3270, 2535, 1050);
+  LblFNtype = Place(new QLabel(fraSpecialFN), QStringLiteral("LblFNtype"), 120, 300, 2295, 255);
+  LblFNtype->setAlignment(Qt::AlignCenter);
+  SetTextColour(LblFNtype, kLiveRed);
+  BtnCfgSpecFN = button("BtnCfgSpecFN", QStringLiteral("Configure..."), fraSpecialFN, 600, 600);
+
+  // Pulse output, in the place of the viscosity referral.
+  LblPulseOutput = title("LblPulseOutput", QStringLiteral("Pulse Output"), 5880, 2940, 2400);
+  BtnFrequency = Place(new QRadioButton(QStringLiteral("Frequency"), this), QStringLiteral("BtnFrequency"), 6000, 3390,
+                       1800, 255);
+  BtnAlarms = Place(new QRadioButton(QStringLiteral("Alarms"), this), QStringLiteral("BtnAlarms"), 6000, 3750, 1800, 255);
+  LinCalculations = line("LinCalculations", 5760, 2940, 5760, 4320);
+  FraViscosityReferral = Place(new QGroupBox(QStringLiteral("Viscosity Referral"), this),
+                               QStringLiteral("FraViscosityReferral"), 5880, 3270, 2535, 1050);
+  BtnCfgRefVisc = button("BtnCfgRefVisc", QStringLiteral("Configure..."), this, 6480, 3870);
+  Line4 = line("Line4", 480, 4500, 8400, 4500);
+
+  // Alarm coverage, line pressure, averaging.
+  LblAlarmCoverage = title("LblAlarmCoverage", QStringLiteral("Alarm Coverage"), 480, 4620, 2100);
+  BtnCfgAlarms = button("BtnCfgAlarms", QStringLiteral("Configure..."), this, 480, 5040);
+  LinAlarmCoverage = line("LinAlarmCoverage", 2640, 4620, 2640, 5880);
+  linAlarms2 = line("linAlarms2", 480, 5535, 2520, 5535);
+  Label5 = title("Label5", QStringLiteral("Line Pressure"), 2760, 4620, 2400);
+  Label8 = label("Label8", QStringLiteral("Value:"), 2760, 5070, 660);
+  TxtPressure = box(QStringLiteral("TxtPressure"), 3420, 5040, 1035);
+  LblPressUnits = link(QStringLiteral("LblPressUnits"), 4515, 5070, 1125);
+  CmbPressUnits = combo(QStringLiteral("CmbPressUnits"), 4515, 5070, 1125);
+  Line5 = line("Line5", 5760, 4620, 5760, 5880);
+  Label13 = title("Label13", QStringLiteral("Averaging Time"), 5880, 4620, 2400);
+  Label15 = label("Label15", QStringLiteral("Value:"), 5880, 5070, 660);
+  LblAvg = link(QStringLiteral("LblAvg"), 6540, 5070, 1875);
+  CmbAvg = combo(QStringLiteral("CmbAvg"), 6540, 5070, 1875);
+
+  PicMoonPhase = Place(new QLabel(this), QStringLiteral("PicMoonPhase"), 1980, 5520, 480, 480);
+  PicMoonPhase->setScaledContents(true);
+  BtnOK = button("BtnOK", QStringLiteral("OK"), this, 7080, 5520);
+
+  // The back panel stays behind the gauges; each combo lies over its label.
+  ShpBackPanel->lower();
+  barUnitType->lower();
+
+  PulseOutput = new OptionGroup(this);
+  PulseOutput->Add(BtnFrequency, 1);
+  PulseOutput->Add(BtnAlarms, 0);
+  connect(PulseOutput, &OptionGroup::clicked, this, [this](int id) { id ? BtnFrequency_Click() : BtnAlarms_Click(); });
+  DensityReferral = new OptionGroup(this);
+  DensityReferral->Add(BtnAPI, 1);
+  DensityReferral->Add(BtnMatrix, 0);
+  connect(DensityReferral, &OptionGroup::clicked, this, [this](int id) { id ? BtnAPI_Click() : BtnMatrix_Click(); });
+  connect(BtnRefCfg, &QPushButton::clicked, this, &FrmBoardCfg::BtnRefCfg_Click);
+  connect(BtnCfgAlarms, &QPushButton::clicked, this, &FrmBoardCfg::BtnCfgAlarms_Click);
+  connect(BtnCfgRefVisc, &QPushButton::clicked, this, &FrmBoardCfg::BtnCfgRefVisc_Click);
+  connect(BtnCfgSpecFN, &QPushButton::clicked, this, &FrmBoardCfg::BtnCfgSpecFN_Click);
+  connect(BtnOK, &QPushButton::clicked, this, &FrmBoardCfg::BtnOK_Click);
+
+  // OK first, then the range boxes output by output.
+  QWidget* order[] = {BtnOK, Txt4Val[0], Txt20Val[0], Txt4Val[1], Txt20Val[1], Txt4Val[2], Txt20Val[2]};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void FrmBoardCfg::UpdateState() {
+  gBusy = true;
+  gAbortRequested = true;  // no message box from the slave-address check
+  const int16_t slave = GetSelectedSlaveAddress();
+  if (slave > 0) EnableThirdOutputByHARTBoard(slave);
+  gAbortRequested = false;
+
+  const BoardCfgFit fit = FitBoardCfgToUnit(IsHARTBoardFitted(slave, false));
+  for (int k = 1; k < 3; ++k) {
+    const bool shown = fit.outputShown[k];
+    for (QWidget* w : std::initializer_list<QWidget*>{LblAnalogueNumber[k], GgeAnalogue[k], Txt4Val[k], Txt20Val[k],
+                                                      ShpAlarm[k], LblOutVar[k], LblValue[k], LblOutUnits[k]})
+      w->setVisible(shown);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{LblPulseOutput, BtnFrequency, BtnAlarms, BtnCfgAlarms,
+                                                    LinAlarmCoverage, LblAlarmCoverage, LinCalculations, linAlarms2})
+    w->setVisible(fit.legacyGroups);
+  FraViscosityReferral->setVisible(fit.viscosityReferral);
+  BtnCfgRefVisc->setVisible(fit.viscosityReferral);
+  for (QWidget* w : std::initializer_list<QWidget*>{BtnMatrix, fraSpecialFN, LblFNtype, BtnCfgSpecFN})
+    w->setVisible(fit.matrixAndSpecialFunction);
+
+  const QLineEdit* last = Txt20Val[fit.lastShownOutput];
+  ShpBackPanel->resize(last->x() + last->width() - Txt4Val[0]->x(), ShpBackPanel->height());
+
+  CDatabase& db = gDatabase();
+  db.FillOptionCombo(CmbOutVar[0], 10);
+  if (fit.outputShown[1]) db.FillOptionCombo(CmbOutVar[1], 11);
+  if (fit.outputShown[2]) db.FillOptionCombo(CmbOutVar[2], 12);
+  if (fit.fillAlarmState) db.FillOptionCombo(Window<FrmAlarms>().CmbState, 28);
+  FrmSpecFN& specFN = Window<FrmSpecFN>();
+  db.FillOptionCombo(specFN.CmbFNname, 7);
+  db.FillOptionCombo(specFN.CmbFNunits, 8);
+  db.FillOptionCombo(CmbPressUnits, 26);
+  db.FillOptionCombo(CmbAvg, 9);
+  gBusy = false;
+}
+
 void FrmBoardCfg::StopBoardCfgLiveDisplay() {
   gBoardCfgLiveActive = false;
   gAbortRequested = false;
@@ -38,4 +286,124 @@ void FrmBoardCfg::StopBoardCfgLiveDisplay() {
   if (FrmSpecFN* w = ExistingWindow<FrmSpecFN>()) w->hide();
   if (FrmViscRef* w = ExistingWindow<FrmViscRef>()) w->hide();
   hide();
+}
+
+void SetPulseOutputMode(bool bFrequency) {
+  if (FrmBoardCfg* cfg = ExistingWindow<FrmBoardCfg>()) cfg->BtnCfgAlarms->setEnabled(!bFrequency);
+  FrmAlarms& alarms = Window<FrmAlarms>();
+  if (bFrequency)
+    alarms.DisableUserAlarmControls(true);
+  else if (alarms.BtnSpecial->isChecked())
+    alarms.DisableUserAlarmControls(false);
+  QCoreApplication::processEvents();
+}
+
+void EnableThirdOutputByHARTBoard(int16_t iSlave) {
+  gHARTBoardFitted = IsHARTBoardFitted(iSlave, false);
+  const bool h = gHARTBoardFitted;
+  if (FrmBoardCfg* cfg = ExistingWindow<FrmBoardCfg>()) {
+    cfg->GgeAnalogue[2]->setVisible(h);
+    cfg->Txt4Val[2]->setEnabled(h);
+    cfg->Txt20Val[2]->setEnabled(h);
+    cfg->LblOutVar[2]->setEnabled(h);
+    cfg->LblOutUnits[2]->setEnabled(h);
+    cfg->LblAnalogueNumber[2]->setEnabled(h);
+    cfg->ShpAlarm[2]->setVisible(h);
+  }
+  Window<FrmAlarms>().BtnOutput[2]->setEnabled(h);
+  Window<FrmLiveDisp>().GgeAnalogue[2]->setVisible(h);
+}
+
+void FrmBoardCfg::BtnFrequency_Click() {
+  if (gSuppressEvents & kSuppressCodeChange) return;
+  SetPulseOutputMode(true);
+  WritePulseOutputMode(true);
+}
+
+void FrmBoardCfg::BtnAlarms_Click() {
+  if (gSuppressEvents & kSuppressCodeChange) return;
+  SetPulseOutputMode(false);
+  WritePulseOutputMode(false);
+}
+
+void FrmBoardCfg::BtnAPI_Click() {
+  if (gSuppressEvents & kSuppressCodeChange) return;
+  switchDensityReferral(true);
+}
+
+void FrmBoardCfg::BtnMatrix_Click() {
+  if (gSuppressEvents & kSuppressCodeChange) return;
+  switchDensityReferral(false);
+}
+
+void FrmBoardCfg::switchDensityReferral(bool api) {
+  ReferralSwitchSeams seams;
+  seams.showNotice = [](const QString& message, const QString& title) { ShowErrorWindow(message, title); };
+  // The board's special-function choices follow the referral mode.
+  seams.afterReset = [] { Window<FrmSpecFN>().SelectSpecialFunctionType(); };
+  SwitchDensityReferral(api, seams);
+}
+
+void FrmBoardCfg::BtnRefCfg_Click() {
+  if (BtnMatrix->isChecked()) {
+    FrmMatRef& matRef = Window<FrmMatRef>();
+    matRef.show();
+    matRef.repaint();
+    QCoreApplication::processEvents();
+    gBusy = true;
+    Window<FrmMatRef>().ReadMaterialReference();
+    gBusy = false;
+  }
+  if (BtnAPI->isChecked()) {
+    FrmAPIref& apiRef = Window<FrmAPIref>();
+    apiRef.show();
+    apiRef.repaint();
+    QCoreApplication::processEvents();
+  }
+}
+
+void FrmBoardCfg::BtnCfgAlarms_Click() {
+  FrmAlarms& alarms = Window<FrmAlarms>();
+  alarms.UpdateState();
+  alarms.show();
+  alarms.repaint();
+}
+
+void FrmBoardCfg::BtnCfgSpecFN_Click() {
+  FrmSpecFN& specFN = Window<FrmSpecFN>();
+  specFN.show();
+  specFN.repaint();
+}
+
+void FrmBoardCfg::BtnCfgRefVisc_Click() {
+  FrmViscRef& viscRef = Window<FrmViscRef>();
+  viscRef.show();
+  viscRef.repaint();
+  gBusy = true;
+  Window<FrmViscRef>().ReadViscosityReference();
+  gBusy = false;
+}
+
+void FrmBoardCfg::BtnOK_Click() { StopBoardCfgLiveDisplay(); }
+
+void FrmBoardCfg::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+  // Minimising puts the window away; the live view goes on and the next
+  // board configuration command shows it again without a new read.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  gBoardCfgMinimised = true;
+  hide();
+}
+
+// Closed from its title bar: as OK, so a forgotten live view does not keep
+// running for a window that is gone (it would hold back the diagnostics view).
+void FrmBoardCfg::closeEvent(QCloseEvent* event) {
+  StopBoardCfgLiveDisplay();
+  event->accept();
+}
+
+void FrmBoardCfg::mousePressEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  BtnOK->setFocus();
 }

@@ -1,31 +1,138 @@
 #pragma once
 #include <QWidget>
+#include <array>
+#include <cstdint>
 
 namespace com {
 class ControlHost;
 }
 
+class FilledShape;
+class FormComboBox;
+class Gauge;
+class HyperlinkLabel;
+class LineShape;
+class OptionGroup;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
-// The board-configuration window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// "Board Configuration": the analogue outputs with their variable, units and
+// range, the averaging time, the line pressure, the pulse output mode, the
+// density referral mode and the buttons that open the alarm, referral and
+// special-function windows. It reads nothing by itself: the board
+// configuration read fills it and the live view refreshes its outputs.
+// Control arrays are indexed by output (0, 1, 2 for outputs 1, 2, 3).
 class FrmBoardCfg : public QWidget {
   Q_OBJECT
 
  public:
   explicit FrmBoardCfg(QWidget* parent = nullptr);
 
-  com::ControlHost* barUnitType;  // the unit-type side bar
-
+  // Fits the window to the connected unit; reads no configuration value.
   void UpdateState();
+  // Ends the live view and hides the window and its five companions.
   void StopBoardCfgLiveDisplay();
 
-  QLabel* LblSerial;
+  com::ControlHost* barUnitType;  // the unit-type side bar
+
+  QLabel* Label4;
   QLabel* LblSlave;
-  QPushButton* BtnCfgAlarms;
+  QLabel* Label3;
+  QLabel* LblSerial;
+  QLabel* Label6;
+  QLabel* LblUnitType;
+  LineShape* Line1;
+
+  QLabel* Label1;
+  FilledShape* ShpBackPanel;
+  std::array<QLabel*, 3> LblAnalogueNumber{};
+  std::array<Gauge*, 3> GgeAnalogue{};
+  std::array<FilledShape*, 3> ShpAlarm{};
+  std::array<QLineEdit*, 3> Txt4Val{};
+  std::array<QLineEdit*, 3> Txt20Val{};
+  QLabel* Label2;
+  std::array<HyperlinkLabel*, 3> LblOutVar{};
+  std::array<FormComboBox*, 3> CmbOutVar{};
+  QLabel* Label7;
+  std::array<QLabel*, 3> LblValue{};
+  std::array<HyperlinkLabel*, 3> LblOutUnits{};
+  std::array<FormComboBox*, 3> CmbOutUnits{};
+
+  QLabel* Label27;
+  LineShape* Line3;
+  QGroupBox* Frame1;
+  QRadioButton* BtnMatrix;
+  QRadioButton* BtnAPI;
   QPushButton* BtnRefCfg;
+  QGroupBox* fraSpecialFN;
+  QLabel* LblFNtype;
   QPushButton* BtnCfgSpecFN;
+
+  QLabel* LblPulseOutput;
+  QRadioButton* BtnFrequency;
+  QRadioButton* BtnAlarms;
+  LineShape* LinCalculations;
+
+  QGroupBox* FraViscosityReferral;
   QPushButton* BtnCfgRefVisc;
+
+  QLabel* LblAlarmCoverage;
+  QPushButton* BtnCfgAlarms;
+  LineShape* LinAlarmCoverage;
+  LineShape* linAlarms2;
+
+  QLabel* Label5;
+  QLabel* Label8;
+  QLineEdit* TxtPressure;
+  HyperlinkLabel* LblPressUnits;
+  FormComboBox* CmbPressUnits;
+
+  QLabel* Label13;
+  QLabel* Label15;
+  HyperlinkLabel* LblAvg;
+  FormComboBox* CmbAvg;
+
+  QLabel* PicMoonPhase;
+  QPushButton* BtnOK;
+  LineShape* Line2;
+  LineShape* Line4;
+  LineShape* Line5;
+
+  // The option groups of the pulse output (ids 1 frequency, 0 alarms) and of
+  // the density referral (ids 1 API, 0 matrix); either may have none selected.
+  OptionGroup* PulseOutput;
+  OptionGroup* DensityReferral;
+
+  void BtnFrequency_Click();
+  void BtnAlarms_Click();
+  void BtnAPI_Click();
+  void BtnMatrix_Click();
+  void BtnRefCfg_Click();
+  void BtnCfgAlarms_Click();
+  void BtnCfgRefVisc_Click();
+  void BtnCfgSpecFN_Click();
+  void BtnOK_Click();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void build();
+  void switchDensityReferral(bool api);
 };
+
+// Sets the alarm controls for the pulse output mode: frequency disables the
+// alarm coverage's "Configure..." and the alarm window's user-range controls;
+// alarms enables the button and, when "User-defined range" is ticked, those
+// controls. Yields once to window events.
+void SetPulseOutputMode(bool bFrequency);
+
+// Shows and enables the controls of analogue output 3 by the cached HART-board
+// state (kept in gHARTBoardFitted), on this window, the alarm window's
+// coverage of output 3 and the live display's third gauge.
+void EnableThirdOutputByHARTBoard(int16_t iSlave);

@@ -12,3 +12,5 @@ FrmMatRef::FrmMatRef(QWidget* parent) : QWidget(parent) {
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
 }
+
+void FrmMatRef::ReadMaterialReference() {}

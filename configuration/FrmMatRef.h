@@ -18,6 +18,9 @@ class FrmMatRef : public QWidget {
 
   com::ControlHost* barUnitType;  // the unit-type side bar
 
+  // Reads the matrix's reference temperatures and density curves.
+  void ReadMaterialReference();
+
   QLabel* LblSerial;
   QLabel* LblSlave;
 };

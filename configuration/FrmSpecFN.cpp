@@ -2,7 +2,10 @@
 
 #include <QLabel>
 
+#include <QLayout>
+
 #include "base/NamedControls.h"
+#include "platform/forms/FormComboBox.h"
 
 FrmSpecFN::FrmSpecFN(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmSpecFN"));
@@ -11,4 +14,12 @@ FrmSpecFN::FrmSpecFN(QWidget* parent) : QWidget(parent) {
   barUnitType = form.SideBar();
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
+  CmbFNname = new FormComboBox(this);
+  CmbFNname->setObjectName(QStringLiteral("CmbFNname"));
+  layout()->addWidget(CmbFNname);
+  CmbFNunits = new FormComboBox(this);
+  CmbFNunits->setObjectName(QStringLiteral("CmbFNunits"));
+  layout()->addWidget(CmbFNunits);
 }
+
+void FrmSpecFN::SelectSpecialFunctionType() {}

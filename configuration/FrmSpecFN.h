@@ -5,6 +5,7 @@ namespace com {
 class ControlHost;
 }
 
+class FormComboBox;
 class QLabel;
 
 // The special-function window.
@@ -18,6 +19,11 @@ class FrmSpecFN : public QWidget {
 
   com::ControlHost* barUnitType;  // the unit-type side bar
 
+  // Refreshes the special-function type list and its selection from the unit.
+  void SelectSpecialFunctionType();
+
   QLabel* LblSerial;
   QLabel* LblSlave;
+  FormComboBox* CmbFNname;
+  FormComboBox* CmbFNunits;
 };

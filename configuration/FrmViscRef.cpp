@@ -12,3 +12,5 @@ FrmViscRef::FrmViscRef(QWidget* parent) : QWidget(parent) {
   LblSerial = form.Label(QStringLiteral("LblSerial"));
   LblSlave = form.Label(QStringLiteral("LblSlave"));
 }
+
+void FrmViscRef::ReadViscosityReference() {}

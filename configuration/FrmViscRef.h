@@ -18,6 +18,9 @@ class FrmViscRef : public QWidget {
 
   com::ControlHost* barUnitType;  // the unit-type side bar
 
+  // Reads the referred-viscosity source, temperature and curves.
+  void ReadViscosityReference();
+
   QLabel* LblSerial;
   QLabel* LblSlave;
 };

@@ -107,9 +107,18 @@ TEST_F(ConversionsTest, FormatNumberByCodeUsesTheLocalesSymbol) {
   EXPECT_EQ(FormatNumberByCode(12.0, 3), "12");
 }
 
+TEST_F(ConversionsTest, FormatNumberByCodeOfAnEmptyValueIsZeroBelowCode20) {
+  for (int16_t code : {0, 4, 16, 19}) {
+    EXPECT_EQ(FormatNumberByCode(QVariant(), code), "0") << code;
+    EXPECT_EQ(FormatNumberByCode(QVariant(QString()), code), "0") << code;
+  }
+  for (int16_t code : {20, 24}) {
+    EXPECT_EQ(FormatNumberByCode(QVariant(), code), "") << code;
+    EXPECT_EQ(FormatNumberByCode(QVariant(QString()), code), "") << code;
+  }
+}
+
 TEST_F(ConversionsTest, FormatNumberByCodeOfNonNumbersIsEmpty) {
-  EXPECT_EQ(FormatNumberByCode(QVariant(), 3), "");
-  EXPECT_EQ(FormatNumberByCode(QVariant(QString()), 3), "");
   EXPECT_EQ(FormatNumberByCode(QVariant(QString("abc")), 3), "");
   EXPECT_EQ(FormatNumberByCode(std::numeric_limits<double>::quiet_NaN(), 3), "");
   EXPECT_EQ(FormatNumberByCode(std::numeric_limits<double>::infinity(), 23), "");

@@ -1,0 +1,71 @@
+#include "configuration/AnalogueOutputSetup.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/Globals.h"
+#include "base/VbNumber.h"
+#include "device/CDatabase.h"
+#include "platform/Cursor.h"
+
+namespace {
+
+constexpr int16_t kFirstVariableRegister = 10;
+constexpr int16_t kFirst4mARegister = 140;
+constexpr int16_t kSecondOutputVariableRegister = 11;
+
+struct TableRow {
+  int optionValue;
+  int16_t code;
+  const char* name;
+};
+constexpr TableRow kLiveQuantities[] = {
+    {0, 257, "Line density"},      {1, 258, "Ref density"},        {2, 259, "Temperature"},
+    {3, 260, "Special function"},  {4, -4, "4 mA"},                {5, -12, "12 mA"},
+    {6, -20, "20 mA"},             {8, 288, "Ref density 2"},      {9, 289, "Dynamic viscosity"},
+    {10, 290, "Kinematic viscosity"}, {11, 291, "Ref viscosity"}, {12, 292, "CII"},
+    {13, 293, "CCAI"},
+};
+
+// A range value as single precision; none when empty or out of its range.
+std::optional<float> ToSingle(const QVariant& value) {
+  const std::optional<double> v = ToDouble(value);
+  if (!v || !std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
+}  // namespace
+
+int16_t AnalogueOutputCount() {
+  if (!gIsVeltrix) return 3;
+  return gDatabase().IsSupportedRegister(kSecondOutputVariableRegister) ? 2 : 1;
+}
+
+std::optional<LiveQuantity> LiveQuantityFromOutputVariable(double optionValue) {
+  for (const TableRow& row : kLiveQuantities)
+    if (optionValue == row.optionValue) return LiveQuantity{row.code, QString::fromUtf8(row.name)};
+  return std::nullopt;
+}
+
+void ReadAnalogueOutputSetup(int16_t index) {
+  if (index < 0 || index > 3) return;
+  Cursor::SetHourglass();
+  gBusy = true;
+  const int16_t outputs = AnalogueOutputCount();
+  for (int16_t k = 0; k < outputs; ++k) {
+    CDatabase& db = gDatabase();
+    // The option value is compared exactly as read.
+    if (const std::optional<double> option = ToDouble(db.GetValue(static_cast<int16_t>(kFirstVariableRegister + k))))
+      if (const std::optional<LiveQuantity> live = LiveQuantityFromOutputVariable(*option)) {
+        gOutVariableRegister[index][k] = live->code;
+        gOutVariableName[index][k] = live->name;
+      }
+    if (const std::optional<float> v = ToSingle(db.GetValue(static_cast<int16_t>(kFirst4mARegister + 2 * k))))
+      gOut4mAValue[index][k] = *v;
+    if (const std::optional<float> v = ToSingle(db.GetValue(static_cast<int16_t>(kFirst4mARegister + 2 * k + 1))))
+      gOut20mAValue[index][k] = *v;
+    if (gAbortRequested) break;
+  }
+  Cursor::SetDefault();
+  gBusy = false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The shipped register database answering in simulation for a chosen unit,
+// with an open port and slave 1 selected, and scripted dialogs.
+#include <QDir>
+
+#include "base/Globals.h"
+#include "device/CDatabase.h"
+#include "device/ConnectionSequence.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnvironment.h"
+
+class SimulatedUnitTest : public IsolatedTest {
+ protected:
+  void SetUp() override {
+    IsolatedTest::SetUp();
+    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
+    db().Init();
+    ASSERT_TRUE(db().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    db().SetSimulationMode(true);
+    gSimulationMode = true;
+    gPortOpen = true;
+    Unit(kUnitLegacy);
+  }
+  void TearDown() override {
+    db().Init();
+    IsolatedTest::TearDown();
+  }
+  static CDatabase& db() { return gDatabase(); }
+
+  // The unit type, whether a Veltrix unit has a second analogue output, and
+  // whether a legacy unit has a HART board (the cached state the windows use).
+  static void Unit(int32_t unitType, bool secondOutput = false, bool hart = false) {
+    SetUnitType(unitType);
+    db().SetAOUT2PWMsValid(secondOutput);
+    db().SetSimValueDirect(256, QVariant::fromValue<int32_t>(hart ? 32 : 0));
+    IsHARTBoardFitted(1, true);
+  }
+  static void Sim(int16_t reg, const QVariant& value) { db().SetSimValueDirect(reg, value); }
+  static void Sim(int16_t reg, int32_t value) { db().SetSimValueDirect(reg, QVariant::fromValue<int32_t>(value)); }
+
+  ScriptedDialogs dialogs;
+};
