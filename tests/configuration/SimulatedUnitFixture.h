@@ -31,6 +31,7 @@ class SimulatedUnitTest : public IsolatedTest {
   // whether a legacy unit has a HART board (the cached state the windows use).
   static void Unit(int32_t unitType, bool secondOutput = false, bool hart = false) {
     SetUnitType(unitType);
+    gSoftwareVersion = 150;
     db().SetAOUT2PWMsValid(secondOutput);
     db().SetSimValueDirect(256, QVariant::fromValue<int32_t>(hart ? 32 : 0));
     IsHARTBoardFitted(1, true);
