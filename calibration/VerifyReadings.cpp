@@ -37,12 +37,17 @@ void PauseProcessingEvents(double seconds) {
   }
 }
 
-QString Reading(int16_t reg, int16_t code) { return FormatNumberByCode(Calibration::Unit().GetValue(reg), code); }
+// A reading that failed shows no text: "0" would pass for the device's answer.
+QString ReadingText(const QVariant& value, int16_t code) {
+  return ToDouble(value) ? FormatNumberByCode(value, code) : QString();
+}
+
+QString Reading(int16_t reg, int16_t code) { return ReadingText(Calibration::Unit().GetValue(reg), code); }
 
 void ShowDynamicViscosity(VerifyReadingsView& view) {
   UnitRegisters& unit = Calibration::Unit();
   const QVariant dynamic = unit.GetValue(289);
-  view.Show(Field::LblDynViscosityResult, FormatNumberByCode(dynamic, 4));
+  view.Show(Field::LblDynViscosityResult, ReadingText(dynamic, 4));
   const std::optional<double> source = ToDouble(unit.GetValue(403));
   QString boxText;  // an unreadable source names no viscosity
   if (source) {
@@ -50,7 +55,7 @@ void ShowDynamicViscosity(VerifyReadingsView& view) {
     if (code == kKinematicSource)
       boxText = Reading(290, 4);
     else if (code == kDynamicSource)
-      boxText = FormatNumberByCode(dynamic, 4);
+      boxText = ReadingText(dynamic, 4);
     else
       boxText = FormatNumberByCode(0.0, 4);  // referred viscosity is switched off
   }

@@ -24,6 +24,7 @@
 #include "device/ConnectionSequence.h"
 #include "live/FrmLiveDisp.h"
 #include "platform/Twips.h"
+#include "platform/forms/ActivityFrames.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"
 #include "platform/forms/HyperlinkLabel.h"
@@ -134,12 +135,12 @@ void FrmBoardCfg::build() {
   barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
 
   // Header.
-  Label4 = label("Label4", QStringLiteral("Slave address: "), 480, 90, 1275);
-  LblSlave = label("LblSlave", QString(), 1755, 90, 600);
-  Label3 = label("Label3", QStringLiteral("Serial Number: "), 2520, 90, 1335);
-  LblSerial = label("LblSerial", QString(), 3855, 90, 1200);
-  Label6 = label("Label6", QStringLiteral("Unit Type: "), 5160, 90, 960);
-  LblUnitType = label("LblUnitType", QString(), 6120, 90, 2280);
+  Label4 = label("Label4", QStringLiteral("Slave address: "), 480, 90, 1560);
+  LblSlave = label("LblSlave", QString(), 2040, 90, 600);
+  Label3 = label("Label3", QStringLiteral("Serial Number: "), 2880, 90, 1620);
+  LblSerial = label("LblSerial", QString(), 4500, 90, 1200);
+  Label6 = label("Label6", QStringLiteral("Unit Type: "), 5880, 90, 960);
+  LblUnitType = label("LblUnitType", QString(), 6840, 90, 1560);
   Label6->hide();
   LblUnitType->hide();
   Line1 = line("Line1", 480, 405, 8400, 405);
@@ -173,7 +174,7 @@ void FrmBoardCfg::build() {
 
   // Calculations.
   Label27 = title("Label27", QStringLiteral("Calculations"), 480, 2940, 2400);
-  Line3 = line("Line3", 480, 4380, 5640, 4380);
+  Line3 = line("Line3", 5760, 2940, 5760, 4380);
   Frame1 = Place(new QGroupBox(QStringLiteral("Density Referral"), this), QStringLiteral("Frame1"), 480, 3270, 2535, 1050);
   BtnMatrix = Place(new QRadioButton(QStringLiteral("Matrix"), Frame1), QStringLiteral("BtnMatrix"), 180, 330, 1095, 255);
   BtnAPI = Place(new QRadioButton(QStringLiteral("API"), Frame1), QStringLiteral("BtnAPI"), 180, 660, 1095, 255);
@@ -190,17 +191,17 @@ void FrmBoardCfg::build() {
   BtnFrequency = Place(new QRadioButton(QStringLiteral("Frequency"), this), QStringLiteral("BtnFrequency"), 6000, 3390,
                        1800, 255);
   BtnAlarms = Place(new QRadioButton(QStringLiteral("Alarms"), this), QStringLiteral("BtnAlarms"), 6000, 3750, 1800, 255);
-  LinCalculations = line("LinCalculations", 5760, 2940, 5760, 4320);
+  LinCalculations = line("LinCalculations", 5760, 2940, 5760, 4380);
   FraViscosityReferral = Place(new QGroupBox(QStringLiteral("Viscosity Referral"), this),
                                QStringLiteral("FraViscosityReferral"), 5880, 3270, 2535, 1050);
   BtnCfgRefVisc = button("BtnCfgRefVisc", QStringLiteral("Configure..."), this, 6480, 3870);
-  Line4 = line("Line4", 480, 4500, 8400, 4500);
+  Line4 = line("Line4", 2640, 4500, 8400, 4500);
 
   // Alarm coverage, line pressure, averaging.
   LblAlarmCoverage = title("LblAlarmCoverage", QStringLiteral("Alarm Coverage"), 480, 4620, 2100);
   BtnCfgAlarms = button("BtnCfgAlarms", QStringLiteral("Configure..."), this, 480, 5040);
   LinAlarmCoverage = line("LinAlarmCoverage", 2640, 4620, 2640, 5880);
-  linAlarms2 = line("linAlarms2", 480, 5535, 2520, 5535);
+  linAlarms2 = line("linAlarms2", 480, 4500, 2640, 4500);
   Label5 = title("Label5", QStringLiteral("Line Pressure"), 2760, 4620, 2400);
   Label8 = label("Label8", QStringLiteral("Value:"), 2760, 5070, 660);
   TxtPressure = box(QStringLiteral("TxtPressure"), 3420, 5040, 1035);
@@ -212,8 +213,9 @@ void FrmBoardCfg::build() {
   LblAvg = link(QStringLiteral("LblAvg"), 6540, 5070, 1875);
   CmbAvg = combo(QStringLiteral("CmbAvg"), 6540, 5070, 1875);
 
-  PicMoonPhase = Place(new QLabel(this), QStringLiteral("PicMoonPhase"), 1980, 5520, 480, 480);
+  PicMoonPhase = Place(new QLabel(this), QStringLiteral("PicMoonPhase"), 6420, 5460, 480, 480);
   PicMoonPhase->setScaledContents(true);
+  PicMoonPhase->setPixmap(ActivityFrames::Frame(0));
   BtnOK = button("BtnOK", QStringLiteral("OK"), this, 7080, 5520);
 
   // The back panel stays behind the gauges; each combo lies over its label.
