@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/Windows.h"
+#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"

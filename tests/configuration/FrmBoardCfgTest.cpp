@@ -12,8 +12,8 @@
 
 #include "SimulatedUnitFixture.h"
 #include "app/BackgroundTimers.h"
-#include "app/VbNumber.h"
-#include "app/Windows.h"
+#include "base/VbNumber.h"
+#include "base/Windows.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmMatRef.h"
