@@ -12,7 +12,6 @@ namespace {
 
 constexpr int16_t kFirstVariableRegister = 10;
 constexpr int16_t kFirst4mARegister = 140;
-constexpr int16_t kSecondOutputVariableRegister = 11;
 
 struct TableRow {
   int optionValue;
@@ -36,14 +35,9 @@ std::optional<float> ToSingle(const QVariant& value) {
 
 }  // namespace
 
-int16_t AnalogueOutputCount() {
-  if (!gIsVeltrix) return 3;
-  return gDatabase().IsSupportedRegister(kSecondOutputVariableRegister) ? 2 : 1;
-}
-
-std::optional<LiveQuantity> LiveQuantityFromOutputVariable(double optionValue) {
+std::optional<OutputQuantity> LiveQuantityFromOutputVariable(double optionValue) {
   for (const TableRow& row : kLiveQuantities)
-    if (optionValue == row.optionValue) return LiveQuantity{row.code, QString::fromUtf8(row.name)};
+    if (optionValue == row.optionValue) return OutputQuantity{row.code, QString::fromUtf8(row.name)};
   return std::nullopt;
 }
 
@@ -51,12 +45,12 @@ void ReadAnalogueOutputSetup(int16_t index) {
   if (index < 0 || index > 3) return;
   Cursor::SetHourglass();
   gBusy = true;
-  const int16_t outputs = AnalogueOutputCount();
-  for (int16_t k = 0; k < outputs; ++k) {
+  const int outputs = AnalogueOutputCount();
+  for (int k = 0; k < outputs; ++k) {
     CDatabase& db = gDatabase();
     // The option value is compared exactly as read.
     if (const std::optional<double> option = ToDouble(db.GetValue(static_cast<int16_t>(kFirstVariableRegister + k))))
-      if (const std::optional<LiveQuantity> live = LiveQuantityFromOutputVariable(*option)) {
+      if (const std::optional<OutputQuantity> live = LiveQuantityFromOutputVariable(*option)) {
         gOutVariableRegister[index][k] = live->code;
         gOutVariableName[index][k] = live->name;
       }

@@ -3,20 +3,18 @@
 #include <cstdint>
 #include <optional>
 
-// How many analogue outputs the connected unit has: 3 on a legacy unit; on a
-// Veltrix unit 2 when register 11 (the second output's variable) is
-// supported, else 1.
-int16_t AnalogueOutputCount();
+// AnalogueOutputCount(): how many analogue outputs the connected unit has.
+#include "live/LiveQuantities.h"
 
 // The live quantity an output carries, from the option value of its variable
 // register (10, 11, 12): the register holding its live value, or -4, -12, -20
 // for an output held at a fixed 4, 12 or 20 mA. None for option value 7 and
 // any value outside the table.
-struct LiveQuantity {
+struct OutputQuantity {
   int16_t code;
   QString name;
 };
-std::optional<LiveQuantity> LiveQuantityFromOutputVariable(double optionValue);
+std::optional<OutputQuantity> LiveQuantityFromOutputVariable(double optionValue);
 
 // Fills table set `index` (0 to 2 the live display's rows, 3 the
 // configuration windows) of the live output tables from the device the comms

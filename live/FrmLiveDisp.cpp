@@ -12,6 +12,7 @@
 #include "base/Windows.h"
 #include "app/WindowServices.h"
 #include "controls/sidebar/SideBarHost.h"
+#include "configuration/AnalogueOutputSetup.h"
 #include "connection/FrmComms.h"
 #include "live/FrmGraph.h"
 #include "live/FrmLiveSetup.h"
@@ -277,6 +278,7 @@ void FrmLiveDisp::InstallHooks() {
     return items;
   };
   h.HideOtherForms = [](const QString& keep) { HideOtherForms(keep); };
+  h.ReadAnalogueOutputSetup = [](int16_t row) { ReadAnalogueOutputSetup(row); };
   h.GraphVisible = [] { return WindowVisible<FrmGraph>(); };
   h.ShowGraph = [] {
     FrmGraph& graph = Window<FrmGraph>();

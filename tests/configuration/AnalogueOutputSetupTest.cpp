@@ -19,7 +19,7 @@ TEST_F(AnalogueOutputSetupTest, EveryOptionValueMapsToItsLiveQuantity) {
                       {10, 290, "Kinematic viscosity"}, {11, 291, "Ref viscosity"}, {12, 292, "CII"},
                       {13, 293, "CCAI"}};
   for (const Row& r : rows) {
-    const std::optional<LiveQuantity> live = LiveQuantityFromOutputVariable(r.option);
+    const std::optional<OutputQuantity> live = LiveQuantityFromOutputVariable(r.option);
     ASSERT_TRUE(live) << r.option;
     EXPECT_EQ(live->code, r.code) << r.option;
     EXPECT_EQ(live->name, QString::fromLatin1(r.name)) << r.option;
