@@ -16,6 +16,7 @@
 #include "app/WindowServices.h"
 #include "app/frmForkInStartupWarning.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "base/Windows.h"
 #include "connection/FrmComms.h"
@@ -97,7 +98,7 @@ void ShowAlarms(uint32_t status, int16_t slave) {
 }  // namespace
 
 void CheckTransducerAlarms() {
-  Cursor::SetHourglass();
+  HourglassGuard hourglass;
   if (!gPortOpen) {
     if (WindowVisible<FrmAlert>()) ExistingWindow<FrmAlert>()->hide();
   } else {
@@ -116,11 +117,10 @@ void CheckTransducerAlarms() {
       }
     }
   }
-  Cursor::SetDefault();
 }
 
 bool CheckDeviceChanged() {
-  Cursor::SetHourglass();
+  HourglassGuard hourglass;
   bool changed = false;
   if (gDeviceIdentified) {
     // Set, so that the slave-address check shows no message.
@@ -132,6 +132,7 @@ bool CheckDeviceChanged() {
         const std::optional<uint32_t> serial = RegisterBits(gDatabase().GetValue(kSerialNumberRegister));
         if (serial && static_cast<int32_t>(*serial) != gSerialNumber) {
           changed = true;
+          // The user reads the message with the normal pointer.
           Cursor::SetDefault();
           Dialogs::MsgBox(QStringLiteral("The attached device appears to have been changed. All windows will now "
                                          "close. Please reconnect to the device to start up again."),
@@ -150,7 +151,6 @@ bool CheckDeviceChanged() {
     }
     gAbortRequested = savedAbort;
   }
-  Cursor::SetDefault();
   return changed;
 }
 

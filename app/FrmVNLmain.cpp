@@ -252,7 +252,7 @@ void FrmVNLmain::BuildTitle() {
 void FrmVNLmain::SetStatusText(const QString& lpszText) { PnlInfo_->setText(lpszText); }
 
 void FrmVNLmain::UpdateState() {
-  const bool notDynamic = gUnitType != 3;
+  const bool notDynamic = gUnitType != kUnitVS31Dynamic;
   MenuItem("MnuRefViscosity")->setVisible(RefViscosityMenuVisible());
   for (const char* name : {"MnuDensReferral", "MnuSpecial", "MnuWorking", "MnuVerify", "MnuRegRW"})
     MenuItem(name)->setVisible(notDynamic);
@@ -314,7 +314,7 @@ bool FrmVNLmain::ConfirmStoppingLiveViews(const QString& sentence) {
 void FrmVNLmain::StopEveryLiveView() {
   if (gDataLoggingLiveActive) Window<FrmLiveDisp>().StopDataLoggingLiveDisplay();
   if (gBoardCfgLiveActive) {
-    if (gUnitType == 3)
+    if (gUnitType == kUnitVS31Dynamic)
       Window<frmDynamicBoardCfg>().StopDynamicBoardCfgLiveDisplay();
     else
       Window<FrmBoardCfg>().StopBoardCfgLiveDisplay();

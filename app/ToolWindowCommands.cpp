@@ -12,10 +12,10 @@
 
 #include "app/BackgroundChecks.h"
 #include "app/FrmPleaseWait.h"
-#include "platform/PaintNow.h"
 #include "app/FrmVNLmain.h"
 #include "app/WindowServices.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "base/Windows.h"
 #include "calibration/FrmVerify.h"
@@ -38,6 +38,7 @@
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "platform/PaintNow.h"
 #include "platform/Twips.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
@@ -46,7 +47,6 @@ namespace {
 
 constexpr uint32_t kOptionBoardBit = 128;
 constexpr int kPleaseWaitHeightTwips = 1100;
-constexpr int32_t kUnitDynamicViscometer = 3;
 
 ToolWindowCommands::Operations& operations() {
   static ToolWindowCommands::Operations ops;
@@ -105,7 +105,7 @@ bool ProceedAnyway(const QString& question) {
 
 // The board configuration command after the guard, with gBusy already set.
 void OpenBoardConfiguration(int16_t slave) {
-  if (gUnitType == kUnitDynamicViscometer) {
+  if (gUnitType == kUnitVS31Dynamic) {
     frmDynamicBoardCfg& dynamic = Window<frmDynamicBoardCfg>();
     ShowAndRepaint(dynamic);
     dynamic.LoadCurrentValues();
@@ -123,12 +123,14 @@ void OpenBoardConfiguration(int16_t slave) {
     return;
   }
 
-  Cursor::SetHourglass();
-  ShowPleaseWait(QStringLiteral("Checking for HART card"));
-  gHARTBoardFitted = IsHARTBoardFitted(slave, false);
-  ShowPleaseWait(QStringLiteral("Checking for option card"));
-  const QVariant status = gDatabase().GetValue(StatusBits::kRegister);
-  Cursor::SetDefault();
+  QVariant status;
+  {
+    HourglassGuard hourglass;
+    ShowPleaseWait(QStringLiteral("Checking for HART card"));
+    gHARTBoardFitted = IsHARTBoardFitted(slave, false);
+    ShowPleaseWait(QStringLiteral("Checking for option card"));
+    status = gDatabase().GetValue(StatusBits::kRegister);
+  }
 
   if (gHARTBoardFitted &&
       !ProceedAnyway(QStringLiteral("HART board detected (configuration may be set by HART). Proceed anyway?")))

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-int32_t gUnitType = 0;
+int32_t gUnitType = kUnitTR21Standard;
 bool gIsViscometer = false;
 bool gIsVeltrix = false;
 int16_t gSoftwareVersion = 0;
@@ -11,6 +11,7 @@ bool gDeviceIdentified = false;
 bool gPortOpen = false;
 int16_t gComPort = 1;
 bool gHARTBoardFitted = false;
+bool gHARTBoardAtConnection = false;
 
 bool gSimulationMode = false;
 bool gLeaveSimulationPending = false;
@@ -77,13 +78,13 @@ const bool kInitialised = [] {
 }
 
 void ResetGlobals() {
-  gUnitType = 0;
+  gUnitType = kUnitTR21Standard;
   gIsViscometer = gIsVeltrix = false;
   gSoftwareVersion = 0;
   gSerialNumber = 0;
   gDeviceIdentified = gPortOpen = false;
   gComPort = 1;
-  gHARTBoardFitted = false;
+  gHARTBoardFitted = gHARTBoardAtConnection = false;
   gSimulationMode = gLeaveSimulationPending = gSimulateSwitching = false;
   gBusy = gAbortRequested = gAbortableOperation = gBoardResetting = false;
   gLoadInProgress = gDumpInProgress = gAutoDetectCancelled = false;
@@ -126,7 +127,7 @@ void ResetGlobals() {
 
 void SetUnitType(int32_t unitType) {
   gUnitType = unitType;
-  gIsViscometer = unitType >= 3 && unitType <= 5;
+  gIsViscometer = unitType >= kUnitVS31Dynamic && unitType <= kUnitVS31Quellmont;
   gIsVeltrix = unitType != kUnitNone && unitType != kUnitLegacy;
 }
 

@@ -6,11 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Codes.h"
 #include "base/Services.h"
-
-// Unit types of the connected device.
-constexpr int32_t kUnitNone = -999;
-constexpr int32_t kUnitLegacy = -1;
 
 // Errors of the selected-slave-address query. Both are negative so that a
 // caller's "below 1" test catches them.
@@ -32,6 +29,8 @@ extern bool gDeviceIdentified;
 extern bool gPortOpen;
 extern int16_t gComPort;
 extern bool gHARTBoardFitted;
+// The HART-board state read at the last connection (IsHARTBoardFitted's cache).
+extern bool gHARTBoardAtConnection;
 
 // Simulation.
 extern bool gSimulationMode;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "base/Globals.h"
+#include "platform/Cursor.h"
 
 // Sets bits of gSuppressEvents for its lifetime and then puts back the value
 // the flags had before, so that a nested suppression never ends an outer one.
@@ -19,4 +20,15 @@ class SuppressEventsGuard {
 
  private:
   int16_t saved_;
+};
+
+// Puts the hourglass up for its lifetime and the default pointer back
+// however the scope ends. The pointer is one state, not a stack: the end of
+// any guard clears every hourglass.
+class HourglassGuard {
+ public:
+  HourglassGuard() { Cursor::SetHourglass(); }
+  ~HourglassGuard() { Cursor::SetDefault(); }
+  HourglassGuard(const HourglassGuard&) = delete;
+  HourglassGuard& operator=(const HourglassGuard&) = delete;
 };

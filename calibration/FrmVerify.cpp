@@ -15,11 +15,11 @@
 
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/Windows.h"
 #include "calibration/AirPointCheck.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "live/FrmDiagnostics.h"
-#include "platform/Cursor.h"
 #include "platform/Twips.h"
 #include "platform/forms/EntryFilter.h"
 
@@ -375,14 +375,13 @@ void FrmVerify::BtnOK_Click() {
 }
 
 void FrmVerify::CalculateAirPointCheck() {
-  Cursor::SetHourglass();
+  HourglassGuard hourglass;
   LblAirCheckResult->clear();
   Repaint(LblAirCheckResult);
   LblPleaseWait->show();
   Repaint(LblPleaseWait);
   LblAirCheckResult->setText(AirPointCheckCaption());
   LblPleaseWait->hide();
-  Cursor::SetDefault();
 }
 
 void FrmVerify::ShowRefViscosityControls(bool bShow) {

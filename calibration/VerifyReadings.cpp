@@ -5,12 +5,12 @@
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "base/WaitSeconds.h"
 #include "calibration/MeasureQ.h"
 #include "calibration/UnitRegisters.h"
 #include "platform/Clock.h"
-#include "platform/Cursor.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void ShowDynamicViscosity(VerifyReadingsView& view) {
 }  // namespace
 
 void RefreshVerifyValues(int32_t mask, VerifyReadingsView& view) {
-  Cursor::SetHourglass();
+  HourglassGuard hourglass;
   view.ShowUpdating(true);
   PauseProcessingEvents(kOpeningPauseSeconds);
 
@@ -96,5 +96,4 @@ void RefreshVerifyValues(int32_t mask, VerifyReadingsView& view) {
   }
 
   view.ShowUpdating(false);
-  Cursor::SetDefault();
 }

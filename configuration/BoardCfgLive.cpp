@@ -19,7 +19,7 @@ void UpdateBoardCfgLiveDisplay() {
     return;
   }
   QWidget* active = QApplication::activeWindow();
-  QWidget* view = gUnitType == 3 ? static_cast<QWidget*>(ExistingWindow<frmDynamicBoardCfg>())
+  QWidget* view = gUnitType == kUnitVS31Dynamic ? static_cast<QWidget*>(ExistingWindow<frmDynamicBoardCfg>())
                                  : static_cast<QWidget*>(ExistingWindow<FrmBoardCfg>());
   if (!view || active != view) return;
   gLiveOutputIndex = static_cast<int16_t>((gLiveOutputIndex + 1) % 4);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "base/WaitSeconds.h"
 #include "base/Windows.h"
@@ -104,9 +105,10 @@ bool AutoDetectDevices() {
     comms.CmbResponses->addItem(QStringLiteral("None"));
     gCommsManager().ClosePort();
   }
-  gSuppressEvents = static_cast<int16_t>(gSuppressEvents | kSuppressCodeChange);
-  comms.CmbResponses->setCurrentIndex(0);
-  gSuppressEvents = static_cast<int16_t>(gSuppressEvents & ~kSuppressCodeChange);
+  {
+    SuppressEventsGuard quiet(kSuppressCodeChange);
+    comms.CmbResponses->setCurrentIndex(0);
+  }
   if (comms.CmbResponses->itemText(0) != QLatin1String("None")) {
     const uint32_t replies = gCommsManager().RepliesReceived();
     comms.CmbResponses_Click();

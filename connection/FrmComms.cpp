@@ -17,13 +17,13 @@
 #include "app/WindowServices.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/Windows.h"
 #include "connection/AutoDetectDevices.h"
 #include "controls/serialport/KSSerialCommsIds.h"
 #include "device/CCommsManager.h"
 #include "device/ConnectionSequence.h"
 #include "device/DispatchSerialLink.h"
-#include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/PaintNow.h"
 #include "platform/SerialPorts.h"
@@ -199,11 +199,8 @@ void FrmComms::ShowNoConnection() {
 }
 
 void FrmComms::BtnConnect_Click() {
-  Cursor::SetHourglass();
   // The pointer comes back however the connection ends.
-  struct DefaultPointer {
-    ~DefaultPointer() { Cursor::SetDefault(); }
-  } pointer;
+  HourglassGuard hourglass;
   CCommsManager& comms = gCommsManager();
   // Before the port closes: the diagnostics that this ends write their last
   // registers to the unit still connected.

@@ -4,14 +4,14 @@
 
 uint8_t AvailabilityBitOfUnitType(int32_t unitType) {
   switch (unitType) {
-    case -1: return UnitBit::Legacy;
-    case 0: return UnitBit::Standard;
-    case 1: return UnitBit::MediumQ;
-    case 2: return UnitBit::MediumHighQ;
-    case 3: return UnitBit::Dynamic;
-    case 4: return UnitBit::Lenvara;
-    case 6: return UnitBit::Fork;
-    default: return UnitBit::Quellmont;  // type 5, no unit identified, unknown codes
+    case kUnitLegacy: return UnitBit::Legacy;
+    case kUnitTR21Standard: return UnitBit::Standard;
+    case kUnitTR21MediumQ: return UnitBit::MediumQ;
+    case kUnitTR21MediumHighQ: return UnitBit::MediumHighQ;
+    case kUnitVS31Dynamic: return UnitBit::Dynamic;
+    case kUnitVS31Lenvara: return UnitBit::Lenvara;
+    case kUnitFQ11: return UnitBit::Fork;
+    default: return UnitBit::Quellmont;  // kUnitVS31Quellmont, no unit identified, unknown codes
   }
 }
 
@@ -83,12 +83,12 @@ QString CDatabase::GetRegisterDescription(int16_t iModbusReg) const {
 
 uint8_t CDatabase::GetDisplayType(int16_t iModbusReg) const {
   const RegisterLocation* loc = Location(iModbusReg);
-  return loc ? loc->DisplayType : 3;
+  return loc ? loc->DisplayType : kDisplayText;
 }
 
 uint8_t CDatabase::GetCommsType(int16_t iModbusReg) const {
   const RegisterLocation* loc = Location(iModbusReg);
-  return loc ? loc->CommsType : 1;
+  return loc ? loc->CommsType : kCommsInt;
 }
 
 uint8_t CDatabase::GetUnitsType(int16_t iModbusReg) const {
@@ -99,7 +99,7 @@ uint8_t CDatabase::GetUnitsType(int16_t iModbusReg) const {
 bool CDatabase::IsReadOnlyRegister(int16_t iModbusReg) const {
   const RegisterLocation* loc = Location(iModbusReg);
   if (!loc) return true;
-  return loc->AlwaysReadOnly || (gUnitType == 3 && loc->DynamicReadOnly);
+  return loc->AlwaysReadOnly || (gUnitType == kUnitVS31Dynamic && loc->DynamicReadOnly);
 }
 
 bool CDatabase::IsSupportedOptionIndex(int16_t iModbusReg, int16_t iOptionIndex) const {
@@ -117,7 +117,7 @@ int16_t CDatabase::OptionIndexFromValue(int16_t iModbusReg, int32_t lOptionValue
 
 int CDatabase::RegistersPerValue(uint8_t byCommsType) {
   switch (byCommsType) {
-    case 2: case 3: case 4: case 6: return byCommsType;
+    case kCommsText8: case kCommsText12: case kCommsText16: case kCommsText24: return byCommsType;
     default: return 1;
   }
 }

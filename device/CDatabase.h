@@ -57,8 +57,8 @@ class CDatabase {
   const RegisterOption* Option(int iModbusReg, int iOptionIndex) const;
 
   QString GetRegisterDescription(int16_t iModbusReg) const;  // "" out of range
-  uint8_t GetDisplayType(int16_t iModbusReg) const;          // 3 out of range
-  uint8_t GetCommsType(int16_t iModbusReg) const;            // 1 out of range
+  uint8_t GetDisplayType(int16_t iModbusReg) const;          // kDisplayText out of range
+  uint8_t GetCommsType(int16_t iModbusReg) const;            // kCommsInt out of range
   uint8_t GetUnitsType(int16_t iModbusReg) const;            // 255 out of range
 
   // Writes refused on every unit, or on the dynamic viscometer for registers so

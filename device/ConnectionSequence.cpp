@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Auxlib.h"
-#include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -42,17 +42,6 @@ void showSlaveAddress(int16_t address) {
 void showSerialNumber(int32_t serial) {
   if (hooks().showSerialNumber) hooks().showSerialNumber(serial);
 }
-
-// Puts the hourglass up and takes it down again however the scope ends.
-class HourglassScope {
- public:
-  HourglassScope() { Cursor::SetHourglass(); }
-  ~HourglassScope() { Cursor::SetDefault(); }
-  HourglassScope(const HourglassScope&) = delete;
-  HourglassScope& operator=(const HourglassScope&) = delete;
-};
-
-bool g_hartBoardFitted = false;
 
 }  // namespace
 
@@ -128,15 +117,15 @@ void ReadSlaveAddressAndSerialNumber() {
 
 bool IsHARTBoardFitted(int16_t /*iSlaveAddress*/, bool bReRead) {
   if (bReRead) {
-    g_hartBoardFitted = false;
+    gHARTBoardAtConnection = false;
     const std::optional<int32_t> status = ReadInteger(IdentityRegister::Status);
-    g_hartBoardFitted = status && (*status & kStatusHARTBoardBit) != 0 && !gIsVeltrix;
+    gHARTBoardAtConnection = status && (*status & kStatusHARTBoardBit) != 0 && !gIsVeltrix;
   }
-  return g_hartBoardFitted;
+  return gHARTBoardAtConnection;
 }
 
 void ConnectToSelectedSlave() {
-  HourglassScope hourglass;
+  HourglassGuard hourglass;
   // "None" and an empty list address slave 0, which no device answers.
   const std::optional<uint8_t> listed = ToByte(NumberTextValue(selectedResponder()));
   const uint8_t slave = listed.value_or(0);

@@ -9,11 +9,7 @@
 #include <functional>
 #include <optional>
 
-// Unit type codes of the simulated and real devices.
-constexpr int32_t kUnitTR21Standard = 0;
-constexpr int32_t kUnitVS31Dynamic = 3;
-constexpr int32_t kUnitVS31Quellmont = 5;
-constexpr int32_t kUnitFQ11 = 6;
+#include "base/Codes.h"
 
 // Registers the identification reads.
 namespace IdentityRegister {

@@ -44,7 +44,7 @@ float Variance(const QVariant& variance) {
 // A register image of a value for an integer-like register. Bit patterns
 // (hexadecimal and bit-mask registers) may also be written unsigned.
 std::optional<int32_t> IntegerImage(const QVariant& value, uint8_t byDisplayType) {
-  if (byDisplayType == 2 || byDisplayType == 8) {
+  if (byDisplayType == kDisplayHex || byDisplayType == kDisplayBits) {
     const std::optional<uint32_t> pattern = BitPatternOf(value);
     if (!pattern) return std::nullopt;
     return static_cast<int32_t>(*pattern);
@@ -63,14 +63,14 @@ bool StoreValueInBuffer(const QVariant& value, const RegisterLocation& loc, QVar
     return true;
   }
   switch (loc.DisplayType) {
-    case 0: {
+    case kDisplayFloat: {
       const std::optional<double> number = ToDouble(value);
       if (!number || !std::isfinite(*number) || std::fabs(*number) > FLT_MAX) return false;
       DatabaseComms::FloatToBufferValue(static_cast<float>(*number), buffer, 0);
       return true;
     }
-    case 3:
-    case 4:
+    case kDisplayText:
+    case kDisplayPacked:
       DatabaseComms::StringToBufferValues(value.toString(), buffer, 0, 1);
       return true;
     default: {
@@ -152,7 +152,7 @@ bool CDatabase::IsSupportedRegister(int16_t iModbusReg) const {
   if (!AppliesToCurrentUnit(loc.Availability)) return false;
   if (gSoftwareVersion < loc.RequiredSWIssue) return !gIsVeltrix && IsAOUT2PWMRegister(iModbusReg);
 
-  if (gUnitType == 3) {
+  if (gUnitType == kUnitVS31Dynamic) {
     // Registers that the dynamic viscometer's software gained in later versions.
     struct Limit {
       int16_t first, last, version;
@@ -166,7 +166,7 @@ bool CDatabase::IsSupportedRegister(int16_t iModbusReg) const {
 
   if (IsAOUT2PWMRegister(iModbusReg) && gUnitType != kUnitLegacy) {
     // Only the simulated units that really have the second output offer it.
-    if (bSimMode_ && gUnitType != 3 && gUnitType != 5) return false;
+    if (bSimMode_ && gUnitType != kUnitVS31Dynamic && gUnitType != kUnitVS31Quellmont) return false;
     return bAOUT2PWMsValid_;
   }
   return true;
@@ -175,10 +175,10 @@ bool CDatabase::IsSupportedRegister(int16_t iModbusReg) const {
 QVariant CDatabase::InterpretValue(const QVariantList& varReadValues, int16_t iIndex, uint8_t byDisplayType) const {
   if (iIndex < 0 || iIndex >= varReadValues.size()) return {};
   switch (byDisplayType) {
-    case 0:
+    case kDisplayFloat:
       return DatabaseComms::BufferValueToFloat(varReadValues, iIndex);
-    case 3:
-    case 4:
+    case kDisplayText:
+    case kDisplayPacked:
       return DatabaseComms::BufferValuesToString(varReadValues, iIndex, 1);
     default:
       return varReadValues[iIndex];
@@ -192,9 +192,11 @@ void CDatabase::GetRegisterMapDetails(std::vector<bool>& bRegisterValid, std::ve
     bRegisterValid[static_cast<size_t>(r)] = IsSupportedRegister(r);
     const uint8_t comms = Locations_[r].CommsType;
     switch (comms) {
-      case 0: byDataType[static_cast<size_t>(r)] = 1; break;
-      case 1: byDataType[static_cast<size_t>(r)] = 0; break;
-      case 2: case 3: case 4: case 6: byDataType[static_cast<size_t>(r)] = comms; break;
+      case kCommsFloat: byDataType[static_cast<size_t>(r)] = 1; break;
+      case kCommsInt: byDataType[static_cast<size_t>(r)] = 0; break;
+      case kCommsText8: case kCommsText12: case kCommsText16: case kCommsText24:
+        byDataType[static_cast<size_t>(r)] = comms;
+        break;
       default: break;  // no pool type of its own: the entry keeps what it had
     }
   }

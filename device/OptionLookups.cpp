@@ -1,9 +1,11 @@
 #include "device/OptionLookups.h"
 
 #include <QComboBox>
+#include <optional>
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
@@ -79,8 +81,8 @@ int32_t OptionValueFromPosition(int16_t iModbusReg, int16_t iPosition) {
 
 void SelectComboItemByText(QComboBox* cmb, const QString& strText, bool bKeepEvents) {
   if (!cmb) return;
-  const int16_t saved = gSuppressEvents;
-  if (!bKeepEvents) gSuppressEvents = static_cast<int16_t>(gSuppressEvents | kSuppressCodeChange);
+  std::optional<SuppressEventsGuard> quiet;
+  if (!bKeepEvents) quiet.emplace(kSuppressCodeChange);
   int index = 0;
   for (int i = cmb->count() - 1; i >= 0; --i) {
     if (cmb->itemText(i) == strText) {
@@ -89,5 +91,4 @@ void SelectComboItemByText(QComboBox* cmb, const QString& strText, bool bKeepEve
     }
   }
   if (cmb->count() > 0) cmb->setCurrentIndex(index);
-  if (!bKeepEvents) gSuppressEvents = saved;
 }

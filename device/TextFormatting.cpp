@@ -253,21 +253,21 @@ bool FitsInt32(const QString& digits) {
 QString CTextManager::FormatValue(int16_t iModbusReg, const QVariant& varValue, const QString& strFormat) const {
   if (!varValue.isValid() || varValue.isNull()) return QString();
   switch (gDatabase().GetDisplayType(iModbusReg)) {
-    case 0:
+    case kDisplayFloat:
       return FormatFloat(varValue, strFormat);
-    case 1: {
+    case kDisplayDecimal: {
       const std::optional<int32_t> value = Int32Of(varValue);
       return value ? QString::number(*value) : VariantText(varValue);
     }
-    case 2: {
+    case kDisplayHex: {
       const std::optional<uint32_t> pattern = BitPatternOf(varValue);
       return pattern ? QStringLiteral("&H") + FormatAsHex(static_cast<int32_t>(*pattern), 8) : VariantText(varValue);
     }
-    case 3:
+    case kDisplayText:
       return VariantText(varValue);
-    case 4:
+    case kDisplayPacked:
       return UnpackASCII(VariantText(varValue));
-    case 5: {
+    case kDisplayDate: {
       const std::optional<int32_t> v = Int32Of(varValue);
       if (!v) return VariantText(varValue);
       const int32_t yy = *v % 100;
@@ -275,20 +275,20 @@ QString CTextManager::FormatValue(int16_t iModbusReg, const QVariant& varValue, 
       const int32_t dd = (*v - yy - 100 * mm) / 10000;
       return DateText(RolledDate(yy, mm, dd));
     }
-    case 6: {
+    case kDisplayDateBytes: {
       const std::optional<uint32_t> v = BitPatternOf(varValue);
       if (!v) return VariantText(varValue);
       return DateText(RolledDate(static_cast<int>(*v & 0xFF), static_cast<int>((*v >> 8) & 0xFF),
                                  static_cast<int>((*v >> 16) & 0xFF)));
     }
-    case 7: {
+    case kDisplayOption: {
       const std::optional<int32_t> value = Int32Of(varValue);
       if (!value) return VariantText(varValue);
       const QString option = gDatabase().OptionStringFromValue(iModbusReg, *value);
       if (strFormat == QStringLiteral("TO")) return option;
       return QString::number(*value) + QStringLiteral(" (") + option + QStringLiteral(")");
     }
-    case 8: {
+    case kDisplayBits: {
       const std::optional<uint32_t> pattern = BitPatternOf(varValue);
       return pattern ? BitMaskText(iModbusReg, *pattern, strFormat) : VariantText(varValue);
     }
@@ -313,38 +313,38 @@ QString CTextManager::FormatFloat(const QVariant& varValue, const QString& strFo
 QVariant CTextManager::InterpretValue(int16_t iModbusReg, const QString& strValue) const {
   const CDatabase& db = gDatabase();
   switch (db.GetDisplayType(iModbusReg)) {
-    case 0:
+    case kDisplayFloat:
       return Auxlib::IntlVal(strValue);
-    case 1:
+    case kDisplayDecimal:
       return NumberTextValue(strValue);
-    case 2:
-    case 8: {
+    case kDisplayHex:
+    case kDisplayBits: {
       const std::optional<uint32_t> pattern = BitPatternFromText(strValue);
       if (!pattern) return QVariant();
       return static_cast<double>(static_cast<int32_t>(*pattern));
     }
-    case 3:
+    case kDisplayText:
       return strValue;
-    case 4: {
+    case kDisplayPacked: {
       int length = 0;
       switch (db.GetCommsType(iModbusReg)) {
-        case 2: length = 10; break;
-        case 3: case 4: length = 16; break;
-        case 6: length = 32; break;
+        case kCommsText8: length = 10; break;
+        case kCommsText12: case kCommsText16: length = 16; break;
+        case kCommsText24: length = 32; break;
         default: break;
       }
       return PackASCII(strValue.leftJustified(length, u' '));
     }
-    case 5:
-    case 6: {
+    case kDisplayDate:
+    case kDisplayDateBytes: {
       const std::optional<QDate> date = DateFromText(strValue);
       if (!date) return QVariant();
       const int32_t yy = date->year() % 100;
-      if (db.GetDisplayType(iModbusReg) == 5)
+      if (db.GetDisplayType(iModbusReg) == kDisplayDate)
         return QVariant::fromValue<int32_t>(date->day() * 10000 + date->month() * 100 + yy);
       return QVariant::fromValue<int32_t>(date->day() * 65536 + date->month() * 256 + yy);
     }
-    case 7:
+    case kDisplayOption:
       if (db.IsValidOptionString(iModbusReg, strValue)) {
         const std::optional<int32_t> value = ToInt32(NumberTextValue(strValue));
         return value ? QVariant::fromValue<int32_t>(*value) : QVariant();
@@ -359,25 +359,25 @@ bool CTextManager::IsValidDataFormat(int16_t iModbusReg, const QString& strValue
   const CDatabase& db = gDatabase();
   if (!db.IsSupportedRegister(iModbusReg) || strValue.isEmpty()) return false;
   switch (db.GetDisplayType(iModbusReg)) {
-    case 0: {
+    case kDisplayFloat: {
       // The characters alone would pass "1-2E"; the number must also be well
       // formed and fit a single-precision register.
       if (!TextIsNumeric(strValue, false) || !IsLocalNumeric(strValue)) return false;
       const double value = Auxlib::IntlVal(strValue);
       return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
     }
-    case 1:
+    case kDisplayDecimal:
       return TextIsNumeric(strValue, true) && FitsInt32(strValue);
-    case 2:
-    case 8:
+    case kDisplayHex:
+    case kDisplayBits:
       return TextIsHexNumeric(strValue) && BitPatternFromText(strValue).has_value();
-    case 3:
-    case 4:
+    case kDisplayText:
+    case kDisplayPacked:
       return true;
-    case 5:
-    case 6:
+    case kDisplayDate:
+    case kDisplayDateBytes:
       return TextIsValidDate(strValue);
-    case 7: {
+    case kDisplayOption: {
       if (db.IsValidOptionString(iModbusReg, strValue)) return true;
       if (!TextIsNumeric(strValue, true) || !FitsInt32(strValue)) return false;
       const std::optional<int32_t> value = ToInt32(NumberTextValue(strValue));

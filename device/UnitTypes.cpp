@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/Codes.h"
+
 namespace {
 
 struct UnitType {
@@ -13,18 +15,22 @@ struct UnitType {
 };
 
 const std::array<UnitType, 9> kUnitTypes = {{
-    {-999, "VS31 Quellmont\u00AE Digital Viscometer", "VS31 Quellmont\u00AE", QColor(255, 255, 255),
+    {kUnitNone, "VS31 Quellmont\u00AE Digital Viscometer", "VS31 Quellmont\u00AE", QColor(255, 255, 255),
      QColor(255, 255, 255)},
-    {-1, "LD41/42/43/44 Densitometer", "LD41/42/43/44 Densitometer", QColor(255, 255, 0), QColor(0, 0, 0)},
-    {0, "TR21 Standard Densitometer", "TR21 Standard Densitometer", QColor(0, 0, 111), QColor(255, 255, 255)},
-    {1, "TR21 Medium Q-Corrected Densitometer", "TR21 M Q Densitometer", QColor(0, 0, 159), QColor(255, 255, 255)},
-    {2, "TR21 Medium / High Q-Corrected Densitometer", "TR21 M/H Q Densitometer", QColor(0, 0, 207),
-     QColor(255, 255, 255)},
-    {3, "VS31 Dynamic Digital Viscometer", "VS31 Dynamic Viscometer", QColor(0, 159, 0), QColor(255, 255, 255)},
-    {4, "VS31 Lenvara Digital Viscometer", "VS31 Lenvara Viscometer", QColor(0, 0, 255), QColor(255, 255, 255)},
-    {5, "VS31 Quellmont\u00AE Digital Viscometer", "VS31 Quellmont\u00AE Viscometer", QColor(0, 255, 0),
-     QColor(0, 0, 0)},
-    {6, "FQ11 Long-Tine Fork Densitometer", "FQ11 Fork Densitometer", QColor(192, 192, 0), QColor(0, 0, 0)},
+    {kUnitLegacy, "LD41/42/43/44 Densitometer", "LD41/42/43/44 Densitometer", QColor(255, 255, 0), QColor(0, 0, 0)},
+    {kUnitTR21Standard, "TR21 Standard Densitometer", "TR21 Standard Densitometer",
+     QColor(0, 0, 111), QColor(255, 255, 255)},
+    {kUnitTR21MediumQ, "TR21 Medium Q-Corrected Densitometer", "TR21 M Q Densitometer",
+     QColor(0, 0, 159), QColor(255, 255, 255)},
+    {kUnitTR21MediumHighQ, "TR21 Medium / High Q-Corrected Densitometer", "TR21 M/H Q Densitometer",
+     QColor(0, 0, 207), QColor(255, 255, 255)},
+    {kUnitVS31Dynamic, "VS31 Dynamic Digital Viscometer", "VS31 Dynamic Viscometer",
+     QColor(0, 159, 0), QColor(255, 255, 255)},
+    {kUnitVS31Lenvara, "VS31 Lenvara Digital Viscometer", "VS31 Lenvara Viscometer",
+     QColor(0, 0, 255), QColor(255, 255, 255)},
+    {kUnitVS31Quellmont, "VS31 Quellmont\u00AE Digital Viscometer", "VS31 Quellmont\u00AE Viscometer",
+     QColor(0, 255, 0), QColor(0, 0, 0)},
+    {kUnitFQ11, "FQ11 Long-Tine Fork Densitometer", "FQ11 Fork Densitometer", QColor(192, 192, 0), QColor(0, 0, 0)},
 }};
 
 const UnitType& find(int32_t code) {

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
   gPortOpen = false;
-  gUnitType = 5;
+  gUnitType = kUnitVS31Quellmont;
 
   CTextManager& tm = gTextManager();
   if (tm.IsValidDataFormat(reg, text)) {

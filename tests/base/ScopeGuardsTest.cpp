@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Cursor.h"
 #include "support/TestEnvironment.h"
 
 using SuppressEventsGuardTest = IsolatedTest;
@@ -26,4 +27,26 @@ TEST_F(SuppressEventsGuardTest, RestoresOtherBitsAsTheyWere) {
     EXPECT_EQ(gSuppressEvents, kSuppressLiveLoading | kSuppressCodeChange | kSuppressRegEditSearch);
   }
   EXPECT_EQ(gSuppressEvents, kSuppressLiveLoading);
+}
+
+using HourglassGuardTest = IsolatedTest;
+
+TEST_F(HourglassGuardTest, HourglassForTheScopeHoweverItEnds) {
+  {
+    HourglassGuard hourglass;
+    EXPECT_TRUE(Cursor::IsHourglass());
+  }
+  EXPECT_FALSE(Cursor::IsHourglass());
+  try {
+    HourglassGuard hourglass;
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_FALSE(Cursor::IsHourglass());
+}
+
+TEST_F(HourglassGuardTest, TheEndOfAnyGuardClearsThePointer) {
+  HourglassGuard outer;
+  { HourglassGuard inner; }
+  EXPECT_FALSE(Cursor::IsHourglass()) << "the pointer is one state, not a stack";
 }

@@ -225,6 +225,14 @@ TEST_F(ConnectionTest, HARTBoardIsJudgedByTheUnitJustIdentified) {
   EXPECT_TRUE(IsHARTBoardFitted(1, false)) << "callers get the cached flag";
 }
 
+TEST_F(ConnectionTest, ResettingTheGlobalsForgetsTheHARTBoardOfTheLastConnection) {
+  AddUnit(1, {-1, "V2.00", 2, true});
+  Connect("1", "1");
+  ASSERT_TRUE(IsHARTBoardFitted(1));
+  ResetGlobals();
+  EXPECT_FALSE(IsHARTBoardFitted(1));
+}
+
 TEST_F(ConnectionTest, SecondAnalogueOutputFromVersion111) {
   struct Case {
     const char* version;

@@ -114,13 +114,13 @@ int32_t InstrumentSim::TextRegister(const QByteArray& fourChars) {
 void InstrumentSim::SetIdentity(uint8_t address, const Identity& id) {
   std::lock_guard lock(mutex_);
   Slave& s = slaves_[address];
-  const bool legacy = id.unitType == -1;
+  const bool legacy = id.unitType == kUnitLegacy;
   // Legacy units have none of the newer identity registers.
   s.supported[kUnitTypeRegister] = !legacy && !id.withoutUnitTypeRegister;
   s.supported[kFallbackMarkerRegister] = !legacy;
   s.values[kHardwareTypeRegister] = legacy ? 0 : 1;
   s.values[kUnitTypeRegister] = legacy ? 0 : id.unitType;
-  s.values[kFallbackMarkerRegister] = id.unitType == 0 ? 2 : 0;
+  s.values[kFallbackMarkerRegister] = id.unitType == kUnitTR21Standard ? 2 : 0;
   s.values[kBasicUnitTypeRegister] = legacy ? 0 : 5;
   s.values[kSerialNumberRegister] = id.serialNumber;
   s.values[kSlaveAddressRegister] = address;

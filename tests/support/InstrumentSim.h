@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Codes.h"
+
 class InstrumentSim {
  public:
   static constexpr int kRegisters = 512;
@@ -75,7 +77,7 @@ class InstrumentSim {
   // text (267 and 268, four characters each, first character in the lowest
   // byte), slave address (30) and the second output's PWM settings (68, 69).
   struct Identity {
-    int32_t unitType = 5;  // -1 (legacy densitometer) or 0 to 6
+    int32_t unitType = kUnitVS31Quellmont;  // kUnitLegacy or kUnitTR21Standard to kUnitFQ11
     QString softwareVersion = QStringLiteral("V1.08");
     int32_t serialNumber = 123456;
     bool hartBoard = false;
