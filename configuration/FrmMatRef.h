@@ -8,8 +8,7 @@ class ControlHost;
 class QLabel;
 
 // The referred-density matrix window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// A least form: the controls and operations that other windows use.
 class FrmMatRef : public QWidget {
   Q_OBJECT
 

@@ -9,8 +9,7 @@ class FormComboBox;
 class QLabel;
 
 // The special-function window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// A least form: the controls and operations that other windows use.
 class FrmSpecFN : public QWidget {
   Q_OBJECT
 

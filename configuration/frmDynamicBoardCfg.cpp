@@ -18,7 +18,7 @@ void frmDynamicBoardCfg::UpdateState() {}
 
 void frmDynamicBoardCfg::LoadCurrentValues() {}
 
-// Until the board-configuration issue: ends the view and hides the window.
+// Ends the view and hides the window.
 void frmDynamicBoardCfg::StopDynamicBoardCfgLiveDisplay() {
   gBoardCfgLiveActive = false;
   gAbortRequested = false;

@@ -8,8 +8,7 @@ class ControlHost;
 class QLabel;
 
 // The dynamic-viscometer configuration window, used instead of FrmBoardCfg for unit type 3.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// A least form: the controls and operations that other windows use.
 class frmDynamicBoardCfg : public QWidget {
   Q_OBJECT
 

@@ -2,8 +2,7 @@
 #include <QWidget>
 
 // The live-display graph window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// A least form: the controls and operations that other windows use.
 class FrmGraph : public QWidget {
   Q_OBJECT
 

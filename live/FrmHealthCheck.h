@@ -9,8 +9,7 @@ class QLabel;
 class QPushButton;
 
 // The health-check window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// A least form: the controls and operations that other windows use.
 class FrmHealthCheck : public QWidget {
   Q_OBJECT
 

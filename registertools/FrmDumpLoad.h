@@ -9,8 +9,7 @@ class QLabel;
 class QLineEdit;
 
 // The register dump and load window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// A least form: the controls and operations that other windows use.
 class FrmDumpLoad : public QWidget {
   Q_OBJECT
 

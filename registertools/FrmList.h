@@ -2,7 +2,7 @@
 #include <QWidget>
 
 // The dump-list chooser.
-// Only what other windows already use is here; the window's own issue builds the rest.
+// A least form: what other windows use.
 class FrmList : public QWidget {
   Q_OBJECT
 

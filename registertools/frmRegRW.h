@@ -10,8 +10,7 @@ class QLineEdit;
 class QListWidget;
 
 // The register read/write window.
-// Only the controls and operations that other windows already use are here;
-// the window's own issue builds the rest.
+// A least form: the controls and operations that other windows use.
 class frmRegRW : public QWidget {
   Q_OBJECT
 
