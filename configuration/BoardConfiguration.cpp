@@ -1,11 +1,11 @@
 #include "configuration/BoardConfiguration.h"
 
-#include <QThread>
 #include <cmath>
 #include <optional>
 
 #include "base/Globals.h"
 #include "app/MainMenuRules.h"
+#include "base/BoardResetWait.h"
 #include "base/VbNumber.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "device/CDatabase.h"
@@ -55,17 +55,10 @@ void SwitchDensityReferral(bool api, const ReferralSwitchSeams& seams) {
     gAbortRequested = false;
   }
   gAbortableOperation = false;
-  double start = Clock::Timer();
+  const double start = Clock::Timer();
   if (seams.showNotice)
     seams.showNotice(QStringLiteral("Please wait 10 seconds while the board resets..."), QStringLiteral("Board Reset"));
-  // The board answers nothing while it resets: no window events meanwhile.
-  for (;;) {
-    const double now = Clock::Timer();
-    if (now < start) start = now;  // midnight passed
-    if (now - start >= kBoardResetSeconds) break;
-    Clock::MonotonicMs();  // lets a test clock move on
-    QThread::usleep(200);
-  }
+  WaitOutBoardReset(start, MidnightRule::Restart);
   gAbortableOperation = true;
   if (seams.afterReset) seams.afterReset();
   gBoardResetting = false;

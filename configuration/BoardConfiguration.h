@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/BoardResetWait.h"
+
 // The decisions of the board configuration window, without its widgets.
 
 // What the window shows for the connected unit (gUnitType, gIsVeltrix, the
@@ -33,5 +35,3 @@ struct ReferralSwitchSeams {
   std::function<void()> afterReset;
 };
 void SwitchDensityReferral(bool api, const ReferralSwitchSeams& seams);
-
-constexpr double kBoardResetSeconds = 10;

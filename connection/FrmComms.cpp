@@ -28,18 +28,11 @@
 #include "platform/PaintNow.h"
 #include "platform/SerialPorts.h"
 #include "platform/com/ControlHost.h"
+#include "platform/forms/TextColour.h"
 
 namespace {
 
 const QString kNoConnection = QStringLiteral("(No connection)");
-
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::Text, colour);
-  p.setColor(QPalette::ButtonText, colour);
-  w->setPalette(p);
-}
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
   auto* label = new QLabel(text, parent);
