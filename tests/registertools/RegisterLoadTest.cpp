@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <algorithm>
+
+#include "base/Windows.h"
+#include "device/CTextManager.h"
+#include "device/StartupTables.h"
+#include "platform/Auxlib.h"
+#include "registertools/DumpDriver.h"
+#include "registertools/RegisterGroups.h"
+#include "registertools/RegisterLoad.h"
+#include "registertools/frmRegRW.h"
+#include "tests/app/GuardFixture.h"
+
+namespace {
+
+// The dump window as the load sees it.
+struct LoadWindow : RegisterLoadWindow {
+  void SetLoading(bool on) override { captions << (on ? "ABORT" : "OK"); }
+  void SetStatus(const QString& text) override { statuses << text; }
+  void UpdateProgress(int16_t step) override {
+    steps << step;
+    if (onProgress) onProgress();
+  }
+  void HideProgress() override { progressHidden = true; }
+  void ShowNotice(const QString& message, const QString& title) override {
+    notices << title + ": " + message;
+    if (onNotice) onNotice();
+  }
+  QStringList captions, statuses, notices;
+  QList<int16_t> steps;
+  bool progressHidden = false;
+  std::function<void()> onProgress, onNotice;
+};
+
+const char kHeading[] = "                    Raw Register Dump\r\n!                   -----------------\r\n!\r\n";
+
+class RegisterLoadTest : public GuardTest {
+ protected:
+  void SetUp() override {
+    GuardTest::SetUp();
+    for (int r = 0; r < kStartupTableSize; ++r)
+      gRegisterProtection[static_cast<size_t>(r)] =
+          (r >= 64 && r <= 127) || (r >= 192 && r <= 255) || (r >= 320 && r <= 383) ? "P" : "U";
+  }
+  // A unit whose status register leaves both banks writable unless told.
+  void Connect(int32_t unitType, int32_t status = 0x3000000, bool registers32 = true) {
+    AddUnit(1, {.unitType = unitType}, registers32);
+    Connect(QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_TRUE(gDeviceIdentified);
+    sim.SetRegister(1, 256, status);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+  }
+  using GuardTest::Connect;
+
+  QString File(const QByteArray& body, const QByteArray& before = kHeading) {
+    const QString path = QDir(ProgramDir()).filePath("load.txt");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before + body);
+    return path;
+  }
+  void Load(const QString& path) {
+    gDumpLoadCancelled = false;
+    LoadRegisterDump(path, window);
+  }
+  // The registers written, in order.
+  QList<int> Written() const {
+    QList<int> regs;
+    for (const QByteArray& r : sim.Requests())
+      if (r.size() >= 4 && uint8_t(r[1]) == 16) regs << ((uint8_t(r[2]) << 8) | uint8_t(r[3]));
+    return regs;
+  }
+  QStringList Titles() const {
+    QStringList titles;
+    for (const MessageRequest& m : dialogs.messages) titles << m.title;
+    return titles;
+  }
+
+  LoadWindow window;
+};
+
+TEST_F(RegisterLoadTest, WritesTheFirstSixFirstAndSoftwareTypeLastWithItsWait) {
+  Connect(kUnitVS31Quellmont);
+  const qint64 start = clock.MonotonicMs();
+  window.onNotice = [&] { EXPECT_FALSE(gAbortableOperation) << "the notice offers no Abort"; };
+  Load(File("49 - Software type = 1\r\n9 - x = 2\r\n4 - Base density units = 90 (kg/m3)\r\n"
+            "3 - Line density units = 91\r\n421 - y = 1\r\n1 - Reference temperature = 20.5\r\n"));
+  EXPECT_EQ(Written(), (QList<int>{3, 4, 421, 1, 9, 49}));
+  EXPECT_EQ(sim.Register(1, 4), 90);
+  EXPECT_EQ(sim.Register(1, 49), 1);
+  EXPECT_EQ(window.notices, QStringList{"Board Reset: Please wait 10 seconds while the board resets..."});
+  EXPECT_GE(clock.MonotonicMs() - start, 10000);
+  EXPECT_EQ(Titles(), QStringList{"Success"});
+  EXPECT_EQ(dialogs.LastMessage().text, "Register load complete.");
+  EXPECT_EQ(window.captions, (QStringList{"ABORT", "OK", "OK"}));
+  EXPECT_TRUE(window.statuses.contains("Writing register 421"));
+  EXPECT_EQ(window.statuses.last(), "");
+  EXPECT_TRUE(window.progressHidden);
+  EXPECT_EQ(gProgressTotal, 6);
+  EXPECT_FALSE(gAbortableOperation);
+}
+
+TEST_F(RegisterLoadTest, NoSoftwareTypeNoWait) {
+  Connect(kUnitVS31Quellmont);
+  const qint64 start = clock.MonotonicMs();
+  Load(File("9 - x = 2\r\n"));
+  EXPECT_EQ(Written(), QList<int>{9});
+  EXPECT_TRUE(window.notices.isEmpty());
+  EXPECT_LT(clock.MonotonicMs() - start, 10000);
+}
+
+TEST_F(RegisterLoadTest, ProtectionFollowsRegister256AndTheUnitKind) {
+  struct Case {
+    int32_t unitType;
+    int32_t status;
+    bool asked;
+    QList<int> written;
+  } cases[] = {
+      {kUnitLegacy, 0x1000000, true, {64, 128}},        // bank 1 locked: 192 ignored
+      {kUnitLegacy, 0x2000000, true, {128, 192}},       // bank 0 locked: 64 ignored
+      {kUnitLegacy, 0x3000000, false, {64, 128, 192}},  // both open
+      {kUnitVS31Lenvara, 0x1000000, false, {64, 128, 192, 337}},  // bit 25 plays no part
+      {kUnitVS31Lenvara, 0x2000000, true, {128}},                 // every "P" register ignored
+  };
+  Connect(kUnitLegacy);
+  for (const Case& c : cases) {
+    SetUnitType(c.unitType);
+    sim.SetRegister(1, 256, c.status);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    window.statuses.clear();
+    Load(File("64 - a = 1.5\r\n128 - b = 2.5\r\n192 - c = 3.5\r\n337 - d = 4\r\n"));
+    EXPECT_EQ(Written(), c.written) << c.unitType << " " << c.status;
+    EXPECT_EQ(Titles().first() == Dialogs::ApplicationTitle(), c.asked) << Titles().join(',').toStdString();
+    if (c.written.size() < 3) {
+      EXPECT_TRUE(window.statuses.contains(QStringLiteral("IGNORING register %1 (write-protected)")
+                                               .arg(c.written.contains(64) ? 192 : 64)));
+    }
+  }
+}
+
+TEST_F(RegisterLoadTest, CancelAtTheProtectionWarningWritesNothing) {
+  Connect(kUnitLegacy, 0);
+  dialogs.AnswerMessage(Msg::Cancel);
+  Load(File("9 - x = 2\r\n"));
+  EXPECT_TRUE(Written().isEmpty());
+  EXPECT_EQ(dialogs.LastMessage().text, "Register load ABORTED.");
+}
+
+TEST_F(RegisterLoadTest, AnUnreadableStatusIgnoresNothingAndWarnsOfNothing) {
+  Connect(kUnitLegacy, 0);
+  sim.QueueFault({InstrumentSim::FaultKind::Exception, 2}, CCommsManager::kAttempts);
+  Load(File("64 - a = 1.5\r\n192 - c = 3.5\r\n"));
+  EXPECT_EQ(Written(), (QList<int>{64, 192}));
+  EXPECT_EQ(Titles(), QStringList{"Success"});
+}
+
+TEST_F(RegisterLoadTest, FormatErrorsCancelAbortsBeforeAnyWriteOKSkipsTheLine) {
+  Connect(kUnitVS31Quellmont);
+  const QByteArray body = "9 - x = 2\r\nnot a register line\r\n\t5 - tab = 3\r\n27 - no equals\r\n"
+                          "22 - bits = &H123456789\r\n5 - ok = 32\r\n";
+  dialogs.AnswerMessage(Msg::Cancel);
+  Load(File(body));
+  EXPECT_TRUE(Written().isEmpty());
+  EXPECT_EQ(Titles(), (QStringList{"Format Error", "Information"}));
+  EXPECT_TRUE(dialogs.messages.first().text.contains("\rnot a register line\r\n(Click CANCEL to abort load)"));
+
+  dialogs.messages.clear();
+  Load(File(body));
+  EXPECT_EQ(Titles(), (QStringList{"Format Error", "Format Error", "Format Error", "Format Error", "Success"}))
+      << "more than 8 hexadecimal digits is a format error";
+  EXPECT_EQ(Written(), (QList<int>{5, 9}));
+}
+
+TEST_F(RegisterLoadTest, RangeErrorsGoOnAndDuplicatesKeepTheLaterValue) {
+  Connect(kUnitVS31Quellmont);
+  Load(File("600 - big = 1\r\n000000000000000000000000000009 - x = 1\r\n99999999999999999999 - long = 1\r\n"
+            "9 - again = 4\r\n9 - last = 5\r\n62 - unit = <Reg read exception>\r\n10 - v = <REG READ EXCEPTION>\r\n"));
+  EXPECT_EQ(Titles(), (QStringList{"Range Error", "Range Error", "WARNING!", "WARNING!", "Success"}));
+  EXPECT_EQ(dialogs.messages[0].text, "Unable to set register. Register number must be from 0 to 511.");
+  EXPECT_EQ(dialogs.messages[2].text, "Register number duplicated (9).");
+  EXPECT_EQ(Written(), QList<int>{9});
+  EXPECT_EQ(sim.Register(1, 9), 5);
+}
+
+TEST_F(RegisterLoadTest, LineEndsOfAnyKindLoad) {
+  Connect(kUnitVS31Quellmont);
+  for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r")}) {
+    sim.ClearRequests();
+    QByteArray heading(kHeading);
+    heading.replace("\r\n", end);
+    Load(File("9 - x = 2" + end + "5 - t = 33" + end, heading));
+    EXPECT_EQ(Written(), (QList<int>{5, 9}));
+  }
+}
+
+TEST_F(RegisterLoadTest, HeaderOnlyAndMissingRawPart) {
+  Connect(kUnitVS31Quellmont);
+  Load(File("! comment\r\n\r\n!      bit line\r\n"));
+  EXPECT_EQ(Titles(), QStringList{"Success"});
+  dialogs.messages.clear();
+  Load(File("9 - x = 2\r\n", "Register Dump\r\n"));
+  EXPECT_EQ(dialogs.LastMessage().text,
+            "Unable to load from file. File does not contain a 'Raw Register Dump' section.");
+  dialogs.messages.clear();
+  Load(QDir(ProgramDir()).filePath("missing.txt"));
+  EXPECT_EQ(dialogs.LastMessage().title, "File Error");
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Unable to open file for reading. Check that:-\r"));
+  EXPECT_TRUE(Written().isEmpty());
+}
+
+TEST_F(RegisterLoadTest, SlaveAddressMovesTheUnitForTheLaterWrites) {
+  Connect(kUnitVS31Quellmont);
+  sim.AddSlave(5);
+  Load(File("30 - Slave address = 261\r\n9 - x = 2\r\n203 - Serial number = 777\r\n"));
+  QList<int> slaves;
+  for (const QByteArray& r : sim.Requests())
+    if (uint8_t(r[1]) == 16) slaves << uint8_t(r[0]);
+  EXPECT_EQ(slaves, (QList<int>{1, 1, 5})) << "9 and 30 to the old address, 203 to the new";
+  EXPECT_EQ(Comms().CmbResponses->currentText(), "5");
+  EXPECT_EQ(Window<frmRegRW>().LblSerial->text(), "777");
+}
+
+TEST_F(RegisterLoadTest, TheDecimalQuestionIsAskedOnce) {
+  Connect(kUnitVS31Quellmont);
+  const QByteArray body = "1 - a = 20,5\r\n2 - b = 1,25\r\n";
+  dialogs.AnswerMessage(Msg::Yes);
+  Load(File(body));
+  EXPECT_EQ(Titles(), (QStringList{"Number Format Query", "Success"}));
+  EXPECT_TRUE(dialogs.messages.first().text.startsWith("A value to be loaded (20,5) appears"));
+  float f = 0;
+  Auxlib::InternalToFloat(sim.Register(1, 1), f);
+  EXPECT_FLOAT_EQ(f, 20.5F);
+  Auxlib::InternalToFloat(sim.Register(1, 2), f);
+  EXPECT_FLOAT_EQ(f, 1.25F);
+
+  dialogs.messages.clear();
+  dialogs.AnswerMessage(Msg::No);
+  Load(File(body));
+  EXPECT_EQ(Titles(), (QStringList{"Number Format Query", "Success"}));
+  Auxlib::InternalToFloat(sim.Register(1, 1), f);
+  EXPECT_FLOAT_EQ(f, 20.0F);
+  Auxlib::InternalToFloat(sim.Register(1, 2), f);
+  EXPECT_FLOAT_EQ(f, 1.0F);
+
+  sim.ClearRequests();
+  dialogs.AnswerMessage(Msg::Cancel);
+  Load(File(body));
+  EXPECT_TRUE(Written().isEmpty());
+  EXPECT_EQ(dialogs.LastMessage().text, "Register load ABORTED.");
+}
+
+// ABORT presses the dump window's button: both stop flags.
+void PressAbort() {
+  gAbortRequested = true;
+  gDumpLoadCancelled = true;
+}
+
+TEST_F(RegisterLoadTest, AbortWhileReadingWritesNothing) {
+  Connect(kUnitVS31Quellmont);
+  // The duplicate warning is where window events run while the file is read.
+  struct AbortingDialogs : ScriptedDialogs {
+    int Message(const MessageRequest& r) override {
+      if (r.title == "WARNING!") PressAbort();
+      return ScriptedDialogs::Message(r);
+    }
+  } aborting;
+  Load(File("9 - a = 1\r\n9 - b = 2\r\n5 - c = 33\r\n"));
+  EXPECT_TRUE(Written().isEmpty());
+  EXPECT_EQ(aborting.LastMessage().text, "Register load ABORTED.");
+  EXPECT_FALSE(gAbortRequested);
+}
+
+TEST_F(RegisterLoadTest, AbortWhileWritingKeepsWhatWasWritten) {
+  Connect(kUnitVS31Quellmont);
+  int steps = 0;
+  window.onProgress = [&] {
+    if (++steps == 4) PressAbort();  // two resets, then the steps of 3 and 9
+  };
+  Load(File("3 - a = 91\r\n9 - b = 2\r\n10 - c = 1\r\n11 - d = 1\r\n"));
+  EXPECT_EQ(Written(), (QList<int>{3, 9}));
+  EXPECT_EQ(dialogs.LastMessage().text, "Register load ABORTED.");
+  EXPECT_EQ(window.captions.last(), "OK");
+}
+
+TEST_F(RegisterLoadTest, FailedWritesEndWithTheCommsMessage) {
+  Connect(kUnitVS31Quellmont);
+  sim.QueueFault({InstrumentSim::FaultKind::None});  // register 256
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, CCommsManager::kAttempts);
+  Load(File("9 - b = 2\r\n10 - c = 1\r\n"));
+  EXPECT_EQ(sim.Register(1, 10), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "Comms Error");
+}
+
+// ---- Round trip ---------------------------------------------------------------
+
+class RegisterRoundTripTest : public RegisterLoadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RegisterRoundTripTest, AFullDumpLoadedIntoAnotherUnitMakesItsRegistersEqual) {
+  const bool registers32 = GetParam();
+  AddUnit(1, {.unitType = kUnitLegacy}, registers32);
+  AddUnit(2, {.unitType = kUnitLegacy, .serialNumber = 999}, registers32);
+  Connect(QStringLiteral("1"), QStringLiteral("2"));
+  ASSERT_TRUE(gDeviceIdentified);
+  CDatabase& db = gDatabase();
+  // Unit 1's values, written through the program so that every display type
+  // holds a value it can show; register 30 names the second unit, the one loaded.
+  auto valueText = [&](int16_t r) -> QString {
+    switch (db.GetDisplayType(r)) {
+      case kDisplayFloat: return QString::number(r) + ".25";
+      case kDisplayDecimal: return QString::number(-1000 * r - 7);
+      case kDisplayHex:
+      case kDisplayBits: return "&H8" + CTextManager::FormatAsHex(r, 7);
+      case kDisplayText:
+      case kDisplayPacked: return "T" + QString::number(r);
+      case kDisplayDate:
+      case kDisplayDateBytes: return QLocale().toString(QDate(2024, 12, (r % 28) + 1), QLocale::ShortFormat);
+      case kDisplayOption: {
+        const std::vector<int16_t> options = db.ListApplicableOptionIndexes(r);
+        return QString::number(db.OptionValueFromIndex(r, options.back()));
+      }
+      default: return "1";
+    }
+  };
+  QList<int16_t> compared;
+  for (int16_t r = 0; r < CDatabase::kRegisterCount; ++r) {
+    if (!db.IsSupportedRegister(r) || db.IsReadOnlyRegister(r) || r == 47 || r == 48) continue;
+    if (r == 30) {
+      sim.SetRegister(1, 30, 2);
+    } else {
+      ASSERT_TRUE(db.SetValue(r, gTextManager().InterpretValue(r, valueText(r)))) << r;
+    }
+    compared << r;
+  }
+  for (int16_t r : compared) sim.SetRegister(2, r, sim.Register(1, r) ^ 0x5A);
+  sim.SetRegister(2, 256, 0x3000000);
+
+  gTextManager().Init();
+  const QString path = QDir(ProgramDir()).filePath("full.txt");
+  ASSERT_TRUE(gTextManager().CreateRegDumpFile(path));
+  DumpAllRegisters({});
+  ASSERT_TRUE(gTextManager().CloseRegDumpFile());
+
+  gCommsManager().SetDeviceSlaveAddress(2);
+  sim.ClearRequests();
+  dialogs.messages.clear();
+  Load(path);
+  EXPECT_EQ(Titles(), QStringList{"Success"});
+  for (int16_t r : compared) EXPECT_EQ(sim.Register(2, r), sim.Register(1, r)) << "register " << r;
+
+  QList<int> order = Written();
+  EXPECT_EQ(order.size(), compared.size() + 2) << "with 47 and 48, which the test leaves alike";
+  EXPECT_GT(compared.size(), 60);
+  EXPECT_EQ(order.mid(0, 5), (QList<int>{3, 4, 5, 8, 26})) << "421 applies to viscometers only";
+  EXPECT_EQ(order.last(), 49);
+  order.removeLast();
+  EXPECT_TRUE(std::is_sorted(order.begin() + 5, order.end()));
+  for (const QByteArray& r : sim.Requests()) EXPECT_EQ(uint8_t(r[0]), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegisterModes, RegisterRoundTripTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Registers32" : "Registers16"; });
+
+}  // namespace
