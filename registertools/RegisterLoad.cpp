@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <array>
 
+#include "app/FrmError.h"
 #include "base/BoardResetWait.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
@@ -31,7 +32,7 @@ enum class LineOutcome { Next, Abort };
 
 class Load {
  public:
-  explicit Load(RegisterLoadWindow& window) : window_(window) {}
+  Load(RegisterLoadWindow& window, const BoardResetNotice& showNotice) : window_(window), showNotice_(showNotice) {}
   void Run(const QString& strFilespec);
 
  private:
@@ -48,6 +49,7 @@ class Load {
   void CommonEnd();
 
   RegisterLoadWindow& window_;
+  const BoardResetNotice& showNotice_;
   std::array<QVariant, CDatabase::kRegisterCount> pending_{};
   bool bank0Protected_ = false;
   bool bank1Protected_ = false;
@@ -131,7 +133,7 @@ LineOutcome Load::CheckLine(const DumpRegisterLine& line) {
 }
 
 void Load::Write(int16_t reg) {
-  window_.SetStatus(QStringLiteral("Writing register ") + QString::number(reg));
+  window_.SetWritingText(QStringLiteral("Writing register ") + QString::number(reg));
   FollowUp(reg, gDatabase().SetValue(reg, pending_[reg]));
 }
 
@@ -152,12 +154,12 @@ void Load::FollowUp(int16_t reg, bool written) {
 }
 
 void Load::WriteSoftwareType() {
-  window_.SetStatus(QStringLiteral("Writing register ") + QString::number(kSoftwareTypeRegister));
+  window_.SetWritingText(QStringLiteral("Writing register ") + QString::number(kSoftwareTypeRegister));
   gDatabase().SetValue(kSoftwareTypeRegister, pending_[kSoftwareTypeRegister]);
   gAbortableOperation = false;  // the notice's Abort stays disabled
   Cursor::SetHourglass();
   const double start = Clock::Timer();
-  window_.ShowNotice(QStringLiteral("Please wait 10 seconds while the board resets..."), QStringLiteral("Board Reset"));
+  if (showNotice_) showNotice_(QStringLiteral("Please wait 10 seconds while the board resets..."), QStringLiteral("Board Reset"));
   WaitOutBoardReset(start, MidnightRule::End);
   Cursor::SetDefault();
   gAbortableOperation = true;
@@ -174,7 +176,7 @@ void Load::Run(const QString& strFilespec) {
                     Msg::Exclamation, QStringLiteral("File Error"));
     return CommonEnd();
   }
-  window_.SetLoading(true);
+  window_.SetOkCaption(QStringLiteral("ABORT"));
   if (opened == DumpFileReader::OpenResult::NoRawPart) {
     Dialogs::MsgBox(
         QStringLiteral("Unable to load from file. File does not contain a 'Raw Register Dump' section."),
@@ -190,7 +192,7 @@ void Load::Run(const QString& strFilespec) {
 
   Cursor::SetHourglass();
   gAbortableOperation = true;
-  window_.SetStatus(QStringLiteral("Loading..."));
+  window_.SetWritingText(QStringLiteral("Loading..."));
   DumpRegisterLine line;
   while (reader.Next(line)) {
     if (CheckLine(line) == LineOutcome::Abort || gDumpLoadCancelled) return AbortEnd();
@@ -205,7 +207,7 @@ void Load::Run(const QString& strFilespec) {
 
   for (int16_t reg : kFirstPass) {
     if (!pending_[reg].isNull()) {
-      window_.SetStatus(QStringLiteral("Writing register ") + QString::number(reg));
+      window_.SetWritingText(QStringLiteral("Writing register ") + QString::number(reg));
       gDatabase().SetValue(reg, pending_[reg]);
       pending_[reg] = QVariant();
       window_.UpdateProgress(1);
@@ -215,7 +217,7 @@ void Load::Run(const QString& strFilespec) {
   for (int16_t reg = 0; reg < CDatabase::kRegisterCount; ++reg) {
     if (reg != kSoftwareTypeRegister && !pending_[reg].isNull()) {
       if (IsProtected(reg)) {
-        window_.SetStatus(QStringLiteral("IGNORING register ") + QString::number(reg) +
+        window_.SetWritingText(QStringLiteral("IGNORING register ") + QString::number(reg) +
                           QStringLiteral(" (write-protected)"));
         WaitSeconds(kIgnoredPauseSeconds);
       } else {
@@ -231,7 +233,7 @@ void Load::Run(const QString& strFilespec) {
 
 void Load::Complete() {
   Cursor::SetDefault();
-  window_.SetLoading(false);
+  window_.SetOkCaption(QStringLiteral("OK"));
   if (gModbusErrorCount == 0)
     Dialogs::MsgBox(QStringLiteral("Register load complete."), Msg::Information, QStringLiteral("Success"));
   else
@@ -242,7 +244,7 @@ void Load::Complete() {
 }
 
 void Load::AbortEnd() {
-  window_.SetLoading(false);
+  window_.SetOkCaption(QStringLiteral("OK"));
   Cursor::SetDefault();
   Dialogs::MsgBox(QStringLiteral("Register load ABORTED."), Msg::Information, QStringLiteral("Information"));
   gAbortRequested = false;
@@ -250,12 +252,20 @@ void Load::AbortEnd() {
 }
 
 void Load::CommonEnd() {
-  window_.SetLoading(false);
+  window_.SetOkCaption(QStringLiteral("OK"));
   gAbortableOperation = false;
-  window_.SetStatus(QString());
+  window_.SetWritingText(QString());
   window_.HideProgress();
 }
 
 }  // namespace
 
-void LoadRegisterDump(const QString& strFilespec, RegisterLoadWindow& window) { Load(window).Run(strFilespec); }
+void LoadRegisterDump(const QString& strFilespec, RegisterLoadWindow& window, const BoardResetNotice& showNotice) {
+  Load(window, showNotice).Run(strFilespec);
+}
+
+void LoadRegisterDump(QString& strFilespec, RegisterLoadWindow& window) {
+  LoadRegisterDump(strFilespec, window, [](const QString& message, const QString& title) {
+    ShowErrorWindow(message, title);
+  });
+}

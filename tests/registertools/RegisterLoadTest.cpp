@@ -20,14 +20,14 @@ namespace {
 
 // The dump window as the load sees it.
 struct LoadWindow : RegisterLoadWindow {
-  void SetLoading(bool on) override { captions << (on ? "ABORT" : "OK"); }
-  void SetStatus(const QString& text) override { statuses << text; }
+  void SetOkCaption(const QString& caption) override { captions << caption; }
+  void SetWritingText(const QString& text) override { statuses << text; }
   void UpdateProgress(int16_t step) override {
     steps << step;
     if (onProgress) onProgress();
   }
   void HideProgress() override { progressHidden = true; }
-  void ShowNotice(const QString& message, const QString& title) override {
+  void ShowNotice(const QString& message, const QString& title) {
     notices << title + ": " + message;
     if (onNotice) onNotice();
   }
@@ -67,7 +67,7 @@ class RegisterLoadTest : public GuardTest {
   }
   void Load(const QString& path) {
     gDumpLoadCancelled = false;
-    LoadRegisterDump(path, window);
+    LoadRegisterDump(path, window, [this](const QString& m, const QString& t) { window.ShowNotice(m, t); });
   }
   // The registers written, in order.
   QList<int> Written() const {
