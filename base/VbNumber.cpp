@@ -165,3 +165,11 @@ std::optional<double> ToDouble(const QVariant& value) {
       return std::nullopt;
   }
 }
+
+QString StandardNumberText(const QVariant& value) {
+  const int type = value.metaType().id();
+  if (type != QMetaType::Float && type != QMetaType::Double) return value.isNull() ? QString() : value.toString();
+  QString text = QString::number(value.toDouble(), 'g', type == QMetaType::Float ? 7 : 15).toUpper();
+  text.replace(QLatin1Char('.'), GetDecimalSymbol());
+  return text;
+}

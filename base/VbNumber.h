@@ -66,3 +66,10 @@ std::optional<T> CheckedMultiply(T a, T b) {
   if (__builtin_mul_overflow(a, b, &result)) return std::nullopt;
   return result;
 }
+
+// A dynamic value as the standard conversion to text writes it, in the
+// locale's notation: whole numbers plainly, a single-precision value with up
+// to 7 significant digits and a double with up to 15, no trailing zeros,
+// "E+07" / "E-05" for very large or small magnitudes. A text stays as it is;
+// a null value gives the empty text.
+QString StandardNumberText(const QVariant& value);

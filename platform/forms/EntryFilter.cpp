@@ -16,7 +16,13 @@ EntryFilter::EntryFilter(QLineEdit* box, KeyPress keyPress)
   box_->setContextMenuPolicy(Qt::NoContextMenu);
   box_->setAcceptDrops(false);
   box_->installEventFilter(this);
-  connect(box_, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+  // A user's change emits textEdited before textChanged; a change by code
+  // emits textChanged alone and ends the edit.
+  connect(box_, &QLineEdit::textEdited, this, [this] { edited_ = userChange_ = true; });
+  connect(box_, &QLineEdit::textChanged, this, [this] {
+    if (!userChange_) edited_ = false;
+    userChange_ = false;
+  });
 }
 
 bool EntryFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -60,6 +66,7 @@ bool EntryFilter::keyEvent(QKeyEvent* key) {
   const QChar changed = keyPress_(c);
   if (changed.isNull()) return true;
   if (changed == c) return false;
+  userChange_ = true;
   box_->insert(QString(changed));
   edited_ = true;
   return true;

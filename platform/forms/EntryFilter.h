@@ -18,9 +18,10 @@ class QLineEdit;
 // - `FocusLost()` is emitted when the focus moves to another control. A focus
 //   loss caused by a message box or another window coming to the front, or by
 //   a menu or popup, is not a focus loss and emits nothing.
-// - `UserEdited()` tells whether the user changed the text since the last
-//   ClearEdited() (setText from code does not count), for windows whose focus
-//   loss commits only what the user typed.
+// - `UserEdited()` tells whether the user changed the text since code last
+//   set it (setText) or called ClearEdited(), for windows whose focus loss
+//   commits only what the user typed: a box that code filled, or left as it
+//   was after a failed read, is not written back by a mere focus loss.
 //
 //   auto* filter = new EntryFilter(Txt4Val_0, [](QChar c) { return AcceptFloatKey(c); });
 //   connect(filter, &EntryFilter::Committed, form, [=] { Txt4Val_KeyPress(0, 13); });
@@ -48,6 +49,7 @@ class EntryFilter : public QObject {
   QLineEdit* box_;
   KeyPress keyPress_;
   bool edited_ = false;
+  bool userChange_ = false;  // the text change under way comes from the user
 };
 
 // Whether a focus-out reason is a real move of the focus within the window

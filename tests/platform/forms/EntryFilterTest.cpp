@@ -80,11 +80,17 @@ TEST(EntryFilterTest, OnlyARealFocusMoveIsAFocusLoss) {
   EXPECT_EQ(losses.count(), 3);
 }
 
-TEST(EntryFilterTest, TextSetByCodeIsNoUserEdit) {
+TEST(EntryFilterTest, TextSetByCodeEndsTheUserEdit) {
   Box box;
   box.edit.setText(QStringLiteral("5"));
   EXPECT_FALSE(box.filter->UserEdited());
-  QTest::keyClicks(&box.edit, QStringLiteral("1"));
+  QTest::keyClicks(&box.edit, QStringLiteral("1e"));  // 'e' is inserted changed, as 'E'
+  EXPECT_TRUE(box.filter->UserEdited());
+  QTest::keyClick(&box.edit, Qt::Key_Return);
+  EXPECT_TRUE(box.filter->UserEdited()) << "a commit is no fill by code";
+  box.edit.setText(QStringLiteral("7"));
+  EXPECT_FALSE(box.filter->UserEdited());
+  QTest::keyClick(&box.edit, Qt::Key_Backspace);
   EXPECT_TRUE(box.filter->UserEdited());
   box.filter->ClearEdited();
   EXPECT_FALSE(box.filter->UserEdited());
