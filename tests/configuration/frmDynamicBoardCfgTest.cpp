@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,6 +38,9 @@ class DynamicBoardCfgTest : public GuardTest {
   }
   void SetUp() override {
     GuardTest::SetUp();
+    // The built-in option lists with the shipped database, as at start-up.
+    ASSERT_TRUE(QFile::copy(VARNEL_SOURCE_DIR "/data/database.vdb", QDir(ProgramDir()).filePath("database.vdb")));
+    gDatabase().Init();
     InitialiseTables();
   }
   void Open(const Identity& identity = Dynamic()) {
