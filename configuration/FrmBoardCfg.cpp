@@ -25,6 +25,7 @@
 #include "live/FrmLiveDisp.h"
 #include "platform/Twips.h"
 #include "platform/forms/ActivityFrames.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"
 #include "platform/forms/HyperlinkLabel.h"
@@ -59,14 +60,6 @@ void SetTextColour(QWidget* w, const QColor& colour) {
   w->setPalette(p);
 }
 
-template <class W>
-W* Place(W* w, const QString& name, int left, int top, int width, int height) {
-  w->setObjectName(name);
-  w->setGeometry(Twips::Rect(left, top, width, height));
-  return w;
-}
-
-QString Indexed(const char* name, int k) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(k); }
 
 }  // namespace
 
@@ -83,15 +76,8 @@ FrmBoardCfg::FrmBoardCfg(QWidget* parent)
 }
 
 void FrmBoardCfg::build() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(8.25);
-  font.setBold(true);
-  setFont(font);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Qt::white);
-  setPalette(background);
-  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+  SetDesignedLook(this, kClientWidth, kClientHeight);
+  const QFont font = this->font();
 
   auto label = [this](const char* name, const QString& text, int l, int t, int w, int h = 255) {
     return Place(new QLabel(text, this), QLatin1String(name), l, t, w, h);

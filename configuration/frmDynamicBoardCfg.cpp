@@ -13,11 +13,13 @@
 #include "device/CDatabase.h"
 #include "platform/Twips.h"
 #include "platform/com/ControlHost.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/Shapes.h"
+#include "platform/forms/TextColour.h"
 
 using DynamicCfg::Box;
 using DynamicCfg::List;
@@ -42,21 +44,6 @@ const QColor kValueRed(0xC0, 0x00, 0x00);
 const QColor kPanelGrey(0xC0, 0xC0, 0xC0);
 const QColor kAlarmRed(0xFF, 0x00, 0x00);
 
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::Text, colour);
-  w->setPalette(p);
-}
-
-template <class W>
-W* Place(W* w, const QString& name, int left, int top, int width, int height) {
-  w->setObjectName(name);
-  w->setGeometry(Twips::Rect(left, top, width, height));
-  return w;
-}
-
-QString Indexed(const char* name, int k) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(k); }
 
 void MoveToLeft(QWidget* w, int left) { w->move(left, w->y()); }
 
@@ -70,15 +57,8 @@ frmDynamicBoardCfg::frmDynamicBoardCfg(QWidget* parent)
 }
 
 void frmDynamicBoardCfg::build() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(8.25);
-  font.setBold(true);
-  setFont(font);
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Qt::white);
-  setPalette(background);
-  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+  SetDesignedLook(this, kClientWidth, kClientHeight);
+  const QFont font = this->font();
 
   auto label = [](QWidget* parent, const QString& name, const QString& text, int l, int t, int w) {
     return Place(new QLabel(text, parent), name, l, t + 30, w, 255);

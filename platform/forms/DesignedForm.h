@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+
+#include "platform/Twips.h"
+
+// The look the configuration windows are designed with: white client area of
+// a fixed size in twips, text in 8.25 pt bold DejaVu Sans.
+void SetDesignedLook(QWidget* form, int widthTwips, int heightTwips);
+
+// Names a control and puts it where the design has it (twips, relative to
+// its parent).
+template <class W>
+W* Place(W* w, const QString& name, int left, int top, int width, int height) {
+  w->setObjectName(name);
+  w->setGeometry(Twips::Rect(left, top, width, height));
+  return w;
+}
+
+// The name of element k of a control array ("LblValue_2").
+QString Indexed(const char* name, int k);
