@@ -1,27 +1,12 @@
 #include "app/SideBars.h"
 
 #include "app/FrmVNLmain.h"
+#include "app/WindowTable.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
-#include "calibration/FrmVerify.h"
-#include "calibration/FrmWorking.h"
-#include "configuration/FrmAPIref.h"
-#include "configuration/FrmAlarms.h"
-#include "configuration/FrmBoardCfg.h"
-#include "configuration/FrmMatRef.h"
-#include "configuration/FrmSpecFN.h"
-#include "configuration/FrmViscRef.h"
-#include "configuration/frmDynamicBoardCfg.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CCommsManager.h"
 #include "device/UnitTypes.h"
-#include "live/FrmDetails.h"
-#include "live/FrmDiagnostics.h"
-#include "live/FrmHealthCheck.h"
-#include "live/FrmLiveDisp.h"
-#include "live/FrmStatus.h"
-#include "registertools/FrmDumpLoad.h"
-#include "registertools/frmRegRW.h"
 
 void ShowUnitTypeOnSideBars(int32_t lUnitType) {
   if (FrmVNLmain* main = ExistingWindow<FrmVNLmain>()) {
@@ -39,21 +24,6 @@ void ShowUnitTypeOnSideBars(int32_t lUnitType) {
   const QColor back = UnitTypeBackColor(lUnitType);
   const QColor fore = UnitTypeForeColor(lUnitType);
   const QString caption = UnitTypeDescription(lUnitType, true);
-  auto paint = [&](auto& window) { kssb::SetSideBarLook(*window.barUnitType, back, fore, caption); };
-  paint(Window<FrmAlarms>());
-  paint(Window<FrmAPIref>());
-  paint(Window<FrmBoardCfg>());
-  paint(Window<FrmDetails>());
-  paint(Window<FrmDiagnostics>());
-  paint(Window<FrmDumpLoad>());
-  paint(Window<frmDynamicBoardCfg>());
-  paint(Window<FrmHealthCheck>());
-  paint(Window<FrmLiveDisp>());
-  paint(Window<FrmMatRef>());
-  paint(Window<frmRegRW>());
-  paint(Window<FrmSpecFN>());
-  paint(Window<FrmStatus>());
-  paint(Window<FrmVerify>());
-  paint(Window<FrmViscRef>());
-  paint(Window<FrmWorking>());
+  for (const WindowTable::Row* row : WindowTable::SideBarWindows())
+    kssb::SetSideBarLook(*row->sideBar(), back, fore, caption);
 }

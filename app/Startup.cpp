@@ -14,31 +14,17 @@
 #include "app/SingleInstance.h"
 #include "app/ToolWindowCommands.h"
 #include "app/WindowHooks.h"
+#include "app/WindowTable.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/ProcessEnd.h"
 #include "base/Windows.h"
-#include "calibration/FrmVerify.h"
-#include "calibration/FrmWorking.h"
-#include "configuration/FrmAPIref.h"
-#include "configuration/FrmAlarms.h"
-#include "configuration/FrmBoardCfg.h"
-#include "configuration/FrmMatRef.h"
-#include "configuration/FrmSpecFN.h"
-#include "configuration/FrmViscRef.h"
-#include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmComms.h"
 #include "connection/FrmNormalOrFork.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "device/StartupTables.h"
-#include "live/FrmDetails.h"
-#include "live/FrmDiagnostics.h"
-#include "live/FrmGraph.h"
-#include "live/FrmHealthCheck.h"
-#include "live/FrmLiveDisp.h"
-#include "live/FrmStatus.h"
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -46,8 +32,6 @@
 #include "platform/Profile.h"
 #include "platform/com/Registry.h"
 #include "registertools/CommandLine.h"
-#include "registertools/FrmDumpLoad.h"
-#include "registertools/frmRegRW.h"
 
 namespace Startup {
 namespace {
@@ -230,24 +214,7 @@ void SetStartValues() {
 
 void LoadAllForms() {
   Window<FrmVNLmain>();
-  Window<FrmAlarms>();
-  Window<FrmAPIref>();
-  Window<FrmBoardCfg>();
-  Window<FrmComms>();
-  Window<FrmDetails>();
-  Window<FrmDiagnostics>();
-  Window<FrmDumpLoad>();
-  Window<FrmGraph>();
-  Window<FrmHealthCheck>();
-  Window<FrmLiveDisp>();
-  Window<FrmMatRef>();
-  Window<frmRegRW>();
-  Window<FrmSpecFN>();
-  Window<FrmStatus>();
-  Window<FrmVerify>();
-  Window<FrmViscRef>();
-  Window<FrmWorking>();
-  Window<frmDynamicBoardCfg>();
+  for (const WindowTable::Row* row : WindowTable::StartupWindows()) row->window();
 }
 
 void WaitForSplash(qint64 t0Ms, qint64 minimumMs) {

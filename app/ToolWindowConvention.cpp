@@ -8,15 +8,26 @@
 #include "app/FrmAbout.h"
 #include "app/FrmVNLmain.h"
 #include "app/WindowServices.h"
+#include "app/WindowTable.h"
 #include "base/Windows.h"
 
 namespace {
 
+// Asked on every key and mouse event: gathered once.
+QStringList namesWhere(bool WindowTable::Row::*flag) {
+  QStringList names;
+  for (const WindowTable::Row& r : WindowTable::Rows())
+    if (r.*flag) names << r.objectName;
+  return names;
+}
+
 const QStringList& keyWindows() {
-  static const QStringList names = {"FrmAlert",   "FrmComms",  "FrmBoardCfg",   "FrmAlarms", "FrmAPIref",
-                                    "FrmMatRef",  "FrmSpecFN", "FrmLiveSetup",  "FrmGraph",  "FrmDiagnostics",
-                                    "FrmStatus",  "FrmVerify", "FrmWorking",    "FrmDetails", "FrmDumpLoad",
-                                    "frmRegRW",   "FrmDirect", "FrmList",       "FrmHealthCheck"};
+  static const QStringList names = namesWhere(&WindowTable::Row::followsKeys);
+  return names;
+}
+
+const QStringList& mouseOnlyWindows() {
+  static const QStringList names = namesWhere(&WindowTable::Row::followsMouseOnly);
   return names;
 }
 
@@ -35,8 +46,7 @@ void ToolWindowConvention::Install() {
 bool ToolWindowConvention::FollowsKeys(const QString& windowName) { return keyWindows().contains(windowName); }
 
 bool ToolWindowConvention::FollowsMouse(const QString& windowName) {
-  return FollowsKeys(windowName) || windowName == QLatin1String("FrmLiveDisp") ||
-         windowName == QLatin1String("FrmPleaseWait");
+  return FollowsKeys(windowName) || mouseOnlyWindows().contains(windowName);
 }
 
 bool ToolWindowConvention::eventFilter(QObject* watched, QEvent* event) {

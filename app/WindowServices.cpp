@@ -4,107 +4,27 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <functional>
 
 #include "app/FrmVNLmain.h"
+#include "app/WindowTable.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
 #include "calibration/FrmVerify.h"
-#include "calibration/FrmWorking.h"
-#include "configuration/FrmAPIref.h"
-#include "configuration/FrmAlarms.h"
-#include "configuration/FrmBoardCfg.h"
-#include "configuration/FrmMatRef.h"
-#include "configuration/FrmSpecFN.h"
-#include "configuration/FrmViscRef.h"
-#include "configuration/frmDynamicBoardCfg.h"
-#include "connection/FrmComms.h"
-#include "connection/FrmDirect.h"
-#include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
-#include "live/FrmGraph.h"
-#include "live/FrmHealthCheck.h"
-#include "live/FrmLiveDisp.h"
-#include "live/FrmLiveSetup.h"
-#include "live/FrmStatus.h"
 #include "live/DiagnosticsSession.h"
 #include "platform/Help.h"
-#include "registertools/FrmDumpLoad.h"
-#include "registertools/FrmList.h"
-#include "registertools/frmRegRW.h"
 
 namespace {
-
-struct ToolWindow {
-  QString shortName;
-  std::function<QWidget*()> existing;
-};
-
-template <class W>
-ToolWindow tool(const char* name) {
-  return {QString::fromLatin1(name), [] { return static_cast<QWidget*>(ExistingWindow<W>()); }};
-}
-
-const std::vector<ToolWindow>& toolWindows() {
-  static const std::vector<ToolWindow> windows = {
-      tool<FrmComms>("Comms"),
-      tool<FrmBoardCfg>("BoardCfg"),
-      tool<FrmAlarms>("Alarms"),
-      tool<FrmAPIref>("APIref"),
-      tool<FrmMatRef>("MatRef"),
-      tool<FrmSpecFN>("SpecFN"),
-      tool<FrmLiveDisp>("LiveDisp"),
-      tool<FrmLiveSetup>("LiveSetup"),
-      tool<FrmGraph>("Graph"),
-      tool<FrmDiagnostics>("Diagnostics"),
-      tool<FrmStatus>("Status"),
-      tool<FrmVerify>("Verify"),
-      tool<FrmWorking>("Working"),
-      tool<FrmDetails>("Details"),
-      tool<FrmDumpLoad>("DumpLoad"),
-      tool<frmRegRW>("RegRW"),
-      tool<FrmDirect>("Direct"),
-      tool<FrmList>("List"),
-      tool<FrmHealthCheck>("HealthCheck"),
-      tool<FrmViscRef>("ViscRef"),
-      tool<frmDynamicBoardCfg>("DynamicBoardCfg"),
-  };
-  return windows;
-}
 
 QAbstractButton* okButton(QWidget* window) {
   return window ? window->findChild<QAbstractButton*>(QStringLiteral("BtnOK")) : nullptr;
 }
 
-// The device windows with their serial-number and slave-address labels;
-// reaching one creates it.
-struct DeviceWindow {
-  std::function<QWidget*()> window;
-  const char* serialLabel;
-  const char* slaveLabel;
-};
-
-template <class W>
-DeviceWindow device(const char* serial = "LblSerial", const char* slave = "LblSlave") {
-  return {[] { return static_cast<QWidget*>(&Window<W>()); }, serial, slave};
-}
-
-const std::vector<DeviceWindow>& deviceWindows() {
-  static const std::vector<DeviceWindow> windows = {
-      device<FrmBoardCfg>(),      device<FrmAlarms>(),      device<FrmAPIref>(),
-      device<FrmMatRef>(),        device<FrmSpecFN>(),      device<FrmLiveDisp>("LblSerial_0", "LblSlave_0"),
-      device<FrmDiagnostics>(),   device<FrmVerify>(),      device<FrmStatus>(),
-      device<FrmWorking>(),       device<FrmDetails>(),     device<FrmDumpLoad>(),
-      device<FrmHealthCheck>(),   device<frmRegRW>(),       device<FrmViscRef>(),
-      device<frmDynamicBoardCfg>("lblSerial", "lblSlave"),
-  };
-  return windows;
-}
-
-void writeLabels(const char* DeviceWindow::*label, const QString& text) {
-  for (const DeviceWindow& d : deviceWindows()) {
-    QWidget* window = d.window();
-    if (auto* l = window->findChild<QLabel*>(QString::fromLatin1(d.*label))) l->setText(text);
+// Reaching a device window creates it.
+void writeLabels(const char* WindowTable::Row::*label, const QString& text) {
+  for (const WindowTable::Row* row : WindowTable::DeviceLabelWindows()) {
+    QWidget& window = row->window();
+    if (auto* l = window.findChild<QLabel*>(QString::fromLatin1(row->*label))) l->setText(text);
   }
 }
 
@@ -113,16 +33,15 @@ void writeLabels(const char* DeviceWindow::*label, const QString& text) {
 const QStringList& ToolWindowShortNames() {
   static const QStringList names = [] {
     QStringList n;
-    for (const ToolWindow& t : toolWindows()) n << t.shortName;
+    for (const WindowTable::Row* row : WindowTable::ClosableWindows()) n << row->shortName;
     return n;
   }();
   return names;
 }
 
 QWidget* ExistingToolWindow(const QString& shortName) {
-  for (const ToolWindow& t : toolWindows())
-    if (t.shortName == shortName) return t.existing();
-  return nullptr;
+  const WindowTable::Row* row = WindowTable::ByShortName(shortName);
+  return row ? row->existing() : nullptr;
 }
 
 void PressButton(QAbstractButton* button) {
@@ -146,24 +65,25 @@ void HideOtherForms(const QString& keep) {
     PressButton(okButton(ExistingWindow<FrmVerify>()));
   };
 
-  for (const ToolWindow& t : toolWindows()) {
-    if (t.shortName == keep) continue;
-    QWidget* window = t.existing();
+  for (const WindowTable::Row* row : WindowTable::ClosableWindows()) {
+    const QString& name = row->shortName;
+    if (name == keep) continue;
+    QWidget* window = row->existing();
     if (!window || !window->isVisible()) continue;
-    if (t.shortName == "BoardCfg" || t.shortName == "DynamicBoardCfg") {
+    if (name == u"BoardCfg" || name == u"DynamicBoardCfg") {
       gBoardCfgLiveActive = false;
       gBoardCfgMinimised = false;
       window->hide();
-    } else if (t.shortName == "LiveDisp") {
+    } else if (name == u"LiveDisp") {
       gDataLoggingLiveActive = false;
       PressButton(okButton(window));  // its OK stops the live display and hides the window
-    } else if (t.shortName == "Diagnostics") {
+    } else if (name == u"Diagnostics") {
       gDiagnosticsLiveActive = false;
       gStatusLiveActive = false;
       gQMeasurementActive = false;
       if (WindowVisible<FrmVerify>()) pressVerifyOK();
       window->hide();
-    } else if (t.shortName == "Verify") {
+    } else if (name == u"Verify") {
       pressVerifyOK();
     } else {
       window->hide();
@@ -182,12 +102,12 @@ void HideOtherForms(const QString& keep) {
 }
 
 void ShowSerialNumberOnForms(int32_t serial) {
-  writeLabels(&DeviceWindow::serialLabel, QString::number(serial));
+  writeLabels(&WindowTable::Row::serialLabel, QString::number(serial));
   gSerialNumber = serial;
 }
 
 void ShowSlaveAddressOnForms(int16_t address) {
-  writeLabels(&DeviceWindow::slaveLabel, QString::number(address));
+  writeLabels(&WindowTable::Row::slaveLabel, QString::number(address));
 }
 
 void CentreFormOverMain(QWidget* window) {

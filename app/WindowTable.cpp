@@ -1,0 +1,146 @@
+#include "app/WindowTable.h"
+
+#include <algorithm>
+#include <concepts>
+
+#include "app/FrmAlert.h"
+#include "app/FrmPleaseWait.h"
+#include "base/Windows.h"
+#include "calibration/FrmVerify.h"
+#include "calibration/FrmWorking.h"
+#include "configuration/FrmAPIref.h"
+#include "configuration/FrmAlarms.h"
+#include "configuration/FrmBoardCfg.h"
+#include "configuration/FrmMatRef.h"
+#include "configuration/FrmSpecFN.h"
+#include "configuration/FrmViscRef.h"
+#include "configuration/frmDynamicBoardCfg.h"
+#include "connection/FrmComms.h"
+#include "connection/FrmDirect.h"
+#include "live/FrmDetails.h"
+#include "live/FrmDiagnostics.h"
+#include "live/FrmGraph.h"
+#include "live/FrmHealthCheck.h"
+#include "live/FrmLiveDisp.h"
+#include "live/FrmLiveSetup.h"
+#include "live/FrmStatus.h"
+#include "registertools/FrmDumpLoad.h"
+#include "registertools/FrmList.h"
+#include "registertools/frmRegRW.h"
+
+namespace WindowTable {
+namespace {
+
+enum Flag : unsigned {
+  kKeys = 1,       // the whole convention: Alt, F1, F12 and the mouse
+  kMouseOnly = 2,  // only the mouse part of the convention
+  kSideBar = 4,    // a unit-type side bar that the unit's colours paint
+};
+
+struct Labels {
+  const char* serial;
+  const char* slave;
+};
+constexpr Labels kNoLabels{nullptr, nullptr};
+constexpr Labels kDeviceLabels{"LblSerial", "LblSlave"};
+
+template <class W>
+concept HasSideBar = requires(W& w) {
+  { w.barUnitType } -> std::convertible_to<com::ControlHost*>;
+};
+
+// shortName: empty for a window that HideOtherForms never closes.
+template <class W, unsigned F>
+Row row(const char* shortName, int startupOrder = 0, Labels labels = kNoLabels) {
+  static_assert(((F & kSideBar) != 0) == HasSideBar<W>, "the side-bar flag must match the window's side bar");
+  com::ControlHost* (*sideBar)() = nullptr;
+  if constexpr ((F & kSideBar) != 0) sideBar = [] { return Window<W>().barUnitType; };
+  return {QString::fromLatin1(shortName),
+          QString::fromLatin1(W::staticMetaObject.className()),
+          [] { return static_cast<QWidget*>(ExistingWindow<W>()); },
+          []() -> QWidget& { return Window<W>(); },
+          sideBar,
+          (F & kKeys) != 0,
+          (F & kMouseOnly) != 0,
+          startupOrder,
+          labels.serial,
+          labels.slave};
+}
+
+std::vector<const Row*> where(bool (*keep)(const Row&)) {
+  std::vector<const Row*> rows;
+  for (const Row& r : Rows())
+    if (keep(r)) rows.push_back(&r);
+  return rows;
+}
+
+}  // namespace
+
+const std::vector<Row>& Rows() {
+  // The start-up order is alphabetical by short name, the dynamic viscometer's
+  // window (a later addition) last. FrmViscRef and frmDynamicBoardCfg take no
+  // part in the key convention: they leave Alt, F1 and F12 to the system.
+  static const std::vector<Row> rows = {
+      row<FrmComms, kKeys>("Comms", 4),
+      row<FrmBoardCfg, kKeys | kSideBar>("BoardCfg", 3, kDeviceLabels),
+      row<FrmAlarms, kKeys | kSideBar>("Alarms", 1, kDeviceLabels),
+      row<FrmAPIref, kKeys | kSideBar>("APIref", 2, kDeviceLabels),
+      row<FrmMatRef, kKeys | kSideBar>("MatRef", 11, kDeviceLabels),
+      row<FrmSpecFN, kKeys | kSideBar>("SpecFN", 13, kDeviceLabels),
+      // Three device rows of labels; only the first shows the connected unit.
+      row<FrmLiveDisp, kMouseOnly | kSideBar>("LiveDisp", 10, {"LblSerial_0", "LblSlave_0"}),
+      row<FrmLiveSetup, kKeys>("LiveSetup"),
+      row<FrmGraph, kKeys>("Graph", 8),
+      row<FrmDiagnostics, kKeys | kSideBar>("Diagnostics", 6, kDeviceLabels),
+      row<FrmStatus, kKeys | kSideBar>("Status", 14, kDeviceLabels),
+      row<FrmVerify, kKeys | kSideBar>("Verify", 15, kDeviceLabels),
+      row<FrmWorking, kKeys | kSideBar>("Working", 17, kDeviceLabels),
+      row<FrmDetails, kKeys | kSideBar>("Details", 5, kDeviceLabels),
+      row<FrmDumpLoad, kKeys | kSideBar>("DumpLoad", 7, kDeviceLabels),
+      row<frmRegRW, kKeys | kSideBar>("RegRW", 12, kDeviceLabels),
+      row<FrmDirect, kKeys>("Direct"),
+      row<FrmList, kKeys>("List"),
+      row<FrmHealthCheck, kKeys | kSideBar>("HealthCheck", 9, kDeviceLabels),
+      row<FrmViscRef, kSideBar>("ViscRef", 16, kDeviceLabels),
+      row<frmDynamicBoardCfg, kSideBar>("DynamicBoardCfg", 18, {"lblSerial", "lblSlave"}),
+      // Not tool windows: the alarm notice comes and goes with the background
+      // alarm check, the wait window with the step it covers. Neither is
+      // closed with the tool windows.
+      row<FrmAlert, kKeys>(""),
+      row<FrmPleaseWait, kMouseOnly>(""),
+  };
+  return rows;
+}
+
+std::vector<const Row*> ClosableWindows() {
+  return where([](const Row& r) { return !r.shortName.isEmpty(); });
+}
+
+std::vector<const Row*> StartupWindows() {
+  std::vector<const Row*> rows = where([](const Row& r) { return r.startupOrder > 0; });
+  std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->startupOrder < b->startupOrder; });
+  return rows;
+}
+
+std::vector<const Row*> SideBarWindows() {
+  return where([](const Row& r) { return r.sideBar != nullptr; });
+}
+
+std::vector<const Row*> DeviceLabelWindows() {
+  return where([](const Row& r) { return r.serialLabel != nullptr; });
+}
+
+const Row* ByShortName(const QString& shortName) {
+  if (shortName.isEmpty()) return nullptr;
+  for (const Row& r : Rows())
+    if (r.shortName == shortName) return &r;
+  return nullptr;
+}
+
+const Row* ByObjectName(const QString& objectName) {
+  for (const Row& r : Rows())
+    if (r.objectName == objectName) return &r;
+  return nullptr;
+}
+
+}  // namespace WindowTable

@@ -1,0 +1,87 @@
+#include "app/WindowTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSet>
+
+#include "app/ToolWindowConvention.h"
+#include "base/Windows.h"
+#include "platform/com/ControlHost.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using WindowTableTest = IsolatedTest;
+
+QStringList objectNames(const std::vector<const WindowTable::Row*>& rows) {
+  QStringList names;
+  for (const WindowTable::Row* row : rows) names << row->objectName;
+  return names;
+}
+
+}  // namespace
+
+TEST_F(WindowTableTest, NamesAreUnique) {
+  QSet<QString> shortNames, objectNamesSeen;
+  for (const WindowTable::Row& row : WindowTable::Rows()) {
+    SCOPED_TRACE(row.objectName.toStdString());
+    EXPECT_FALSE(objectNamesSeen.contains(row.objectName));
+    objectNamesSeen.insert(row.objectName);
+    if (row.shortName.isEmpty()) continue;
+    EXPECT_FALSE(shortNames.contains(row.shortName));
+    shortNames.insert(row.shortName);
+  }
+}
+
+TEST_F(WindowTableTest, EveryRowReachesItsWindowItsSideBarAndItsLabels) {
+  for (const WindowTable::Row& row : WindowTable::Rows()) {
+    SCOPED_TRACE(row.objectName.toStdString());
+    QWidget& window = row.window();
+    EXPECT_EQ(window.objectName(), row.objectName);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(row.existing(), &window);
+    EXPECT_EQ(WindowTable::ByObjectName(row.objectName), &row);
+    if (!row.shortName.isEmpty()) {
+      EXPECT_EQ(WindowTable::ByShortName(row.shortName), &row);
+    }
+    if (row.sideBar) {
+      com::ControlHost* bar = row.sideBar();
+      ASSERT_NE(bar, nullptr);
+      EXPECT_TRUE(window.isAncestorOf(bar));
+    }
+    for (const char* label : {row.serialLabel, row.slaveLabel}) {
+      if (label) {
+        EXPECT_NE(window.findChild<QLabel*>(QString::fromLatin1(label)), nullptr) << label;
+      }
+    }
+  }
+  EXPECT_EQ(WindowTable::ByShortName(""), nullptr);
+  EXPECT_EQ(WindowTable::ByShortName("VNLmain"), nullptr);
+}
+
+TEST_F(WindowTableTest, DerivedListsAreWhatTheServicesNeed) {
+  // Created at start-up, in this order.
+  EXPECT_EQ(objectNames(WindowTable::StartupWindows()),
+            QStringList({"FrmAlarms", "FrmAPIref", "FrmBoardCfg", "FrmComms", "FrmDetails", "FrmDiagnostics",
+                         "FrmDumpLoad", "FrmGraph", "FrmHealthCheck", "FrmLiveDisp", "FrmMatRef", "frmRegRW",
+                         "FrmSpecFN", "FrmStatus", "FrmVerify", "FrmViscRef", "FrmWorking", "frmDynamicBoardCfg"}));
+  // The device windows: each has both the side bar and the two labels.
+  EXPECT_EQ(WindowTable::SideBarWindows(), WindowTable::DeviceLabelWindows());
+  EXPECT_EQ(WindowTable::SideBarWindows().size(), 16u);
+  for (const WindowTable::Row* row : WindowTable::DeviceLabelWindows()) EXPECT_NE(row->slaveLabel, nullptr);
+
+  // The keyboard and mouse convention.
+  const QStringList keys = {"FrmAlert",   "FrmComms",  "FrmBoardCfg", "FrmAlarms",  "FrmAPIref",
+                            "FrmMatRef",  "FrmSpecFN", "FrmLiveSetup", "FrmGraph",  "FrmDiagnostics",
+                            "FrmStatus",  "FrmVerify", "FrmWorking",  "FrmDetails", "FrmDumpLoad",
+                            "frmRegRW",   "FrmDirect", "FrmList",     "FrmHealthCheck"};
+  for (const WindowTable::Row& row : WindowTable::Rows()) {
+    SCOPED_TRACE(row.objectName.toStdString());
+    EXPECT_EQ(ToolWindowConvention::FollowsKeys(row.objectName), keys.contains(row.objectName));
+    const bool mouseOnly = row.objectName == "FrmLiveDisp" || row.objectName == "FrmPleaseWait";
+    EXPECT_EQ(ToolWindowConvention::FollowsMouse(row.objectName), keys.contains(row.objectName) || mouseOnly);
+  }
+  for (const QString& name : keys) EXPECT_NE(WindowTable::ByObjectName(name), nullptr) << name.toStdString();
+  EXPECT_FALSE(ToolWindowConvention::FollowsMouse("FrmVNLmain"));
+}
