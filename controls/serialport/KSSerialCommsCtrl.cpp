@@ -184,10 +184,11 @@ void CKSSerialCommsCtrl::ReadRXChars(const uint8_t* data, size_t length) {
     start = m_rxWritePos;
     m_rxWritePos += static_cast<int>(count);
     total = m_rxWritePos;
+    // Posted under the lock, so whoever sees the bytes finds their notice
+    // pending; posted also when a full buffer took nothing.
+    m_HiddenFrame->PostBytesReceived(start, total);
   }
   if (count > 0) m_hRXEvent->Set();
-  // Posted also when a full buffer took nothing.
-  m_HiddenFrame->PostBytesReceived(start, total);
 }
 
 void CKSSerialCommsCtrl::OnBytesReceived(int start, int total) {
