@@ -196,7 +196,7 @@ TEST_F(BackgroundChecksTest, DeviceChangedMatrix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConnectUnit({.unitType = 5, .serialNumber = 123456});
+    ConnectUnit({.unitType = kUnitVS31Quellmont, .serialNumber = 123456});
     Window<FrmBoardCfg>().show();
     sim.SetIdentity(1, {.unitType = c.unitType, .serialNumber = c.serial});
     EXPECT_EQ(CheckDeviceChanged(), c.changed);
@@ -222,8 +222,8 @@ TEST_F(BackgroundChecksTest, DeviceChangedMatrix) {
 }
 
 TEST_F(BackgroundChecksTest, DeviceChangedNeedsAnIdentifiedDeviceAndAReadableSerial) {
-  ConnectUnit({.unitType = 5, .serialNumber = 123456});
-  sim.SetIdentity(1, {.unitType = 6, .serialNumber = 777});
+  ConnectUnit({.unitType = kUnitVS31Quellmont, .serialNumber = 123456});
+  sim.SetIdentity(1, {.unitType = kUnitFQ11, .serialNumber = 777});
   sim.SetSupported(1, InstrumentSim::kSerialNumberRegister, false);
   EXPECT_FALSE(CheckDeviceChanged());
   sim.SetSupported(1, InstrumentSim::kSerialNumberRegister, true);

@@ -118,7 +118,7 @@ TEST_F(FrmVNLmainTest, MenuVisibilityByUnitType) {
     EXPECT_TRUE(Item("MnuBoardCfg")->isVisible());
     EXPECT_TRUE(Item("MnuHealth")->isVisible());
   }
-  SetUnitType(3);
+  SetUnitType(kUnitVS31Dynamic);
   emit Main().findChild<QMenu*>("MnuWindow")->aboutToShow();  // opening the Window menu updates it
   EXPECT_FALSE(Item("MnuVerify")->isVisible());
 }
@@ -129,7 +129,7 @@ TEST_F(FrmVNLmainTest, TitleForSimulationAndTheOpenPort) {
   EXPECT_EQ(Main().windowTitle(), "Varnel V6.2 [SIMULATED BOARD RESPONSE] ");
   // The unit type's short name appears only while the port is open; with no
   // port here the title keeps to the simulation marker.
-  SetUnitType(5);
+  SetUnitType(kUnitVS31Quellmont);
   Main().BuildTitle();
   EXPECT_EQ(Main().windowTitle(), gCommsManager().IsOnline()
                                        ? QString("Varnel V6.2 [SIMULATED BOARD RESPONSE] VS31 Quellmont\u00AE Viscometer ")

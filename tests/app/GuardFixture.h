@@ -29,9 +29,6 @@ class GuardTest : public ConnectionTest {
     ConnectionTest::TearDown();
   }
 
-  // A legacy unit: the only kind whose HART board counts.
-  static constexpr int32_t kLegacy = -1;
-
   // Unit at slave 1, connected through the connection window; requests and
   // messages of the connection forgotten.
   void ConnectUnit(InstrumentSim::Identity identity = {}) {

@@ -123,8 +123,8 @@ TEST_F(ToolWindowCommandsTest, NothingOpensWhileSwitchingIntoSimulation) {
 }
 
 TEST_F(ToolWindowCommandsTest, AChangedDeviceStopsTheCommand) {
-  ConnectUnit({.unitType = 5, .serialNumber = 1});
-  sim.SetIdentity(1, {.unitType = 6, .serialNumber = 2});
+  ConnectUnit({.unitType = kUnitVS31Quellmont, .serialNumber = 1});
+  sim.SetIdentity(1, {.unitType = kUnitFQ11, .serialNumber = 2});
   picRegisterDumpLoad_Click();
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.LastMessage().text.startsWith("The attached device appears to have been changed."));
@@ -161,7 +161,7 @@ TEST_F(ToolWindowCommandsTest, BoardConfigurationQuestions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConnectUnit({.unitType = kLegacy, .hartBoard = c.hart});
+    ConnectUnit({.unitType = kUnitLegacy, .hartBoard = c.hart});
     const int32_t status = sim.Register(1, StatusBits::kRegister);
     sim.SetRegister(1, StatusBits::kRegister, c.option ? status | kOptionBoardBit : status & ~kOptionBoardBit);
     for (int a : c.answers) dialogs.AnswerMessage(a);
@@ -187,7 +187,7 @@ TEST_F(ToolWindowCommandsTest, BoardConfigurationQuestions) {
 }
 
 TEST_F(ToolWindowCommandsTest, BoardConfigurationOpenAlreadyAsksAgainButDoesNotRead) {
-  ConnectUnit({.unitType = kLegacy, .hartBoard = true});
+  ConnectUnit({.unitType = kUnitLegacy, .hartBoard = true});
   dialogs.AnswerMessage(Msg::Yes);
   picBoardConfiguration_Click();
   ASSERT_EQ(boardReads, 1);
@@ -214,7 +214,7 @@ TEST_F(ToolWindowCommandsTest, StoppedBoardConfigurationReadStillStartsTheLiveVi
 }
 
 TEST_F(ToolWindowCommandsTest, MinimisedBoardConfigurationIsShownWithoutChecks) {
-  ConnectUnit({.unitType = kLegacy, .hartBoard = true});
+  ConnectUnit({.unitType = kUnitLegacy, .hartBoard = true});
   gBoardCfgMinimised = true;
   picBoardConfiguration_Click();
   EXPECT_TRUE(Window<FrmBoardCfg>().isVisible());
@@ -225,7 +225,7 @@ TEST_F(ToolWindowCommandsTest, MinimisedBoardConfigurationIsShownWithoutChecks) 
 }
 
 TEST_F(ToolWindowCommandsTest, DynamicViscometerOpensItsOwnWindowWithoutQuestions) {
-  ConnectUnit({.unitType = 3, .hartBoard = true});
+  ConnectUnit({.unitType = kUnitVS31Dynamic, .hartBoard = true});
   ASSERT_EQ(gUnitType, 3);
   picBoardConfiguration_Click();
   EXPECT_TRUE(Window<frmDynamicBoardCfg>().isVisible());
@@ -264,7 +264,7 @@ TEST_F(ToolWindowCommandsTest, DiagnosticsSavesTheAveragingIndexOnceAndWritesZer
 TEST_F(ToolWindowCommandsTest, DiagnosticsEnablesTheHartFlagOfTheStatusWindow) {
   for (bool hart : {true, false}) {
     SCOPED_TRACE(hart);
-    ConnectUnit({.unitType = kLegacy, .hartBoard = hart});
+    ConnectUnit({.unitType = kUnitLegacy, .hartBoard = hart});
     picDiagnostics_Click();
     EXPECT_EQ(Window<FrmStatus>().LblFlags[4]->isEnabled(), hart);
     Window<FrmDiagnostics>().hide();

@@ -60,10 +60,10 @@ TEST(GlobalsTest, StartValuesAndErrorCounterSaturates) {
   CountModbusError();
   CountModbusError();
   EXPECT_EQ(gModbusErrorCount, 32767);
-  SetUnitType(4);
+  SetUnitType(kUnitVS31Lenvara);
   EXPECT_TRUE(gIsViscometer);
   EXPECT_TRUE(gIsVeltrix);
-  SetUnitType(-1);
+  SetUnitType(kUnitLegacy);
   EXPECT_FALSE(gIsVeltrix);
   ResetGlobals();
 }

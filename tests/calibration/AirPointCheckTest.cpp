@@ -67,7 +67,7 @@ TEST_F(AirPointCheckTest, ReadsInOrderWithTheVeltrixTimePeriod) {
   AirPointCheckCaption();
   EXPECT_EQ(unit.ReadRegisters(), (std::vector<int16_t>{129, 130, 132, 261, 259, 5}));
   unit.log.clear();
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   AirPointCheckCaption();
   EXPECT_EQ(unit.ReadRegisters(), (std::vector<int16_t>{129, 130, 132, 287, 259, 5}));
 }

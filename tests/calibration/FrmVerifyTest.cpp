@@ -23,7 +23,7 @@ class FrmVerifyTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    SetUnitType(5);
+    SetUnitType(kUnitVS31Quellmont);
     unit.SetBits(0);
     unit.Set(403, 289);
     for (int16_t reg : {257, 258, 259, 260, 261, 287, 146, 289, 290, 291}) unit.Set(reg, reg / 10.0);
@@ -72,7 +72,7 @@ TEST_F(FrmVerifyTest, ControlsCarryTheirNames) {
 
 TEST_F(FrmVerifyTest, UpdateStateFitsThePagesToTheUnit) {
   FrmVerify& w = Window<FrmVerify>();
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   Window<FrmVNLmain>().UpdateState();
   w.UpdateState();
   EXPECT_FALSE(w.TabFixings->isTabEnabled(3));
@@ -82,7 +82,7 @@ TEST_F(FrmVerifyTest, UpdateStateFitsThePagesToTheUnit) {
   SetUnitType(kUnitLegacy);
   w.UpdateState();
   EXPECT_FALSE(w.TxtPressure[0]->isHidden());
-  SetUnitType(4);
+  SetUnitType(kUnitVS31Lenvara);
   Window<FrmVNLmain>().UpdateState();
   w.UpdateState();
   EXPECT_TRUE(w.TabFixings->isTabEnabled(3));

@@ -24,7 +24,7 @@ class VerificationTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    SetUnitType(5);
+    SetUnitType(kUnitVS31Quellmont);
     unit.SetBits(0x0D);
   }
   std::vector<int16_t> WritesExcept22() const {
@@ -161,7 +161,7 @@ TEST_F(VerificationTest, ActivationKeepsTheLastGoodWordWhenTheReadFails) {
   EXPECT_EQ(a.fixBits, 0x41);
   EXPECT_EQ(a.source, Verification::ViscositySource::SwitchedOff);
   EXPECT_FALSE(gAbortRequested);
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   EXPECT_EQ(Verification::Activate(last).source, std::nullopt) << "403 is read on a viscometer only";
 }
 

@@ -26,7 +26,7 @@ class VerifyEndToEndTest : public GuardTest {
 };
 
 TEST_F(VerifyEndToEndTest, FixesTravelToTheUnitAndOKEndsThem) {
-  ConnectUnit({.unitType = 0});
+  ConnectUnit({.unitType = kUnitTR21Standard});
   sim.SetRegister(1, 22, 0x04);
   FrmVerify& verify = OpenFromMenu();
   verify.activateWindow();

@@ -38,7 +38,7 @@ class VerifyReadingsTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    SetUnitType(0);  // a densitometer
+    SetUnitType(kUnitTR21Standard);  // a densitometer
     unit.Set(257, 998.21234);
     unit.Set(258, 999.1);
     unit.Set(259, 21.456);
@@ -101,7 +101,7 @@ TEST_F(VerifyReadingsTest, PageMasksReadInTableOrder) {
 }
 
 TEST_F(VerifyReadingsTest, ViscosityBoxFollowsTheReferredSource) {
-  SetUnitType(5);
+  SetUnitType(kUnitVS31Quellmont);
   struct Case {
     std::optional<double> source;
     const char* box;
@@ -128,14 +128,14 @@ TEST_F(VerifyReadingsTest, FailedReadingShowsEmptyTextNotZero) {
 }
 
 TEST_F(VerifyReadingsTest, QWithoutAResultShowsEmptyText) {
-  SetUnitType(5);
+  SetUnitType(kUnitVS31Quellmont);
   unit.address = kSlaveErrPortNotOpen;
   RefreshVerifyValues(256, view);
   EXPECT_EQ(view.Text(Field::TxtQ), "");
 }
 
 TEST_F(VerifyReadingsTest, MeasuredQShowsAsAWholeNumber) {
-  SetUnitType(4);
+  SetUnitType(kUnitVS31Lenvara);
   unit.SetBits(0);
   unit.Set(265, 2150.4);
   RefreshVerifyValues(256, view);  // the unit never clears the request: time-out

@@ -22,9 +22,12 @@ TEST_F(BoardCfgFromMainWindowTest, OpensFittedToTheConnectedUnit) {
     bool legacyGroups;
   };
   const Case cases[] = {
-      {"legacy with HART board", {.unitType = kLegacy, .hartBoard = true}, 3, true},
-      {"Veltrix with a second output", {.unitType = 5, .softwareVersion = QStringLiteral("V1.12"), .secondOutput = true}, 2, false},
-      {"Veltrix with one output", {.unitType = 0}, 1, false},
+      {"legacy with HART board", {.unitType = kUnitLegacy, .hartBoard = true}, 3, true},
+      {"Veltrix with a second output",
+       {.unitType = kUnitVS31Quellmont, .softwareVersion = QStringLiteral("V1.12"), .secondOutput = true},
+       2,
+       false},
+      {"Veltrix with one output", {.unitType = kUnitTR21Standard}, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);

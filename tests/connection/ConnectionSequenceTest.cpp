@@ -131,7 +131,7 @@ TEST_F(DetermineUnitTypeTest, DecisionTable) {
       sim.SetSupported(1, reg, value.has_value());
       sim.SetRegister(1, reg, value.value_or(0));
     }
-    SetUnitType(-1);
+    SetUnitType(kUnitLegacy);
     EXPECT_EQ(DetermineUnitType(), c.expected)
         << (c.r61 ? *c.r61 : -99) << " " << (c.r62 ? *c.r62 : -99) << " " << (c.r321 ? *c.r321 : -99);
     EXPECT_EQ(gUnitType, -1) << "the unit type in force is restored";
@@ -140,7 +140,7 @@ TEST_F(DetermineUnitTypeTest, DecisionTable) {
 
 TEST_F(DetermineUnitTypeTest, NoPortGivesNoUnitAndAsksForOne) {
   gCommsManager().ClosePort();
-  SetUnitType(4);
+  SetUnitType(kUnitVS31Lenvara);
   EXPECT_EQ(DetermineUnitType(), kUnitNone);
   EXPECT_EQ(gUnitType, 4);
   ASSERT_EQ(dialogs.messages.size(), 1);

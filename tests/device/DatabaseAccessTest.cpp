@@ -132,7 +132,7 @@ TEST_F(DatabaseAccessTest, ReadOnlyRegistersRefuseWrites) {
   db().SetSimulationMode(true);
   EXPECT_FALSE(db().SetValue(10, 2));
   EXPECT_TRUE(db().SetValue(21, 2));  // dynamic read-only applies to the dynamic viscometer only
-  SetUnitType(3);
+  SetUnitType(kUnitVS31Dynamic);
   EXPECT_FALSE(db().SetValue(21, 3));
   EXPECT_EQ(db().GetValue(21), QVariant(2));
   EXPECT_TRUE(db().IsReadOnlyRegister(21));
@@ -184,18 +184,18 @@ TEST_F(DatabaseAccessTest, SetSimValueDirectIgnoresModeApplicabilityAndReadOnly)
   Add(12, 0, 1, QVariant::fromValue<int32_t>(1), "0", UnitBit::Fork, 0, true);
   db().SetSimValueDirect(12, 77);
   EXPECT_EQ(db().Location(12)->SimBaseValue, QVariant(77));
-  SetUnitType(6);
+  SetUnitType(kUnitFQ11);
   db().SetSimulationMode(true);
   EXPECT_EQ(db().GetValue(12), QVariant(77));
 }
 
 TEST_F(DatabaseAccessTest, RegisterOfAnotherUnitReadsNull) {
   Add(13, 0, 1, QVariant::fromValue<int32_t>(1), "0", UnitBit::Lenvara);
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   db().SetSimulationMode(true);
   EXPECT_FALSE(db().GetValue(13).isValid());
   EXPECT_FALSE(db().SetValue(13, 1));
-  SetUnitType(4);
+  SetUnitType(kUnitVS31Lenvara);
   EXPECT_EQ(db().GetValue(13), QVariant(1));
 }
 
@@ -219,7 +219,7 @@ TEST_F(DatabaseAccessTest, DynamicViscometerVersionLimits) {
     gSoftwareVersion = 100;
     EXPECT_TRUE(db().IsSupportedRegister(325));
   }
-  SetUnitType(3);
+  SetUnitType(kUnitVS31Dynamic);
   gSoftwareVersion = 110;
   EXPECT_FALSE(db().IsSupportedRegister(323));
   EXPECT_TRUE(db().IsSupportedRegister(423));
@@ -232,7 +232,7 @@ TEST_F(DatabaseAccessTest, MinimumSoftwareVersionExemptsTheSecondOutputOfLegacyU
   SetUnitType(kUnitLegacy);
   EXPECT_TRUE(db().IsSupportedRegister(16));
   EXPECT_FALSE(db().IsSupportedRegister(20));
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   EXPECT_FALSE(db().IsSupportedRegister(16));
   EXPECT_FALSE(db().IsSupportedRegister(20));
   gSoftwareVersion = 105;
@@ -326,7 +326,7 @@ TEST_F(DatabaseOnlineTest, WritesSendTheRegisterImages) {
 
 TEST_F(DatabaseOnlineTest, RefusedRegistersAndValuesSendNothing) {
   Add(13, 0, 1, QVariant(1), "0", UnitBit::Lenvara);
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   EXPECT_FALSE(db().GetValue(13).isValid());
   EXPECT_FALSE(db().SetValue(13, 1));
   EXPECT_FALSE(db().SetValue(2, QVariant()));

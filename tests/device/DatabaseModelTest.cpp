@@ -36,8 +36,8 @@ TEST_F(DatabaseModelTest, AddLocationStoresEveryFieldAndReplacesEarlierRecord) {
   ASSERT_NE(loc, nullptr);
   EXPECT_EQ(loc->Description, "Line density units");
   EXPECT_EQ(loc->Availability, 142);
-  EXPECT_EQ(loc->CommsType, 1);
-  EXPECT_EQ(loc->DisplayType, 7);
+  EXPECT_EQ(loc->CommsType, kCommsInt);
+  EXPECT_EQ(loc->DisplayType, kDisplayOption);
   EXPECT_EQ(loc->UnitsType, 255);
   EXPECT_EQ(loc->RegProtection, 1);
   EXPECT_TRUE(loc->AlwaysReadOnly);
@@ -86,16 +86,19 @@ TEST_F(DatabaseModelTest, DuplicateOptionValuesAreKeptAndLookupFindsTheLast) {
 }
 
 TEST_F(DatabaseModelTest, AvailabilityBitFollowsUnitType) {
-  const std::pair<int32_t, uint8_t> cases[] = {{-1, 1}, {0, 2}, {1, 4},    {2, 8},   {3, 16},
-                                               {4, 32}, {5, 64}, {-999, 64}, {7, 64}, {6, 128}};
+  const std::pair<int32_t, uint8_t> cases[] = {
+      {kUnitLegacy, 1},       {kUnitTR21Standard, 2},  {kUnitTR21MediumQ, 4},   {kUnitTR21MediumHighQ, 8},
+      {kUnitVS31Dynamic, 16}, {kUnitVS31Lenvara, 32},  {kUnitVS31Quellmont, 64}, {kUnitNone, 64},
+      {7, 64},  // a type this program does not know
+      {kUnitFQ11, 128}};
   for (auto [unit, bit] : cases) EXPECT_EQ(AvailabilityBitOfUnitType(unit), bit) << unit;
   // Type 5 and "no unit" share bit 64, so an option for type 5 applies with no unit.
   db->AddOption(10, 0, "Quellmont only", 64);
   SetUnitType(kUnitNone);
   EXPECT_TRUE(db->IsSupportedOptionIndex(10, 0));
-  SetUnitType(5);
+  SetUnitType(kUnitVS31Quellmont);
   EXPECT_TRUE(db->IsSupportedOptionIndex(10, 0));
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   EXPECT_FALSE(db->IsSupportedOptionIndex(10, 0));
 }
 
@@ -104,8 +107,8 @@ TEST_F(DatabaseModelTest, OutOfRangeLookupsAreNeutral) {
   db->AddOption(5, 32, "C", 255);
   for (int16_t reg : {int16_t(-1), int16_t(512), int16_t(600)}) {
     EXPECT_EQ(db->GetRegisterDescription(reg), "");
-    EXPECT_EQ(db->GetDisplayType(reg), 3);
-    EXPECT_EQ(db->GetCommsType(reg), 1);
+    EXPECT_EQ(db->GetDisplayType(reg), kDisplayText);
+    EXPECT_EQ(db->GetCommsType(reg), kCommsInt);
     EXPECT_EQ(db->GetUnitsType(reg), 255);
     EXPECT_TRUE(db->IsReadOnlyRegister(reg));
     EXPECT_FALSE(db->IsSupportedOptionIndex(reg, 0));
@@ -122,10 +125,10 @@ TEST_F(DatabaseModelTest, OutOfRangeLookupsAreNeutral) {
 TEST_F(DatabaseModelTest, ReadOnlyRules) {
   db->AddLocation(20, "always", 255, 0, 0, 255, 0, true, false, QVariant(), QVariant("0"));
   db->AddLocation(21, "dynamic", 255, 0, 0, 255, 0, false, true, QVariant(), QVariant("0"));
-  SetUnitType(0);
+  SetUnitType(kUnitTR21Standard);
   EXPECT_TRUE(db->IsReadOnlyRegister(20));
   EXPECT_FALSE(db->IsReadOnlyRegister(21));
-  SetUnitType(3);
+  SetUnitType(kUnitVS31Dynamic);
   EXPECT_TRUE(db->IsReadOnlyRegister(21));
 }
 

@@ -101,8 +101,8 @@ TEST_F(DatabaseFileTest, ExampleLinesStoreTheirRecordAndOption) {
       "OPTION REG_DENSITY_UNITS, 92, \"kg/m³\", UT_TUBE OR UT_FORK"}));
   const RegisterLocation* loc = db->Location(3);
   EXPECT_EQ(loc->Description, "Line density units");
-  EXPECT_EQ(loc->CommsType, 1);
-  EXPECT_EQ(loc->DisplayType, 7);
+  EXPECT_EQ(loc->CommsType, kCommsInt);
+  EXPECT_EQ(loc->DisplayType, kDisplayOption);
   EXPECT_EQ(loc->UnitsType, 255);
   EXPECT_FALSE(loc->AlwaysReadOnly);
   EXPECT_EQ(loc->SimBaseValue, QVariant::fromValue<int32_t>(92));
@@ -176,7 +176,7 @@ TEST_F(DatabaseFileTest, CommaInDescriptionShiftsFields) {
   EXPECT_EQ(loc->Description, "\"Line density units");
   EXPECT_EQ(LogLines(), QStringList{"Defined constant name not found: units\""});
   EXPECT_EQ(loc->Availability, 0);       // the description's tail
-  EXPECT_EQ(loc->CommsType, 1);          // A
+  EXPECT_EQ(loc->CommsType, kCommsInt);          // A
   EXPECT_EQ(loc->SimVariance.toString(), "92&");
 }
 
@@ -311,8 +311,8 @@ TEST_F(DatabaseFileTest, SmallFixtureFile) {
   EXPECT_EQ(db->Location(257)->SimVariance.toString(), "0.2");
   EXPECT_TRUE(db->Location(257)->AlwaysReadOnly);
   EXPECT_EQ(db->Location(267)->SimBaseValue, QVariant(QString("SIMV9.99")));
-  EXPECT_EQ(db->Location(267)->CommsType, 2);
-  EXPECT_EQ(db->Location(256)->DisplayType, 8);
+  EXPECT_EQ(db->Location(267)->CommsType, kCommsText8);
+  EXPECT_EQ(db->Location(256)->DisplayType, kDisplayBits);
   EXPECT_EQ(db->OptionIndexFromValue(256, 32768), 1);
   EXPECT_EQ(db->Option(256, 2)->Value, INT32_MIN);
   EXPECT_EQ(db->Option(256, 2)->Availability, 1);

@@ -99,20 +99,20 @@ TEST_F(ShippedDatabaseTest, RecordsAreConsistent) {
     }
     EXPECT_FALSE(loc->Description.contains('=')) << r;
     EXPECT_TRUE(IsNumberText(loc->SimVariance.toString(), '.')) << r;
-    const bool text = loc->CommsType >= 2;
+    const bool text = loc->CommsType >= kCommsText8;
     if (text) {
       EXPECT_EQ(loc->SimBaseValue.typeId(), QMetaType::QString) << r;
     }
-    if (loc->CommsType == 1) {
+    if (loc->CommsType == kCommsInt) {
       EXPECT_EQ(loc->SimBaseValue.typeId(), QMetaType::Int) << r;
     }
-    if (loc->CommsType == 0) {
+    if (loc->CommsType == kCommsFloat) {
       EXPECT_EQ(loc->SimBaseValue.typeId(), QMetaType::Double) << r;
     }
-    if (text || loc->DisplayType >= 7 || loc->CommsType == 1) {
+    if (text || loc->DisplayType >= kDisplayOption || loc->CommsType == kCommsInt) {
       EXPECT_EQ(NumberTextValue(loc->SimVariance.toString()), 0.0) << r;
     }
-    EXPECT_EQ(loc->DisplayType >= 7, list->Count > 0) << r;
+    EXPECT_EQ(loc->DisplayType >= kDisplayOption, list->Count > 0) << r;
     QSet<int32_t> values;
     for (int i = 0; i < list->Count; ++i) {
       EXPECT_FALSE(values.contains(db->Option(r, i)->Value)) << r << " option " << i;
@@ -144,8 +144,8 @@ TEST_F(ShippedDatabaseTest, SimulationAndIdentificationNeeds) {
   EXPECT_EQ(status & 0xFFF1E01C, 0);          // no alarm, no start-up notice
   EXPECT_NE(db->Location(265)->SimBaseValue.toDouble(), 0.0);
   EXPECT_EQ(db->Location(267)->SimBaseValue.toString(), "SIMV9.99");
-  EXPECT_GE(db->Location(267)->CommsType, 2);
-  EXPECT_EQ(db->Location(57)->CommsType, 4);
+  EXPECT_GE(db->Location(267)->CommsType, kCommsText8);
+  EXPECT_EQ(db->Location(57)->CommsType, kCommsText16);
   EXPECT_EQ(db->Option(5, db->OptionIndexFromValue(5, 33))->Description, QString::fromUtf8("°F"));
 }
 
@@ -156,7 +156,7 @@ TEST_F(ShippedDatabaseTest, WrittenRegistersStayWritable) {
   for (int r : NamedRegisters())
     if ((r >= 64 && r <= 71) || (r >= 128 && r <= 200) || (r >= 322 && r <= 346) || (r >= 403 && r <= 443))
       writable << r;
-  gUnitType = 3;  // also on the dynamic viscometer
+  gUnitType = kUnitVS31Dynamic;  // also on the dynamic viscometer
   for (int r : writable)
     if (Exists(r)) {
       EXPECT_FALSE(db->IsReadOnlyRegister(static_cast<int16_t>(r))) << r;

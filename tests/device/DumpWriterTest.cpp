@@ -30,7 +30,7 @@ class DumpWriterTest : public IsolatedTest {
     db.AddLocation(20, QString::fromUtf16(u"Period µs"), kAllUnits, 1, 0, 255, 0, false, false, QVariant(123.456),
                    "0");
     db.SetSimulationMode(true);
-    SetUnitType(0);
+    SetUnitType(kUnitTR21Standard);
     tm.Init();
   }
   void TearDown() override {

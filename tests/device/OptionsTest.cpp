@@ -28,7 +28,7 @@ class OptionsTest : public IsolatedTest {
     db().AddOption(42, 5, "five", kAllUnits);
     db().AddOption(42, 6, "six", kAllUnits);
     db().AddOption(42, 5, "five again", kAllUnits);
-    SetUnitType(0);
+    SetUnitType(kUnitTR21Standard);
   }
   void TearDown() override {
     db().Init();
@@ -76,7 +76,7 @@ TEST_F(OptionsTest, OptionOfAnotherUnitShowsAsUnknownButKeepsItsValue) {
   cmb.addItem("stale");
   db().FillOptionCombo(&cmb, 40);
   EXPECT_EQ(Items(cmb), QStringList{"off"});
-  SetUnitType(6);
+  SetUnitType(kUnitFQ11);
   EXPECT_EQ(db().ListApplicableOptionIndexes(40), (std::vector<int16_t>{0, 1}));
   db().FillOptionCombo(&cmb, 40);
   EXPECT_EQ(Items(cmb), (QStringList{"off", "on"}));
@@ -139,7 +139,7 @@ TEST_F(OptionsTest, ValidOptionStringIsTheDefaultFormOfAnApplicableOption) {
   EXPECT_FALSE(db().IsValidOptionString(40, "0 (Off)"));
   EXPECT_FALSE(db().IsValidOptionString(40, "off"));
   EXPECT_FALSE(db().IsValidOptionString(40, "0"));
-  SetUnitType(6);
+  SetUnitType(kUnitFQ11);
   EXPECT_TRUE(db().IsValidOptionString(40, "1 (on)"));
   // No applicable option: index 999 stands for the value 0, whose text is "".
   EXPECT_TRUE(db().IsValidOptionString(41, "0 ()"));

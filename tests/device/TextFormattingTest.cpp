@@ -47,7 +47,7 @@ class TextFormattingTest : public IsolatedTest {
     Add(13, 1, 4);
     Add(14, 0, 8);  // bit mask without options
     Add(15, 0, 1, UnitBit::Fork);
-    SetUnitType(0);
+    SetUnitType(kUnitTR21Standard);
   }
   void TearDown() override {
     QLocale::setDefault(savedLocale_);
@@ -183,7 +183,7 @@ TEST_F(TextFormattingTest, BitMasksListTheirSetOptions) {
   };
   for (const FormatCase& c : cases)
     EXPECT_EQ(tm().FormatValue(c.reg, c.value, c.format), c.expected) << c.value.toInt() << " " << c.format;
-  SetUnitType(6);
+  SetUnitType(kUnitFQ11);
   EXPECT_EQ(tm().FormatValue(9, 8, "TO"), "&H00000008 D");
 }
 

@@ -21,7 +21,7 @@ class DiagnosticsEndTest : public GuardTest {
  protected:
   void SetUp() override {
     GuardTest::SetUp();
-    ConnectUnit({.unitType = 6, .softwareVersion = QStringLiteral("V1.12")});
+    ConnectUnit({.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")});
     sim.SetRegister(1, 9, kAveraging);
     sim.SetRegister(1, 256, 0x3);
   }
@@ -76,7 +76,7 @@ TEST_F(DiagnosticsEndTest, EveryEndRestoresTheAveragingAndReleasesTheFixBits) {
     SCOPED_TRACE(p.name);
     gDatabase().SetSimulationMode(false);
     gSimulationMode = false;
-    if (!gPortOpen) ConnectUnit({.unitType = 6, .softwareVersion = QStringLiteral("V1.12")});
+    if (!gPortOpen) ConnectUnit({.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")});
     sim.SetRegister(1, 9, kAveraging);
     const std::vector<int> poolBefore = PoolCounts();
     Start();
@@ -121,7 +121,7 @@ TEST_F(DiagnosticsEndTest, UnreadableAveragingIsNeitherZeroedNorRestored) {
 }
 
 TEST_F(DiagnosticsEndTest, NothingIsWrittenToAnotherUnit) {
-  AddUnit(2, {.unitType = 6, .softwareVersion = QStringLiteral("V1.12"), .serialNumber = 777});
+  AddUnit(2, {.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12"), .serialNumber = 777});
   sim.SetRegister(2, 9, 5);
   sim.SetRegister(2, 22, 0x8);
   Start();
@@ -135,7 +135,7 @@ TEST_F(DiagnosticsEndTest, NothingIsWrittenToAnotherUnit) {
 
 TEST_F(DiagnosticsEndTest, ReplacedUnitGetsNothingWritten) {
   Start();
-  sim.SetIdentity(1, {.unitType = 0, .serialNumber = 999});
+  sim.SetIdentity(1, {.unitType = kUnitTR21Standard, .serialNumber = 999});
   sim.SetRegister(1, 9, 6);
   sim.ClearRequests();
   ASSERT_TRUE(CheckDeviceChanged());

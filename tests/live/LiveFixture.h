@@ -27,7 +27,7 @@ class LiveTest : public IsolatedTest {
     ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
     gCommsManager().Init();
     gCommsManager().SetControlProvider([this] { return &link; });
-    SetUnitType(5);
+    SetUnitType(kUnitVS31Quellmont);
     gSoftwareVersion = 108;
     live.hooks.LogSettings = [this] { return settings; };
     live.hooks.Responders = [this] { return responders; };

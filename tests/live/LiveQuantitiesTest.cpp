@@ -44,7 +44,7 @@ TEST_F(LiveQuantitiesTest, ListFollowsTheUnitType) {
     SetUnitType(c.unitType);
     EXPECT_EQ(Names(), c.names);
   }
-  SetUnitType(5);
+  SetUnitType(kUnitVS31Quellmont);
   const std::vector<LiveQuantity> list = LiveQuantityList();
   ASSERT_EQ(list.size(), 18u);
   EXPECT_EQ(list.front().reg, -1);
@@ -84,9 +84,9 @@ TEST_F(LiveQuantitiesTest, UnreadableSettingRegistersGiveNoUnits) {
 }
 
 TEST_F(LiveQuantitiesTest, OutputCountFollowsUnitAndSecondOutput) {
-  SetUnitType(-1);
+  SetUnitType(kUnitLegacy);
   EXPECT_EQ(AnalogueOutputCount(), 3);
-  SetUnitType(6);
+  SetUnitType(kUnitFQ11);
   EXPECT_EQ(AnalogueOutputCount(), 2);
   gDatabase().SetAOUT2PWMsValid(false);
   EXPECT_EQ(AnalogueOutputCount(), 1);

@@ -15,7 +15,7 @@ class QMeasurementTest : public GuardTest {
  protected:
   void SetUp() override {
     GuardTest::SetUp();
-    ConnectUnit({.unitType = 6, .softwareVersion = QStringLiteral("V1.12")});
+    ConnectUnit({.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")});
     sim.SetRegister(1, 256, 0x3);
     sim.SetRegister(1, 22, 0x100);
     clock.SetStep(0);  // the time of day moves only when a test says

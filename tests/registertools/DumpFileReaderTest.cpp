@@ -157,7 +157,7 @@ TEST_F(DumpFileReaderTest, WrittenDumpReadsBackIntoTheValuesItRecords) {
         ++count;
         const QVariant read = gTextManager().InterpretValue(line.reg, line.valueText);
         const QVariant recorded = gDatabase().GetValue(line.reg);
-        if (gDatabase().GetDisplayType(line.reg) == 3) {
+        if (gDatabase().GetDisplayType(line.reg) == kDisplayText) {
           EXPECT_EQ(read.toString(), recorded.toString());
           continue;
         }
