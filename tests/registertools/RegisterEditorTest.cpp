@@ -251,7 +251,7 @@ class RegisterEditorOnlineTest : public GuardTest {
 };
 
 TEST_F(RegisterEditorOnlineTest, RefusedRequestsSendNothing) {
-  ConnectUnit({.unitType = kLegacy});
+  ConnectUnit({.unitType = kUnitLegacy});
   for (const char* reg : {"", "512", "62"}) {
     editor().TxtRegister->setText(reg);
     editor().BtnRead->click();
@@ -264,7 +264,7 @@ TEST_F(RegisterEditorOnlineTest, RefusedRequestsSendNothing) {
 }
 
 TEST_F(RegisterEditorOnlineTest, AFailedReadBackLightsRedAndGreen) {
-  ConnectUnit({.unitType = kLegacy});
+  ConnectUnit({.unitType = kUnitLegacy});
   editor().TxtRegister->setText("9");
   editor().CmbValue->setEditText("2");
   sim.QueueFault({InstrumentSim::FaultKind::None});
@@ -277,7 +277,7 @@ TEST_F(RegisterEditorOnlineTest, AFailedReadBackLightsRedAndGreen) {
 }
 
 TEST_F(RegisterEditorOnlineTest, ReadAndWriteReachTheUnit) {
-  ConnectUnit({.unitType = kLegacy});
+  ConnectUnit({.unitType = kUnitLegacy});
   sim.SetRegister(1, 295, 0);
   sim.SetRegister(1, 5, 33);
   editor().TxtRegister->setText("5");
