@@ -1,13 +1,13 @@
 #include "app/LivePacing.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <cmath>
 
 #include "base/Globals.h"
 #include "platform/Clock.h"
 
 namespace {
+constexpr qint64 kMsPerSecond = 1000;
 float wholeSecond() { return static_cast<float>(std::floor(Clock::Timer())); }
 }  // namespace
 
@@ -15,10 +15,9 @@ void WaitForNextWholeSecond() {
   float now = wholeSecond();
   while (now == gLastTickTime) {
     QCoreApplication::processEvents();
-    // Reading the monotonic clock lets a test clock move on; the short sleep
-    // keeps the wait from spinning a core.
-    Clock::MonotonicMs();
-    QThread::usleep(2000);
+    // Asleep in the event loop until the second turns; window events wake it.
+    const auto msOfDay = static_cast<qint64>(std::llround(Clock::Timer() * kMsPerSecond));
+    Clock::IdleFor(kMsPerSecond - msOfDay % kMsPerSecond);
     now = wholeSecond();
   }
   gLastTickTime = now;

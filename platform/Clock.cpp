@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -9,6 +11,13 @@ void ClockSource::Sleep(qint64 ms) {
 }
 
 void ClockSource::Wait(qint64 ms, const std::function<void(qint64)>& wait) { wait(ms); }
+
+void ClockSource::IdleFor(qint64 ms) {
+  if (ms <= 0) return;
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 namespace {
 class SystemClock : public ClockSource {
@@ -45,6 +54,8 @@ qint64 MonotonicMs() { return current()->MonotonicMs(); }
 void Sleep(qint64 ms) { current()->Sleep(ms); }
 
 void Wait(qint64 ms, const std::function<void(qint64)>& wait) { current()->Wait(ms, wait); }
+
+void IdleFor(qint64 ms) { current()->IdleFor(ms); }
 
 void SetSource(ClockSource* source) { current() = source ? source : systemClock(); }
 

@@ -17,6 +17,9 @@ class ClockSource {
   // most `ms` of this clock's time: `wait` blocks for at most the real
   // milliseconds it is given and may end early.
   virtual void Wait(qint64 ms, const std::function<void(qint64 realMs)>& wait);
+  // Lets window events through for `ms` of this clock's time, the thread
+  // asleep in the event loop between them.
+  virtual void IdleFor(qint64 ms);
 };
 
 namespace Clock {
@@ -29,6 +32,7 @@ qint64 MonotonicMs();
 // See ClockSource.
 void Sleep(qint64 ms);
 void Wait(qint64 ms, const std::function<void(qint64 realMs)>& wait);
+void IdleFor(qint64 ms);
 
 // nullptr restores the system clock. The caller keeps ownership.
 void SetSource(ClockSource* source);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "platform/Clock.h"
@@ -7,6 +8,9 @@
 // monotonic clock moves both clocks on by `stepMs`, so loops that wait for
 // time to pass finish at once without real sleeping; a sleep moves them on by
 // its length at once. Installs itself while alive.
+//
+// An idle wait in the event loop lets window events through once and counts
+// as a sleep.
 //
 // Waits for something outside the program (a reply on a pseudo-terminal) run
 // for real, unless a real-wait cap is set: then such a wait that outlasts the
@@ -29,6 +33,11 @@ class FakeClock : public ClockSource {
     ++sleeps_;
     if (onSleep) onSleep();
     if (ms > 0) Advance(ms);
+  }
+  // Window events are let through once, then the time passes as a sleep.
+  void IdleFor(qint64 ms) override {
+    QCoreApplication::processEvents();
+    Sleep(ms);
   }
   void Wait(qint64 ms, const std::function<void(qint64)>& wait) override {
     if (realWaitCapMs_ <= 0 || ms <= realWaitCapMs_) return wait(ms);

@@ -8,6 +8,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
+#include "platform/Shell.h"
+#include "platform/SpreadsheetApp.h"
 #include "platform/com/Registry.h"
 
 void TestEnvironment::SetUp() {
@@ -33,6 +35,8 @@ void IsolatedTest::TearDown() {
   com::Registry::SetProblemReporter(nullptr);
   com::Registry::ForgetProblems();
   Clock::SetSource(nullptr);
+  Shell::SetOpener(nullptr);
+  Spreadsheet::SetLauncher(nullptr);
   Paths::SetProgramDirectory({});
   qputenv("VARNEL_WINDIR", savedWinDir_);
   ResetGlobals();
