@@ -29,6 +29,8 @@ void showConnectionWindow(ConnectionField focus) {
 }
 
 void fitWindowsToUnit() {
+  // A coverage word read from the previous unit must not be written to this one.
+  gAlarmCoverageRead = false;
   Window<FrmVNLmain>().UpdateState();
   Window<FrmAlarms>().UpdateState();
   Window<FrmBoardCfg>().UpdateState();

@@ -47,6 +47,9 @@ float gOut20mAValue[4][4] = {};
 int16_t gOutputVariableCode[5] = {};
 int16_t gOutputUnitsRegister[5] = {};
 int16_t gOutputUnitsValue[5] = {};
+int16_t gAlarmCoverage = 0;
+bool gAlarmCoverageRead = false;
+int16_t gSpecialFunctionType = 0;
 int16_t gBoardCfgWidth = 0;
 int16_t gBoardCfgHeight = 0;
 
@@ -110,6 +113,8 @@ void ResetGlobals() {
       if (s < 4) gOut4mAValue[s][o] = gOut20mAValue[s][o] = 0;
     }
   for (int i = 0; i < 5; ++i) gOutputVariableCode[i] = gOutputUnitsRegister[i] = gOutputUnitsValue[i] = 0;
+  gAlarmCoverage = gSpecialFunctionType = 0;
+  gAlarmCoverageRead = false;
   gBoardCfgWidth = gBoardCfgHeight = 0;
   gSuppressEvents = 0;
   gEntryHandled = gBrowseCancelled = gBoardCfgMinimised = false;

@@ -84,6 +84,14 @@ extern float gOut20mAValue[4][4];
 extern int16_t gOutputVariableCode[5];
 extern int16_t gOutputUnitsRegister[5];
 extern int16_t gOutputUnitsValue[5];
+// The alarm coverage word (low 16 bits of register 29; bit values 1, 2, 4
+// analogue outputs 1 to 3, 8 general, 0x10 user-defined range) and whether it
+// was read from the connected unit: only a word read from this unit is
+// changed and written back.
+extern int16_t gAlarmCoverage;
+extern bool gAlarmCoverageRead;
+// The unit's special-function type (register 6, low 16 bits).
+extern int16_t gSpecialFunctionType;
 // The board configuration window's designed outer size in twips.
 extern int16_t gBoardCfgWidth;
 extern int16_t gBoardCfgHeight;

@@ -6,36 +6,74 @@ namespace com {
 class ControlHost;
 }
 
+class ClickableLabel;
 class FormComboBox;
+class LineShape;
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
-// The alarm-settings window.
-// Only the controls and operations that other windows already use are here.
+// "Alarms": what the unit's alarm covers (register 29), the level of the
+// alarm output while no alarm is raised (28) and the user-defined range: a
+// variable (184) with a low (186) and a high (185) setting. Every change is
+// written at once; OK only hides the window. The board configuration read
+// fills it. The user-range row is element 3 of the control arrays that the
+// board configuration window holds as elements 0 to 2, so that the output
+// units routines reach it as output 3.
 class FrmAlarms : public QWidget {
   Q_OBJECT
 
  public:
   explicit FrmAlarms(QWidget* parent = nullptr);
 
-  com::ControlHost* barUnitType;  // the unit-type side bar
-
+  // Fits the window to the connected unit; reads no value.
   void UpdateState();
-  // Disables (True) or enables the controls of the user-defined alarm range.
+  // Disables (True) or enables the controls of the user-defined range and
+  // hides or shows the arrow to them.
   void DisableUserAlarmControls(bool disable);
 
-  QLabel* LblSerial;
+  com::ControlHost* barUnitType;  // the unit-type side bar
+  QLabel* Label4;
   QLabel* LblSlave;
-  QComboBox* CmbOutVar;
-  // Coverage of analogue outputs 1 to 3.
+  QLabel* Label3;
+  QLabel* LblSerial;
+
+  // Elements 1 "Coverage:", 2 "Untriggered level:", 3 "Variable", 4 "Units",
+  // 5 "Low setting", 6 "High setting".
+  std::array<QLabel*, 7> LblAlarms{};
+  QCheckBox* BtnGeneral;
   std::array<QCheckBox*, 3> BtnOutput{};
-  // "User-defined range".
   QCheckBox* BtnSpecial;
-  // The untriggered alarm level.
+  ClickableLabel* LblState;
   FormComboBox* CmbState;
-  // Element 3: the low and high settings of the user-defined range.
+  std::array<LineShape*, 5> LinAlarms{};
+  // Element 3 only: the user-defined range.
+  std::array<ClickableLabel*, 4> LblOutVar{};
+  std::array<FormComboBox*, 4> CmbOutVar{};
+  std::array<QLabel*, 4> LblOutUnits{};
+  std::array<FormComboBox*, 4> CmbOutUnits{};
   std::array<QLineEdit*, 4> Txt4Val{};
   std::array<QLineEdit*, 4> Txt20Val{};
+  QPushButton* BtnOK;
+
+  void BtnGeneral_Click();
+  void BtnOutput_Click(int Index);
+  void BtnSpecial_Click();
+  void LblState_Click();
+  void CmbState_Click();
+  void CmbState_LostFocus();
+  void LblOutVar_Click(int Index);
+  void CmbOutVar_Click(int Index);
+  void CmbOutVar_LostFocus(int Index);
+  void BtnOK_Click();
+  // A click on the window's background: the focus goes to OK.
+  void Form_Click();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void build();
+  void wire();
 };

@@ -13,7 +13,14 @@
 #include "app/FrmError.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
+#include "base/ScopeGuards.h"
+#include "configuration/BoardCfgEditing.h"
+#include "configuration/ConfigForm.h"
 #include "configuration/BoardConfiguration.h"
+#include "configuration/FloatEntry.h"
+#include "configuration/FloatEntryBox.h"
+#include "configuration/OptionPair.h"
+#include "configuration/OutputUnits.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmMatRef.h"
@@ -23,6 +30,7 @@
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "live/FrmLiveDisp.h"
+#include "platform/Cursor.h"
 #include "platform/Twips.h"
 #include "platform/forms/ActivityFrames.h"
 #include "platform/forms/DesignedForm.h"
@@ -32,6 +40,8 @@
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/Shapes.h"
 #include "platform/com/ControlHost.h"
+
+using namespace ConfigForm;
 
 namespace {
 
@@ -46,20 +56,9 @@ constexpr int kBoxGap = 60;
 constexpr int kButtonWidth = 1335;
 constexpr int kButtonHeight = 375;
 
-const QColor kTitleGreen(0x00, 0x80, 0x00);
-const QColor kEditableBlue(0x00, 0x00, 0xFF);
-const QColor kLiveRed(0xFF, 0x00, 0x00);
 const QColor kPanelGrey(0xC0, 0xC0, 0xC0);
 
 int ColumnLeft(int k) { return kColumnLeft + k * kColumnStep; }
-
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::Text, colour);
-  w->setPalette(p);
-}
-
 
 }  // namespace
 
@@ -103,18 +102,8 @@ void FrmBoardCfg::build() {
     auto* lbl = Place(new HyperlinkLabel(this), name, l, t, w, 255);
     return lbl;
   };
-  auto combo = [this](const QString& name, int l, int t, int w) {
-    auto* cmb = Place(new FormComboBox(this), name, l, t - 30, w, 315);
-    SetTextColour(cmb, kEditableBlue);
-    cmb->hide();
-    return cmb;
-  };
-  auto box = [this](const QString& name, int l, int t, int w) {
-    auto* txt = Place(new QLineEdit(this), name, l, t, w, 285);
-    txt->setAlignment(Qt::AlignCenter);
-    SetTextColour(txt, kEditableBlue);
-    return txt;
-  };
+  auto combo = [this](const QString& name, int l, int t, int w) { return OptionCombo(this, name, l, t, w); };
+  auto box = [this](const QString& name, int l, int t, int w) { return EntryBox(this, name, l, t, w); };
 
   barUnitType = kssb::CreateSideBar(this);
   barUnitType->setObjectName(QStringLiteral("barUnitType"));
@@ -222,9 +211,34 @@ void FrmBoardCfg::build() {
   connect(BtnCfgSpecFN, &QPushButton::clicked, this, &FrmBoardCfg::BtnCfgSpecFN_Click);
   connect(BtnOK, &QPushButton::clicked, this, &FrmBoardCfg::BtnOK_Click);
 
+  wireEditing();
+
   // OK first, then the range boxes output by output.
   QWidget* order[] = {BtnOK, Txt4Val[0], Txt20Val[0], Txt4Val[1], Txt20Val[1], Txt4Val[2], Txt20Val[2]};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void FrmBoardCfg::wireEditing() {
+  auto pair = [this](HyperlinkLabel* label, FormComboBox* combo, auto open, auto click, auto lost) {
+    connect(label, &HyperlinkLabel::clicked, this, open);
+    connect(combo, &FormComboBox::Click, this, click);
+    auto* watch = new OptionComboWatch(combo);
+    connect(watch, &OptionComboWatch::FocusLost, this, lost);
+    connect(watch, &OptionComboWatch::Escape, this, &FrmBoardCfg::Form_Click);
+  };
+  pair(LblAvg, CmbAvg, [this] { LblAvg_Click(); }, [this] { CmbAvg_Click(); }, [this] { CmbAvg_LostFocus(); });
+  pair(LblPressUnits, CmbPressUnits, [this] { LblPressUnits_Click(); }, [this] { CmbPressUnits_Click(); },
+       [this] { CmbPressUnits_LostFocus(); });
+  for (int k = 0; k < 3; ++k) {
+    pair(LblOutVar[k], CmbOutVar[k], [this, k] { LblOutVar_Click(k); }, [this, k] { CmbOutVar_Click(k); },
+         [this, k] { CmbOutVar_LostFocus(k); });
+    pair(LblOutUnits[k], CmbOutUnits[k], [this, k] { LblOutUnits_Click(k); }, [this, k] { CmbOutUnits_Click(k); },
+         [this, k] { CmbOutUnits_LostFocus(k); });
+    const auto index = static_cast<int16_t>(k);
+    WireFloatEntryBox(Txt4Val[k], kRangeEntryFormat, [index](double v) { WriteOutputRange(index, false, v); });
+    WireFloatEntryBox(Txt20Val[k], kRangeEntryFormat, [index](double v) { WriteOutputRange(index, true, v); });
+  }
+  WireFloatEntryBox(TxtPressure, kRangeEntryFormat, WriteLinePressure);
 }
 
 void FrmBoardCfg::UpdateState() {
@@ -328,7 +342,7 @@ void FrmBoardCfg::switchDensityReferral(bool api) {
   ReferralSwitchSeams seams;
   seams.showNotice = [](const QString& message, const QString& title) { ShowErrorWindow(message, title); };
   // The board's special-function choices follow the referral mode.
-  seams.afterReset = [] { Window<FrmSpecFN>().SelectSpecialFunctionType(); };
+  seams.afterReset = [] { SelectSpecialFunctionType(); };
   SwitchDensityReferral(api, seams);
 }
 
@@ -374,6 +388,53 @@ void FrmBoardCfg::BtnCfgRefVisc_Click() {
 
 void FrmBoardCfg::BtnOK_Click() { StopBoardCfgLiveDisplay(); }
 
+void FrmBoardCfg::Form_Click() { BtnOK->setFocus(); }
+
+void FrmBoardCfg::commitOption(QLabel* label, FormComboBox* combo, bool hourglass,
+                               const std::function<void(const QString&)>& choose) {
+  gBusy = true;  // no live pass meanwhile
+  if (hourglass) Cursor::SetHourglass();
+  CommitOptionPair(label, combo, choose);
+  if (hourglass) Cursor::SetDefault();
+  gBusy = false;
+}
+
+void FrmBoardCfg::LblAvg_Click() { OpenOptionPair(LblAvg, CmbAvg); }
+void FrmBoardCfg::CmbAvg_Click() {
+  commitOption(LblAvg, CmbAvg, true, [](const QString& text) { ChooseAveragingTime(text); });
+}
+void FrmBoardCfg::CmbAvg_LostFocus() { CloseOptionPair(LblAvg, CmbAvg); }
+
+void FrmBoardCfg::LblPressUnits_Click() { OpenOptionPair(LblPressUnits, CmbPressUnits); }
+void FrmBoardCfg::CmbPressUnits_Click() {
+  commitOption(LblPressUnits, CmbPressUnits, true, [this](const QString& text) {
+    if (const std::optional<QString> pressure = ChoosePressureUnits(text)) TxtPressure->setText(*pressure);
+  });
+}
+void FrmBoardCfg::CmbPressUnits_LostFocus() { CloseOptionPair(LblPressUnits, CmbPressUnits); }
+
+void FrmBoardCfg::LblOutVar_Click(int Index) { OpenOptionPair(LblOutVar[Index], CmbOutVar[Index]); }
+void FrmBoardCfg::CmbOutVar_Click(int Index) {
+  commitOption(LblOutVar[Index], CmbOutVar[Index], false,
+               [Index](const QString& text) { ChooseOutputVariable(static_cast<int16_t>(Index), text); });
+}
+void FrmBoardCfg::CmbOutVar_LostFocus(int Index) { CloseOptionPair(LblOutVar[Index], CmbOutVar[Index]); }
+
+void FrmBoardCfg::LblOutUnits_Click(int Index) { OpenOptionPair(LblOutUnits[Index], CmbOutUnits[Index]); }
+void FrmBoardCfg::CmbOutUnits_Click(int Index) {
+  commitOption(LblOutUnits[Index], CmbOutUnits[Index], false, [this, Index](const QString& text) {
+    if (gOutputUnitsRegister[Index] == kKinematicViscosityUnits) {
+      // "cSt" cannot be chosen: the units of every output are only refreshed.
+      CmbOutUnits_LostFocus(Index);
+      QCoreApplication::processEvents();
+      RefreshAllOutputUnits();
+      return;
+    }
+    ChooseOutputUnits(static_cast<int16_t>(Index), text);
+  });
+}
+void FrmBoardCfg::CmbOutUnits_LostFocus(int Index) { CloseOptionPair(LblOutUnits[Index], CmbOutUnits[Index]); }
+
 void FrmBoardCfg::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
@@ -393,5 +454,5 @@ void FrmBoardCfg::closeEvent(QCloseEvent* event) {
 
 void FrmBoardCfg::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
-  BtnOK->setFocus();
+  Form_Click();
 }

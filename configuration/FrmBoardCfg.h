@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace com {
 class ControlHost;
@@ -115,6 +116,24 @@ class FrmBoardCfg : public QWidget {
   void BtnCfgRefVisc_Click();
   void BtnCfgSpecFN_Click();
   void BtnOK_Click();
+  // A click on the window's background: the focus goes to OK, which closes
+  // an open option combo.
+  void Form_Click();
+
+  // In-place option editing: the label's click opens its combo, the combo's
+  // click writes the choice, its focus loss closes it.
+  void LblAvg_Click();
+  void CmbAvg_Click();
+  void CmbAvg_LostFocus();
+  void LblPressUnits_Click();
+  void CmbPressUnits_Click();
+  void CmbPressUnits_LostFocus();
+  void LblOutVar_Click(int Index);
+  void CmbOutVar_Click(int Index);
+  void CmbOutVar_LostFocus(int Index);
+  void LblOutUnits_Click(int Index);
+  void CmbOutUnits_Click(int Index);
+  void CmbOutUnits_LostFocus(int Index);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -123,7 +142,12 @@ class FrmBoardCfg : public QWidget {
 
  private:
   void build();
+  void wireEditing();
   void switchDensityReferral(bool api);
+  // A combo's click: unless controls are being changed by code, yields once
+  // and runs `choose` with the combo's text; then closes the pair. gBusy (and
+  // the hourglass when asked) hold throughout.
+  void commitOption(QLabel* label, FormComboBox* combo, bool hourglass, const std::function<void(const QString&)>& choose);
 };
 
 // Sets the alarm controls for the pulse output mode: frequency disables the

@@ -1,15 +1,23 @@
 #pragma once
 #include <QWidget>
+#include <array>
+#include <cstdint>
 
 namespace com {
 class ControlHost;
 }
 
+class ClickableLabel;
 class FormComboBox;
+class LineShape;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 
-// The special-function window.
-// A least form: the controls and operations that other windows use.
+// "Special Function Calculation": the kind of quantity the unit calculates
+// from its density (register 6) and the constants the chosen kind needs.
+// Every accepted change is written at once; OK only hides the window. The
+// board configuration read fills it; it reads nothing when shown.
 class FrmSpecFN : public QWidget {
   Q_OBJECT
 
@@ -17,12 +25,63 @@ class FrmSpecFN : public QWidget {
   explicit FrmSpecFN(QWidget* parent = nullptr);
 
   com::ControlHost* barUnitType;  // the unit-type side bar
-
-  // Refreshes the special-function type list and its selection from the unit.
-  void SelectSpecialFunctionType();
-
-  QLabel* LblSerial;
+  QLabel* Label4;
   QLabel* LblSlave;
+  QLabel* Label3;
+  QLabel* LblSerial;
+
+  QLabel* Label34;
+  ClickableLabel* LblFNtype;
+  ClickableLabel* LblFNname;
+  ClickableLabel* LblFNunits;
+  FormComboBox* CmbFNtype;
   FormComboBox* CmbFNname;
   FormComboBox* CmbFNunits;
+  // 0 to 2 the formula, 3 "A = ", 4 "Density of water:", 5 "B = ", 6 "C = ",
+  // 7 "d = ", 8 and 9 the product densities, 10 "Name:", 11 "Units:".
+  std::array<QLabel*, 12> LblSpecFN{};
+  std::array<LineShape*, 2> LinSpecFN{};  // the formula's fraction bars
+  std::array<QLineEdit*, 4> TxtFNparam{};  // A, B, C, d
+  QLineEdit* TxtDensWater;
+  QLineEdit* TxtDensA;
+  QLineEdit* TxtDensB;
+  QPushButton* BtnOK;
+
+  void LblFNtype_Click();
+  void CmbFNtype_Click();
+  void CmbFNtype_LostFocus();
+  void LblFNname_Click();
+  void CmbFNname_Click();
+  void CmbFNname_LostFocus();
+  void LblFNunits_Click();
+  void CmbFNunits_Click();
+  void CmbFNunits_LostFocus();
+  void BtnOK_Click();
+  // A click on the window's background: the focus goes to OK.
+  void Form_Click();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void build();
+  void buildFormula();
+  void wire();
 };
+
+// Enables the inputs of a calculation type (and shows the fraction bars for
+// the quadratic equation); every other input is disabled but keeps its place
+// and contents. The type's own label and list are never disabled.
+void ArrangeSpecialFunctionControls(int16_t FnType);
+
+// The quadratic's units label and list for gSpecialFunctionType: register 8's
+// current text and options for the quadratic equation, else "(none)" and an
+// empty list. No entry is selected.
+void FillQuadraticUnitsCombo();
+
+// Refills the type list from the unit and selects the entry of the type that
+// register 6 holds, as a user's choice would (its value is written back and
+// the window, the output units and the board configuration window follow).
+// When register 6 cannot be read, or holds a value that no entry carries,
+// nothing is selected or written and the list stays as it was, or unselected.
+void SelectSpecialFunctionType();

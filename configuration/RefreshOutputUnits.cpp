@@ -36,6 +36,7 @@ void RefreshOutputUnits(int16_t index) {
     cfg.CmbOutUnits[index]->Clear();
     cfg.LblOutUnits[index]->SetCaption(choice.caption);
     cfg.CmbOutUnits[index]->addItems(choice.items);
+    cfg.CmbOutUnits[index]->setCurrentIndex(-1);  // a refilled list selects nothing
     if (choice.unitsValue) gOutputUnitsValue[index] = *choice.unitsValue;
     gOutputUnitsRegister[index] = units;
     cfg.Txt4Val[index]->setText(RangeText(static_cast<int16_t>(kFirst4mARegister + 2 * index)));

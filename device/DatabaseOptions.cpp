@@ -77,6 +77,8 @@ void CDatabase::FillOptionCombo(QComboBox* cmbToFill, int16_t iModbusReg) const 
   }
   for (int16_t index : ListApplicableOptionIndexes(iModbusReg))
     cmbToFill->addItem(OptionStringFromIndex(iModbusReg, index));
+  // A filled list selects nothing (Qt would select its first entry).
+  cmbToFill->setCurrentIndex(-1);
 }
 
 int16_t CDatabase::RegisterFromAOUTVariable(int16_t iOptionIndex) {

@@ -21,7 +21,9 @@ class QLineEdit;
 // - `UserEdited()` tells whether the user changed the text since code last
 //   set it (setText) or called ClearEdited(), for windows whose focus loss
 //   commits only what the user typed: a box that code filled, or left as it
-//   was after a failed read, is not written back by a mere focus loss.
+//   was after a failed read, is not written back by a mere focus loss. A
+//   commit that re-formats the entry and wants the next focus loss to write
+//   it again calls MarkEdited().
 //
 //   auto* filter = new EntryFilter(Txt4Val_0, [](QChar c) { return AcceptFloatKey(c); });
 //   connect(filter, &EntryFilter::Committed, form, [=] { Txt4Val_KeyPress(0, 13); });
@@ -36,6 +38,7 @@ class EntryFilter : public QObject {
 
   bool UserEdited() const { return edited_; }
   void ClearEdited() { edited_ = false; }
+  void MarkEdited() { edited_ = true; }
 
  signals:
   void Committed();

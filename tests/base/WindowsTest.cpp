@@ -65,7 +65,7 @@ void CheckWindow(const char* className, const QStringList& controls) {
 
 TEST_F(WindowsTest, EveryStartupWindowIsCreatedOnceAndAfreshAfterClose) {
   const QStringList serial{"LblSerial", "LblSlave"};
-  CheckWindow<FrmAlarms>("FrmAlarms", serial + QStringList{"CmbOutVar"});
+  CheckWindow<FrmAlarms>("FrmAlarms", serial + QStringList{"CmbOutVar_3"});
   CheckWindow<FrmAPIref>("FrmAPIref", serial);
   CheckWindow<FrmBoardCfg>("FrmBoardCfg",
                            serial + QStringList{"BtnCfgAlarms", "BtnRefCfg", "BtnCfgSpecFN", "BtnCfgRefVisc"});

@@ -80,6 +80,7 @@ TEST_F(OptionsTest, OptionOfAnotherUnitShowsAsUnknownButKeepsItsValue) {
   EXPECT_EQ(db().ListApplicableOptionIndexes(40), (std::vector<int16_t>{0, 1}));
   db().FillOptionCombo(&cmb, 40);
   EXPECT_EQ(Items(cmb), (QStringList{"off", "on"}));
+  EXPECT_EQ(cmb.currentIndex(), -1);  // nothing selected
 }
 
 TEST_F(OptionsTest, RegisterWithoutListGivesNeutralResults) {

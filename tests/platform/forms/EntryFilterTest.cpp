@@ -94,4 +94,10 @@ TEST(EntryFilterTest, TextSetByCodeEndsTheUserEdit) {
   EXPECT_TRUE(box.filter->UserEdited());
   box.filter->ClearEdited();
   EXPECT_FALSE(box.filter->UserEdited());
+  QTest::keyClicks(&box.edit, QStringLiteral("e"));  // changed by the key rule
+  EXPECT_TRUE(box.filter->UserEdited());
+  box.edit.setText(QStringLiteral("7"));  // code fills the box over the edit
+  EXPECT_FALSE(box.filter->UserEdited());
+  box.filter->MarkEdited();
+  EXPECT_TRUE(box.filter->UserEdited());
 }

@@ -1,0 +1,50 @@
+#include "configuration/ConfigForm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+
+#include "controls/sidebar/SideBarHost.h"
+#include "platform/com/ControlHost.h"
+#include "platform/forms/FormComboBox.h"
+
+namespace ConfigForm {
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, colour);
+  p.setColor(QPalette::Text, colour);
+  w->setPalette(p);
+}
+
+FormComboBox* OptionCombo(QWidget* form, const QString& name, int left, int top, int width) {
+  auto* combo = Place(new FormComboBox(form), name, left, top - 30, width, 315);
+  SetTextColour(combo, kEditableBlue);
+  combo->hide();
+  return combo;
+}
+
+QLineEdit* EntryBox(QWidget* form, const QString& name, int left, int top, int width) {
+  auto* box = Place(new QLineEdit(form), name, left, top, width, 285);
+  box->setAlignment(Qt::AlignCenter);
+  SetTextColour(box, kEditableBlue);
+  return box;
+}
+
+DeviceHeader BuildDeviceHeader(QWidget* form, int clientHeight) {
+  constexpr int kSideBarWidth = 375;
+  auto label = [form](const char* name, const QString& text, int left, int width) {
+    return Place(new QLabel(text, form), QLatin1String(name), left, 90, width, 255);
+  };
+  DeviceHeader header;
+  header.barUnitType = kssb::CreateSideBar(form);
+  header.barUnitType->setObjectName(QStringLiteral("barUnitType"));
+  header.barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, clientHeight));
+  header.Label4 = label("Label4", QStringLiteral("Slave address: "), 480, 1320);
+  header.LblSlave = label("LblSlave", QString(), 1800, 600);
+  header.Label3 = label("Label3", QStringLiteral("Serial Number: "), 2640, 1440);
+  header.LblSerial = label("LblSerial", QString(), 4080, 1200);
+  return header;
+}
+
+}  // namespace ConfigForm
