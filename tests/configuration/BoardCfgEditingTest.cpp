@@ -20,7 +20,7 @@ namespace {
 class BoardCfgEditingTest : public ConfigEditingTest {
  protected:
   // A legacy unit with a HART board: three outputs, line density on each.
-  FrmBoardCfg& Open(InstrumentSim::Identity identity = {.unitType = kLegacy, .hartBoard = true}) {
+  FrmBoardCfg& Open(InstrumentSim::Identity identity = {.unitType = kUnitLegacy, .hartBoard = true}) {
     ConnectUnit(identity);
     sim.SetRegister(1, 3, 92);  // kg/m³
     sim.SetRegister(1, 9, 3);   // 5 s

@@ -23,7 +23,7 @@ namespace {
 class FrmAlarmsTest : public ConfigEditingTest {
  protected:
   // A legacy unit whose coverage word was read as `coverage`.
-  FrmAlarms& Open(int32_t coverage = kCoverageGeneral, InstrumentSim::Identity identity = {.unitType = kLegacy}) {
+  FrmAlarms& Open(int32_t coverage = kCoverageGeneral, InstrumentSim::Identity identity = {.unitType = kUnitLegacy}) {
     ConnectUnit(identity);
     TakeAlarmCoverage(coverage);
     FrmAlarms& alarms = Window<FrmAlarms>();
@@ -122,7 +122,7 @@ TEST_F(FrmAlarmsTest, ANewConnectionForgetsTheCoverageRead) {
   Open();
   ASSERT_TRUE(gAlarmCoverageRead);
   gCommsManager().ClosePort();
-  ConnectUnit({.unitType = kLegacy});
+  ConnectUnit({.unitType = kUnitLegacy});
   EXPECT_FALSE(gAlarmCoverageRead);
 }
 

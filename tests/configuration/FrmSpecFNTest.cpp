@@ -24,7 +24,7 @@ class FrmSpecFNTest : public ConfigEditingTest {
   // A legacy unit whose special function is `type`, its type list filled
   // from the unit as the board configuration read leaves it.
   FrmSpecFN& Open(int32_t type = 0) {
-    ConnectUnit({.unitType = kLegacy});
+    ConnectUnit({.unitType = kUnitLegacy});
     sim.SetRegister(1, kSpecialFunctionTypeRegister, type);
     sim.SetRegister(1, kSpecialFunctionUnitsRegister, 57);  // "%"
     FrmSpecFN& w = Window<FrmSpecFN>();
@@ -142,7 +142,7 @@ TEST_F(FrmSpecFNTest, ATypeTheListLacksOrThatCannotBeReadSelectsAndWritesNothing
 
 TEST_F(FrmSpecFNTest, SelectingTheUnitsTypeRunsTheChoiceAsAUsersWould) {
   FrmSpecFN& w = Window<FrmSpecFN>();
-  ConnectUnit({.unitType = kLegacy});
+  ConnectUnit({.unitType = kUnitLegacy});
   sim.SetRegister(1, kSpecialFunctionTypeRegister, 6);
   SelectSpecialFunctionType();
   EXPECT_EQ(Writes(), std::vector<Write>{Int(6, 6)});
