@@ -160,6 +160,14 @@ bool FrmList::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// Centred on its owner when it first shows; later it stays where the user put it.
+void FrmList::showEvent(QShowEvent* event) {
+  const QWidget* owner = parentWidget();
+  if (!placed_ && owner) move(owner->frameGeometry().center() - rect().center());
+  placed_ = true;
+  QWidget::showEvent(event);
+}
+
 QStringList DumpOutputListEntries() {
   const FrmList* list = ExistingWindow<FrmList>();
   return list ? list->OutputList() : QStringList();

@@ -36,12 +36,15 @@ class FrmList : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BtnAddSel_Click();
   void BtnRemove_Click();
   void BtnAddReg_Click();
   void BtnOK_Click();
+
+  bool placed_ = false;
 };
 
 // The output list a dump writes: the window's when it exists, else empty.
