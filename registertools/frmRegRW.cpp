@@ -16,6 +16,7 @@
 #include "connection/FrmDirect.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
@@ -34,13 +35,6 @@ const QColor kRed(255, 0, 0);
 const std::array<QColor, 3> kLit{QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0)};
 const std::array<QColor, 3> kOut{QColor(192, 0, 0), QColor(192, 192, 0), QColor(0, 192, 0)};
 
-template <class W>
-W* Place(W* w, const char* name, int left, int top, int width, int height) {
-  w->setObjectName(QLatin1String(name));
-  w->setGeometry(Twips::Rect(left, top, width, height));
-  return w;
-}
-
 QFont Font(double points, bool bold) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(points);
@@ -57,19 +51,14 @@ frmRegRW::frmRegRW(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmRegRW"));
   setWindowTitle(QStringLiteral("Register Read/Write"));
-  setFont(Font(8.25, true));
-  setAutoFillBackground(true);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Qt::white);
-  setPalette(background);
-  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+  SetDesignedLook(this, kClientWidth, kClientHeight);
 
   barUnitType = kssb::CreateSideBar(this);
   barUnitType->setObjectName(QStringLiteral("barUnitType"));
   barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
 
   auto label = [this](const char* name, const QString& text, int l, int t, int w, int h) {
-    return Place(new QLabel(text, this), name, l, t, w, h);
+    return Place(new QLabel(text, this), QLatin1String(name), l, t, w, h);
   };
   Label4 = label("Label4", QStringLiteral("Slave address: "), 720, 120, 1680, 240);
   LblSlave = label("LblSlave", QString(), 2400, 120, 495, 240);
@@ -79,19 +68,19 @@ frmRegRW::frmRegRW(QWidget* parent)
   SetTextColour(LblSlave, kRed);
   SetTextColour(LblSerial, kRed);
 
-  TxtSearchReg = Place(new QLineEdit(this), "TxtSearchReg", 480, 720, 5655, 300);
+  TxtSearchReg = Place(new QLineEdit(this), QStringLiteral("TxtSearchReg"), 480, 720, 5655, 300);
   TxtSearchReg->setFont(Font(8.25, false));
   SetTextColour(TxtSearchReg, kBlue);
-  BtnDrop = Place(new QPushButton(QString(QChar(0x25BC)), this), "BtnDrop", 6120, 720, 255, 285);
+  BtnDrop = Place(new QPushButton(QString(QChar(0x25BC)), this), QStringLiteral("BtnDrop"), 6120, 720, 255, 285);
   BtnDrop->setFocusPolicy(Qt::NoFocus);
 
   Label1 = label("Label1", QStringLiteral("Register:"), 480, 1200, 855, 255);
-  TxtRegister = Place(new QLineEdit(QStringLiteral("0"), this), "TxtRegister", 1440, 1200, 495, 285);
+  TxtRegister = Place(new QLineEdit(QStringLiteral("0"), this), QStringLiteral("TxtRegister"), 1440, 1200, 495, 285);
   TxtRegister->setFont(Font(8.25, false));
   TxtRegister->setMaxLength(kRegisterDigits);
   SetTextColour(TxtRegister, kBlue);
   Label2 = label("Label2", QStringLiteral("Value:"), 2640, 1200, 615, 255);
-  CmbValue = Place(new QComboBox(this), "CmbValue", 3360, 1200, 3015, 315);
+  CmbValue = Place(new QComboBox(this), QStringLiteral("CmbValue"), 3360, 1200, 3015, 315);
   CmbValue->setEditable(true);
   CmbValue->setInsertPolicy(QComboBox::NoInsert);
   CmbValue->setFont(Font(8.25, false));
@@ -100,21 +89,21 @@ frmRegRW::frmRegRW(QWidget* parent)
   LblDataType = label("LblDataType", QStringLiteral("Long integer"), 1560, 1560, 4815, 255);
   SetTextColour(LblDataType, kRed);
 
-  BtnRead = Place(new QPushButton(QStringLiteral("Read"), this), "BtnRead", 480, 2160, 1215, 375);
-  BtnWrite = Place(new QPushButton(QStringLiteral("Write"), this), "BtnWrite", 2040, 2160, 1215, 375);
+  BtnRead = Place(new QPushButton(QStringLiteral("Read"), this), QStringLiteral("BtnRead"), 480, 2160, 1215, 375);
+  BtnWrite = Place(new QPushButton(QStringLiteral("Write"), this), QStringLiteral("BtnWrite"), 2040, 2160, 1215, 375);
   const std::array<const char*, 3> lampNames{"shpRedLED", "shpYellowLED", "shpGreenLED"};
   for (int i = 0; i < 3; ++i) {
-    lamps_[i] = Place(new FilledShape(FilledShape::Kind::Oval, kOut[i], this), lampNames[i], 3360 + 360 * i, 2205,
-                      255, 255);
+    lamps_[i] = Place(new FilledShape(FilledShape::Kind::Oval, kOut[i], this), QLatin1String(lampNames[i]),
+                      3360 + 360 * i, 2205, 255, 255);
     lamps_[i]->SetBorderColor(Qt::black);
   }
   shpRedLED = lamps_[0];
   shpYellowLED = lamps_[1];
   shpGreenLED = lamps_[2];
-  BtnOK = Place(new QPushButton(QStringLiteral("OK"), this), "BtnOK", 5160, 2160, 1215, 375);
+  BtnOK = Place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("BtnOK"), 5160, 2160, 1215, 375);
 
   // Drops over the controls below the search box.
-  LstRegister = Place(new QListWidget(this), "LstRegister", 480, 990, 5895, 1620);
+  LstRegister = Place(new QListWidget(this), QStringLiteral("LstRegister"), 480, 990, 5895, 1620);
   LstRegister->setFont(Font(8.25, false));
   LstRegister->hide();
 
