@@ -33,6 +33,7 @@
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
+#include "live/HealthCheck.h"
 #include "live/FrmLiveDisp.h"
 #include "live/FrmStatus.h"
 #include "platform/Clock.h"
@@ -49,7 +50,7 @@ constexpr uint32_t kOptionBoardBit = 128;
 constexpr int kPleaseWaitHeightTwips = 1100;
 
 ToolWindowCommands::Operations& operations() {
-  static ToolWindowCommands::Operations ops;
+  static ToolWindowCommands::Operations ops = ToolWindowCommands::DefaultOperations();
   return ops;
 }
 
@@ -326,6 +327,11 @@ void MnuCloseAll_Click() {
 }
 
 void MnuHealth_Click() {
+  if (HealthCheck::Running()) {
+    // One run at a time: the command brings the running one forward.
+    ShowAndRepaint(Window<FrmHealthCheck>());
+    return;
+  }
   if (GetSelectedSlaveAddress() < 1) return;
   FrmHealthCheck& health = Window<FrmHealthCheck>();
   health.UpdateState();
@@ -352,6 +358,13 @@ void MnuDirect_Click() {
 namespace ToolWindowCommands {
 
 void SetOperations(Operations ops) { operations() = std::move(ops); }
+
+Operations DefaultOperations() {
+  Operations ops;
+  ops.ReadTransducerDetails = ::ReadTransducerDetails;
+  ops.PerformHealthCheck = ::PerformHealthCheck;
+  return ops;
+}
 
 void Run(LauncherCommand command) {
   switch (command) {

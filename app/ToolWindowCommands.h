@@ -13,13 +13,15 @@
 namespace ToolWindowCommands {
 
 // Device operations of the tool windows that the commands start. Members left
-// empty do nothing (the windows' own code provides them); tests record them.
+// empty do nothing; tests record them.
 struct Operations {
   std::function<void()> ReadBoardConfiguration;
   std::function<void()> ReadTransducerDetails;
   std::function<void()> PerformHealthCheck;
 };
 void SetOperations(Operations operations);
+// The windows' own operations, which the commands run unless tests set others.
+Operations DefaultOperations();
 
 // Connects the main window's launcher and menu commands to the ones here.
 void Install();

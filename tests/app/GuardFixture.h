@@ -25,7 +25,7 @@ class GuardTest : public ConnectionTest {
   void TearDown() override {
     FrmVNLmain::SetLauncherCommandHandler(nullptr);
     FrmVNLmain::SetMenuCommandHandler(nullptr);
-    ToolWindowCommands::SetOperations({});
+    ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
     ConnectionTest::TearDown();
   }
 

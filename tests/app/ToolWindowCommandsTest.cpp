@@ -19,6 +19,7 @@
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
+#include "live/HealthCheckFakes.h"
 #include "live/FrmLiveDisp.h"
 #include "live/FrmStatus.h"
 #include "platform/Cursor.h"
@@ -288,6 +289,25 @@ TEST_F(ToolWindowCommandsTest, CommandsOpenTheirWindowWithTheFocusSet) {
   EXPECT_EQ(VisibleToolWindows(), (QStringList{"FrmDetails", "FrmHealthCheck", "FrmLiveDisp", "frmRegRW"}));
   EXPECT_FALSE(gBusy);
   EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ToolWindowCommandsTest, HealthCheckCommandDuringARunOnlyBringsItForward) {
+  ConnectUnit();
+  FrmHealthCheck& window = Window<FrmHealthCheck>();
+  FakeDump dump;
+  int commandsRun = 0;
+  const HealthCheck::Device device{[&](int16_t) {
+                                     if (commandsRun++ == 0) {
+                                       window.hide();
+                                       MnuHealth_Click();
+                                       gAbortRequested = true;
+                                     }
+                                     return QVariant(1);
+                                   },
+                                   [] { return 0.0f; }};
+  HealthCheck::PerformHealthCheck(window, dump, device, [](const QString&) { return true; });
+  EXPECT_EQ(healthChecks, 0);
+  EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(ToolWindowCommandsTest, DirectCommsEmptiesTheReplyAndNeedsNoPort) {

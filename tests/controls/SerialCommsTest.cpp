@@ -380,10 +380,13 @@ TEST_F(SerialCommsTest, ReceiptsWhileANoticeIsPendingAreFoldedIntoIt) {
   ASSERT_TRUE(Open());
   // Three separate reads before the window thread looks at its events.
   for (int i = 0; i < 3; ++i) Receive(bytesOf({i, i}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return rec->Count(kssc::OnReceive) > 0; }, 5000));
+  // The line may hand the bytes over in more than one piece; every notice
+  // reports the total so far, up to the last read's.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return rec->Count(kssc::OnReceive) > 0 && rec->events.last().args[2].AsI2() == 6; }, 5000));
   QCoreApplication::processEvents();
   const int notices = rec->Count(kssc::OnReceive);
-  EXPECT_EQ(rec->events.last().args[2].AsI2(), 6);  // up to the last read's total
+  EXPECT_EQ(rec->events.last().args[2].AsI2(), 6);
   Receive(bytesOf({9}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return rec->Count(kssc::OnReceive) > notices; }, 5000));
   EXPECT_EQ(rec->events.last().args[2].AsI2(), 7);

@@ -1,0 +1,55 @@
+#include "live/HealthCheckDumpWindow.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "registertools/FrmDumpLoad.h"
+
+namespace {
+
+QAbstractButton* Button(FrmDumpLoad* window, const char* name) {
+  return window ? window->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
+}
+
+}  // namespace
+
+void HealthCheckDumpWindow::Prepare() {
+  FrmDumpLoad& window = Window<FrmDumpLoad>();
+  bool forHealthCheck = true;
+  window.UpdateState(forHealthCheck);
+  if (QAbstractButton* load = Button(&window, "BtnLoad")) load->setEnabled(false);
+  if (QAbstractButton* ok = Button(&window, "BtnOK")) ok->setText(QStringLiteral("ABORT"));
+  window.show();
+  window.raise();
+  window.activateWindow();
+  if (QAbstractButton* full = Button(&window, "BtnFullOutput"); full && !full->isChecked()) full->click();
+  window.repaint();
+  window.TxtFilename->setFocus();
+}
+
+bool HealthCheckDumpWindow::DumpEnded() const {
+  FrmDumpLoad* window = ExistingWindow<FrmDumpLoad>();
+  if (!window) {
+    gAbortRequested = true;
+    return false;
+  }
+  QAbstractButton* ok = Button(window, "BtnOK");
+  return ok && ok->text() == QStringLiteral("OK");
+}
+
+void HealthCheckDumpWindow::Hide() {
+  if (FrmDumpLoad* window = ExistingWindow<FrmDumpLoad>()) window->hide();
+}
+
+QString HealthCheckDumpWindow::FileName() const {
+  FrmDumpLoad* window = ExistingWindow<FrmDumpLoad>();
+  return window ? window->TxtFilename->text() : QString();
+}
+
+void HealthCheckDumpWindow::Release() {
+  FrmDumpLoad* window = ExistingWindow<FrmDumpLoad>();
+  if (QAbstractButton* load = Button(window, "BtnLoad")) load->setEnabled(true);
+  if (QAbstractButton* ok = Button(window, "BtnOK")) ok->setText(QStringLiteral("OK"));
+}
