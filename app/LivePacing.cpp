@@ -8,17 +8,20 @@
 
 namespace {
 constexpr qint64 kMsPerSecond = 1000;
-float wholeSecond() { return static_cast<float>(std::floor(Clock::Timer())); }
 }  // namespace
 
-void WaitForNextWholeSecond() {
-  float now = wholeSecond();
-  while (now == gLastTickTime) {
+float WholeSecondNow() { return static_cast<float>(std::floor(Clock::Timer())); }
+
+float WaitForWholeSecondOtherThan(float second) {
+  float now = WholeSecondNow();
+  while (now == second) {
     QCoreApplication::processEvents();
     // Asleep in the event loop until the second turns; window events wake it.
     const auto msOfDay = static_cast<qint64>(std::llround(Clock::Timer() * kMsPerSecond));
     Clock::IdleFor(kMsPerSecond - msOfDay % kMsPerSecond);
-    now = wholeSecond();
+    now = WholeSecondNow();
   }
-  gLastTickTime = now;
+  return now;
 }
+
+void WaitForNextWholeSecond() { gLastTickTime = WaitForWholeSecondOtherThan(gLastTickTime); }

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -366,11 +365,7 @@ void FrmVerify::TabFixings_Click() {
 
 void FrmVerify::BtnOK_Click() {
   Verification::ClearAllFixes();
-  FrmDiagnostics& diagnostics = Window<FrmDiagnostics>();
-  diagnostics.show();
-  diagnostics.repaint();
-  diagnostics.BtnOK->setFocus();
-  QCoreApplication::processEvents();
+  Window<FrmDiagnostics>().ShowAgain();
   hide();
 }
 

@@ -10,6 +10,8 @@ bool UnitRegisters::SetValue(int16_t iModbusReg, const QVariant& varValue) {
   return gDatabase().SetValue(iModbusReg, varValue);
 }
 
+bool UnitRegisters::IsSupportedRegister(int16_t iModbusReg) { return gDatabase().IsSupportedRegister(iModbusReg); }
+
 int16_t UnitRegisters::SelectedSlaveAddress() { return GetSelectedSlaveAddress(); }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The connected unit as the calibration routines reach it: register reads and
-// writes through the register database, and the selected slave address. Tests
-// install a unit of their own that records every access.
+// writes through the register database, which registers it supports, and the
+// selected slave address. Tests install a unit of their own that records
+// every access.
 #include <QVariant>
 #include <cstdint>
 
@@ -12,6 +13,9 @@ class UnitRegisters {
   virtual QVariant GetValue(int16_t iModbusReg);
   // CDatabase::SetValue: False when the write fails or is refused.
   virtual bool SetValue(int16_t iModbusReg, const QVariant& varValue);
+  // CDatabase::IsSupportedRegister: the register applies to the unit and its
+  // software version.
+  virtual bool IsSupportedRegister(int16_t iModbusReg);
   // GetSelectedSlaveAddress: below 1 when no port is open or no valid address
   // is selected; its message boxes show unless gAbortRequested is set.
   virtual int16_t SelectedSlaveAddress();

@@ -284,6 +284,13 @@ void FrmDiagnostics::BtnWorking_Click() {
   working->setEnabled(false);
   QCoreApplication::processEvents();
   gBusy = true;
-  if (working) working->setEnabled(true);
+  if (working) RefreshWorkingValues();
   gBusy = false;
+}
+
+void FrmDiagnostics::ShowAgain() {
+  show();
+  repaint();
+  BtnOK->setFocus();
+  QCoreApplication::processEvents();
 }

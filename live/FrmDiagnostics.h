@@ -40,6 +40,9 @@ class FrmDiagnostics : public QWidget {
   // measurement runs).
   void BtnVerify_Click();
   void BtnWorking_Click();
+  // Back from the verification or working-copies window: shown (modeless)
+  // and repainted, its OK button focused, pending window events processed.
+  void ShowAgain();
 
   com::ControlHost* barUnitType;  // the unit-type side bar
   QLabel* Label1;

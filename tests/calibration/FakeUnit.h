@@ -1,6 +1,7 @@
 #pragma once
-// A unit for the calibration routines: registers in a map, reads of chosen
-// registers failing, and every access recorded with the time of day.
+// A unit for the calibration routines: registers in a map, reads and writes
+// of chosen registers failing, chosen registers unsupported (the others as the
+// register database says), and every access recorded with the time of day.
 #include <QVariant>
 #include <functional>
 #include <map>
@@ -33,9 +34,13 @@ class FakeUnit : public UnitRegisters {
   }
   bool SetValue(int16_t reg, const QVariant& value) override {
     log.push_back({true, reg, value, Clock::Timer()});
+    if (failingWrites.count(reg)) return false;
     registers[reg] = value;
     if (afterWrite) afterWrite(reg, value);
     return true;
+  }
+  bool IsSupportedRegister(int16_t reg) override {
+    return !unsupported.count(reg) && UnitRegisters::IsSupportedRegister(reg);
   }
   int16_t SelectedSlaveAddress() override {
     ++addressQueries;
@@ -67,6 +72,8 @@ class FakeUnit : public UnitRegisters {
 
   std::map<int16_t, QVariant> registers;
   std::set<int16_t> failingReads;
+  std::set<int16_t> failingWrites;  // logged, not stored, answered False
+  std::set<int16_t> unsupported;
   std::vector<Access> log;
   std::function<void(int16_t, const QVariant&)> afterWrite;
   int16_t address = 1;
