@@ -14,6 +14,7 @@
 #include "controls/sidebar/SideBarHost.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Twips.h"
+#include "platform/forms/TextColour.h"
 
 using WorkingCopies::Direction;
 using WorkingCopies::FactorRow;
@@ -47,12 +48,6 @@ const QColor kValueColour(255, 0, 0);
 const QColor kHeadingColour(0, 128, 0);
 
 const char* const kTagProperty = "Tag";
-
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  w->setPalette(p);
-}
 
 void WhiteBackground(QWidget* w) {
   QPalette p = w->palette();
