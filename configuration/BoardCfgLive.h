@@ -1,7 +1,17 @@
 #pragma once
+#include <cstdint>
 
-// One step of the board-configuration live view, run by the background timer
-// while gBoardCfgLiveActive is set. The outputs it refreshes belong to the
-// board-configuration window; this step handles the stop request and keeps
-// the view to at most one refresh a second.
+class Gauge;
+
+// One pass of the board-configuration live view, run by the background timer
+// while gBoardCfgLiveActive is set: it refreshes one analogue output of the
+// live window (the dynamic viscometer's window for that unit, else the board
+// configuration window) while that window is the active one, and after the
+// last output steps the activity picture and waits, asleep in the event
+// loop, for the next whole second. A stop request ends the view with its
+// notice and hides the window.
 void UpdateBoardCfgLiveDisplay();
+
+// Puts the needle of a gauge picture at the percentage (-1 below the range,
+// 101 above it; anything further out lies on the end stop).
+void DrawGauge(Gauge& picture, int16_t percent);

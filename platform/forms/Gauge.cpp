@@ -1,6 +1,7 @@
 #include "platform/forms/Gauge.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,8 @@ int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 }  // namespace
 
 GaugeNeedle NeedleGeometry(int width, int height, int16_t percent) {
+  // Further out than below or above the range still lies on the end stop.
+  percent = std::clamp<int16_t>(percent, -1, 101);
   double degrees;
   if (percent == -1) {
     degrees = 180;

@@ -8,7 +8,8 @@
 // range, lying on 0 %; 101 above it, lying on 100 %): 0 % points left, 50 %
 // straight up, 100 % right. The pivot sits centred 4 units above the bottom
 // edge; the needle is three lines, the centre one thickened one unit to the
-// left and one unit down. Width and height are in the units drawn in.
+// left and one unit down. Width and height are in the units drawn in. A
+// percentage further out lies on the end stop as -1 or 101 do.
 struct GaugeNeedle {
   QPoint pivot;
   QPoint tip;

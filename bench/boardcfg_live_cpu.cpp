@@ -1,0 +1,133 @@
+// The processor time of the program while the board configuration's live
+// view runs for 60 s against the simulated instrument: the program starts as
+// it does for the user, connects on COM1 to the stand-alone instrument (a
+// process of its own, so its time is not counted), opens the board
+// configuration (a legacy unit with a HART board: three live gauges) and
+// keeps that window active. Counted: the process-wide processor time (all
+// threads: the GUI thread and the serial-port control's reader) over the
+// 60 s, as a percentage of one core; the first gauge's needle shows that the
+// view ran.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <ctime>
+
+#include "app/Startup.h"
+#include "app/ToolWindowCommands.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "configuration/FrmBoardCfg.h"
+#include "connection/FrmComms.h"
+#include "platform/forms/Gauge.h"
+#include "support/ScriptedDialogs.h"
+
+namespace {
+
+constexpr int kSeconds = 60;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The stand-alone instrument: a legacy unit with a HART board whose three
+// outputs carry line density, temperature and line density again, each with
+// a range that puts the needle inside the dial.
+class Instrument {
+ public:
+  Instrument() {
+    link_ = dir_.filePath("com1");
+    const QStringList args{"--unit", "-1", "--hart", "--set", "10=0", "--set", "11=2", "--set", "12=0",
+                           // 4 mA / 20 mA values: 0 to 1000, 0 to 100, 500 to 1000 (single precision)
+                           "--set", "140=0", "--set", "141=0x447A0000", "--set", "142=0", "--set", "143=0x42C80000",
+                           "--set", "144=0x43FA0000", "--set", "145=0x447A0000",
+                           // live line density 800, temperature 21
+                           "--set", "257=0x44480000", "--set", "259=0x41A80000", "--link", link_};
+    process_.start(QStringLiteral(VARNEL_PROGRAM_DIR "/../tools/instrument-sim"), args);
+    process_.waitForStarted();
+    QByteArray out;
+    for (int i = 0; i < 200 && out.count('\n') < 2 && process_.state() == QProcess::Running; ++i) {
+      process_.waitForReadyRead(50);
+      out += process_.readAllStandardOutput();
+    }
+    ready_ = out.count('\n') >= 2;
+  }
+  ~Instrument() {
+    process_.terminate();
+    process_.waitForFinished();
+  }
+  bool Ready() const { return ready_; }
+  QString Path() const { return link_; }
+
+ private:
+  QTemporaryDir dir_;
+  QString link_;
+  QProcess process_;
+  bool ready_ = false;
+};
+
+void RunFor(int ms) {
+  QTimer::singleShot(ms, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+void BM_BoardCfgLiveCpu(benchmark::State& state) {
+  Instrument sim;
+  if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
+  qputenv("VARNEL_COM1", sim.Path().toLocal8Bit());
+  ScriptedDialogs dialogs;  // the HART question is answered Yes
+
+  static bool started = false;
+  if (!started) {
+    Startup::Main({.splashMinimumMs = 0, .observer = {}});
+    started = true;
+  }
+  FrmComms& comms = Window<FrmComms>();
+  comms.BtnCOM[0]->setChecked(true);
+  comms.TxtFrom->setText(QStringLiteral("1"));
+  comms.TxtTo->setText(QStringLiteral("1"));
+  comms.BtnConnect->click();
+  if (!gDeviceIdentified) return state.SkipWithError("the unit was not connected");
+  comms.hide();
+
+  for (auto _ : state) {
+    dialogs.AnswerMessage(Msg::Yes);
+    picBoardConfiguration_Click();
+    FrmBoardCfg& cfg = Window<FrmBoardCfg>();
+    if (!cfg.isVisible() || !gBoardCfgLiveActive) return state.SkipWithError("no live view");
+    cfg.activateWindow();
+    QApplication::setActiveWindow(&cfg);
+    RunFor(1500);  // the first cycle
+
+    const double cpu = ProcessCpuSeconds();
+    RunFor(kSeconds * 1000);
+    const double used = ProcessCpuSeconds() - cpu;
+    state.counters["cpu_percent_of_one_core"] = 100.0 * used / kSeconds;
+    state.counters["gauge_0_percent"] = cfg.GgeAnalogue[0]->Percent();
+    cfg.BtnOK->click();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BoardCfgLiveCpu)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv) {
+  QTemporaryDir config;  // registry and settings of the run, not the user's
+  qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
+  qputenv("VARNEL_SPLASH_MS", "0");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
