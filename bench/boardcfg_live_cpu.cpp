@@ -17,11 +17,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <ctime>
+#include <string>
 
 #include "app/Startup.h"
 #include "app/ToolWindowCommands.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
+#include "configuration/AnalogueOutputSetup.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmComms.h"
 #include "platform/forms/Gauge.h"
@@ -102,6 +104,8 @@ void BM_BoardCfgLiveCpu(benchmark::State& state) {
     picBoardConfiguration_Click();
     FrmBoardCfg& cfg = Window<FrmBoardCfg>();
     if (!cfg.isVisible() || !gBoardCfgLiveActive) return state.SkipWithError("no live view");
+    // The live tables as the board configuration read leaves them.
+    ReadAnalogueOutputSetup(3);
     cfg.activateWindow();
     QApplication::setActiveWindow(&cfg);
     RunFor(1500);  // the first cycle
@@ -110,7 +114,7 @@ void BM_BoardCfgLiveCpu(benchmark::State& state) {
     RunFor(kSeconds * 1000);
     const double used = ProcessCpuSeconds() - cpu;
     state.counters["cpu_percent_of_one_core"] = 100.0 * used / kSeconds;
-    state.counters["gauge_0_percent"] = cfg.GgeAnalogue[0]->Percent();
+    for (int k = 0; k < 3; ++k) state.counters["gauge_" + std::to_string(k) + "_percent"] = cfg.GgeAnalogue[k]->Percent();
     cfg.BtnOK->click();
   }
 }
