@@ -101,14 +101,14 @@ void frmDynamicBoardCfg::build() {
   Label1 = heading(QStringLiteral("Label1"), QStringLiteral("Configuration"), 600, 420, 3000);
 
   // Density.
-  Frame5 = frame(QStringLiteral("Frame5"), QStringLiteral("Density:"), 600, 840, 3240, 1140);
-  lblRefDensity = label(Frame5, QStringLiteral("lblRefDensity"), QStringLiteral("Ref density: "), 120, 330, 1380);
-  txtRefDensity = box(Frame5, QStringLiteral("txtRefDensity"), 1500, 330, 1020);
-  lblDensityUnits2 = label(Frame5, QStringLiteral("lblDensityUnits2"), QStringLiteral("kg/m3"), 2580, 330, 600);
+  Frame5 = frame(QStringLiteral("Frame5"), QStringLiteral("Density:"), 600, 840, 3300, 1140);
+  lblRefDensity = label(Frame5, QStringLiteral("lblRefDensity"), QStringLiteral("Ref density: "), 120, 330, 1740);
+  txtRefDensity = box(Frame5, QStringLiteral("txtRefDensity"), 1860, 330, 780);
+  lblDensityUnits2 = label(Frame5, QStringLiteral("lblDensityUnits2"), QStringLiteral("kg/m3"), 2700, 330, 600);
   lblRefTemperature =
-      label(Frame5, QStringLiteral("lblRefTemperature"), QStringLiteral("Ref temperature: "), 120, 720, 1380);
-  txtRefTemperature = box(Frame5, QStringLiteral("txtRefTemperature"), 1500, 720, 1020);
-  lblTemperatureUnits = label(Frame5, QStringLiteral("lblTemperatureUnits"), QStringLiteral("°C"), 2580, 720, 600);
+      label(Frame5, QStringLiteral("lblRefTemperature"), QStringLiteral("Ref temperature: "), 120, 720, 1740);
+  txtRefTemperature = box(Frame5, QStringLiteral("txtRefTemperature"), 1860, 720, 780);
+  lblTemperatureUnits = label(Frame5, QStringLiteral("lblTemperatureUnits"), QStringLiteral("°C"), 2700, 720, 600);
   for (QWidget* w : std::initializer_list<QWidget*>{lblRefDensity, txtRefDensity, lblDensityUnits2, lblRefTemperature,
                                                     txtRefTemperature, lblTemperatureUnits})
     w->hide();
@@ -263,18 +263,18 @@ void frmDynamicBoardCfg::buildOutputs() {
 
   fraAOUT1 = Place(new QGroupBox(this), QStringLiteral("fraAOUT1"), 2760, 4680, 3135, 2040);
   btnDynamic = Place(new QRadioButton(QStringLiteral("Dynamic viscosity"), fraAOUT1), QStringLiteral("btnDynamic"), 180,
-                     120, 2835, 255);
+                     100, 2835, 255);
   btnKinematic = Place(new QRadioButton(QStringLiteral("Kinematic viscosity"), fraAOUT1),
-                       QStringLiteral("btnKinematic"), 180, 375, 2835, 255);
-  btnDensity = Place(new QRadioButton(QStringLiteral("Line density"), fraAOUT1), QStringLiteral("btnDensity"), 180, 630,
+                       QStringLiteral("btnKinematic"), 180, 355, 2835, 255);
+  btnDensity = Place(new QRadioButton(QStringLiteral("Line density"), fraAOUT1), QStringLiteral("btnDensity"), 180, 610,
                      2835, 255);
   btnTemperature = Place(new QRadioButton(QStringLiteral("Temperature"), fraAOUT1), QStringLiteral("btnTemperature"),
-                         180, 885, 2835, 255);
-  Label8 = Place(new QLabel(QStringLiteral("4mA limit:"), fraAOUT1), QStringLiteral("Label8"), 180, 1230, 1140, 255);
-  txt4mALimit = Place(new QLineEdit(fraAOUT1), QStringLiteral("txt4mALimit"), 1380, 1200, 1575, kRowHeight);
-  Label9 = Place(new QLabel(QStringLiteral("20mA limit:"), fraAOUT1), QStringLiteral("Label9"), 180, 1560, 1140, 255);
-  txt20mALimit = Place(new QLineEdit(fraAOUT1), QStringLiteral("txt20mALimit"), 1380, 1530, 1575, kRowHeight);
-  lblAOUTUnits = Place(new QLabel(QStringLiteral("(Units: \?\?\?)"), fraAOUT1), QStringLiteral("lblAOUTUnits"), 180, 1860,
+                         180, 865, 2835, 255);
+  Label8 = Place(new QLabel(QStringLiteral("4mA limit:"), fraAOUT1), QStringLiteral("Label8"), 180, 1200, 1140, 255);
+  txt4mALimit = Place(new QLineEdit(fraAOUT1), QStringLiteral("txt4mALimit"), 1380, 1170, 1575, kRowHeight);
+  Label9 = Place(new QLabel(QStringLiteral("20mA limit:"), fraAOUT1), QStringLiteral("Label9"), 180, 1500, 1140, 255);
+  txt20mALimit = Place(new QLineEdit(fraAOUT1), QStringLiteral("txt20mALimit"), 1380, 1470, 1575, kRowHeight);
+  lblAOUTUnits = Place(new QLabel(QStringLiteral("(Units: \?\?\?)"), fraAOUT1), QStringLiteral("lblAOUTUnits"), 180, 1770,
                        2775, 255);
 
   fraAOUT2 = Place(new QGroupBox(this), QStringLiteral("fraAOUT2"), 7920, 4680, 1335, 2040);

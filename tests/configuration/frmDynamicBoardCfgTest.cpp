@@ -33,7 +33,7 @@ using Identity = InstrumentSim::Identity;
 
 class DynamicBoardCfgTest : public GuardTest {
  protected:
-  static Identity Dynamic(const char* version = "V1.10", bool secondOutput = true) {
+  static Identity Dynamic(const char* version = "V1.11", bool secondOutput = true) {
     return {.unitType = kUnitVS31Dynamic, .softwareVersion = QLatin1String(version), .secondOutput = secondOutput};
   }
   void SetUp() override {
@@ -154,6 +154,9 @@ TEST_F(DynamicBoardCfgTest, LoadReadsInOrderAndFillsTheWindow) {
   EXPECT_TRUE(cfg.txtRefDensity->isVisible());
   EXPECT_TRUE(cfg.txtRefTemperature->isVisible());
   EXPECT_FALSE(cfg.txtLineDensity->isVisible());
+  EXPECT_EQ(cfg.lblOutputsHeading->text(), "Outputs");
+  EXPECT_TRUE(cfg.ggeAnalogue[1]->isVisible());
+  EXPECT_GE(ReadsOf(142), 1);
 }
 
 TEST_F(DynamicBoardCfgTest, AVariableWithoutAButtonBecomesDynamicViscosityOnce) {
@@ -222,7 +225,7 @@ TEST_F(DynamicBoardCfgTest, SoftwareVersionDecidesTheVFactorColumns) {
 }
 
 TEST_F(DynamicBoardCfgTest, WithoutASecondOutputOneGaugeAndNoReadOfItsRange) {
-  Open(Dynamic("V1.10", false));
+  Open(Dynamic("V1.11", false));
   frmDynamicBoardCfg& cfg = Cfg();
   EXPECT_EQ(cfg.lblOutputsHeading->text(), "Output");
   EXPECT_EQ(cfg.lblOutputsHeading->width(), cfg.fraAOUT1->x() + cfg.fraAOUT1->width() - cfg.lblOutputsHeading->x());
