@@ -39,7 +39,7 @@ class BoardCfgLiveTest : public GuardTest {
   // The board configuration window of a legacy unit with a HART board (three
   // outputs), shown and active, its live view running.
   FrmBoardCfg& LiveBoardCfg() {
-    ConnectUnit({.unitType = kLegacy, .hartBoard = true});
+    ConnectUnit({.unitType = kUnitLegacy, .hartBoard = true});
     FrmBoardCfg& cfg = Window<FrmBoardCfg>();
     cfg.UpdateState();
     cfg.show();
@@ -72,7 +72,7 @@ TEST(LivePercentTest, RoundsHalvesToEvenAndLimitsTheRange) {
 }
 
 TEST_F(BoardCfgLiveTest, FixedCurrentsAndNoLiveQuantityReadNothing) {
-  ConnectUnit({.unitType = kLegacy});
+  ConnectUnit({.unitType = kUnitLegacy});
   sim.ClearRequests();
   const struct {
     int16_t code;
@@ -179,7 +179,7 @@ TEST_F(BoardCfgLiveTest, NothingChangesWhileAnotherWindowIsActive) {
 }
 
 TEST_F(BoardCfgLiveTest, AHiddenGaugeEmptiesItsLabelAndStillCounts) {
-  ConnectUnit({.unitType = kLegacy});  // no HART board: output 3 without its gauge
+  ConnectUnit({.unitType = kUnitLegacy});  // no HART board: output 3 without its gauge
   FrmBoardCfg& cfg = Window<FrmBoardCfg>();
   cfg.UpdateState();
   cfg.show();
@@ -211,7 +211,7 @@ TEST_F(BoardCfgLiveTest, SimulationScattersTheValueByMinusOneToPlusTwoPercent) {
     double r;
     const char* label;
   } cases[] = {{0, "99"}, {0.5, "100.5"}, {0.999999, "102"}};
-  ConnectUnit({.unitType = kLegacy});
+  ConnectUnit({.unitType = kUnitLegacy});
   SetFloat(257, 100);
   gSimulationMode = false;
   for (const auto& c : cases) {
