@@ -63,11 +63,11 @@ FrmViscRef::FrmViscRef(QWidget* parent)
     TxtViscPoint[static_cast<size_t>(i)] =
         EntryBox(this, Indexed("TxtViscPoint", i), left + kViscosityShift, top + kRowStep, kBoxWidth);
   }
-  label("Label12", QStringLiteral("Source:"), kLegendLeft, 3330, 1800);
-  CmbSource = Place(new FormComboBox(this), QStringLiteral("CmbSource"), 2640, 3300, 2880, 315);
+  label("Label12", QStringLiteral("Source:"), kLegendLeft, 3330, 2250);
+  CmbSource = Place(new FormComboBox(this), QStringLiteral("CmbSource"), 2880, 3300, 2880, 315);
   SetTextColour(CmbSource, kEditableBlue);
-  label("Label13", QStringLiteral("Referral temperature:"), kLegendLeft, 3750, 2000);
-  TxtRefTemp = EntryBox(this, QStringLiteral("TxtRefTemp"), 2640, 3735, kBoxWidth);
+  label("Label13", QStringLiteral("Referral temperature:"), kLegendLeft, 3750, 2250);
+  TxtRefTemp = EntryBox(this, QStringLiteral("TxtRefTemp"), 2880, 3735, kBoxWidth);
   BtnOK = Place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("BtnOK"), kClientWidth - 150 - 1125,
                 kClientHeight - 150 - 420, 1125, 420);
   BtnOK->setAutoDefault(false);
