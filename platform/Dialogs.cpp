@@ -87,6 +87,12 @@ class QtResponder : public DialogResponder {
 
   QString File(const FileRequest& r) override {
     if (r.save) return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, r.initialPath, r.filter);
+    if (r.newName) {
+      QFileDialog dialog(QApplication::activeWindow(), r.title, r.initialPath, r.filter);
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, r.initialPath, r.filter);
   }
 };
@@ -143,11 +149,15 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 }
 
 QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter) {
-  return responder()->File(FileRequest{false, title, initialPath, filter});
+  return responder()->File(FileRequest{false, title, initialPath, filter, false});
 }
 
 QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter) {
-  return responder()->File(FileRequest{true, title, initialPath, filter});
+  return responder()->File(FileRequest{true, title, initialPath, filter, false});
+}
+
+QString GetFileName(const QString& title, const QString& initialPath, const QString& filter) {
+  return responder()->File(FileRequest{false, title, initialPath, filter, true});
 }
 
 void SetResponder(DialogResponder* r) { responder() = r ? r : qtResponder(); }

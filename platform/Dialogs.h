@@ -46,6 +46,7 @@ struct FileRequest {
   QString title;
   QString initialPath;
   QString filter;  // Qt filter text, e.g. "Text files (*.txt);;All files (*)"
+  bool newName = false;  // an open dialog that also takes the name of a file not there yet
 };
 
 class DialogResponder {
@@ -69,6 +70,9 @@ QString InputBox(const QString& prompt, const QString& title = {}, const QString
                  bool* cancelled = nullptr);
 QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter);
 QString GetSaveFileName(const QString& title, const QString& initialPath, const QString& filter);
+// An open dialog that accepts an existing file or a new name, without asking
+// about overwriting.
+QString GetFileName(const QString& title, const QString& initialPath, const QString& filter);
 
 // nullptr restores the real dialogs. The caller keeps ownership.
 void SetResponder(DialogResponder* responder);

@@ -1,18 +1,290 @@
 #include "registertools/FrmDumpLoad.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <exception>
 
-#include "base/NamedControls.h"
+#include "app/PictureBox.h"
+#include "app/WindowServices.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "controls/sidebar/SideBarHost.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Twips.h"
+#include "platform/forms/EntryFilter.h"
+#include "platform/forms/OptionGroup.h"
+#include "registertools/ConfigurationSummary.h"
+#include "registertools/DumpLoadCommands.h"
+#include "registertools/FrmList.h"
 
-FrmDumpLoad::FrmDumpLoad(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("FrmDumpLoad"));
-  setWindowTitle(objectName());  // the window's name until it has its own caption
-  NamedControls form(this);
-  barUnitType = form.SideBar();
-  LblSerial = form.Label(QStringLiteral("LblSerial"));
-  LblSlave = form.Label(QStringLiteral("LblSlave"));
-  TxtFilename = form.TextBox(QStringLiteral("TxtFilename"));
+namespace {
+
+constexpr int kClientWidth = 6615;
+constexpr int kClientHeight = 4095;
+constexpr int kSideBarWidth = 375;
+constexpr int kPictureSize = 480;
+
+// Option ids of the two groups.
+constexpr int kExcel = 0;
+constexpr int kNotepad = 1;
+constexpr int kFullOutput = 0;
+constexpr int kSpecialList = 1;
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+void SetTextColour(QWidget* w, const QColor& colour, QPalette::ColorRole role = QPalette::WindowText) {
+  QPalette p = w->palette();
+  p.setColor(role, colour);
+  w->setPalette(p);
 }
 
-void FrmDumpLoad::UpdateState(bool& /*bForHealthCheck*/) {}
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(geometry);
+  return label;
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setGeometry(geometry);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QRadioButton* NamedOption(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  auto* option = new QRadioButton(text, parent);
+  option->setObjectName(QLatin1String(name));
+  option->setGeometry(geometry);
+  return option;
+}
+
+QGroupBox* NamedFrame(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+  auto* frame = new QGroupBox(title, parent);
+  frame->setObjectName(QLatin1String(name));
+  frame->setGeometry(geometry);
+  return frame;
+}
+
+// A picture that stands for its button: disk, arrow and unit, in the
+// direction the data goes.
+QLabel* Picture(QWidget* parent, const QString& name, QStyle::StandardPixmap icon, int left, int top) {
+  auto* picture = new QLabel(parent);
+  picture->setObjectName(name);
+  picture->setGeometry(Twips::Rect(left, top, kPictureSize, kPictureSize));
+  picture->setAlignment(Qt::AlignCenter);
+  const int size = Twips::ToPixels(kPictureSize) - 4;
+  picture->setPixmap(parent->style()->standardIcon(icon).pixmap(size, size));
+  picture->setCursor(Qt::PointingHandCursor);
+  return picture;
+}
+
+void UnexpectedError(const std::exception& e) {
+  Dialogs::MsgBox(QStringLiteral("Unexpected error occurred!\rError number 0:\r") + QString::fromLocal8Bit(e.what()),
+                  Msg::Exclamation, "Error");
+}
+
+}  // namespace
+
+FrmDumpLoad::FrmDumpLoad(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("FrmDumpLoad"));
+  setWindowTitle(QStringLiteral("Register Dump/Load"));
+  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+  setAutoFillBackground(true);
+  SetTextColour(this, Qt::white, QPalette::Window);
+
+  barUnitType = kssb::CreateSideBar(this);
+  barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
+
+  Label4 = NamedLabel(this, "Label4", QStringLiteral("Slave address: "), Twips::Rect(480, 105, 1260, 255));
+  LblSlave = NamedLabel(this, "LblSlave", QString(), Twips::Rect(1740, 105, 900, 255));
+  SetTextColour(LblSlave, kRed);
+  Label3 = NamedLabel(this, "Label3", QStringLiteral("Serial Number: "), Twips::Rect(3480, 105, 1320, 255));
+  LblSerial = NamedLabel(this, "LblSerial", QString(), Twips::Rect(4800, 105, 1500, 255));
+  SetTextColour(LblSerial, kRed);
+
+  Label1 = NamedLabel(this, "Label1", QStringLiteral("Filename: "), Twips::Rect(480, 555, 840, 255));
+  TxtFilename = new QLineEdit(this);
+  TxtFilename->setObjectName(QStringLiteral("TxtFilename"));
+  TxtFilename->setGeometry(Twips::Rect(1320, 495, 3960, 345));
+  SetTextColour(TxtFilename, kBlue, QPalette::Text);
+  BtnBrowse = NamedButton(this, "BtnBrowse", QStringLiteral("Browse"), Twips::Rect(5400, 480, 1095, 375));
+
+  Frame1 = NamedFrame(this, "Frame1", QStringLiteral("File Format"), Twips::Rect(480, 930, 6015, 585));
+  BtnExcel = NamedOption(Frame1, "BtnExcel", QStringLiteral("Excel (tab delimiters)"), Twips::Rect(240, 270, 2760, 255));
+  BtnNotepad = NamedOption(Frame1, "BtnNotepad", QStringLiteral("Notepad (spaced)"), Twips::Rect(3240, 270, 2580, 255));
+
+  // The two frames are drawn around their controls without holding them.
+  fraLoadFromFile = NamedFrame(this, "fraLoadFromFile", QString(), Twips::Rect(480, 1620, 2280, 1680));
+  Frame2 = NamedFrame(this, "Frame2", QString(), Twips::Rect(2880, 1620, 3615, 1680));
+
+  const QStyle::StandardPixmap loadIcons[] = {QStyle::SP_DriveFDIcon, QStyle::SP_ArrowRight, QStyle::SP_ComputerIcon};
+  const QStyle::StandardPixmap dumpIcons[] = {QStyle::SP_ComputerIcon, QStyle::SP_ArrowRight, QStyle::SP_DriveFDIcon};
+  for (int i = 0; i < 3; ++i) {
+    PicLoad[i] = Picture(this, QStringLiteral("PicLoad%1").arg(i + 1), loadIcons[i], 660 + 660 * i, 1860);
+    PicDump[i] = Picture(this, QStringLiteral("PicDump%1").arg(i + 1), dumpIcons[i], 3000 + 540 * i, 1860);
+    PicLoad[i]->installEventFilter(this);
+    PicDump[i]->installEventFilter(this);
+  }
+  BtnLoad = NamedButton(this, "BtnLoad", QStringLiteral("Load from file"), Twips::Rect(660, 2640, 1920, 435));
+  BtnDump = NamedButton(this, "BtnDump", QStringLiteral("Dump to file"), Twips::Rect(3000, 2640, 1560, 435));
+
+  FraContents = NamedFrame(this, "FraContents", QStringLiteral("Dump contents"), Twips::Rect(4680, 1740, 1695, 1440));
+  BtnFullOutput = NamedOption(FraContents, "BtnFullOutput", QStringLiteral("Full output"), Twips::Rect(120, 300, 1500, 255));
+  BtnSpecialList =
+      NamedOption(FraContents, "BtnSpecialList", QStringLiteral("Special list only"), Twips::Rect(120, 600, 1560, 255));
+  BtnSpecialList->installEventFilter(this);
+  BtnConfigureList =
+      NamedButton(FraContents, "BtnConfigureList", QStringLiteral("Configure..."), Twips::Rect(120, 930, 1440, 375));
+
+  LblWriting = NamedLabel(this, "LblWriting", QString(), Twips::Rect(480, 3375, 3855, 255));
+  SetTextColour(LblWriting, kRed);
+  PicProgress = new PictureBox(this);
+  PicProgress->setObjectName(QStringLiteral("PicProgress"));
+  PicProgress->setGeometry(Twips::Rect(480, 3645, 3855, 375));
+  PicProgress->hide();
+
+  BtnOK = NamedButton(this, "BtnOK", QStringLiteral("OK"), Twips::Rect(5295, 3585, 1200, 435));
+
+  format_ = new OptionGroup(this);
+  format_->Add(BtnExcel, kExcel);
+  format_->Add(BtnNotepad, kNotepad);
+  format_->Select(kExcel);
+  contents_ = new OptionGroup(this);
+  contents_->Add(BtnFullOutput, kFullOutput);
+  contents_->Add(BtnSpecialList, kSpecialList);
+  connect(contents_, &OptionGroup::clicked, this, [this](int id) {
+    if (id == kFullOutput) BtnConfigureList->setEnabled(false);
+  });
+  contents_->Select(kFullOutput);
+  BtnConfigureList->setEnabled(true);  // enabled at start, though the full output is chosen
+
+  filenameFilter_ = new EntryFilter(TxtFilename);
+  connect(filenameFilter_, &EntryFilter::FocusLost, this, &FrmDumpLoad::TxtFilename_LostFocus);
+
+  connect(BtnBrowse, &QPushButton::clicked, this, &FrmDumpLoad::BtnBrowse_Click);
+  connect(BtnDump, &QPushButton::clicked, this, &FrmDumpLoad::BtnDump_Click);
+  connect(BtnLoad, &QPushButton::clicked, this, &FrmDumpLoad::BtnLoad_Click);
+  connect(BtnConfigureList, &QPushButton::clicked, this, &FrmDumpLoad::BtnConfigureList_Click);
+  connect(BtnOK, &QPushButton::clicked, this, &FrmDumpLoad::BtnOK_Click);
+}
+
+void FrmDumpLoad::UpdateState(bool& bForHealthCheck) {
+  const DumpLoadState state = DecideDumpLoadState(bForHealthCheck, gUnitType);
+  fraLoadFromFile->setEnabled(state.loadFrameEnabled);
+  BtnSpecialList->setVisible(state.listControlsVisible);
+  BtnConfigureList->setVisible(state.listControlsVisible);
+  if (state.selectFullOutput) contents_->Select(kFullOutput);
+}
+
+void FrmDumpLoad::FocusFilename() { TxtFilename->setFocus(Qt::OtherFocusReason); }
+
+void FrmDumpLoad::TxtFilename_LostFocus() {
+  QString name = TxtFilename->text();
+  const bool usable = CheckFilenameOnLeave(name);
+  TxtFilename->setText(name);
+  if (!usable) FocusFilename();
+}
+
+void FrmDumpLoad::BtnBrowse_Click() {
+  try {
+    const QString chosen = Dialogs::GetFileName(QStringLiteral("Select filename"), TxtFilename->text(),
+                                                QStringLiteral("Text files (*.TXT *.txt);;All files (*)"));
+    if (!chosen.isEmpty()) TxtFilename->setText(chosen);
+  } catch (const std::exception& e) {
+    UnexpectedError(e);
+  }
+  FocusFilename();
+}
+
+void FrmDumpLoad::BtnDump_Click() {
+  QPointer<FrmDumpLoad> self(this);
+  QString name = TxtFilename->text();
+  if (!DumpToFile(name, *this) && self) FocusFilename();
+}
+
+void FrmDumpLoad::BtnLoad_Click() {
+  QString name = TxtFilename->text();
+  bool go = false;
+  if (!ConfirmLoad(name, go)) {
+    FocusFilename();
+    return;
+  }
+  if (!go) return;
+  HideOtherForms(QStringLiteral("DumpLoad"));
+  LoadFromFile(name, *this);
+}
+
+void FrmDumpLoad::BtnConfigureList_Click() {
+  FrmList& list = Window<FrmList>();
+  list.ListGroups();
+  list.show();
+  list.repaint();
+  if (QWidget* selection = list.findChild<QWidget*>(QStringLiteral("LstSelection"))) selection->setFocus();
+}
+
+void FrmDumpLoad::BtnOK_Click() {
+  if (OkPressed(BtnOK->text())) hide();
+}
+
+bool FrmDumpLoad::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    // Only a mouse selection of the list option enables its Configure button.
+    if (watched == BtnSpecialList) BtnConfigureList->setEnabled(true);
+    for (QLabel* picture : PicDump)
+      if (watched == picture && BtnDump->isEnabled()) BtnDump_Click();
+    for (QLabel* picture : PicLoad)
+      if (watched == picture && BtnLoad->isEnabled()) BtnLoad_Click();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool FrmDumpLoad::NotepadFormat() const { return format_->IsSelected(kNotepad); }
+
+bool FrmDumpLoad::FullOutput() const { return contents_->IsSelected(kFullOutput); }
+
+QStringList FrmDumpLoad::OutputList() const {
+  QStringList entries;
+  // The output list lives as long as its window.
+  if (FrmList* list = ExistingWindow<FrmList>())
+    if (const auto* output = list->findChild<QListWidget*>(QStringLiteral("LstOutput")))
+      for (int i = 0; i < output->count(); ++i) entries << output->item(i)->text();
+  return entries;
+}
+
+void FrmDumpLoad::SetDumping(bool dumping) {
+  if (dumping) Cursor::SetHourglass();
+  BtnDump->setEnabled(!dumping);
+  BtnLoad->setEnabled(!dumping);
+  BtnOK->setText(dumping ? QStringLiteral("ABORT") : QStringLiteral("OK"));
+  PicProgress->setVisible(dumping);
+  if (!dumping) Cursor::SetDefault();
+}
+
+void FrmDumpLoad::UpdateProgress(int16_t step) {
+  // Held across the step: the window may be closed while events run.
+  const QPointer<PictureBox> box = PicProgress;
+  UpdateProgressBar(box, step);
+}
+
+void FrmDumpLoad::DumpConfigurationSummary(const DumpProgress& progress) {
+  ::DumpConfigurationSummary(progress, {LblSlave->text(), LblSerial->text()});
+}
+
+void FrmDumpLoad::SetOkCaption(const QString& caption) { BtnOK->setText(caption); }
+
+void FrmDumpLoad::SetWritingText(const QString& text) { LblWriting->setText(text); }
+
+void FrmDumpLoad::HideProgress() { PicProgress->hide(); }

@@ -1,26 +1,90 @@
 #pragma once
 #include <QWidget>
+#include <array>
+
+#include "registertools/DumpDriver.h"
+#include "registertools/RegisterLoadWindow.h"
 
 namespace com {
 class ControlHost;
 }
 
+class EntryFilter;
+class OptionGroup;
+class PictureBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
-// The register dump and load window.
-// A least form: the controls and operations that other windows use.
-class FrmDumpLoad : public QWidget {
+// The register dump and load window "Register Dump/Load": the file name, its
+// cell format and contents, the dump and the load of the connected unit, and
+// the OK button that reads "ABORT" while either runs. Its decisions live in
+// DumpLoadCommands; the dump driver and the load reach it through the two
+// interfaces it implements.
+class FrmDumpLoad : public QWidget, public DumpDriverWindow, public RegisterLoadWindow {
   Q_OBJECT
 
  public:
   explicit FrmDumpLoad(QWidget* parent = nullptr);
 
-  com::ControlHost* barUnitType;  // the unit-type side bar
-
+  // Fits the window to its purpose (the health check's dump leaves the load
+  // frame disabled) and to the unit, without reading any register.
   void UpdateState(bool& bForHealthCheck);
 
-  QLabel* LblSerial;
+  void BtnBrowse_Click();
+  void BtnDump_Click();
+  void BtnLoad_Click();
+  void BtnConfigureList_Click();
+  void BtnOK_Click();
+
+  // DumpDriverWindow
+  bool NotepadFormat() const override;
+  bool FullOutput() const override;
+  QStringList OutputList() const override;
+  void SetDumping(bool dumping) override;
+  void UpdateProgress(int16_t step) override;
+  void DumpConfigurationSummary(const DumpProgress& progress) override;
+
+  // RegisterLoadWindow
+  void SetOkCaption(const QString& caption) override;
+  void SetWritingText(const QString& text) override;
+  void HideProgress() override;
+
+  com::ControlHost* barUnitType;  // the unit-type side bar
+  QLabel* Label4;
   QLabel* LblSlave;
+  QLabel* Label3;
+  QLabel* LblSerial;
+  QLabel* Label1;
   QLineEdit* TxtFilename;
+  QPushButton* BtnBrowse;
+  QGroupBox* Frame1;
+  QRadioButton* BtnExcel;
+  QRadioButton* BtnNotepad;
+  QGroupBox* fraLoadFromFile;
+  std::array<QLabel*, 3> PicLoad{};  // PicLoad1 to PicLoad3
+  QPushButton* BtnLoad;
+  QGroupBox* Frame2;
+  std::array<QLabel*, 3> PicDump{};  // PicDump1 to PicDump3
+  QPushButton* BtnDump;
+  QGroupBox* FraContents;
+  QRadioButton* BtnFullOutput;
+  QRadioButton* BtnSpecialList;
+  QPushButton* BtnConfigureList;
+  QLabel* LblWriting;
+  PictureBox* PicProgress;
+  QPushButton* BtnOK;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void TxtFilename_LostFocus();
+  void FocusFilename();
+
+  OptionGroup* format_;
+  OptionGroup* contents_;
+  EntryFilter* filenameFilter_;
 };
