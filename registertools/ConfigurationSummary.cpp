@@ -66,28 +66,23 @@ struct KFactor {
   bool legacyOnly;
 };
 constexpr KFactor kKFactors[] = {
-    {"K0", 128, 192, false},   {"K1", 129, 193, false},  {"K2", 130, 194, false},
-    {"K18", 131, 195, false},  {"K19", 132, 196, false}, {"K20A", 133, 197, true},
-    {"K20B", 134, 198, true},  {"K21A", 135, 199, true}, {"K21B", 136, 200, true},
+    {"K0", 128, 192, false},  {"K1", 129, 193, false},  {"K2", 130, 194, false},
+    {"K18", 131, 195, false}, {"K19", 132, 196, false}, {"K20A", 133, 197, true},
+    {"K20B", 134, 198, true}, {"K21A", 135, 199, true}, {"K21B", 136, 200, true},
 };
 
-// Medium range current and protected, high range current and protected.
-struct KVFactor {
+// A factor in two ranges: kV factors medium (a, b) and high (c, d); V factors
+// range 1 (a, b) and range 2 (c, d); each the current and the protected copy.
+struct RangeFactor {
   const char* name;
-  int16_t medCurrent, medProtected, hiCurrent, hiProtected;
+  int16_t a, b, c, d;
 };
-constexpr KVFactor kKVFactors[] = {
+constexpr RangeFactor kKVFactors[] = {
     {"kV4", 437, 340, 441, 344},
     {"kV5", 438, 341, 442, 345},
     {"kV6", 439, 342, 443, 346},
 };
-
-// Range 1 current and protected, range 2 current and protected.
-struct VFactor {
-  const char* name;
-  int16_t r1Current, r1Protected, r2Current, r2Protected;
-};
-constexpr VFactor kVFactors[] = {
+constexpr RangeFactor kVFactors[] = {
     {"V0", 422, 322, 426, 326},
     {"V1", 423, 323, 427, 327},
     {"V2", 424, 324, 428, 328},
@@ -110,12 +105,11 @@ void KVFactorBlock() {
     Row({T("kV factors:"), T("MED Current"), T("MED Protected"), T("HI Current"), T("HI Protected")});
     Row({kBlank, T(Hyphens(13)), T(Hyphens(15)), T(Hyphens(12)), T(Hyphens(14))});
   }
-  for (const KVFactor& k : kKVFactors) {
+  for (const RangeFactor& k : kKVFactors) {
     if (oneRange)
-      Row({T(k.name), V(k.medCurrent, "6E"), V(k.medProtected, "6E"), kBlank});
+      Row({T(k.name), V(k.a, "6E"), V(k.b, "6E"), kBlank});
     else
-      Row({T(k.name), V(k.medCurrent, "6E"), V(k.medProtected, "6E"), V(k.hiCurrent, "6E"), V(k.hiProtected, "6E"),
-           kBlank});
+      Row({T(k.name), V(k.a, "6E"), V(k.b, "6E"), V(k.c, "6E"), V(k.d, "6E"), kBlank});
   }
   EmptyRow();
 }
@@ -134,17 +128,16 @@ void VFactorBlock() {
          T("Rng2 Protected")});
     Row({kBlank, T(Hyphens(13)), layout == 'B' ? kBlank : T(Hyphens(15)), T(Hyphens(12)), T(Hyphens(14))});
   }
-  for (const VFactor& v : kVFactors) {
+  for (const RangeFactor& v : kVFactors) {
     switch (layout) {
       case 'A':
-        Row({T(v.name), kBlank, kBlank, V(v.r2Current, "6E"), s < 109 ? kBlank : V(v.r2Protected, "6E")});
+        Row({T(v.name), kBlank, kBlank, V(v.c, "6E"), s < 109 ? kBlank : V(v.d, "6E")});
         break;
       case 'B':
-        Row({T(v.name), V(v.r1Current, "6E"), kBlank, V(v.r2Current, "6E"), V(v.r2Protected, "6E")});
+        Row({T(v.name), V(v.a, "6E"), kBlank, V(v.c, "6E"), V(v.d, "6E")});
         break;
       default:
-        Row({T(v.name), V(v.r1Current, "6E"), V(v.r1Protected, "6E"), V(v.r2Current, "6E"),
-             V(v.r2Protected, "6E")});
+        Row({T(v.name), V(v.a, "6E"), V(v.b, "6E"), V(v.c, "6E"), V(v.d, "6E")});
     }
   }
   EmptyRow();
@@ -226,8 +219,8 @@ bool DumpSummaryIdentity(const SummaryLabels& labels) {
 bool DumpSummaryCoefficients() {
   Row({T("Coefficients:")});
   if (!IsUnit(kUnitVS31Dynamic)) KFactorBlock();
-  const bool withoutKV = IsUnit(kUnitLegacy) || IsUnit(kUnitTR21Standard) || IsUnit(kUnitVS31Dynamic) ||
-                         IsUnit(kUnitFQ11);
+  const bool withoutKV =
+      IsUnit(kUnitLegacy) || IsUnit(kUnitTR21Standard) || IsUnit(kUnitVS31Dynamic) || IsUnit(kUnitFQ11);
   if (!withoutKV && gSoftwareVersion > 107) KVFactorBlock();
   if (gIsViscometer) VFactorBlock();
   Row({T("Latest cal:"), V(202), kBlank, T("Original cal:"), V(201)});

@@ -22,6 +22,7 @@
 #include "platform/Twips.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/OptionGroup.h"
+#include "platform/forms/TextColour.h"
 #include "registertools/ConfigurationSummary.h"
 #include "registertools/DumpLoadCommands.h"
 #include "registertools/FrmList.h"
@@ -42,39 +43,18 @@ constexpr int kSpecialList = 1;
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
-void SetTextColour(QWidget* w, const QColor& colour, QPalette::ColorRole role = QPalette::WindowText) {
-  QPalette p = w->palette();
-  p.setColor(role, colour);
-  w->setPalette(p);
+// A control of the window with its control name and its place in twips.
+template <class C>
+C* Placed(C* control, const char* name, int left, int top, int width, int height) {
+  control->setObjectName(QLatin1String(name));
+  control->setGeometry(Twips::Rect(left, top, width, height));
+  return control;
 }
 
-QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setGeometry(geometry);
-  return label;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setGeometry(geometry);
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
+  auto* button = Placed(new QPushButton(text, parent), name, left, top, width, 435);
   button->setAutoDefault(false);
   return button;
-}
-
-QRadioButton* NamedOption(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* option = new QRadioButton(text, parent);
-  option->setObjectName(QLatin1String(name));
-  option->setGeometry(geometry);
-  return option;
-}
-
-QGroupBox* NamedFrame(QWidget* parent, const char* name, const QString& title, QRect geometry) {
-  auto* frame = new QGroupBox(title, parent);
-  frame->setObjectName(QLatin1String(name));
-  frame->setGeometry(geometry);
-  return frame;
 }
 
 // A picture that stands for its button: disk, arrow and unit, in the
@@ -103,32 +83,35 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   setWindowTitle(QStringLiteral("Register Dump/Load"));
   setFixedSize(Twips::Size(kClientWidth, kClientHeight));
   setAutoFillBackground(true);
-  SetTextColour(this, Qt::white, QPalette::Window);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
 
   barUnitType = kssb::CreateSideBar(this);
   barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
 
-  Label4 = NamedLabel(this, "Label4", QStringLiteral("Slave address: "), Twips::Rect(480, 105, 1260, 255));
-  LblSlave = NamedLabel(this, "LblSlave", QString(), Twips::Rect(1740, 105, 900, 255));
+  Label4 = Placed(new QLabel(QStringLiteral("Slave address: "), this), "Label4", 480, 105, 1260, 255);
+  LblSlave = Placed(new QLabel(QString(), this), "LblSlave", 1740, 105, 900, 255);
   SetTextColour(LblSlave, kRed);
-  Label3 = NamedLabel(this, "Label3", QStringLiteral("Serial Number: "), Twips::Rect(3480, 105, 1320, 255));
-  LblSerial = NamedLabel(this, "LblSerial", QString(), Twips::Rect(4800, 105, 1500, 255));
+  Label3 = Placed(new QLabel(QStringLiteral("Serial Number: "), this), "Label3", 3480, 105, 1320, 255);
+  LblSerial = Placed(new QLabel(QString(), this), "LblSerial", 4800, 105, 1500, 255);
   SetTextColour(LblSerial, kRed);
 
-  Label1 = NamedLabel(this, "Label1", QStringLiteral("Filename: "), Twips::Rect(480, 555, 840, 255));
+  Label1 = Placed(new QLabel(QStringLiteral("Filename: "), this), "Label1", 480, 555, 840, 255);
   TxtFilename = new QLineEdit(this);
   TxtFilename->setObjectName(QStringLiteral("TxtFilename"));
   TxtFilename->setGeometry(Twips::Rect(1320, 495, 3960, 345));
-  SetTextColour(TxtFilename, kBlue, QPalette::Text);
-  BtnBrowse = NamedButton(this, "BtnBrowse", QStringLiteral("Browse"), Twips::Rect(5400, 480, 1095, 375));
+  SetTextColour(TxtFilename, kBlue);
+  BtnBrowse = Button(this, "BtnBrowse", QStringLiteral("Browse"), 5400, 480, 1095);
 
-  Frame1 = NamedFrame(this, "Frame1", QStringLiteral("File Format"), Twips::Rect(480, 930, 6015, 585));
-  BtnExcel = NamedOption(Frame1, "BtnExcel", QStringLiteral("Excel (tab delimiters)"), Twips::Rect(240, 270, 2760, 255));
-  BtnNotepad = NamedOption(Frame1, "BtnNotepad", QStringLiteral("Notepad (spaced)"), Twips::Rect(3240, 270, 2580, 255));
+  Frame1 = Placed(new QGroupBox(QStringLiteral("File Format"), this), "Frame1", 480, 930, 6015, 585);
+  BtnExcel =
+      Placed(new QRadioButton(QStringLiteral("Excel (tab delimiters)"), Frame1), "BtnExcel", 240, 270, 2760, 255);
+  BtnNotepad = Placed(new QRadioButton(QStringLiteral("Notepad (spaced)"), Frame1), "BtnNotepad", 3240, 270, 2580, 255);
 
   // The two frames are drawn around their controls without holding them.
-  fraLoadFromFile = NamedFrame(this, "fraLoadFromFile", QString(), Twips::Rect(480, 1620, 2280, 1680));
-  Frame2 = NamedFrame(this, "Frame2", QString(), Twips::Rect(2880, 1620, 3615, 1680));
+  fraLoadFromFile = Placed(new QGroupBox(QString(), this), "fraLoadFromFile", 480, 1620, 2280, 1680);
+  Frame2 = Placed(new QGroupBox(QString(), this), "Frame2", 2880, 1620, 3615, 1680);
 
   const QStyle::StandardPixmap loadIcons[] = {QStyle::SP_DriveFDIcon, QStyle::SP_ArrowRight, QStyle::SP_ComputerIcon};
   const QStyle::StandardPixmap dumpIcons[] = {QStyle::SP_ComputerIcon, QStyle::SP_ArrowRight, QStyle::SP_DriveFDIcon};
@@ -138,25 +121,23 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
     PicLoad[i]->installEventFilter(this);
     PicDump[i]->installEventFilter(this);
   }
-  BtnLoad = NamedButton(this, "BtnLoad", QStringLiteral("Load from file"), Twips::Rect(660, 2640, 1920, 435));
-  BtnDump = NamedButton(this, "BtnDump", QStringLiteral("Dump to file"), Twips::Rect(3000, 2640, 1560, 435));
+  BtnLoad = Button(this, "BtnLoad", QStringLiteral("Load from file"), 660, 2640, 1920);
+  BtnDump = Button(this, "BtnDump", QStringLiteral("Dump to file"), 3000, 2640, 1560);
 
-  FraContents = NamedFrame(this, "FraContents", QStringLiteral("Dump contents"), Twips::Rect(4680, 1740, 1695, 1440));
-  BtnFullOutput = NamedOption(FraContents, "BtnFullOutput", QStringLiteral("Full output"), Twips::Rect(120, 300, 1500, 255));
+  FraContents = Placed(new QGroupBox(QStringLiteral("Dump contents"), this), "FraContents", 4680, 1740, 1695, 1440);
+  BtnFullOutput =
+      Placed(new QRadioButton(QStringLiteral("Full output"), FraContents), "BtnFullOutput", 120, 300, 1500, 255);
   BtnSpecialList =
-      NamedOption(FraContents, "BtnSpecialList", QStringLiteral("Special list only"), Twips::Rect(120, 600, 1560, 255));
+      Placed(new QRadioButton(QStringLiteral("Special list only"), FraContents), "BtnSpecialList", 120, 600, 1560, 255);
   BtnSpecialList->installEventFilter(this);
-  BtnConfigureList =
-      NamedButton(FraContents, "BtnConfigureList", QStringLiteral("Configure..."), Twips::Rect(120, 930, 1440, 375));
+  BtnConfigureList = Button(FraContents, "BtnConfigureList", QStringLiteral("Configure..."), 120, 930, 1440);
 
-  LblWriting = NamedLabel(this, "LblWriting", QString(), Twips::Rect(480, 3375, 3855, 255));
+  LblWriting = Placed(new QLabel(QString(), this), "LblWriting", 480, 3375, 3855, 255);
   SetTextColour(LblWriting, kRed);
-  PicProgress = new PictureBox(this);
-  PicProgress->setObjectName(QStringLiteral("PicProgress"));
-  PicProgress->setGeometry(Twips::Rect(480, 3645, 3855, 375));
+  PicProgress = Placed(new PictureBox(this), "PicProgress", 480, 3645, 3855, 375);
   PicProgress->hide();
 
-  BtnOK = NamedButton(this, "BtnOK", QStringLiteral("OK"), Twips::Rect(5295, 3585, 1200, 435));
+  BtnOK = Button(this, "BtnOK", QStringLiteral("OK"), 5295, 3585, 1200);
 
   format_ = new OptionGroup(this);
   format_->Add(BtnExcel, kExcel);

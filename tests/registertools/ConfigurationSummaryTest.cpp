@@ -1,6 +1,5 @@
-#include "registertools/ConfigurationSummary.h"
-
 #include "device/UnitTypes.h"
+#include "registertools/ConfigurationSummary.h"
 #include "registertools/DumpSimFixture.h"
 
 namespace {
@@ -60,12 +59,10 @@ TEST_F(ConfigurationSummaryTest, FirstSectionsFollowUnitTypeAndVersion) {
        "Coefficients:|" + kBlock + "K20A|K20B|K21A|K21B||" + calAndOutputs +
            "|Pulse output type:||Alarms:|Untriggered level:|Coverage:|!      system error|User alarm:|||",
        "K21B|#|#"},
-      {kUnitTR21MediumQ, 108, "Coefficients:|" + kBlock + "|kV factors:||kV4|kV5|kV6||" + calAndOutputs,
-       "kV4|#|#|"},
+      {kUnitTR21MediumQ, 108, "Coefficients:|" + kBlock + "|kV factors:||kV4|kV5|kV6||" + calAndOutputs, "kV4|#|#|"},
       {kUnitTR21MediumQ, 107, "Coefficients:|" + kBlock + "|" + calAndOutputs, "K19|#|#"},
       {kUnitVS31Lenvara, 108,
-       "Coefficients:|" + kBlock + "|kV factors:||kV4|kV5|kV6||V factors:||V0|V1|V2||" + calAndOutputs,
-       "V0|#|#|#|#"},
+       "Coefficients:|" + kBlock + "|kV factors:||kV4|kV5|kV6||V factors:||V0|V1|V2||" + calAndOutputs, "V0|#|#|#|#"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.unit << " " << c.version);
@@ -75,10 +72,12 @@ TEST_F(ConfigurationSummaryTest, FirstSectionsFollowUnitTypeAndVersion) {
     const qsizetype coefficients = first.indexOf("Coefficients:");
     const qsizetype temperature = first.indexOf("Temperature:");
     ASSERT_GT(temperature, coefficients);
-    EXPECT_EQ(first.mid(0, coefficients).join(u'|').toStdString(),
-              (c.unit == kUnitLegacy ? "Slave address:|Basic unit type:|Basic h/w type:|Software type:|" : identityVeltrix)
-                  .toStdString());
-    EXPECT_EQ(first.mid(coefficients, temperature - coefficients).join(u'|').toStdString(), c.coefficients.toStdString());
+    EXPECT_EQ(
+        first.mid(0, coefficients).join(u'|').toStdString(),
+        (c.unit == kUnitLegacy ? "Slave address:|Basic unit type:|Basic h/w type:|Software type:|" : identityVeltrix)
+            .toStdString());
+    EXPECT_EQ(first.mid(coefficients, temperature - coefficients).join(u'|').toStdString(),
+              c.coefficients.toStdString());
     // Each value cell as "#", to compare the layout of a factor row.
     const QString lastFactor = c.factorRow.section(u'|', 0, 0);
     QStringList cells = RowOf(rows, lastFactor);
@@ -135,8 +134,8 @@ TEST_F(ConfigurationSummaryTest, ReferralMethodChoosesApiOrMatrixBlock) {
   const QStringList first = FirstCells(rows);
   const qsizetype api = first.indexOf("Ref density API:");
   ASSERT_GE(api, 0);
-  EXPECT_EQ(first.mid(api, 6), (QStringList{"Ref density API:", "Product type", Formatted(0, ""), "",
-                                            "Referral temperature:", ""}));
+  EXPECT_EQ(first.mid(api, 6),
+            (QStringList{"Ref density API:", "Product type", Formatted(0, ""), "", "Referral temperature:", ""}));
   EXPECT_EQ(rows[api + 4].size(), 5);  // temperature, pressure and the closing empty cell
   EXPECT_EQ(first[api + 6], "Special function:");
   EXPECT_FALSE(first.contains("Ref density matrix:"));
@@ -166,8 +165,8 @@ TEST_F(ConfigurationSummaryTest, DynamicViscometerSectionsLeaveOutWhatItLacks) {
   Connect(kUnitVS31Dynamic, 111);
   const QList<QStringList> rows = Summary();
   const QStringList first = FirstCells(rows);
-  for (const char* absent : {"Pressure:", "Special function:", "Scale:", "Offset:", "Product type", "Alarms:",
-                             "K factors:", "kV factors:", "Referred viscosity:", "Current value:"}) {
+  for (const char* absent : {"Pressure:", "Special function:", "Scale:", "Offset:", "Product type",
+                             "Alarms:", "K factors:", "kV factors:", "Referred viscosity:", "Current value:"}) {
     if (QString(absent) == "Current value:") continue;  // present in other sections
     EXPECT_FALSE(first.contains(absent)) << absent;
   }

@@ -10,9 +10,10 @@
 #include "base/Services.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "registertools/DumpFiles.h"
 #include "support/TestEnvironment.h"
 
-class DumpFixture : public IsolatedTest {
+class DumpFixture : public IsolatedTest, protected DumpFiles {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
@@ -34,10 +35,6 @@ class DumpFixture : public IsolatedTest {
     gSoftwareVersion = softwareVersion;
   }
   QString Path(const QString& name) const { return QDir(ProgramDir()).filePath(name); }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
   // Opens "dump.txt" with the cell format; Written() closes it and gives its bytes.
   void Create(bool tabSeparated = true) {
     gTextManager().SetExcelFormat(tabSeparated);
@@ -46,24 +43,5 @@ class DumpFixture : public IsolatedTest {
   QByteArray Written() {
     EXPECT_TRUE(gTextManager().CloseRegDumpFile());
     return Read(Path("dump.txt"));
-  }
-  // The lines of a file, without their CR LF.
-  static QList<QByteArray> Lines(const QByteArray& bytes) {
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QByteArray& line : lines)
-      if (line.endsWith('\r')) line.chop(1);
-    return lines;
-  }
-  // Compares with tests/data/dump/<name>; when $VARNEL_GOLDEN_OUT names a
-  // folder, a differing result is written there for review.
-  static void ExpectGolden(const QByteArray& actual, const QString& name) {
-    const QByteArray expected = Read(QStringLiteral(VARNEL_TEST_DATA_DIR "/dump/") + name);
-    EXPECT_EQ(actual, expected) << name.toStdString();
-    const QString out = qEnvironmentVariable("VARNEL_GOLDEN_OUT");
-    if (actual != expected && !out.isEmpty()) {
-      QFile f(QDir(out).filePath(name));
-      if (f.open(QIODevice::WriteOnly)) f.write(actual);
-    }
   }
 };

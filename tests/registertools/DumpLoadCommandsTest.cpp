@@ -1,10 +1,9 @@
-#include "registertools/DumpLoadCommands.h"
-
 #include <QDir>
 #include <QFile>
 
 #include "base/Codes.h"
 #include "base/Globals.h"
+#include "registertools/DumpLoadCommands.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -197,10 +196,8 @@ TEST_F(DumpLoadCommandsTest, StateFollowsPurposeAndUnitType) {
     int32_t unit;
     bool loadFrame, listControls, fullOutput;
   } cases[] = {
-      {false, kUnitTR21Standard, true, true, false},
-      {true, kUnitTR21Standard, false, true, false},
-      {false, kUnitVS31Dynamic, true, false, true},
-      {true, kUnitVS31Dynamic, false, false, true},
+      {false, kUnitTR21Standard, true, true, false}, {true, kUnitTR21Standard, false, true, false},
+      {false, kUnitVS31Dynamic, true, false, true},  {true, kUnitVS31Dynamic, false, false, true},
       {false, kUnitLegacy, true, true, false},
   };
   for (const auto& c : cases) {

@@ -18,12 +18,13 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "registertools/DumpFiles.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
 
-class DumpSimTest : public IsolatedTest {
+class DumpSimTest : public IsolatedTest, protected DumpFiles {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
@@ -60,7 +61,8 @@ class DumpSimTest : public IsolatedTest {
     FillFromDatabase();
     InstrumentSim::Identity identity;
     identity.unitType = unitType;
-    identity.softwareVersion = QStringLiteral("V%1.%2").arg(softwareVersion / 100).arg(softwareVersion % 100, 2, 10, QChar(u'0'));
+    identity.softwareVersion =
+        QStringLiteral("V%1.%2").arg(softwareVersion / 100).arg(softwareVersion % 100, 2, 10, QChar(u'0'));
     sim.SetIdentity(1, identity);
     ASSERT_TRUE(gCommsManager().OpenPort(1));
     gCommsManager().SetDeviceSlaveAddress(1);
@@ -82,28 +84,6 @@ class DumpSimTest : public IsolatedTest {
   void FailReads(int reg) { sim.SetSupported(1, reg, false); }
 
   QString Path(const QString& name) const { return QDir(ProgramDir()).filePath(name); }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
-  static QList<QByteArray> Lines(const QByteArray& bytes) {
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QByteArray& line : lines)
-      if (line.endsWith('\r')) line.chop(1);
-    return lines;
-  }
-  // Compares with tests/data/dump/<name>; when $VARNEL_GOLDEN_OUT names a
-  // folder, a differing result is written there for review.
-  static void ExpectGolden(const QByteArray& actual, const QString& name) {
-    const QByteArray expected = Read(QStringLiteral(VARNEL_TEST_DATA_DIR "/dump/") + name);
-    EXPECT_EQ(actual, expected) << name.toStdString();
-    const QString out = qEnvironmentVariable("VARNEL_GOLDEN_OUT");
-    if (actual != expected && !out.isEmpty()) {
-      QFile f(QDir(out).filePath(name));
-      if (f.open(QIODevice::WriteOnly)) f.write(actual);
-    }
-  }
 
   FakeClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0)), 0};
   InstrumentSim sim;

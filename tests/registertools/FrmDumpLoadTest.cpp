@@ -1,5 +1,3 @@
-#include "registertools/FrmDumpLoad.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -12,6 +10,7 @@
 #include "base/Windows.h"
 #include "registertools/DumpFixture.h"
 #include "registertools/DumpLoadCommands.h"
+#include "registertools/FrmDumpLoad.h"
 #include "support/FakeClock.h"
 #include "support/MouseEvents.h"
 #include "support/ScriptedDialogs.h"
@@ -51,11 +50,18 @@ TEST_F(FrmDumpLoadTest, StartsWithItsCaptionsAndDefaults) {
   const struct {
     const char* name;
     const char* text;
-  } captions[] = {{"Label4", "Slave address: "}, {"Label3", "Serial Number: "}, {"Label1", "Filename: "},
-                  {"BtnBrowse", "Browse"},       {"BtnExcel", "Excel (tab delimiters)"},
-                  {"BtnNotepad", "Notepad (spaced)"}, {"BtnLoad", "Load from file"}, {"BtnDump", "Dump to file"},
-                  {"BtnFullOutput", "Full output"},   {"BtnSpecialList", "Special list only"},
-                  {"BtnConfigureList", "Configure..."}, {"BtnOK", "OK"}};
+  } captions[] = {{"Label4", "Slave address: "},
+                  {"Label3", "Serial Number: "},
+                  {"Label1", "Filename: "},
+                  {"BtnBrowse", "Browse"},
+                  {"BtnExcel", "Excel (tab delimiters)"},
+                  {"BtnNotepad", "Notepad (spaced)"},
+                  {"BtnLoad", "Load from file"},
+                  {"BtnDump", "Dump to file"},
+                  {"BtnFullOutput", "Full output"},
+                  {"BtnSpecialList", "Special list only"},
+                  {"BtnConfigureList", "Configure..."},
+                  {"BtnOK", "OK"}};
   for (const auto& c : captions) {
     QWidget* w = f.findChild<QWidget*>(c.name);
     ASSERT_NE(w, nullptr) << c.name;
@@ -64,9 +70,9 @@ TEST_F(FrmDumpLoadTest, StartsWithItsCaptionsAndDefaults) {
   }
   EXPECT_EQ(f.findChild<QGroupBox*>("Frame1")->title(), "File Format");
   EXPECT_EQ(f.findChild<QGroupBox*>("FraContents")->title(), "Dump contents");
-  for (const char* name : {"PicLoad1", "PicLoad2", "PicLoad3", "PicDump1", "PicDump2", "PicDump3", "LblWriting",
-                           "PicProgress", "TxtFilename", "LblSlave", "LblSerial", "fraLoadFromFile", "Frame2",
-                           "barUnitType"})
+  for (const char* name :
+       {"PicLoad1", "PicLoad2", "PicLoad3", "PicDump1", "PicDump2", "PicDump3", "LblWriting", "PicProgress",
+        "TxtFilename", "LblSlave", "LblSerial", "fraLoadFromFile", "Frame2", "barUnitType"})
     EXPECT_NE(f.findChild<QWidget*>(name), nullptr) << name;
   EXPECT_TRUE(f.BtnExcel->isChecked());
   EXPECT_TRUE(f.BtnFullOutput->isChecked());
