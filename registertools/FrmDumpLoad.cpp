@@ -32,7 +32,7 @@ namespace {
 constexpr int kClientWidth = 6615;
 constexpr int kClientHeight = 4095;
 constexpr int kSideBarWidth = 375;
-constexpr int kPictureSize = 480;
+constexpr int kPictureSize = 420;
 
 // Option ids of the two groups.
 constexpr int kExcel = 0;
@@ -90,17 +90,17 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   barUnitType = kssb::CreateSideBar(this);
   barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
 
-  Label4 = Placed(new QLabel(QStringLiteral("Slave address: "), this), "Label4", 480, 105, 1260, 255);
-  LblSlave = Placed(new QLabel(QString(), this), "LblSlave", 1740, 105, 900, 255);
+  Label4 = Placed(new QLabel(QStringLiteral("Slave address: "), this), "Label4", 480, 105, 1500, 255);
+  LblSlave = Placed(new QLabel(QString(), this), "LblSlave", 1980, 105, 900, 255);
   SetTextColour(LblSlave, kRed);
-  Label3 = Placed(new QLabel(QStringLiteral("Serial Number: "), this), "Label3", 3480, 105, 1320, 255);
-  LblSerial = Placed(new QLabel(QString(), this), "LblSerial", 4800, 105, 1500, 255);
+  Label3 = Placed(new QLabel(QStringLiteral("Serial Number: "), this), "Label3", 3480, 105, 1560, 255);
+  LblSerial = Placed(new QLabel(QString(), this), "LblSerial", 5040, 105, 1455, 255);
   SetTextColour(LblSerial, kRed);
 
-  Label1 = Placed(new QLabel(QStringLiteral("Filename: "), this), "Label1", 480, 555, 840, 255);
+  Label1 = Placed(new QLabel(QStringLiteral("Filename: "), this), "Label1", 480, 555, 1020, 255);
   TxtFilename = new QLineEdit(this);
   TxtFilename->setObjectName(QStringLiteral("TxtFilename"));
-  TxtFilename->setGeometry(Twips::Rect(1320, 495, 3960, 345));
+  TxtFilename->setGeometry(Twips::Rect(1500, 495, 3780, 345));
   SetTextColour(TxtFilename, kBlue);
   BtnBrowse = Button(this, "BtnBrowse", QStringLiteral("Browse"), 5400, 480, 1095);
 
@@ -116,19 +116,19 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   const QStyle::StandardPixmap loadIcons[] = {QStyle::SP_DriveFDIcon, QStyle::SP_ArrowRight, QStyle::SP_ComputerIcon};
   const QStyle::StandardPixmap dumpIcons[] = {QStyle::SP_ComputerIcon, QStyle::SP_ArrowRight, QStyle::SP_DriveFDIcon};
   for (int i = 0; i < 3; ++i) {
-    PicLoad[i] = Picture(this, QStringLiteral("PicLoad%1").arg(i + 1), loadIcons[i], 660 + 660 * i, 1860);
-    PicDump[i] = Picture(this, QStringLiteral("PicDump%1").arg(i + 1), dumpIcons[i], 3000 + 540 * i, 1860);
+    PicLoad[i] = Picture(this, QStringLiteral("PicLoad%1").arg(i + 1), loadIcons[i], 720 + 600 * i, 1860);
+    PicDump[i] = Picture(this, QStringLiteral("PicDump%1").arg(i + 1), dumpIcons[i], 3000 + 450 * i, 1860);
     PicLoad[i]->installEventFilter(this);
     PicDump[i]->installEventFilter(this);
   }
   BtnLoad = Button(this, "BtnLoad", QStringLiteral("Load from file"), 660, 2640, 1920);
-  BtnDump = Button(this, "BtnDump", QStringLiteral("Dump to file"), 3000, 2640, 1560);
+  BtnDump = Button(this, "BtnDump", QStringLiteral("Dump to file"), 3000, 2640, 1320);
 
-  FraContents = Placed(new QGroupBox(QStringLiteral("Dump contents"), this), "FraContents", 4680, 1740, 1695, 1440);
+  FraContents = Placed(new QGroupBox(QStringLiteral("Dump contents"), this), "FraContents", 4440, 1740, 1995, 1440);
   BtnFullOutput =
-      Placed(new QRadioButton(QStringLiteral("Full output"), FraContents), "BtnFullOutput", 120, 300, 1500, 255);
+      Placed(new QRadioButton(QStringLiteral("Full output"), FraContents), "BtnFullOutput", 120, 300, 1830, 255);
   BtnSpecialList =
-      Placed(new QRadioButton(QStringLiteral("Special list only"), FraContents), "BtnSpecialList", 120, 600, 1560, 255);
+      Placed(new QRadioButton(QStringLiteral("Special list only"), FraContents), "BtnSpecialList", 120, 600, 1830, 255);
   BtnSpecialList->installEventFilter(this);
   BtnConfigureList = Button(FraContents, "BtnConfigureList", QStringLiteral("Configure..."), 120, 930, 1440);
 
