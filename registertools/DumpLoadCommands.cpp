@@ -7,6 +7,7 @@
 #include "base/Globals.h"
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
+#include "registertools/RegisterLoad.h"
 
 namespace {
 
@@ -26,7 +27,13 @@ RegisterLoad& LoadSlot() {
 }  // namespace
 
 void InstallRegisterLoad(RegisterLoad load) { LoadSlot() = std::move(load); }
-const RegisterLoad& InstalledRegisterLoad() { return LoadSlot(); }
+
+const RegisterLoad& InstalledRegisterLoad() {
+  static const RegisterLoad registerLoad = [](QString& strFilespec, RegisterLoadWindow& window) {
+    LoadRegisterDump(strFilespec, window);
+  };
+  return LoadSlot() ? LoadSlot() : registerLoad;
+}
 
 QString WithDefaultExtension(const QString& name) {
   // A "." in a folder's name does not give the file an extension.
@@ -80,7 +87,7 @@ void LoadFromFile(QString& name, RegisterLoadWindow& window) {
   gBusy = true;
   gLoadInProgress = true;
   gDumpLoadCancelled = false;
-  if (const RegisterLoad& load = InstalledRegisterLoad()) load(name, window);
+  InstalledRegisterLoad()(name, window);
   gLoadInProgress = false;
   gBusy = false;
 }

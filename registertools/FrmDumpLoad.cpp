@@ -213,7 +213,7 @@ void FrmDumpLoad::BtnConfigureList_Click() {
   list.ListGroups();
   list.show();
   list.repaint();
-  if (QWidget* selection = list.findChild<QWidget*>(QStringLiteral("LstSelection"))) selection->setFocus();
+  list.LstSelection->setFocus();
 }
 
 void FrmDumpLoad::BtnOK_Click() {
@@ -236,14 +236,7 @@ bool FrmDumpLoad::NotepadFormat() const { return format_->IsSelected(kNotepad); 
 
 bool FrmDumpLoad::FullOutput() const { return contents_->IsSelected(kFullOutput); }
 
-QStringList FrmDumpLoad::OutputList() const {
-  QStringList entries;
-  // The output list lives as long as its window.
-  if (FrmList* list = ExistingWindow<FrmList>())
-    if (const auto* output = list->findChild<QListWidget*>(QStringLiteral("LstOutput")))
-      for (int i = 0; i < output->count(); ++i) entries << output->item(i)->text();
-  return entries;
-}
+QStringList FrmDumpLoad::OutputList() const { return DumpOutputListEntries(); }
 
 void FrmDumpLoad::SetDumping(bool dumping) {
   if (dumping) Cursor::SetHourglass();

@@ -24,7 +24,7 @@ class RegisterLoadWindow {
 // closed and gBusy and gLoadInProgress are set.
 using RegisterLoad = std::function<void(QString& strFilespec, RegisterLoadWindow& window)>;
 
-// Installs the load that the window runs; none installed: the button does
-// nothing beyond its question.
+// Installs the load that the window runs (tests record it); an empty one
+// restores LoadRegisterDump.
 void InstallRegisterLoad(RegisterLoad load);
 const RegisterLoad& InstalledRegisterLoad();

@@ -182,6 +182,14 @@ TEST_F(DumpLoadCommandsTest, LoadAsksFirstAndRunsTheInstalledLoadWithItsFlags) {
   EXPECT_EQ(window.captions, QStringList{"ABORT"});
 }
 
+TEST_F(DumpLoadCommandsTest, WithoutAnInstalledLoadTheRegisterLoadRuns) {
+  RecordingLoadWindow window;
+  QString name = Path("missing.txt");
+  LoadFromFile(name, window);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Unable to open file for reading."));
+}
+
 TEST_F(DumpLoadCommandsTest, OkButtonStopsWhileAbortAndHidesOtherwise) {
   EXPECT_FALSE(OkPressed("ABORT"));
   EXPECT_TRUE(gAbortRequested);
