@@ -20,6 +20,7 @@
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/TextColour.h"
@@ -43,16 +44,8 @@ constexpr int kSpecialList = 1;
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
-// A control of the window with its control name and its place in twips.
-template <class C>
-C* Placed(C* control, const char* name, int left, int top, int width, int height) {
-  control->setObjectName(QLatin1String(name));
-  control->setGeometry(Twips::Rect(left, top, width, height));
-  return control;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
-  auto* button = Placed(new QPushButton(text, parent), name, left, top, width, 435);
+  auto* button = Place(new QPushButton(text, parent), name, left, top, width, 435);
   button->setAutoDefault(false);
   return button;
 }
@@ -90,28 +83,28 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   barUnitType = kssb::CreateSideBar(this);
   barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
 
-  Label4 = Placed(new QLabel(QStringLiteral("Slave address: "), this), "Label4", 480, 105, 1500, 255);
-  LblSlave = Placed(new QLabel(QString(), this), "LblSlave", 1980, 105, 900, 255);
+  Label4 = Place(new QLabel(QStringLiteral("Slave address: "), this), "Label4", 480, 105, 1500, 255);
+  LblSlave = Place(new QLabel(QString(), this), "LblSlave", 1980, 105, 900, 255);
   SetTextColour(LblSlave, kRed);
-  Label3 = Placed(new QLabel(QStringLiteral("Serial Number: "), this), "Label3", 3480, 105, 1560, 255);
-  LblSerial = Placed(new QLabel(QString(), this), "LblSerial", 5040, 105, 1455, 255);
+  Label3 = Place(new QLabel(QStringLiteral("Serial Number: "), this), "Label3", 3480, 105, 1560, 255);
+  LblSerial = Place(new QLabel(QString(), this), "LblSerial", 5040, 105, 1455, 255);
   SetTextColour(LblSerial, kRed);
 
-  Label1 = Placed(new QLabel(QStringLiteral("Filename: "), this), "Label1", 480, 555, 1020, 255);
+  Label1 = Place(new QLabel(QStringLiteral("Filename: "), this), "Label1", 480, 555, 1020, 255);
   TxtFilename = new QLineEdit(this);
   TxtFilename->setObjectName(QStringLiteral("TxtFilename"));
   TxtFilename->setGeometry(Twips::Rect(1500, 495, 3780, 345));
   SetTextColour(TxtFilename, kBlue);
   BtnBrowse = Button(this, "BtnBrowse", QStringLiteral("Browse"), 5400, 480, 1095);
 
-  Frame1 = Placed(new QGroupBox(QStringLiteral("File Format"), this), "Frame1", 480, 930, 6015, 585);
+  Frame1 = Place(new QGroupBox(QStringLiteral("File Format"), this), "Frame1", 480, 930, 6015, 585);
   BtnExcel =
-      Placed(new QRadioButton(QStringLiteral("Excel (tab delimiters)"), Frame1), "BtnExcel", 240, 270, 2760, 255);
-  BtnNotepad = Placed(new QRadioButton(QStringLiteral("Notepad (spaced)"), Frame1), "BtnNotepad", 3240, 270, 2580, 255);
+      Place(new QRadioButton(QStringLiteral("Excel (tab delimiters)"), Frame1), "BtnExcel", 240, 270, 2760, 255);
+  BtnNotepad = Place(new QRadioButton(QStringLiteral("Notepad (spaced)"), Frame1), "BtnNotepad", 3240, 270, 2580, 255);
 
   // The two frames are drawn around their controls without holding them.
-  fraLoadFromFile = Placed(new QGroupBox(QString(), this), "fraLoadFromFile", 480, 1620, 2280, 1680);
-  Frame2 = Placed(new QGroupBox(QString(), this), "Frame2", 2880, 1620, 3615, 1680);
+  fraLoadFromFile = Place(new QGroupBox(QString(), this), "fraLoadFromFile", 480, 1620, 2280, 1680);
+  Frame2 = Place(new QGroupBox(QString(), this), "Frame2", 2880, 1620, 3615, 1680);
 
   const QStyle::StandardPixmap loadIcons[] = {QStyle::SP_DriveFDIcon, QStyle::SP_ArrowRight, QStyle::SP_ComputerIcon};
   const QStyle::StandardPixmap dumpIcons[] = {QStyle::SP_ComputerIcon, QStyle::SP_ArrowRight, QStyle::SP_DriveFDIcon};
@@ -124,17 +117,17 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   BtnLoad = Button(this, "BtnLoad", QStringLiteral("Load from file"), 660, 2640, 1920);
   BtnDump = Button(this, "BtnDump", QStringLiteral("Dump to file"), 3000, 2640, 1320);
 
-  FraContents = Placed(new QGroupBox(QStringLiteral("Dump contents"), this), "FraContents", 4440, 1740, 1995, 1440);
+  FraContents = Place(new QGroupBox(QStringLiteral("Dump contents"), this), "FraContents", 4440, 1740, 1995, 1440);
   BtnFullOutput =
-      Placed(new QRadioButton(QStringLiteral("Full output"), FraContents), "BtnFullOutput", 120, 300, 1830, 255);
+      Place(new QRadioButton(QStringLiteral("Full output"), FraContents), "BtnFullOutput", 120, 300, 1830, 255);
   BtnSpecialList =
-      Placed(new QRadioButton(QStringLiteral("Special list only"), FraContents), "BtnSpecialList", 120, 600, 1830, 255);
+      Place(new QRadioButton(QStringLiteral("Special list only"), FraContents), "BtnSpecialList", 120, 600, 1830, 255);
   BtnSpecialList->installEventFilter(this);
   BtnConfigureList = Button(FraContents, "BtnConfigureList", QStringLiteral("Configure..."), 120, 930, 1440);
 
-  LblWriting = Placed(new QLabel(QString(), this), "LblWriting", 480, 3375, 3855, 255);
+  LblWriting = Place(new QLabel(QString(), this), "LblWriting", 480, 3375, 3855, 255);
   SetTextColour(LblWriting, kRed);
-  PicProgress = Placed(new PictureBox(this), "PicProgress", 480, 3645, 3855, 375);
+  PicProgress = Place(new PictureBox(this), "PicProgress", 480, 3645, 3855, 375);
   PicProgress->hide();
 
   BtnOK = Button(this, "BtnOK", QStringLiteral("OK"), 5295, 3585, 1200);
