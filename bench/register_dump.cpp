@@ -1,0 +1,172 @@
+// A full register dump (configuration summary and the 512 registers) of a
+// viscometer served by the simulated instrument at the pace of a real
+// 9600-baud line (instrument-sim --paced, a process of its own), through the
+// dump driver as the dump window runs it. Reported next to the wire time of
+// the frames the dump sends and receives (11 bits a character: 8 data bits,
+// 2 stop bits and the start bit); the frames are counted by the same dump
+// against an unpaced in-process instrument first. Counters:
+//   dump_s       the dump's wall time
+//   wire_s       the frames' time on the line
+//   ratio        dump_s / wire_s (target: 1.05 at most)
+//   cpu_s        processor time of the whole process during the dump
+//   frames       transactions
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <ctime>
+
+#include "base/Codes.h"
+#include "base/Globals.h"
+#include "base/Services.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
+#include "device/CTextManager.h"
+#include "registertools/ConfigurationSummary.h"
+#include "registertools/DumpDriver.h"
+#include "support/InstrumentSim.h"
+
+namespace {
+
+constexpr int32_t kUnit = kUnitVS31Quellmont;
+constexpr int16_t kVersion = 108;
+constexpr double kSecondsPerByte = 11.0 / 9600.0;
+
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The dump window without a window: full output, tab-separated cells.
+class HeadlessDumpWindow : public DumpDriverWindow {
+ public:
+  bool NotepadFormat() const override { return false; }
+  bool FullOutput() const override { return true; }
+  QStringList OutputList() const override { return {}; }
+  void SetDumping(bool) override {}
+  void UpdateProgress(int16_t) override { QCoreApplication::processEvents(); }
+  void DumpConfigurationSummary(const DumpProgress& progress) override {
+    ::DumpConfigurationSummary(progress, {QStringLiteral("1"), QStringLiteral("123456")});
+  }
+};
+
+// The stand-alone simulated instrument on a linked pseudo-terminal.
+class PacedInstrument {
+ public:
+  PacedInstrument() {
+    link_ = dir_.filePath("com");
+    process_.start(QString(VARNEL_PROGRAM_DIR) + "/../tools/instrument-sim",
+                   {"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--link", link_,
+                    "--paced"});
+    process_.waitForStarted();
+    QByteArray out;
+    for (int i = 0; i < 200 && out.count('\n') < 2 && process_.state() == QProcess::Running; ++i) {
+      process_.waitForReadyRead(50);
+      out += process_.readAllStandardOutput();
+    }
+    ready_ = out.count('\n') >= 2;
+  }
+  ~PacedInstrument() {
+    process_.terminate();
+    process_.waitForFinished();
+  }
+  bool Ready() const { return ready_; }
+  QString Path() const { return link_; }
+
+ private:
+  QTemporaryDir dir_;
+  QString link_;
+  QProcess process_;
+  bool ready_ = false;
+};
+
+bool Connect(int16_t port, const QString& device) {
+  qputenv(QStringLiteral("VARNEL_COM%1").arg(port).toLatin1(), device.toLocal8Bit());
+  CCommsManager& comms = gCommsManager();
+  comms.ClosePort();
+  if (!comms.OpenPort(port)) return false;
+  comms.SetDeviceSlaveAddress(1);
+  return comms.EstablishDeviceByteOrderAndRegSize();
+}
+
+bool Dump(const QString& file) {
+  HeadlessDumpWindow window;
+  QString name = file;
+  gDumpLoadCancelled = false;
+  gModbusErrorCount = 0;
+  PerformRegisterDump(name, window);
+  return gModbusErrorCount == 0;
+}
+
+// The bytes on the line, both ways, of the dump's transactions, counted
+// against an in-process instrument that answers at once.
+bool CountWireBytes(const QString& file, double& bytes, int& frames) {
+  InstrumentSim sim;
+  sim.AddSlave(1);
+  InstrumentSim::Identity identity;
+  identity.unitType = kUnit;
+  sim.SetIdentity(1, identity);
+  if (!sim.Start() || !Connect(7, sim.PortPath())) return false;
+  sim.ClearRequests();
+  if (!Dump(file)) return false;
+  gCommsManager().ClosePort();
+  InstrumentSim replies;  // the same instrument, asked again for the replies alone
+  replies.AddSlave(1);
+  replies.SetIdentity(1, identity);
+  bytes = 0;
+  frames = 0;
+  for (const QByteArray& request : sim.Requests()) {
+    bytes += request.size();
+    for (const InstrumentSim::Chunk& chunk : replies.Respond(request)) bytes += chunk.bytes.size();
+    ++frames;
+  }
+  return true;
+}
+
+void BM_FullDump_Paced9600(benchmark::State& state) {
+  QTemporaryDir out;
+  const QString file = QDir(out.path()).filePath("dump.txt");
+  double bytes = 0;
+  int frames = 0;
+  if (!CountWireBytes(file, bytes, frames)) return state.SkipWithError("counting dump did not run");
+  PacedInstrument instrument;
+  if (!instrument.Ready()) return state.SkipWithError("no simulated instrument");
+  if (!Connect(8, instrument.Path())) return state.SkipWithError("no answer");
+  for (auto _ : state) {
+    const double wall = Seconds(CLOCK_MONOTONIC);
+    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    if (!Dump(file)) return state.SkipWithError("a read failed");
+    const double dump = Seconds(CLOCK_MONOTONIC) - wall;
+    state.counters["dump_s"] = dump;
+    state.counters["cpu_s"] = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+    state.counters["wire_s"] = bytes * kSecondsPerByte;
+    state.counters["ratio"] = dump / (bytes * kSecondsPerByte);
+    state.counters["frames"] = frames;
+  }
+  gCommsManager().ClosePort();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FullDump_Paced9600)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(2);
+
+int main(int argc, char** argv) {
+  QTemporaryDir config;  // registry and settings of the run, not the user's
+  qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
+  QCoreApplication app(argc, argv);
+  gPortOpen = false;
+  gErrorLogPath = QDir(config.path()).filePath("Varnel_ERROR.LOG");
+  gDatabase().Init();
+  if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return 1;
+  gCommsManager().Init();
+  gTextManager().Init();
+  SetUnitType(kUnit);
+  gSoftwareVersion = kVersion;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
