@@ -40,10 +40,10 @@ DeviceHeader BuildDeviceHeader(QWidget* form, int clientHeight) {
   header.barUnitType = kssb::CreateSideBar(form);
   header.barUnitType->setObjectName(QStringLiteral("barUnitType"));
   header.barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, clientHeight));
-  header.Label4 = label("Label4", QStringLiteral("Slave address: "), 480, 1320);
-  header.LblSlave = label("LblSlave", QString(), 1800, 600);
-  header.Label3 = label("Label3", QStringLiteral("Serial Number: "), 2640, 1440);
-  header.LblSerial = label("LblSerial", QString(), 4080, 1200);
+  header.Label4 = label("Label4", QStringLiteral("Slave address: "), 480, 1560);
+  header.LblSlave = label("LblSlave", QString(), 2040, 600);
+  header.Label3 = label("Label3", QStringLiteral("Serial Number: "), 2880, 1620);
+  header.LblSerial = label("LblSerial", QString(), 4500, 1200);
   return header;
 }
 

@@ -15,7 +15,7 @@
 #include "configuration/OptionEditing.h"
 #include "configuration/OptionPair.h"
 #include "device/CDatabase.h"
-#include "platform/ClickableLabel.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/com/ControlHost.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Shapes.h"
@@ -57,9 +57,7 @@ void FrmAlarms::build() {
     return box;
   };
   auto value = [this](const QString& name, int l, int t, int w) {
-    auto* lbl = Place(new ClickableLabel(this), name, l, t, w, 255);
-    SetTextColour(lbl, kEditableBlue);
-    return lbl;
+    return Place(new HyperlinkLabel(this), name, l, t, w, 255);
   };
   auto combo = [this](const QString& name, int l, int t, int w) { return OptionCombo(this, name, l, t, w); };
   auto box = [this](const QString& name, int l) { return EntryBox(this, name, l, kRowTop - 30, kSettingWidth); };
@@ -129,13 +127,13 @@ void FrmAlarms::wire() {
   for (int k = 0; k < 3; ++k) connect(BtnOutput[k], &QCheckBox::clicked, this, [this, k] { BtnOutput_Click(k); });
   connect(BtnSpecial, &QCheckBox::clicked, this, &FrmAlarms::BtnSpecial_Click);
 
-  connect(LblState, &ClickableLabel::clicked, this, &FrmAlarms::LblState_Click);
+  connect(LblState, &HyperlinkLabel::clicked, this, &FrmAlarms::LblState_Click);
   connect(CmbState, &FormComboBox::Click, this, &FrmAlarms::CmbState_Click);
   auto* stateWatch = new OptionComboWatch(CmbState);
   connect(stateWatch, &OptionComboWatch::FocusLost, this, &FrmAlarms::CmbState_LostFocus);
   connect(stateWatch, &OptionComboWatch::Escape, this, &FrmAlarms::Form_Click);
 
-  connect(LblOutVar[3], &ClickableLabel::clicked, this, [this] { LblOutVar_Click(3); });
+  connect(LblOutVar[3], &HyperlinkLabel::clicked, this, [this] { LblOutVar_Click(3); });
   connect(CmbOutVar[3], &FormComboBox::Click, this, [this] { CmbOutVar_Click(3); });
   auto* variableWatch = new OptionComboWatch(CmbOutVar[3]);
   connect(variableWatch, &OptionComboWatch::FocusLost, this, [this] { CmbOutVar_LostFocus(3); });

@@ -6,7 +6,7 @@ namespace com {
 class ControlHost;
 }
 
-class ClickableLabel;
+class HyperlinkLabel;
 class FormComboBox;
 class LineShape;
 class QCheckBox;
@@ -45,11 +45,11 @@ class FrmAlarms : public QWidget {
   QCheckBox* BtnGeneral;
   std::array<QCheckBox*, 3> BtnOutput{};
   QCheckBox* BtnSpecial;
-  ClickableLabel* LblState;
+  HyperlinkLabel* LblState;
   FormComboBox* CmbState;
   std::array<LineShape*, 5> LinAlarms{};
   // Element 3 only: the user-defined range.
-  std::array<ClickableLabel*, 4> LblOutVar{};
+  std::array<HyperlinkLabel*, 4> LblOutVar{};
   std::array<FormComboBox*, 4> CmbOutVar{};
   std::array<QLabel*, 4> LblOutUnits{};
   std::array<FormComboBox*, 4> CmbOutUnits{};

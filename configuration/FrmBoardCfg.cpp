@@ -26,7 +26,6 @@
 #include "configuration/FrmMatRef.h"
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
-#include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "live/FrmLiveDisp.h"
@@ -48,7 +47,6 @@ namespace {
 // Design, in twips.
 constexpr int kClientWidth = 8535;
 constexpr int kClientHeight = 6015;
-constexpr int kSideBarWidth = 375;
 constexpr int kColumnLeft = 1320;   // output 1's 4 mA box
 constexpr int kColumnStep = 2340;   // from one output's column to the next
 constexpr int kBoxWidth = 1050;     // each range box, value and units label
@@ -105,15 +103,13 @@ void FrmBoardCfg::build() {
   auto combo = [this](const QString& name, int l, int t, int w) { return OptionCombo(this, name, l, t, w); };
   auto box = [this](const QString& name, int l, int t, int w) { return EntryBox(this, name, l, t, w); };
 
-  barUnitType = kssb::CreateSideBar(this);
-  barUnitType->setObjectName(QStringLiteral("barUnitType"));
-  barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
-
-  // Header.
-  Label4 = label("Label4", QStringLiteral("Slave address: "), 480, 90, 1560);
-  LblSlave = label("LblSlave", QString(), 2040, 90, 600);
-  Label3 = label("Label3", QStringLiteral("Serial Number: "), 2880, 90, 1620);
-  LblSerial = label("LblSerial", QString(), 4500, 90, 1200);
+  // Side bar and header.
+  const DeviceHeader header = BuildDeviceHeader(this, kClientHeight);
+  barUnitType = header.barUnitType;
+  Label4 = header.Label4;
+  LblSlave = header.LblSlave;
+  Label3 = header.Label3;
+  LblSerial = header.LblSerial;
   Label6 = label("Label6", QStringLiteral("Unit Type: "), 5880, 90, 960);
   LblUnitType = label("LblUnitType", QString(), 6840, 90, 1560);
   Label6->hide();

@@ -15,7 +15,7 @@
 #include "configuration/OptionPair.h"
 #include "configuration/SpecialFunction.h"
 #include "device/CDatabase.h"
-#include "platform/ClickableLabel.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/com/ControlHost.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Shapes.h"
@@ -32,7 +32,7 @@ constexpr int kFirstInputTop = 990;
 constexpr int kInputStep = 330;
 constexpr int kParamLabelLeft = 2880;
 constexpr int kParamLeft = 3360;
-constexpr int kDensityLabelLeft = 4560;
+constexpr int kDensityLabelLeft = 4680;
 constexpr int kDensityLeft = 6960;
 constexpr int kBoxWidth = 1200;
 
@@ -62,9 +62,7 @@ void FrmSpecFN::build() {
     LblSpecFN[k]->setEnabled(false);
   };
   auto value = [this](const QString& name, int l, int w) {
-    auto* lbl = Place(new ClickableLabel(this), name, l, kRowTop, w, 255);
-    SetTextColour(lbl, kEditableBlue);
-    return lbl;
+    return Place(new HyperlinkLabel(this), name, l, kRowTop, w, 255);
   };
   auto combo = [this](const QString& name, int l, int w) { return OptionCombo(this, name, l, kRowTop, w + 120); };
   auto box = [this](const QString& name, int l, int row) {
@@ -80,13 +78,13 @@ void FrmSpecFN::build() {
 
   // Type, name and units.
   Label34 = label(QStringLiteral("Label34"), QStringLiteral("Special function: "), 480, kRowTop, 1800);
-  LblFNtype = value(QStringLiteral("LblFNtype"), 2280, 1680);
-  spec(10, QStringLiteral("Name:"), 4080, kRowTop, 600);
-  LblFNname = value(QStringLiteral("LblFNname"), 4680, 1440);
-  spec(11, QStringLiteral("Units:"), 6180, kRowTop, 660);
+  LblFNtype = value(QStringLiteral("LblFNtype"), 2280, 2040);
+  spec(10, QStringLiteral("Name:"), 4380, kRowTop, 600);
+  LblFNname = value(QStringLiteral("LblFNname"), 4980, 1200);
+  spec(11, QStringLiteral("Units:"), 6240, kRowTop, 600);
   LblFNunits = value(QStringLiteral("LblFNunits"), 6840, 1320);
-  CmbFNtype = combo(QStringLiteral("CmbFNtype"), 2280, 1680);
-  CmbFNname = combo(QStringLiteral("CmbFNname"), 4680, 1440);
+  CmbFNtype = combo(QStringLiteral("CmbFNtype"), 2280, 2040);
+  CmbFNname = combo(QStringLiteral("CmbFNname"), 4980, 1200);
   CmbFNunits = combo(QStringLiteral("CmbFNunits"), 6840, 1320 - 120);
 
   buildFormula();
@@ -97,9 +95,9 @@ void FrmSpecFN::build() {
   spec(6, QStringLiteral("C = "), kParamLabelLeft, kFirstInputTop + 2 * kInputStep, 480);
   spec(7, QStringLiteral("d = "), kParamLabelLeft, kFirstInputTop + 3 * kInputStep, 480);
   for (int i = 0; i < 4; ++i) TxtFNparam[i] = box(Indexed("TxtFNparam", i), kParamLeft, i);
-  spec(4, QStringLiteral("Density of water:"), kDensityLabelLeft, kFirstInputTop, 2340);
-  spec(8, QStringLiteral("Density of product A:"), kDensityLabelLeft, kFirstInputTop + kInputStep, 2340);
-  spec(9, QStringLiteral("Density of product B:"), kDensityLabelLeft, kFirstInputTop + 2 * kInputStep, 2340);
+  spec(4, QStringLiteral("Density of water:"), kDensityLabelLeft, kFirstInputTop, 2220);
+  spec(8, QStringLiteral("Density of product A:"), kDensityLabelLeft, kFirstInputTop + kInputStep, 2220);
+  spec(9, QStringLiteral("Density of product B:"), kDensityLabelLeft, kFirstInputTop + 2 * kInputStep, 2220);
   TxtDensWater = box(QStringLiteral("TxtDensWater"), kDensityLeft, 0);
   TxtDensA = box(QStringLiteral("TxtDensA"), kDensityLeft, 1);
   TxtDensB = box(QStringLiteral("TxtDensB"), kDensityLeft, 2);
@@ -146,9 +144,9 @@ void FrmSpecFN::buildFormula() {
 }
 
 void FrmSpecFN::wire() {
-  auto pair = [this](ClickableLabel* label, FormComboBox* combo, void (FrmSpecFN::*open)(),
+  auto pair = [this](HyperlinkLabel* label, FormComboBox* combo, void (FrmSpecFN::*open)(),
                      void (FrmSpecFN::*click)(), void (FrmSpecFN::*lost)()) {
-    connect(label, &ClickableLabel::clicked, this, open);
+    connect(label, &HyperlinkLabel::clicked, this, open);
     connect(combo, &FormComboBox::Click, this, click);
     auto* watch = new OptionComboWatch(combo);
     connect(watch, &OptionComboWatch::FocusLost, this, lost);

@@ -7,7 +7,7 @@ namespace com {
 class ControlHost;
 }
 
-class ClickableLabel;
+class HyperlinkLabel;
 class FormComboBox;
 class LineShape;
 class QLabel;
@@ -31,9 +31,9 @@ class FrmSpecFN : public QWidget {
   QLabel* LblSerial;
 
   QLabel* Label34;
-  ClickableLabel* LblFNtype;
-  ClickableLabel* LblFNname;
-  ClickableLabel* LblFNunits;
+  HyperlinkLabel* LblFNtype;
+  HyperlinkLabel* LblFNname;
+  HyperlinkLabel* LblFNunits;
   FormComboBox* CmbFNtype;
   FormComboBox* CmbFNname;
   FormComboBox* CmbFNunits;

@@ -13,7 +13,7 @@
 #include "base/ScopeGuards.h"
 #include "base/Windows.h"
 #include "configuration/AlarmSettings.h"
-#include "platform/ClickableLabel.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Shapes.h"

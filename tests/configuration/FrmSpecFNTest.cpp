@@ -12,7 +12,7 @@
 #include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/SpecialFunction.h"
-#include "platform/ClickableLabel.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Shapes.h"
@@ -33,7 +33,7 @@ class FrmSpecFNTest : public ConfigEditingTest {
     sim.ClearRequests();
     return w;
   }
-  static void Choose(ClickableLabel* label, FormComboBox* combo, const QString& text) {
+  static void Choose(HyperlinkLabel* label, FormComboBox* combo, const QString& text) {
     QTest::mouseClick(label, Qt::LeftButton);
     combo->SetListIndex(combo->findText(text));
   }
