@@ -1,0 +1,145 @@
+// Every tool window that a unit can reach opens from the main window's
+// commands against the simulated instrument, and in simulation, without a
+// message box or an error-log line.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QRadioButton>
+#include <bit>
+
+#include "app/FrmVNLmain.h"
+#include "app/ToolWindowCommands.h"
+#include "base/Codes.h"
+#include "base/Globals.h"
+#include "base/Windows.h"
+#include "connection/FrmNormalOrFork.h"
+#include "support/QtPrinters.h"
+#include "tests/app/GuardFixture.h"
+
+namespace {
+
+struct Command {
+  const char* menuItem;  // the item that must be visible and enabled for the unit
+  std::function<void()> run;
+};
+
+// The launcher pictures and the Window and Tools menu items that open a
+// tool window.
+const Command kCommands[] = {
+    {"MnuBoardCfg", picBoardConfiguration_Click},
+    {"MnuAlarms", MnuAlarms_Click},
+    {"MnuSpecial", MnuSpecial_Click},
+    {"MnuDensReferral", MnuDensReferral_Click},
+    {"MnuRefViscosity", MnuRefViscosity_Click},
+    {"MnuLive", picDataLogging_Click},
+    {"MnuDiags", picDiagnostics_Click},
+    {"MnuStatus", MnuStatus_Click},
+    {"MnuWorking", MnuWorking_Click},
+    {"MnuVerify", MnuVerify_Click},
+    {"MnuDetails", picTransducerDetails_Click},
+    {"MnuRegDL", picRegisterDumpLoad_Click},
+    {"MnuRegRW", MnuRegRW_Click},
+    {"MnuDirect", MnuDirect_Click},
+    {"MnuHealth", MnuHealth_Click},
+};
+
+// Messages that every unit shows in the situation: the health check's dump
+// question and its end, and the notice of the windows that simulation cannot
+// serve.
+const QStringList kExplained = {QStringLiteral("Health Check Results"), QStringLiteral("Information"),
+                                QStringLiteral("Simulated Board")};
+
+QRadioButton* SimulatedModel(FrmNormalOrFork& chooser, int32_t unitType) {
+  switch (unitType) {
+    case kUnitLegacy: return chooser.btnTube;
+    case kUnitTR21Standard: return chooser.btnTR21Standard;
+    case kUnitTR21MediumQ: return chooser.btnTR21MQCorrected;
+    case kUnitTR21MediumHighQ: return chooser.btnTR21MHQCorrected;
+    case kUnitVS31Dynamic: return chooser.btnVS31Dynamic;
+    case kUnitVS31Lenvara: return chooser.btnVS31Lenvara;
+    case kUnitVS31Quellmont: return chooser.btnVS31Quellmont;
+    default: return chooser.btnFQ11LongTine;
+  }
+}
+
+class EveryWindowOpensTest : public GuardTest, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void SetUp() override {
+    GuardTest::SetUp();
+    ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+    // The health check's one-second waits end at once.
+    clock.SetRealWaitCap(5);
+  }
+  void TearDown() override {
+    FrmVNLmain::SetSimulatedInstrumentChooser(nullptr);
+    gDatabase().SetSimulationMode(false);
+    gSimulationMode = false;
+    GuardTest::TearDown();
+  }
+
+  static bool Reachable(const char* menuItem) {
+    const QAction* item = Window<FrmVNLmain>().MenuItem(QString::fromLatin1(menuItem));
+    return !item || (item->isVisible() && item->isEnabled());
+  }
+
+  static QString ErrorLog() {
+    QFile log(gErrorLogPath);
+    return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+  }
+
+  // Runs every reachable command once, closing the windows after each.
+  void OpenEveryWindow() {
+    for (const Command& c : kCommands) {
+      if (!Reachable(c.menuItem)) continue;
+      SCOPED_TRACE(c.menuItem);
+      dialogs.messages.clear();
+      // The health check asks whether to make a dump, then says it is done.
+      if (QString::fromLatin1(c.menuItem) == "MnuHealth") dialogs.AnswerMessage(Msg::No);
+      c.run();
+      QCoreApplication::processEvents();
+      QStringList texts;
+      for (const MessageRequest& m : dialogs.messages)
+        if (!kExplained.contains(m.title)) texts << m.title + ": " + m.text;
+      EXPECT_TRUE(texts.isEmpty()) << texts.join("\n").toStdString();
+      const QString log = ErrorLog();
+      EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+      MnuCloseAll_Click();
+      QCoreApplication::processEvents();
+    }
+  }
+};
+
+TEST_P(EveryWindowOpensTest, OnTheSimulatedInstrument) {
+  ConnectUnit({.unitType = GetParam(), .softwareVersion = QStringLiteral("V1.12")});
+  // A transducer in lock, with calibration factors for the air point checks.
+  sim.SetRegister(1, 256, sim.Register(1, 256) | 1);
+  for (const auto& [reg, value] : {std::pair{129, 1000.0f}, {130, 0.5f}, {132, 2.0f}})
+    sim.SetRegister(1, reg, std::bit_cast<int32_t>(value));
+  OpenEveryWindow();
+}
+
+TEST_P(EveryWindowOpensTest, InSimulation) {
+  const int32_t unitType = GetParam();
+  FrmVNLmain::SetSimulatedInstrumentChooser([unitType] {
+    FrmNormalOrFork& chooser = Window<FrmNormalOrFork>();
+    chooser.Form_Activate();
+    SimulatedModel(chooser, unitType)->click();
+    chooser.BtnOK_Click();
+  });
+  Window<FrmVNLmain>().MenuItem("MnuSimulate")->trigger();
+  ASSERT_TRUE(gSimulationMode);
+  Connect(QStringLiteral("1"), QStringLiteral("1"));
+  ASSERT_TRUE(gDeviceIdentified);
+  ASSERT_EQ(gUnitType, unitType);
+  Comms().hide();
+  dialogs.messages.clear();
+  OpenEveryWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitTypes, EveryWindowOpensTest,
+                         ::testing::Values(kUnitLegacy, kUnitTR21Standard, kUnitTR21MediumQ, kUnitTR21MediumHighQ,
+                                           kUnitVS31Dynamic, kUnitVS31Lenvara, kUnitVS31Quellmont, kUnitFQ11));
+
+}  // namespace
