@@ -51,6 +51,13 @@ class GuardTest : public ConnectionTest {
     return n;
   }
   int ReadsOf(int reg) const { return Requests(3, reg); }
+  // The first register of each write request, in order.
+  std::vector<int> WrittenRegisters() const {
+    std::vector<int> regs;
+    for (const QByteArray& r : sim.Requests())
+      if (r.size() >= 4 && uint8_t(r[1]) == 16) regs.push_back((uint8_t(r[2]) << 8) | uint8_t(r[3]));
+    return regs;
+  }
   int WritesOf(int reg) const { return Requests(16, reg); }
 
   // The next alarm check polls the device (its 5 s have passed).

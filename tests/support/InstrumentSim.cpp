@@ -351,7 +351,9 @@ bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestByte
       ++next.tv_sec;
     }
   };
-  if (charNs > 0) later(charNs * requestBytes);  // the request was still on its way
+  // The request was still on its way, and a frame ends only after 3.5
+  // characters of silence.
+  if (charNs > 0) later(charNs * requestBytes + charNs * 7 / 2);
   for (const Chunk& c : chunks) {
     if (c.delayMs > 0) {
       pollfd stop{stopPipe_[0], POLLIN, 0};

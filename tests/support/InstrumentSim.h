@@ -114,8 +114,9 @@ class InstrumentSim {
 
   // --- Pseudo-terminal ----------------------------------------------------------
   // Paces the line like a real one at `baud` (8 data bits, 2 stop bits: 11
-  // bits a character): a reply starts once the request would have crossed the
-  // line and goes out one character at a time. 0 (the default): at once.
+  // bits a character, 1.146 ms at 9600 baud): a reply starts once the request
+  // would have crossed the line and 3.5 characters of silence have ended it,
+  // and goes out one character at a time. 0 (the default): at once.
   void SetPacing(int baud) { pacingBaud_ = baud; }
   bool Start();
   void Stop();

@@ -35,6 +35,7 @@ bool SimSerialLink::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   }
   std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.dueMs < b.dueMs; });
   Deliver(nowMs_);
+  if (afterSend) afterSend();
   return true;
 }
 

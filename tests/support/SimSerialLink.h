@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "device/SerialLink.h"
@@ -42,6 +43,8 @@ class SimSerialLink : public SerialLink {
   bool open = false;
   bool openResult = true;
   bool failSend = false;  // SendMessage raises an error
+  // Runs after each request has been answered (a test's stop request, for one).
+  std::function<void()> afterSend;
 
   QByteArray Buffered() const { return buffer_; }
 

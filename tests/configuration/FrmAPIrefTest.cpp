@@ -1,0 +1,247 @@
+#include "configuration/FrmAPIref.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <bit>
+
+#include "base/ScopeGuards.h"
+#include "base/Windows.h"
+#include "configuration/ProductReferral.h"
+#include "platform/Profile.h"
+#include "platform/forms/FormComboBox.h"
+#include "platform/forms/OptionGroup.h"
+#include "tests/app/GuardFixture.h"
+
+using namespace ProductReferral;
+
+namespace {
+
+// The window on a connected legacy unit; the unit's writes recorded.
+class FrmAPIrefTest : public GuardTest {
+ protected:
+  void SetUp() override {
+    GuardTest::SetUp();
+    ConnectUnit({.unitType = kLegacy});
+  }
+  FrmAPIref& Shown() {
+    FrmAPIref& w = Window<FrmAPIref>();
+    w.show();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    sim.ClearRequests();
+    return w;
+  }
+  float Float(int reg) const { return std::bit_cast<float>(sim.Register(1, reg)); }
+  static void Type(QLineEdit* box, const char* keys) {
+    box->setFocus();
+    QTest::keyClicks(box, keys);
+  }
+  static void Enter(QLineEdit* box) { QTest::keyClick(box, Qt::Key_Return); }
+};
+
+}  // namespace
+
+TEST_F(FrmAPIrefTest, EveryControlIsThereByName) {
+  FrmAPIref& w = Window<FrmAPIref>();
+  for (const char* name : {"barUnitType", "CmbProduct", "TxtK0", "TxtK1", "LblK0Set", "LblK1Set", "BtnMetric",
+                           "BtnImperial", "btnUserTemp", "lblUserTempLegend", "txtUserTemp", "Line1",
+                           "lblRefTemp2Legend", "txtRefTemp2", "BtnOK", "Label6", "LblSlave", "LblSerial"})
+    EXPECT_TRUE(w.findChild<QWidget*>(QLatin1String(name))) << name;
+  EXPECT_EQ(w.windowTitle(), "API Referral");
+  EXPECT_EQ(w.size(), QSize(409, 226));
+  ASSERT_EQ(w.CmbProduct->ListCount(), 6);
+  EXPECT_EQ(w.CmbProduct->List(4), "User - jet fuels");
+  EXPECT_EQ(w.CmbProduct->ListIndex(), -1);
+  EXPECT_EQ(w.Reference->Selected(), OptionGroup::kNone);
+}
+
+TEST_F(FrmAPIrefTest, JetFuelsWritesTheTypeAndThePresetConstants) {
+  FrmAPIref& w = Shown();
+  w.CmbProduct->SetListIndex(kJetFuels);
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{0, 182, 183}));
+  EXPECT_EQ(sim.Register(1, 0), 2);
+  EXPECT_EQ(Float(182), 594.5418f);
+  EXPECT_EQ(Float(183), 0.0f);
+  EXPECT_EQ(w.LblK0Set->text(), "(SET)");
+  EXPECT_EQ(w.LblK1Set->text(), "(SET)");
+  EXPECT_FALSE(w.TxtK0->isEnabled());
+  EXPECT_FALSE(w.TxtK1->isEnabled());
+  EXPECT_EQ(w.TxtK0->text(), "594.5418");
+  EXPECT_EQ(ProductTypeFromAPIFactors(Float(182), Float(183)), kJetFuels);
+}
+
+TEST_F(FrmAPIrefTest, RefinedWritesOnlyTheTypeAndOpensTheBoxes) {
+  FrmAPIref& w = Shown();
+  w.CmbProduct->SetListIndex(kGasolines);
+  sim.ClearRequests();
+  w.CmbProduct->SetListIndex(kRefined);
+  EXPECT_EQ(WrittenRegisters(), std::vector<int>{0});
+  EXPECT_EQ(sim.Register(1, 0), 1);
+  EXPECT_TRUE(w.TxtK0->isEnabled());
+  EXPECT_TRUE(w.TxtK1->isEnabled());
+  EXPECT_EQ(w.TxtK1->text(), ".43884");
+  EXPECT_TRUE(w.LblK0Set->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), w.TxtK0);
+}
+
+TEST_F(FrmAPIrefTest, NoHandlerWritesWhileCodeChangesTheControls) {
+  FrmAPIref& w = Shown();
+  {
+    SuppressEventsGuard quiet;
+    w.CmbProduct->SetListIndex(kFuelOils);
+    w.Reference->Select(FrmAPIref::kMetric);
+    w.Reference->Select(FrmAPIref::kImperial);
+    w.Reference->Select(FrmAPIref::kUserTemperature);
+  }
+  EXPECT_TRUE(WrittenRegisters().empty());
+  EXPECT_EQ(w.LblK1Set->text(), "(SET)");
+  EXPECT_TRUE(w.txtUserTemp->isEnabled());
+}
+
+TEST_F(FrmAPIrefTest, ReferencePresetsWriteTemperatureAndPressure) {
+  FrmAPIref& w = Shown();
+  w.Reference->Select(FrmAPIref::kImperial);
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Float(1), 60.0f);
+  EXPECT_EQ(Float(2), 14.5f);
+  EXPECT_FALSE(w.txtUserTemp->isEnabled());
+  sim.ClearRequests();
+  w.Reference->Select(FrmAPIref::kUserTemperature);
+  EXPECT_TRUE(WrittenRegisters().empty());
+  EXPECT_TRUE(w.txtUserTemp->isEnabled());
+  EXPECT_TRUE(w.lblUserTempLegend->isEnabled());
+}
+
+TEST_F(FrmAPIrefTest, EntryBoxesCheckAndWrite) {
+  FrmAPIref& w = Shown();
+  w.TxtK0->setText(QStringLiteral("5"));
+  w.CmbProduct->SetListIndex(kUserFactors);
+  w.TxtK1->setFocus();  // leaving K0 writes it
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{0, 182}));
+  sim.ClearRequests();
+  Enter(w.TxtK1);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "You must supply K1.");
+  EXPECT_EQ(dialogs.LastMessage().title, "General Error");
+  EXPECT_TRUE(gEntryHandled);
+  // Leaving after the refusal writes nothing and clears the flag.
+  w.TxtK0->clear();
+  Type(w.TxtK0, "1e3x");
+  EXPECT_FALSE(gEntryHandled);
+  EXPECT_TRUE(WrittenRegisters().empty());
+  EXPECT_EQ(w.TxtK0->text(), "1E3");
+  Enter(w.TxtK0);
+  EXPECT_EQ(WrittenRegisters(), std::vector<int>{182});
+  EXPECT_EQ(Float(182), 1000.0f);
+}
+
+TEST_F(FrmAPIrefTest, EnterThenLeavingWritesTwice) {
+  FrmAPIref& w = Shown();
+  w.CmbProduct->SetListIndex(kUserFactors);
+  sim.ClearRequests();
+  Type(w.TxtK0, "12.5");
+  Enter(w.TxtK0);
+  w.TxtK1->setFocus();
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{182, 182}));
+  EXPECT_EQ(Float(182), 12.5f);
+}
+
+TEST_F(FrmAPIrefTest, SecondReferenceTemperatureCommitsEachKeystroke) {
+  FrmAPIref& w = Shown();
+  Type(w.txtRefTemp2, "-");
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "Ref temp 2 must be a valid float.");
+  EXPECT_EQ(dialogs.LastMessage().title, "Format Error");
+  EXPECT_TRUE(WrittenRegisters().empty());
+  Type(w.txtRefTemp2, "2");  // skipped: the refusal's flag is used up
+  EXPECT_TRUE(WrittenRegisters().empty());
+  Type(w.txtRefTemp2, "5");
+  EXPECT_EQ(WrittenRegisters(), std::vector<int>{53});
+  EXPECT_EQ(Float(53), -25.0f);
+  EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(FrmAPIrefTest, TextsFromCodeAreNotWrittenBack) {
+  FrmAPIref& w = Shown();
+  w.txtRefTemp2->setText(QStringLiteral("0"));  // as the read fills it, also from a failed read
+  EXPECT_TRUE(WrittenRegisters().empty());
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(FrmAPIrefTest, OkWithAnEmptySecondReferenceTemperatureWrites20InEitherLocale) {
+  for (const char* symbol : {".", ","}) {
+    SCOPED_TRACE(symbol);
+    Profile::WriteWinIni("intl", "sDecimal", symbol);
+    FrmAPIref& w = Shown();
+    w.CmbProduct->SetListIndex(kCrude);
+    w.txtRefTemp2->clear();
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    w.BtnOK->click();
+    EXPECT_EQ(w.txtRefTemp2->text(), QStringLiteral("20") + QLatin1String(symbol) + QStringLiteral("0"));
+    EXPECT_EQ(WrittenRegisters(), std::vector<int>{53});
+    EXPECT_EQ(Float(53), 20.0f);
+    // No reference option yet: OK says so after its writes and stays open.
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.LastMessage().text, "You must select either metric, imperial or user reference values.");
+    EXPECT_TRUE(w.isVisible());
+    // A preset shown in this locale passes its own check untouched.
+    w.CmbProduct->SetListIndex(kGasolines);
+    w.CmbProduct->SetListIndex(kUserFactors);
+    w.TxtK1->setFocus();
+    sim.ClearRequests();
+    Enter(w.TxtK1);
+    EXPECT_EQ(WrittenRegisters(), std::vector<int>{183});
+    EXPECT_EQ(Float(183), 0.43884f);
+  }
+}
+
+TEST_F(FrmAPIrefTest, OkWithTheUserTemperature) {
+  FrmAPIref& w = Shown();
+  w.CmbProduct->SetListIndex(kCrude);
+  w.txtRefTemp2->setText(QStringLiteral("20"));
+  w.Reference->Select(FrmAPIref::kUserTemperature);
+  w.txtUserTemp->setText(QStringLiteral("35"));
+  for (int press = 0; press < 2; ++press) {
+    w.show();
+    sim.ClearRequests();
+    w.BtnOK->click();
+    EXPECT_EQ(WrittenRegisters(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Float(1), 35.0f);
+    EXPECT_EQ(Float(2), 1.013f);
+    EXPECT_FALSE(w.isVisible());
+  }
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(FrmAPIrefTest, OkChecksTheUserTemperatureBeforeWritingIt) {
+  FrmAPIref& w = Shown();
+  w.CmbProduct->SetListIndex(kCrude);
+  w.Reference->Select(FrmAPIref::kUserTemperature);
+  w.txtUserTemp->setText(QStringLiteral("3,5"));
+  sim.ClearRequests();
+  w.BtnOK->click();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "User temp must be a valid float.");
+  EXPECT_EQ(dialogs.LastMessage().title, "Format Error");
+  EXPECT_TRUE(WrittenRegisters().empty());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), w.txtUserTemp);
+}
+
+TEST_F(FrmAPIrefTest, PresetsAreAvailableAfterTheWindowIsCreatedAgain) {
+  Window<FrmAPIref>().close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(ExistingWindow<FrmAPIref>());
+  float k[6] = {};
+  FrmAPIref::GetExtendedAPIProductTypeFactors(k[0], k[1], k[2], k[3], k[4], k[5]);
+  EXPECT_EQ(k[0], 346.4228f);
+  EXPECT_EQ(k[3], 0.0f);
+  EXPECT_EQ(k[5], 0.48618f);
+  EXPECT_EQ(Window<FrmAPIref>().CmbProduct->ListIndex(), -1);
+}
