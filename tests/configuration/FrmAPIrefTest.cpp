@@ -26,7 +26,7 @@ class FrmAPIrefTest : public GuardTest {
  protected:
   void SetUp() override {
     GuardTest::SetUp();
-    ConnectUnit({.unitType = kLegacy});
+    ConnectUnit({.unitType = kUnitLegacy});
   }
   FrmAPIref& Shown() {
     FrmAPIref& w = Window<FrmAPIref>();

@@ -28,7 +28,7 @@ class FrmMatRefTest : public GuardTest {
     GuardTest::SetUp();
     ASSERT_TRUE(QFile::copy(VARNEL_SOURCE_DIR "/data/database.vdb", QDir(ProgramDir()).filePath("database.vdb")));
     InitialiseTables();  // the built-in lists that fill the units list
-    ConnectUnit({.unitType = kLegacy});
+    ConnectUnit({.unitType = kUnitLegacy});
     SetFloat(4, 0);
     sim.SetRegister(1, 4, 92);  // kg/m³
     for (int r = 0; r < kRows; ++r) SetFloat(TemperatureRegister(r), 80.0f - 20.0f * r);
