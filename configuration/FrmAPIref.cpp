@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "base/Globals.h"
+#include "configuration/FloatEntry.h"
 #include "configuration/ReferralEntry.h"
 #include "configuration/ProductReferral.h"
 #include "controls/sidebar/SideBarHost.h"
@@ -115,18 +116,18 @@ void FrmAPIref::build() {
                            {txtUserTemp, QStringLiteral("User temp"), kReferenceTemperatureRegister},
                            {txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister}};
   for (const Entry& e : entries) {
-    auto* filter = new EntryFilter(e.box, ReferralEntryKey);
+    auto* filter = new EntryFilter(e.box, FloatEntryKey);
     connect(filter, &EntryFilter::Committed, this, [this, e] { ProcessEntryKey(e.box, e.field, e.reg); });
     // K0 and K1 commit also when left; the user temperature only on Enter.
     if (e.box == TxtK0 || e.box == TxtK1)
       connect(filter, &EntryFilter::FocusLost, this, [this, e] {
-        if (!ConsumeEntryHandled()) ProcessEntryKey(e.box, e.field, e.reg);
+        if (FocusLossCommits(true)) ProcessEntryKey(e.box, e.field, e.reg);
       });
   }
   // The second reference temperature commits every change the user makes; a
   // text that code puts in (the configuration read) is not written back.
   connect(txtRefTemp2, &QLineEdit::textEdited, this, [this] {
-    if (!ConsumeEntryHandled()) ProcessEntryKey(txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister);
+    if (FocusLossCommits(true)) ProcessEntryKey(txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister);
   });
 
   QWidget* order[] = {CmbProduct, TxtK0, TxtK1, BtnMetric, BtnImperial, BtnOK, btnUserTemp, txtUserTemp, txtRefTemp2};
@@ -216,7 +217,7 @@ void FrmAPIref::BtnOK_Click() {
   if (userTemperature) WriteUserTemperature(txtUserTemp->text());
   if (txtRefTemp2->text().isEmpty()) {
     txtRefTemp2->setText(DefaultSecondReferenceText());
-    if (!ConsumeEntryHandled())
+    if (FocusLossCommits(true))
       ProcessEntryKey(txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister);
   }
   if (Reference->Selected() == OptionGroup::kNone) {

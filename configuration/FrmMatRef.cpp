@@ -7,6 +7,7 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
+#include "configuration/FloatEntry.h"
 #include "configuration/ReferralEntry.h"
 #include "configuration/OutputUnits.h"
 #include "controls/sidebar/SideBarHost.h"
@@ -109,14 +110,14 @@ void FrmMatRef::build() {
     auto* filter = new EntryFilter(TxtTemp[static_cast<size_t>(r)], TemperatureEntryKey);
     connect(filter, &EntryFilter::Committed, this, [this, r] { TxtTemp_Commit(r); });
     connect(filter, &EntryFilter::FocusLost, this, [this, r] {
-      if (!ConsumeEntryHandled()) TxtTemp_Commit(r);
+      if (FocusLossCommits(true)) TxtTemp_Commit(r);
     });
   }
   for (int i = 0; i < kDensities; ++i) {
     auto* filter = new EntryFilter(TxtRefEntry[static_cast<size_t>(i)], DensityEntryKey);
     connect(filter, &EntryFilter::Committed, this, [this, i] { TxtRefEntry_Commit(i); });
     connect(filter, &EntryFilter::FocusLost, this, [this, i] {
-      if (!ConsumeEntryHandled()) TxtRefEntry_Commit(i);
+      if (FocusLossCommits(true)) TxtRefEntry_Commit(i);
     });
   }
 

@@ -17,11 +17,6 @@ QChar PassIf(QChar key, QLatin1String allowed) {
 
 }  // namespace
 
-QChar ReferralEntryKey(QChar key) {
-  if (key == QLatin1Char('e')) key = QLatin1Char('E');
-  return PassIf(key, QLatin1String("+-.,E"));
-}
-
 QChar TemperatureEntryKey(QChar key) { return PassIf(key, QLatin1String("-.,")); }
 
 QChar DensityEntryKey(QChar key) { return PassIf(key, QLatin1String(".,")); }
@@ -42,12 +37,6 @@ bool CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg
     return false;
   }
   gDatabase().SetValue(reg, Auxlib::IntlVal(text));
-  return true;
-}
-
-bool ConsumeEntryHandled() {
-  if (!gEntryHandled) return false;
-  gEntryHandled = false;
   return true;
 }
 

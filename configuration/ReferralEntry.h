@@ -1,15 +1,14 @@
 #pragma once
 // The number boxes of the referral editors: their key filters, the check and
-// write of a completed entry, the focus-loss rule of gEntryHandled, and the
-// texts that code puts into a box for the user to edit.
+// write of a completed entry with the box's own messages, and the texts that
+// code puts into a box for the user to edit.
 #include <QChar>
 #include <QString>
 #include <cstdint>
 
-// Key filters for EntryFilter: the character to insert, or a null QChar to
-// swallow the key. Backspace ('\b') always passes.
-// Any number: digits, "+", "-", ".", ",", "E"; a typed "e" becomes "E".
-QChar ReferralEntryKey(QChar key);
+// Key filters for EntryFilter beside FloatEntryKey (FloatEntry.h): the
+// character to insert, or a null QChar to swallow the key. Backspace ('\b')
+// always passes.
 // A temperature: digits, "-", ".", ",".
 QChar TemperatureEntryKey(QChar key);
 // A density: digits, ".", ",".
@@ -32,10 +31,6 @@ struct EntryMessages {
 // examined. True when the text was accepted; the caller gives the focus back
 // to the box after a refusal.
 bool CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg);
-
-// The focus-loss rule of the number boxes: true (and the flag cleared) when
-// the last Enter of a box was refused, so the loss commits nothing.
-bool ConsumeEntryHandled();
 
 // A number as a box shows it for editing: up to `significantDigits`
 // significant digits, no leading blank, no zero before the decimal symbol

@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "configuration/FloatEntry.h"
 #include "configuration/ReferralEntry.h"
 #include "platform/Profile.h"
 #include "support/TestEnvironment.h"
@@ -80,7 +81,7 @@ TEST_F(ReferralEntryTest, KeyFilters) {
     const char* typed;
     const char* passed;
   } cases[] = {
-      {ReferralEntryKey, "1e3+-.,E xa\b", "1E3+-.,E\b"},
+      {FloatEntryKey, "1e3+-.,E xa\b", "1E3+-.,E\b"},
       {TemperatureEntryKey, "25-.,+Ee x\b", "25-.,\b"},
       {DensityEntryKey, "998.5,-+Ee\b", "998.5,\b"},
   };
