@@ -20,6 +20,7 @@
 #include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
+#include "configuration/BoardConfigurationRead.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/FrmSpecFN.h"
@@ -361,6 +362,7 @@ void SetOperations(Operations ops) { operations() = std::move(ops); }
 
 Operations DefaultOperations() {
   Operations ops;
+  ops.ReadBoardConfiguration = ::ReadBoardConfiguration;
   ops.ReadTransducerDetails = ::ReadTransducerDetails;
   ops.PerformHealthCheck = ::PerformHealthCheck;
   return ops;
