@@ -287,6 +287,14 @@ void FrmLiveDisp::InstallHooks() {
     graph.repaint();
   };
   h.ConvertToNotepad = [](const QString& file) { ConvertLogToNotepadFormat(file); };
+  h.RestartGraph = [] { Window<FrmGraph>().Restart(); };
+  h.GraphCaptions = [](const QString& title, const QString& units) {
+    FrmGraph& graph = Window<FrmGraph>();
+    graph.LblTitle->setText(title);
+    graph.LblUnits->setText(units);
+  };
+  h.GraphUnits = [](const QString& units) { Window<FrmGraph>().LblUnits->setText(units); };
+  h.PlotGraphValue = [](const QVariant& value) { Window<FrmGraph>().PlotGraphValue(value); };
 }
 
 void FrmLiveDisp::TakeExternalTexts() {
@@ -345,6 +353,8 @@ void FrmLiveDisp::ShowForm() {
     LblAnalogue[i]->setVisible(f.analogueVisible[i]);
     LblAnalogue[i]->setEnabled(f.analogueEnabled[i]);
     GgeAnalogue[i]->setVisible(f.gaugeVisible[i]);
+    if (f.gaugePercent[i] != LiveDisplayForm::kNoNeedle && GgeAnalogue[i]->Percent() != f.gaugePercent[i])
+      GgeAnalogue[i]->SetPercent(f.gaugePercent[i]);
     ShpAlarm[i]->setVisible(f.alarmVisible[i]);
   }
   SetTextIfChanged(LblSelectAnalogue, f.selectAnalogue);

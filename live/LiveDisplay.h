@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "live/LiveQuantities.h"
@@ -47,6 +48,9 @@ struct LiveDisplayForm {
   std::array<bool, kGauges> analogueEnabled{true, true, true};
   std::array<bool, kGauges> gaugeVisible{true, true, true};
   std::array<bool, kGauges> alarmVisible{};
+  // Where each gauge's needle points (-1 to 101); kNoNeedle before the first.
+  static constexpr int16_t kNoNeedle = INT16_MIN;
+  std::array<int16_t, kGauges> gaugePercent{kNoNeedle, kNoNeedle, kNoNeedle};
   int backPanelWidthTwips;
   QString selectAnalogue = QStringLiteral("1");  // the row whose outputs the gauges show, from 1
   bool spinnersVisible = true;
@@ -105,6 +109,7 @@ struct LiveDisplayHooks {
   std::function<void(const QString& units)> GraphUnits;
   std::function<void(const QVariant& value)> PlotGraphValue;
 
+  // The log's own steps; tests replace them to watch the display alone.
   std::function<void(const QString& file, bool append)> OpenLog;
   std::function<void()> CloseLog;
   std::function<void()> CreateWorkbook;
@@ -115,8 +120,11 @@ struct LiveDisplayHooks {
 
 class LiveDisplay {
  public:
-  // Hooks left empty do nothing; the log hooks default to the live log's own.
+  // Hooks left empty do nothing, except that the log's run the live log's own.
   explicit LiveDisplay(LiveDisplayHooks hooks = {});
+  ~LiveDisplay();
+  LiveDisplay(const LiveDisplay&) = delete;
+  LiveDisplay& operator=(const LiveDisplay&) = delete;
 
   LiveDisplayForm form;
   LiveDisplayHooks hooks;
@@ -142,6 +150,17 @@ class LiveDisplay {
   // --- One pass of the running display (LiveDisplayPass.cpp) ----------------
   void RunPass();
 
+  // --- The log (LiveDisplayLog.cpp) -----------------------------------------
+  // Opens the text file and writes its header; the first record is then due.
+  void OpenTextLog(const QString& file, bool append);
+  // A new workbook of two sheets with the log's header.
+  void CreateWorkbookLog();
+  // The step that ends every pass: the gauges, the due test, the wait for the
+  // next whole second, the workbook and text records.
+  void LogLiveDisplaySample();
+  // The workbook goes to the user's spreadsheet program.
+  void HandOverWorkbook();
+
  private:
   void RebuildGraphList(bool withClickHere);
   void AbortStart();
@@ -150,8 +169,19 @@ class LiveDisplay {
   void ReleasePool();
   void Show();
   LiveLogSettings Settings() const;
+  // Lets window events through once; false when a handler among them
+  // destroyed this display.
+  bool Yield();
+  void DrawGauges();
+  void WriteWorkbookRecord(const LiveLogSettings& log);
+  void WriteTextRecord();
+  void ReopenTextLog();
+  void CloseLog();
 
   bool passRunning_ = false;
+  // Cleared when the display is destroyed: a window closed while a pass
+  // waits takes its display with it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Slave address of a row as the user typed it; 0 when it is not a whole

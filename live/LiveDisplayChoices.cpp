@@ -7,7 +7,6 @@
 #include "device/ConnectionSequence.h"
 #include "device/OptionLookups.h"
 #include "live/LiveDisplay.h"
-#include "live/LiveLog.h"
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 
@@ -27,11 +26,9 @@ LiveDisplayForm::LiveDisplayForm() {
                         LiveGaugeLayout::kPanelLeft;
 }
 
-LiveDisplay::LiveDisplay(LiveDisplayHooks h) : hooks(std::move(h)) {
-  if (!hooks.OpenLog) hooks.OpenLog = [](const QString& file, bool append) { OpenLiveLog(file, append); };
-  if (!hooks.CloseLog) hooks.CloseLog = [] { CloseLiveLog(); };
-  if (!hooks.LogSample) hooks.LogSample = [] { LogLiveDisplaySample(); };
-}
+LiveDisplay::LiveDisplay(LiveDisplayHooks h) : hooks(std::move(h)) {}
+
+LiveDisplay::~LiveDisplay() { *alive_ = false; }
 
 int16_t RowAddress(const QString& text) {
   const double n = Auxlib::IntlVal(text);

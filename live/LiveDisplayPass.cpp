@@ -13,16 +13,19 @@ namespace {
 
 constexpr int kActivityFrames = 6;
 
-// Clears a flag on every way out of a pass.
+// Clears a flag on every way out of a pass, unless its owner is gone.
 class RunningFlag {
  public:
-  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunningFlag() { flag_ = false; }
+  RunningFlag(bool& flag, std::shared_ptr<bool> alive) : flag_(flag), alive_(std::move(alive)) { flag_ = true; }
+  ~RunningFlag() {
+    if (*alive_) flag_ = false;
+  }
   RunningFlag(const RunningFlag&) = delete;
   RunningFlag& operator=(const RunningFlag&) = delete;
 
  private:
   bool& flag_;
+  std::shared_ptr<bool> alive_;
 };
 
 // A value as text in the locale's notation, as the numeric test expects it.
@@ -55,7 +58,7 @@ void LiveDisplay::RunPass() {
   // Message boxes and the logging step's wait let window events through; a
   // timer tick among them must not start a second pass.
   if (passRunning_) return;
-  RunningFlag running(passRunning_);
+  RunningFlag running(passRunning_, alive_);
 
   const QString file = Settings().filename;
   if (gAbortRequested) {
@@ -83,7 +86,10 @@ void LiveDisplay::RunPass() {
     form.underlined[s] = false;
   }
   Show();
-  if (hooks.LogSample) hooks.LogSample();
+  if (hooks.LogSample)
+    hooks.LogSample();
+  else
+    LogLiveDisplaySample();
 }
 
 void LiveDisplay::StopPath(const QString& file) {
@@ -94,7 +100,7 @@ void LiveDisplay::StopPath(const QString& file) {
   gDataLoggingLiveActive = false;
   const LiveLogSettings log = Settings();
   if (log.logToFile) {
-    if (hooks.CloseLog) hooks.CloseLog();
+    CloseLog();
     if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(file);
   }
 }

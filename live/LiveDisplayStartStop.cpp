@@ -166,9 +166,19 @@ void LiveDisplay::Start() {
   // 14 to 17. Interval, log file, workbook.
   log = Settings();
   gLogInterval = static_cast<float>(Auxlib::IntlVal(log.secs));
-  if (log.logToFile && hooks.OpenLog) hooks.OpenLog(log.filename, append);
+  if (log.logToFile) {
+    if (hooks.OpenLog)
+      hooks.OpenLog(log.filename, append);
+    else
+      OpenTextLog(log.filename, append);
+  }
   form.stopEnabled = true;
-  if (log.logToExcel && hooks.CreateWorkbook) hooks.CreateWorkbook();
+  if (log.logToExcel) {
+    if (hooks.CreateWorkbook)
+      hooks.CreateWorkbook();
+    else
+      CreateWorkbookLog();
+  }
 
   // 18. Each row's serial number and units, from its own device.
   for (int row = 0; row < kLiveRows; ++row) {
@@ -218,12 +228,14 @@ void LiveDisplay::Stop() {
   form.startEnabled = true;
   Show();
   if (log.logToFile) {
-    if (hooks.CloseLog) hooks.CloseLog();
+    CloseLog();
     if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
   }
-  if (log.logToExcel)
+  if (log.logToExcel) {
+    HandOverWorkbook();
     Dialogs::MsgBox(QStringLiteral("You should now save the logged Excel data as normal."), Msg::Information,
                     QStringLiteral("Excel Logging"));
+  }
   form.spinnersVisible = false;
 }
 

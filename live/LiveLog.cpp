@@ -1,33 +1,54 @@
 #include "live/LiveLog.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "app/LivePacing.h"
+#include <cerrno>
+#include <cstring>
 
 namespace {
-std::unique_ptr<QFile>& logFile() {
-  static std::unique_ptr<QFile> file;
-  return file;
+int& logFd() {
+  static int fd = -1;
+  return fd;
 }
+
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 }  // namespace
 
-void OpenLiveLog(const QString& file, bool append) {
+bool OpenLiveLog(const QString& file, bool append) {
   CloseLiveLog();
-  auto log = std::make_unique<QFile>(file);
-  const QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
-  if (log->open(mode)) logFile() = std::move(log);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  constexpr mode_t kMode = 0644;
+  logFd() = ::open(QFile::encodeName(file).constData(), flags, kMode);
+  return logFd() >= 0;
 }
 
-void CloseLiveLog() {
-  if (logFile()) logFile()->close();
-  logFile().reset();
+QString CloseLiveLogReporting() {
+  if (logFd() < 0) return {};
+  const int result = ::close(logFd());
+  logFd() = -1;
+  return result == 0 ? QString() : Reason(errno);
 }
 
-bool LiveLogOpen() { return logFile() != nullptr; }
+void CloseLiveLog() { CloseLiveLogReporting(); }
 
-void LogLiveDisplaySample() {
-  QCoreApplication::processEvents();
-  WaitForNextWholeSecond();
+bool LiveLogOpen() { return logFd() >= 0; }
+
+LiveLogWrite WriteLiveLog(const QByteArray& bytes) {
+  if (logFd() < 0) return {LiveLogWrite::Result::NotOpen, {}};
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(logFd(), data, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      if (error == ENOSPC || error == EDQUOT) return {LiveLogWrite::Result::DiskFull, Reason(error)};
+      return {LiveLogWrite::Result::Failed, Reason(error)};
+    }
+    data += n;
+    left -= n;
+  }
+  return {LiveLogWrite::Result::Written, {}};
 }

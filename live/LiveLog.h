@@ -1,14 +1,22 @@
 #pragma once
-// The live log's text file and the logging step that ends each live pass.
+// The live log's text file: one for the program, open from the start of a
+// logging run to its end.
+#include <QByteArray>
 #include <QString>
 
 // Opens the log file, emptied or (append) kept with new lines added at its
-// end. A file that cannot be opened leaves the display running without a log.
-void OpenLiveLog(const QString& file, bool append);
+// end. False when it cannot be opened; the display then runs without a log.
+bool OpenLiveLog(const QString& file, bool append);
 void CloseLiveLog();
 bool LiveLogOpen();
 
-// The step that ends every pass: lets window events through and holds the
-// pass until the whole second of the time of day changes, so the display
-// refreshes at most once a second.
-void LogLiveDisplaySample();
+struct LiveLogWrite {
+  enum class Result { Written, NotOpen, DiskFull, Failed };
+  Result result;
+  QString description;  // the system's reason when it failed
+};
+// Writes the bytes straight to the file, so a full disk shows at the record
+// that meets it.
+LiveLogWrite WriteLiveLog(const QByteArray& bytes);
+// Closes the file; the system's reason when closing failed, else empty.
+QString CloseLiveLogReporting();

@@ -11,6 +11,13 @@ std::array<int16_t, kLiveSlots> gLivePooledRegister = [] {
 int16_t gGraphSlot = 0;
 float gLogInterval = 1.0f;
 float gLastLogTime = 0.0f;
+bool gLogRecordDue = false;
+float gLogElapsed = 0.0f;
+int32_t gLogRecordsSinceReopen = 0;
+SpreadsheetRef gExcelLogSheet;
+int32_t gExcelLogRow = 1;
+QString gExcelLogColumn = QStringLiteral("A");
+bool gExcelLogFullReported = false;
 
 void ResetLiveSlots() {
   gLiveSlotUsed.fill(false);
@@ -20,4 +27,11 @@ void ResetLiveSlots() {
   gGraphSlot = 0;
   gLogInterval = 1.0f;
   gLastLogTime = 0.0f;
+  gLogRecordDue = false;
+  gLogElapsed = 0.0f;
+  gLogRecordsSinceReopen = 0;
+  gExcelLogSheet.reset();
+  gExcelLogRow = 1;
+  gExcelLogColumn = QStringLiteral("A");
+  gExcelLogFullReported = false;
 }

@@ -4,8 +4,11 @@
 // and column s % 4; row 0 is the connected unit, rows 1 and 2 further devices
 // on the same line. The registers and units codes of the slots are
 // gLiveRegister and gLiveUnitsRegister (Globals.h).
+#include <QString>
 #include <array>
 #include <cstdint>
+
+#include "platform/SpreadsheetApp.h"
 
 constexpr int kLiveSlots = 12;
 constexpr int kLiveRows = 3;
@@ -34,6 +37,20 @@ extern int16_t gGraphSlot;
 extern float gLogInterval;
 // Whole seconds of the time of day at the last record (Start sets it).
 extern float gLastLogTime;
+
+// The live log's state between passes. A record is due; seconds from
+// gLastLogTime to the last due test (kept across midnight); text records
+// since the file was last reopened (carried from one run to the next).
+extern bool gLogRecordDue;
+extern float gLogElapsed;
+extern int32_t gLogRecordsSinceReopen;
+// The spreadsheet application holding the log's workbook (empty when it did
+// not start), the row of the next record and the column of the next cell.
+extern SpreadsheetRef gExcelLogSheet;
+extern int32_t gExcelLogRow;
+extern QString gExcelLogColumn;
+// The workbook's last row was reached and the user told.
+extern bool gExcelLogFullReported;
 
 // Back to the start values (process start; tests).
 void ResetLiveSlots();

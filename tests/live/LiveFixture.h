@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <cstring>
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "live/LiveDisplay.h"
+#include "live/LiveLog.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
+#include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
@@ -48,6 +51,9 @@ class LiveTest : public IsolatedTest {
     live.form.slave[0] = QStringLiteral("1");
   }
   void TearDown() override {
+    // Workbooks handed to the desktop.
+    for (const QString& file : shell.opened) QFile::remove(file);
+    CloseLiveLog();
     gCommsManager().ClosePort();
     gCommsManager().SetControlProvider(nullptr);
     gDatabase().Init();
@@ -100,6 +106,7 @@ class LiveTest : public IsolatedTest {
   }
 
   ScriptedDialogs dialogs;
+  RecordingShell shell;
   FakeClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 0};
   InstrumentSim sim;
   SimSerialLink link{sim, clock};

@@ -1,0 +1,202 @@
+// The live log: its text file and workbook, and the logging step that ends
+// every pass with the gauges, the record due test and the whole-second wait.
+#include <QCoreApplication>
+#include <cmath>
+
+#include "app/LivePacing.h"
+#include "base/Globals.h"
+#include "device/CDatabase.h"
+#include "live/ExcelManager.h"
+#include "live/LiveDisplay.h"
+#include "live/LiveLog.h"
+#include "live/LiveLogFormat.h"
+#include "live/OutputGauge.h"
+#include "live/SlaveAddressScope.h"
+#include "platform/Auxlib.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+constexpr int32_t kRecordsBetweenReopens = 11;
+constexpr int16_t kErrDeviceIO = 57;
+constexpr int16_t kErrFileAccess = 75;
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+QByteArray Line(const QString& text) { return text.toLatin1() + kLineEnd; }
+
+void ShowUnexpectedError(int16_t number, const QString& description) {
+  Dialogs::MsgBox(QStringLiteral("Unexpected error occurred!\nError number %1:\n%2").arg(number).arg(description),
+                  Msg::Exclamation, QStringLiteral("Error"));
+}
+
+QString NowTimeText() { return LogTimeText(Clock::Now().time()); }
+
+float TimerNow() { return static_cast<float>(Clock::Timer()); }
+
+// Writes a row of cells from column A of the current sheet, an empty text
+// leaving its column empty; the column after the last cell.
+QString WriteCells(const QStringList& cells, int32_t row) {
+  QString column = QStringLiteral("A");
+  for (const QString& cell : cells) {
+    if (!cell.isEmpty()) gExcelManager().WriteCellValue(gExcelLogSheet, row, column, cell);
+    column = ExcelManager::GetNextColumnName(column);
+  }
+  return column;
+}
+
+}  // namespace
+
+bool LiveDisplay::Yield() {
+  const std::shared_ptr<bool> alive = alive_;
+  Show();
+  QCoreApplication::processEvents();
+  return *alive;
+}
+
+void LiveDisplay::OpenTextLog(const QString& file, bool append) {
+  OpenLiveLog(file, append);
+  QByteArray header;
+  for (const QString& line : TextLogHeader(form, LogStartedText(Clock::Now(), gLogInterval))) header += Line(line);
+  WriteLiveLog(header);
+  gLogRecordDue = true;
+}
+
+void LiveDisplay::CloseLog() {
+  if (hooks.CloseLog)
+    hooks.CloseLog();
+  else
+    CloseLiveLog();
+}
+
+void LiveDisplay::CreateWorkbookLog() {
+  ExcelManager& excel = gExcelManager();
+  gExcelLogSheet = excel.CreateWorkbook(2);
+  gExcelLogRow = 1;
+  gExcelLogColumn = QStringLiteral("A");
+  gExcelLogFullReported = false;
+  if (!gExcelLogSheet) return;
+  excel.RenameSheet(gExcelLogSheet, 1, QStringLiteral("Log Header"));
+  excel.RenameSheet(gExcelLogSheet, 2, QStringLiteral("Log Data"));
+  excel.SetCurrentSheet(1);
+  excel.WriteCellValue(gExcelLogSheet, 3, QStringLiteral("A"),
+                       QStringLiteral("'") + LogStartedText(Clock::Now(), gLogInterval));
+  excel.SetCurrentSheet(2);
+  WriteCells(WorkbookHeaderRow(form), gExcelLogRow);
+  gExcelLogRow = 2;
+  gExcelLogColumn = QStringLiteral("A");
+}
+
+void LiveDisplay::HandOverWorkbook() {
+  if (!gExcelLogSheet) return;
+  const SpreadsheetApp::HandOver handed = gExcelLogSheet->HandToUser();
+  if (handed.path.isEmpty() || handed.opened) return;
+  Dialogs::MsgBox(QStringLiteral("No spreadsheet program opened the logged Excel data. It is in the file ") +
+                      handed.path + QStringLiteral("."),
+                  Msg::Information, QStringLiteral("Excel Logging"));
+}
+
+void LiveDisplay::DrawGauges() {
+  const double k = Auxlib::IntlVal(form.selectAnalogue);
+  if (k < 1 || k > kLiveRows) return;
+  const int row = static_cast<int>(k) - 1;
+  for (int i = 0; i < kGauges; ++i) {
+    if (!form.gaugeVisible[i]) {
+      form.alarmVisible[i] = false;
+      continue;
+    }
+    const int16_t reg = gOutVariableRegister[row][i];
+    QVariant value;
+    if (reg >= 0) {
+      // The outputs are those of the row's own device.
+      SlaveAddressScope device(gLiveRowSlave[row]);
+      value = gDatabase().GetValue(reg, row > 0);
+    }
+    const int16_t percent = OutputGaugePercent(reg, value, gOut4mAValue[row][i], gOut20mAValue[row][i]);
+    if (!Yield()) return;
+    form.gaugePercent[i] = percent;
+    form.alarmVisible[i] = GaugeOutOfRange(percent);
+  }
+}
+
+void LiveDisplay::LogLiveDisplaySample() {
+  const std::shared_ptr<bool> alive = alive_;
+  // 1, 2. Window events, the gauges.
+  if (!Yield()) return;
+  DrawGauges();
+  if (!*alive) return;
+
+  // 3. Record due? Past midnight the interval counts on from the last test before it.
+  float t = TimerNow();
+  if (t < gLastLogTime) {
+    if (gLogInterval - gLogElapsed <= t) gLogRecordDue = true;
+  } else {
+    gLogElapsed = t - gLastLogTime;
+    if (gLogElapsed >= gLogInterval) gLogRecordDue = true;
+  }
+
+  // 4. The pass ends with the whole second.
+  WaitForNextWholeSecond();
+  if (!*alive) return;
+
+  // 5 to 7. The records, with the settings as they are now.
+  const LiveLogSettings log = Settings();
+  if (log.logToExcel && gLogRecordDue) WriteWorkbookRecord(log);
+  if (log.logToFile && gLogRecordDue) WriteTextRecord();
+}
+
+void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log) {
+  if (gExcelLogRow <= kWorkbookRows) {
+    gExcelLogColumn = QStringLiteral("A");
+    WriteCells(WorkbookRecordRow(form, NowTimeText()), gExcelLogRow);
+    ++gExcelLogRow;
+  } else if (gExcelLogSheet && !gExcelLogFullReported) {
+    gExcelLogFullReported = true;
+    Dialogs::MsgBox(QStringLiteral("The workbook has no more rows. Further records are not written to it."),
+                    Msg::Information, QStringLiteral("Excel Logging"));
+  }
+  gExcelLogColumn = QStringLiteral("A");
+  if (!log.logToFile) {
+    gLogRecordDue = false;
+    gLastLogTime = TimerNow();
+    gLogElapsed = 0;
+  }
+}
+
+void LiveDisplay::WriteTextRecord() {
+  gLogRecordDue = false;
+  gLastLogTime = TimerNow();
+  gLogElapsed = 0;
+  const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(form, NowTimeText())));
+  switch (written.result) {
+    case LiveLogWrite::Result::Written:
+      break;
+    case LiveLogWrite::Result::NotOpen:
+      // Stop closed the file while the pass waited.
+      return;
+    case LiveLogWrite::Result::DiskFull:
+      CloseLiveLog();
+      Dialogs::MsgBox(QStringLiteral("The disk has no more room. The live display will stop."), Msg::Exclamation,
+                      QStringLiteral("Out of disk space!"));
+      gAbortRequested = true;
+      return;
+    case LiveLogWrite::Result::Failed:
+      ShowUnexpectedError(kErrDeviceIO, written.description);
+      return;
+  }
+  if (++gLogRecordsSinceReopen >= kRecordsBetweenReopens) {
+    gLogRecordsSinceReopen = 0;
+    ReopenTextLog();
+  }
+}
+
+void LiveDisplay::ReopenTextLog() {
+  // Closing puts the records so far on disk; the set-up's file name of this
+  // moment receives the next ones.
+  const std::shared_ptr<bool> alive = alive_;
+  if (const QString failed = CloseLiveLogReporting(); !failed.isEmpty()) ShowUnexpectedError(kErrDeviceIO, failed);
+  if (!Yield()) return;
+  const QString file = Settings().filename;
+  if (!OpenLiveLog(file, true))
+    ShowUnexpectedError(kErrFileAccess, QStringLiteral("Path/File access error: ") + file);
+}

@@ -1,0 +1,31 @@
+#include "live/OutputGauge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/VbNumber.h"
+
+namespace {
+constexpr int16_t kBelow = -1;
+constexpr int16_t kAbove = 101;
+constexpr double kFullScale = 100;
+}  // namespace
+
+int16_t OutputGaugePercent(int16_t reg, const QVariant& value, float at4mA, float at20mA) {
+  switch (reg) {
+    case -20:
+      return 100;
+    case -12:
+      return 50;
+    case -4:
+      return 0;
+    default:
+      break;
+  }
+  if (at20mA == at4mA || value.isNull()) return kBelow;
+  const std::optional<double> v = ToDouble(value);
+  if (!v || !std::isfinite(*v)) return kBelow;
+  const double share = std::nearbyint((*v - at4mA) * kFullScale / (static_cast<double>(at20mA) - at4mA));
+  if (!std::isfinite(share)) return kBelow;
+  return static_cast<int16_t>(std::clamp<double>(share, kBelow, kAbove));
+}

@@ -1,0 +1,385 @@
+// The live log: the text file and the workbook, the record due test, the
+// whole-second wait and the gauges of the logging step.
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "device/CDatabase.h"
+#include "live/ExcelManager.h"
+#include "live/LiveLogFormat.h"
+#include "live/OutputGauge.h"
+#include "platform/Profile.h"
+#include "tests/live/LiveFixture.h"
+
+namespace {
+
+// The logging step itself, with its own file and workbook.
+class LiveLogTest : public LiveTest {
+ protected:
+  void SetUp() override {
+    LiveTest::SetUp();
+    live.hooks.LogSample = nullptr;
+    live.hooks.OpenLog = nullptr;
+    live.hooks.CloseLog = nullptr;
+    gDataLoggingLiveActive = true;
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Slots 0 and 1 of row 0 at address 1 and slots 4 to 6 of row 1 at 2.
+  void TwoRows() {
+    live.form.slave = {"1", "2", ""};
+    const std::pair<int, const char*> used[] = {
+        {0, "Line density"}, {1, "Temperature"}, {4, "Line density"}, {5, "Ref. density"}, {6, "Status"}};
+    for (auto [s, name] : used) {
+      live.form.quantity[s] = name;
+      live.form.units[s] = "u" + QString::number(s);
+      live.form.value[s] = QString::number(s) + ".5";
+    }
+    for (int s = 0; s < kLiveSlots; ++s)
+      if (s != 0 && s != 1 && (s < 4 || s > 6)) live.form.quantity[s] = kNoSlot;
+  }
+  // One logging step at that time of day, not waiting for the next second.
+  void StepAt(QTime t) {
+    clock.SetTimeOfDay(t);
+    gLastTickTime = -1;
+    live.LogLiveDisplaySample();
+  }
+  int Lines(const QString& path) { return static_cast<int>(Read(path).count("\r\n")); }
+
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(LiveLogLayout, LoggedValues) {
+  const struct {
+    const char* caption;
+    const char* logged;
+  } cases[] = {{"<Exception>", "<Exception>"}, {"998.12", "998.12"}, {"1001", "1001"},
+               {"3.14159265", "3.1416"},       {"-0.000049", "0"},   {"&H00000004 (see list)", "&H00000004 (see list)"}};
+  for (const auto& c : cases) EXPECT_EQ(LoggedValue(c.caption), c.logged) << c.caption;
+}
+
+TEST_F(LiveLogTest, LoggedValueInTheLocalesNotation) {
+  IniFile(Profile::WinIniPath()).Write("intl", "sDecimal", ",");
+  EXPECT_EQ(LoggedValue("998,123456"), "998,1235");
+  EXPECT_EQ(LoggedValue("998.12"), "998.12") << "not a number here: logged as shown";
+}
+
+TEST_F(LiveLogTest, TextHeaderAndRecordColumns) {
+  TwoRows();
+  const QStringList header = TextLogHeader(live.form, "Log started X. Logging frequency requested: 5 secs.");
+  ASSERT_EQ(header.size(), 8);
+  EXPECT_EQ(header[2], "Log started X. Logging frequency requested: 5 secs.");
+  EXPECT_EQ(header[4], "Log time\tSlave 1\t\t\tSlave 2\t\t\t\t");
+  EXPECT_EQ(header[6], "\tLine density (u0)\tTemperature (u1)\t\tLine density (u4)\tRef. density (u5)\tStatus (u6)\t\t");
+  for (int i : {0, 1, 3, 5, 7}) EXPECT_TRUE(header[i].isEmpty()) << i;
+  EXPECT_EQ(TextLogRecord(live.form, "12:00:01"), "12:00:01\t0.5\t1.5\t\t4.5\t5.5\t6.5\t\t\t");
+  EXPECT_EQ(WorkbookHeaderRow(live.form),
+            QStringList({"Log time", "Slave 1: Line density (u0)", "Slave 1: Temperature (u1)", "",
+                         "Slave 2: Line density (u4)", "Slave 2: Ref. density (u5)", "Slave 2: Status (u6)", "", ""}));
+  EXPECT_EQ(LogStartedText(QDateTime(QDate(2026, 1, 1), QTime(9, 5, 7)), 5).endsWith(
+                " 09:05:07. Logging frequency requested: 5 secs."),
+            true);
+}
+
+TEST_F(LiveLogTest, RowWithoutSlotsKeepsItsEmptyColumnButNotItsSlaveHeading) {
+  TwoRows();
+  live.form.slave = {"1", "", "3"};
+  for (int s : {4, 5, 6}) live.form.quantity[s] = kNoSlot;
+  live.form.quantity[8] = "Temperature";
+  live.form.value[8] = "20";
+  const QStringList header = TextLogHeader(live.form, "");
+  EXPECT_EQ(header[4], "Log time\tSlave 1\t\t\tSlave 3\t\t");
+  EXPECT_EQ(TextLogRecord(live.form, "t"), "t\t0.5\t1.5\t\t\t20\t\t");
+}
+
+TEST_F(LiveLogTest, RecordDueByIntervalAndAcrossMidnight) {
+  const struct {
+    float interval;
+    QTime last;
+    float elapsed;  // kept from the test before midnight
+    QTime now;
+    bool due;
+  } cases[] = {
+      {5, QTime(12, 0, 0), 0, QTime(12, 0, 4, 990), false},
+      {5, QTime(12, 0, 0), 0, QTime(12, 0, 5), true},
+      {1, QTime(12, 0, 0), 0, QTime(12, 0, 0, 900), false},
+      {1, QTime(12, 0, 0), 0, QTime(12, 0, 1), true},
+      {60, QTime(23, 59, 40), 0, QTime(23, 59, 59), false},
+      {60, QTime(23, 59, 40), 19, QTime(0, 0, 40), false},
+      {60, QTime(23, 59, 40), 19, QTime(0, 0, 41), true},
+  };
+  for (const auto& c : cases) {
+    gLogInterval = c.interval;
+    gLastLogTime = static_cast<float>(c.last.msecsSinceStartOfDay() / 1000);
+    gLogElapsed = c.elapsed;
+    gLogRecordDue = false;
+    StepAt(c.now);
+    EXPECT_EQ(gLogRecordDue, c.due) << c.now.toString().toStdString();
+  }
+  // Before midnight the elapsed time is kept for the test after it.
+  gLogInterval = 60;
+  gLastLogTime = 86380;
+  gLogRecordDue = false;
+  StepAt(QTime(23, 59, 59));
+  EXPECT_FLOAT_EQ(gLogElapsed, 19);
+  StepAt(QTime(0, 0, 40));
+  EXPECT_FALSE(gLogRecordDue);
+  EXPECT_FLOAT_EQ(gLogElapsed, 19);
+}
+
+TEST_F(LiveLogTest, TextRecordsFollowTheDueTestAfterTheWholeSecond) {
+  TwoRows();
+  settings.logToFile = true;
+  settings.filename = Path("log.txt");
+  gLogInterval = 2;
+  clock.SetTimeOfDay(QTime(12, 0, 0));
+  gLastLogTime = 43200;
+  live.OpenTextLog(settings.filename, false);
+  gLastTickTime = 43199;
+  // The first record is due at Start. Each step tests before it waits for
+  // the next second: the test at 12:00:02 finds 2 s passed and the record
+  // follows at 12:00:03.
+  for (int i = 0; i < 5; ++i) live.LogLiveDisplaySample();
+  EXPECT_EQ(clock.Now().time(), QTime(12, 0, 4));
+  const QList<QByteArray> lines = Read(settings.filename).split('\n');
+  ASSERT_EQ(lines.size(), 11);
+  EXPECT_EQ(lines[8], "12:00:00\t0.5\t1.5\t\t4.5\t5.5\t6.5\t\t\t\r");
+  EXPECT_TRUE(lines[9].startsWith("12:00:03\t"));
+}
+
+TEST_F(LiveLogTest, EleventhRecordReopensTheFileNamedNow) {
+  TwoRows();
+  settings.logToFile = true;
+  settings.filename = Path("first.txt");
+  gLogInterval = 1;
+  live.OpenTextLog(settings.filename, false);
+  for (int i = 0; i < 10; ++i) {
+    gLogRecordDue = true;
+    StepAt(QTime(12, 0, i));
+  }
+  EXPECT_EQ(gLogRecordsSinceReopen, 10);
+  settings.filename = Path("second.txt");
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 10));
+  EXPECT_EQ(gLogRecordsSinceReopen, 0);
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 11));
+  EXPECT_EQ(Lines(Path("first.txt")), 8 + 11);
+  EXPECT_EQ(Lines(Path("second.txt")), 1);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LiveLogTest, DiskFullShowsOneMessageAndAsksTheDisplayToStop) {
+  if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TwoRows();
+  settings.logToFile = true;
+  settings.filename = "/dev/full";
+  live.OpenTextLog(settings.filename, false);
+  StepAt(QTime(12, 0, 1));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "Out of disk space!");
+  EXPECT_EQ(dialogs.LastMessage().text, "The disk has no more room. The live display will stop.");
+  EXPECT_EQ(Msg::Icon(dialogs.LastMessage().style), Msg::Exclamation);
+  EXPECT_TRUE(gAbortRequested);
+  EXPECT_FALSE(LiveLogOpen());
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 2));
+  EXPECT_EQ(dialogs.messages.size(), 1) << "the file is closed: later writes fail silently";
+  live.RunPass();
+  EXPECT_FALSE(gDataLoggingLiveActive);
+  EXPECT_EQ(dialogs.LastMessage().text, "Live display ABORTED.");
+}
+
+TEST_F(LiveLogTest, StopDuringTheWaitWritesNoRecord) {
+  TwoRows();
+  settings.logToFile = true;
+  settings.filename = Path("log.txt");
+  live.form.stopEnabled = true;
+  live.OpenTextLog(settings.filename, false);
+  clock.onSleep = [&] {
+    if (live.form.stopEnabled) live.Stop();
+  };
+  clock.SetTimeOfDay(QTime(12, 0, 0, 500));
+  gLastTickTime = 43200;
+  live.LogLiveDisplaySample();
+  EXPECT_FALSE(LiveLogOpen());
+  EXPECT_EQ(Lines(settings.filename), 8);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(gLogRecordsSinceReopen, 0);
+}
+
+TEST_F(LiveLogTest, WorkbookHeaderAndRecords) {
+  TwoRows();
+  settings.logToExcel = true;
+  gLogInterval = 5;
+  live.CreateWorkbookLog();
+  ASSERT_TRUE(gExcelLogSheet);
+  const Workbook& book = *gExcelLogSheet->ActiveWorkbook();
+  EXPECT_EQ(book.Sheet(1)->Name(), "Log Header");
+  EXPECT_EQ(book.Sheet(2)->Name(), "Log Data");
+  const WorkbookCell& started = book.Sheet(1)->At({3, 1});
+  EXPECT_EQ(started.kind, WorkbookCell::Kind::Text);
+  EXPECT_TRUE(started.text.startsWith("Log started ")) << started.text.toStdString();
+  EXPECT_EQ(book.Sheet(2)->At({1, 1}).text, "Log time");
+  EXPECT_EQ(book.Sheet(2)->At({1, 5}).text, "Slave 2: Line density (u4)");
+  EXPECT_EQ(gExcelLogRow, 2);
+
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 7));
+  EXPECT_EQ(gExcelLogRow, 3);
+  EXPECT_FALSE(gLogRecordDue) << "the workbook alone clears the due flag";
+  EXPECT_EQ(book.Sheet(2)->At({2, 1}).kind, WorkbookCell::Kind::Time);
+  EXPECT_EQ(book.Sheet(2)->At({2, 2}).number, 0.5);
+  EXPECT_EQ(book.Sheet(2)->At({2, 4}).kind, WorkbookCell::Kind::Empty);
+  EXPECT_EQ(book.Sheet(2)->At({2, 7}).number, 6.5);
+  StepAt(QTime(12, 0, 11));
+  EXPECT_EQ(gExcelLogRow, 3) << "4 s after the last record: not due";
+}
+
+TEST_F(LiveLogTest, WorkbookRecordsStopAtItsLastRowWithOneNotice) {
+  TwoRows();
+  settings.logToExcel = true;
+  live.CreateWorkbookLog();
+  gExcelLogRow = 40000;  // past a 16-bit counter
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 1));
+  EXPECT_EQ(gExcelLogSheet->ActiveWorkbook()->Sheet(2)->At({40000, 2}).number, 0.5);
+  gExcelLogRow = kWorkbookRows;
+  for (int i = 0; i < 3; ++i) {
+    gLogRecordDue = true;
+    StepAt(QTime(12, 0, 2 + i));
+  }
+  EXPECT_EQ(gExcelLogSheet->ActiveWorkbook()->Sheet(2)->At({kWorkbookRows, 2}).number, 0.5);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "Excel Logging");
+}
+
+TEST_F(LiveLogTest, MissingSpreadsheetApplicationGivesNoHeaderNoRecordsNoMessage) {
+  Spreadsheet::SetLauncher([] { return SpreadsheetRef(); });
+  TwoRows();
+  settings.logToExcel = true;
+  live.CreateWorkbookLog();
+  EXPECT_FALSE(gExcelLogSheet);
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 1));
+  live.form.stopEnabled = true;
+  live.Stop();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "You should now save the logged Excel data as normal.");
+  EXPECT_TRUE(shell.opened.isEmpty());
+}
+
+TEST_F(LiveLogTest, StopHandsTheWorkbookToTheDesktopOrNamesItsFile) {
+  TwoRows();
+  settings.logToExcel = true;
+  for (bool opened : {true, false}) {
+    RecordingShell desktop(opened);
+    live.CreateWorkbookLog();
+    live.form.stopEnabled = true;
+    dialogs.messages.clear();
+    live.Stop();
+    ASSERT_EQ(desktop.opened.size(), 1);
+    const QString file = desktop.opened[0];
+    EXPECT_TRUE(QFile::exists(file));
+    QFile::remove(file);
+    ASSERT_EQ(dialogs.messages.size(), opened ? 1 : 2);
+    if (!opened) {
+      EXPECT_TRUE(dialogs.messages[0].text.contains(file));
+    }
+    EXPECT_EQ(dialogs.LastMessage().text, "You should now save the logged Excel data as normal.");
+  }
+}
+
+TEST(OutputGauges, Percentages) {
+  const struct {
+    int16_t reg;
+    QVariant value;
+    float at4, at20;
+    int16_t percent;
+  } cases[] = {
+      {-12, {}, 0, 0, 50},      {-4, {}, 0, 0, 0},          {-20, {}, 0, 0, 100},
+      {257, 12.0, 4, 20, 50},   {257, 500.0, 500, 500, -1}, {257, 1110.0, 0, 1000, 101},
+      {257, -50.0, 0, 1000, -1}, {257, 1000.0, 0, 1000, 100}, {257, 2.5, 0, 20, 12},  // half to even
+      {257, QVariant(), 0, 1000, -1},                                                  // no reading
+  };
+  for (const auto& c : cases) {
+    const int16_t p = OutputGaugePercent(c.reg, c.value, c.at4, c.at20);
+    EXPECT_EQ(p, c.percent) << c.reg << " " << c.value.toDouble();
+    EXPECT_EQ(GaugeOutOfRange(p), c.percent < 0 || c.percent > 100);
+  }
+}
+
+TEST_F(LiveLogTest, GaugesReadTheSelectedRowsDeviceAndAFailedReadGoesToTheStop) {
+  ConnectUnits({1, 2});
+  SetFloat(1, 257, 900);
+  SetFloat(2, 257, 750);
+  SetFloat(2, 259, 25);
+  gLiveRowSlave = {1, 2, 0};
+  live.form.selectAnalogue = "2";
+  live.form.gaugeVisible = {true, true, false};
+  live.form.alarmVisible = {false, false, true};
+  gOutVariableRegister[1][0] = 257;
+  gOut4mAValue[1][0] = 500;
+  gOut20mAValue[1][0] = 1000;
+  gOutVariableRegister[1][1] = 259;
+  gOut4mAValue[1][1] = 0;
+  gOut20mAValue[1][1] = 100;
+  StepAt(QTime(12, 0, 1));
+  EXPECT_EQ(live.form.gaugePercent[0], 50);
+  EXPECT_EQ(live.form.gaugePercent[1], 25);
+  EXPECT_EQ(live.form.alarmVisible, (std::array<bool, 3>{false, false, false}));
+  EXPECT_EQ(gCommsManager().GetDeviceSlaveAddress(), 1);
+
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 3);  // output 1's read fails
+  StepAt(QTime(12, 0, 2));
+  EXPECT_EQ(live.form.gaugePercent[0], -1) << "at the stop, not another gauge's value";
+  EXPECT_TRUE(live.form.alarmVisible[0]);
+  EXPECT_EQ(live.form.gaugePercent[1], 25);
+}
+
+namespace {
+
+// A whole run of the display in simulation: Start, passes, Stop.
+class LiveLogRunTest : public LiveLogTest {
+ protected:
+  void SetUp() override {
+    LiveLogTest::SetUp();
+    Simulate();
+    Choose(0, "Line density", 257);
+    Choose(1, "Temperature", 259);
+    live.form.slave[1] = "2";
+    Choose(4, "Status", 256);
+    live.form.stopEnabled = false;
+  }
+};
+
+}  // namespace
+
+TEST_F(LiveLogRunTest, WorkbookForAnotherReader) {
+  settings.logToFile = true;
+  settings.logToExcel = true;
+  settings.filename = Path("run.txt");
+  settings.secs = "1";
+  live.Start();
+  ASSERT_TRUE(gDataLoggingLiveActive);
+  // Records at 12:00:00, 12:00:02 and 12:00:04: each pass's due test comes
+  // before its wait, so with 1 s every other pass writes one.
+  for (int i = 0; i < 6; ++i) live.RunPass();
+  live.Stop();
+  ASSERT_EQ(shell.opened.size(), 1);
+  const QString workbook = shell.opened[0];
+  EXPECT_TRUE(QFileInfo(workbook).size() > 0);
+  // Header block and one record per pass.
+  EXPECT_EQ(Lines(settings.filename), 8 + 3);
+  const QList<QByteArray> lines = Read(settings.filename).split('\n');
+  EXPECT_TRUE(lines[4].startsWith("Log time\tSlave 1\t\t\tSlave 2\t\t"));
+  const QString keep = qEnvironmentVariable("VARNEL_KEEP_WORKBOOK");
+  if (!keep.isEmpty()) {
+    ASSERT_TRUE(QFile::copy(workbook, keep));
+  }
+}
