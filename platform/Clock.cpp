@@ -31,8 +31,10 @@ class SystemClock : public ClockSource {
 };
 
 ClockSource* systemClock() {
-  static SystemClock system;
-  return &system;
+  // Never destroyed: a static's destructor that runs at exit (a port closed
+  // by the comms manager) still reads the clock.
+  static SystemClock* const system = new SystemClock;
+  return system;
 }
 ClockSource*& current() {
   static ClockSource* source = systemClock();
