@@ -83,6 +83,8 @@ class CCommsManager {
   // Public for the frame tests and the fuzz target; the class's own callers
   // are the transactions above.
   bool IsReplyComplete(std::span<uint8_t> buffer, int16_t& count) const;
+  // How many bytes to wait for next while `count` of them are no complete reply.
+  static int16_t BytesToAwait(std::span<const uint8_t> buffer, int16_t count);
   bool CheckCRC(std::span<uint8_t> buffer, int16_t n) const;
   void AppendCRC(std::span<uint8_t> buffer, int16_t n) const;
 

@@ -21,6 +21,17 @@ bool CCommsManager::IsReplyComplete(std::span<uint8_t> buffer, int16_t& count) c
   return true;
 }
 
+int16_t CCommsManager::BytesToAwait(std::span<const uint8_t> buffer, int16_t count) {
+  int length = 5;
+  if (count >= 3 && static_cast<size_t>(count) <= buffer.size()) {
+    const uint8_t function = buffer[1];
+    if (function == 0x10) length = 8;
+    else if (function == 3) length = buffer[2] + 5;
+  }
+  // Bytes that make no complete reply wait for at least one more.
+  return static_cast<int16_t>(std::max(length, count + 1));
+}
+
 bool CCommsManager::Transmit(std::span<uint8_t> byMessage, int16_t iLength) {
   const bool ok = gPortOpen && iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
   if (!ok) return false;
@@ -38,12 +49,15 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
   const qint64 t0 = Clock::MonotonicMs();
   bool complete = false;
   int16_t count = 0;
-  // The control's wait blocks until bytes arrive or a second passes without
-  // any, so a silent device costs one wait, not a busy loop.
+  int16_t wanted = 5;  // the shortest reply
+  // The control's wait blocks until that many bytes are buffered or a second
+  // passes without a byte, so a silent device costs one wait, not a busy
+  // loop, and a reply costs two wake-ups: its header, then the rest.
   while (Clock::MonotonicMs() - t0 < 1000 && !complete) {
-    Clock::Wait(1000, [control](qint64 ms) { control->WaitForResponseBytes(5, static_cast<int32_t>(ms)); });
+    Clock::Wait(1000, [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
+    if (!complete) wanted = BytesToAwait(RXBuffer, count);
   }
   if (!complete) {
     AwaitQuietLine();

@@ -142,16 +142,45 @@ int16_t CKSSerialCommsCtrl::ExtractRXResponse(const com::ByteArrayRef& buffer, i
 }
 
 void CKSSerialCommsCtrl::WaitForResponseBytes(int16_t minBytes, int32_t timeoutMs) {
+  // Compared as unsigned: a negative minimum is never met.
   const uint32_t wanted = static_cast<uint32_t>(static_cast<int32_t>(minBytes));
+  const uint32_t timeout = static_cast<uint32_t>(timeoutMs);
+  // The reader wakes this thread only once enough bytes are buffered. Bytes
+  // below that count still end the time-out that ran before them and start a
+  // fresh one, as a wake-up for each of them would.
+  const Ticks callStart = Ticks::clock::now();
   for (;;) {
-    const auto outcome = m_hRXEvent->Wait(static_cast<uint32_t>(timeoutMs));
-    m_hRXEvent->Reset();
-    if (outcome == com::NamedEvent::WaitResult::Failed) return;  // never loop without waiting
+    Ticks timeoutStart = callStart;
     {
       std::lock_guard<std::mutex> hold(m_rxLock);
-      if (static_cast<uint32_t>(m_rxWritePos) >= wanted) return;
+      if (m_rxArrived) {
+        // Bytes came since the last wake-up: the event stands signalled.
+        m_rxArrived = false;
+        if (static_cast<uint32_t>(m_rxWritePos) >= wanted) {
+          m_rxWanted = kNobodyWaits;
+          return;
+        }
+      }
+      timeoutStart = std::max(callStart, m_rxLastArrival);
+      m_rxWanted = wanted;
     }
-    if (outcome == com::NamedEvent::WaitResult::TimedOut) return;
+    uint32_t remaining = com::NamedEvent::kInfinite;
+    if (timeout != com::NamedEvent::kInfinite) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Ticks::clock::now() - timeoutStart);
+      remaining = spent.count() >= timeout ? 0u : timeout - static_cast<uint32_t>(spent.count());
+    }
+    const auto outcome = remaining == 0 ? com::NamedEvent::WaitResult::TimedOut : m_hRXEvent->Wait(remaining);
+    m_hRXEvent->Reset();
+    if (outcome == com::NamedEvent::WaitResult::Signalled) continue;  // enough bytes, or another instance's
+    {
+      std::lock_guard<std::mutex> hold(m_rxLock);
+      // A byte after the time-out began gives it a fresh start: look again.
+      const bool freshStart = m_rxArrived && m_rxLastArrival > timeoutStart && static_cast<uint32_t>(m_rxWritePos) < wanted;
+      if (outcome == com::NamedEvent::WaitResult::TimedOut && timeout != 0 && freshStart) continue;
+      m_rxArrived = false;
+      m_rxWanted = kNobodyWaits;
+    }
+    return;  // timed out (the caller examines the buffer), or the wait failed: never loop without waiting
   }
 }
 
@@ -176,6 +205,7 @@ void CKSSerialCommsCtrl::ReadRXChars(const uint8_t* data, size_t length) {
   int start = 0;
   int total = 0;
   size_t count = 0;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> hold(m_rxLock);
     // Bytes beyond the free space are dropped.
@@ -184,11 +214,16 @@ void CKSSerialCommsCtrl::ReadRXChars(const uint8_t* data, size_t length) {
     start = m_rxWritePos;
     m_rxWritePos += static_cast<int>(count);
     total = m_rxWritePos;
+    if (count > 0) {
+      m_rxArrived = true;
+      m_rxLastArrival = Ticks::clock::now();
+      wake = static_cast<uint32_t>(total) >= m_rxWanted;
+    }
     // Posted under the lock, so whoever sees the bytes finds their notice
     // pending; posted also when a full buffer took nothing.
     m_HiddenFrame->PostBytesReceived(start, total);
   }
-  if (count > 0) m_hRXEvent->Set();
+  if (wake) m_hRXEvent->Set();
 }
 
 void CKSSerialCommsCtrl::OnBytesReceived(int start, int total) {

@@ -1,6 +1,8 @@
 #pragma once
 // The serial-port control: owns one port, a reader thread and a receive
 // buffer. Callers reach it only through Invoke (see KSSerialCommsIds.h).
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,6 +51,13 @@ class CKSSerialCommsCtrl : public com::ControlBase {
   std::mutex m_rxLock;            // guards the buffer and the write position
   std::vector<uint8_t> m_RXBuffer;
   int m_rxWritePos = 0;           // number of buffered bytes
+  // What the event would say: bytes came since the waiter last woke, the last of
+  // them then; and how many bytes the waiter needs before it is woken.
+  using Ticks = std::chrono::steady_clock::time_point;
+  static constexpr uint32_t kNobodyWaits = std::numeric_limits<uint32_t>::max();
+  bool m_rxArrived = false;
+  Ticks m_rxLastArrival{};
+  uint32_t m_rxWanted = kNobodyWaits;
   int16_t m_shRXBufferSize = 1024;
   int m_hPort = -1;
   int m_writeTimeoutMs;

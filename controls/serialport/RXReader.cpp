@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +13,12 @@ namespace {
 constexpr int kRetryGoneMs = 1000;
 // The reader also wakes once a second when nothing happens.
 constexpr int kSliceMs = 1000;
+// One read takes at most this much: far more than a reply.
+constexpr size_t kBlockBytes = 4096;
 }  // namespace
 
 RXReader::RXReader(int fd, Sink sink)
-    : fd_(fd), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), sink_(std::move(sink)) {
+    : fd_(fd), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), sink_(std::move(sink)), block_(kBlockBytes) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -35,9 +36,7 @@ void RXReader::Stop() {
 }
 
 RXReader::ReadResult RXReader::readOnce() {
-  int queued = 0;
-  if (::ioctl(fd_, FIONREAD, &queued) != 0 || queued < 1) queued = 1;
-  block_.resize(static_cast<size_t>(std::max(queued, 256)));
+  // More than a block waiting is taken by the next round at once.
   const ssize_t n = ::read(fd_, block_.data(), block_.size());
   if (n > 0) {
     sink_(block_.data(), static_cast<size_t>(n));

@@ -45,8 +45,11 @@ NamedEvent::~NamedEvent() {
 }
 
 void NamedEvent::Set() {
-  std::lock_guard<std::mutex> hold(shared_->mutex);
-  shared_->signalled = true;
+  {
+    std::lock_guard<std::mutex> hold(shared_->mutex);
+    shared_->signalled = true;
+  }
+  // After the unlock: a woken waiter does not run into the held lock.
   shared_->cond.notify_all();
 }
 

@@ -357,6 +357,25 @@ TEST_F(SerialCommsTest, WaitingEndsWhenEnoughBytesCameOrATimeOutPassedWithout) {
   EXPECT_EQ(Buffered(), 6);
 }
 
+TEST_F(SerialCommsTest, BytesBelowTheMinimumGiveTheTimeOutAFreshStart) {
+  ASSERT_TRUE(Open());
+  // Each piece comes well within the time-out of the one before, the last
+  // only after a whole time-out has passed since the call began.
+  std::thread device([&] {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      pty.Write(bytesOf({i, i}));
+    }
+  });
+  Call(kssc::WaitForResponseBytes, {int16_t(6), int32_t(400)});
+  EXPECT_EQ(Buffered(), 6);
+  device.join();
+  // Enough bytes buffered but none new: the wait is for the next byte or the time-out.
+  const auto start = std::chrono::steady_clock::now();
+  Call(kssc::WaitForResponseBytes, {int16_t(6), int32_t(200)});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
 TEST_F(SerialCommsTest, OnReceiveReportsTheBufferOnTheWindowThread) {
   EventRecorder* rec = new EventRecorder;
   com::ComPtr<com::IDispatch> sink(rec);

@@ -55,6 +55,29 @@ TEST(ReplyCompleteLimits, CountBeyondTheBufferIsNotComplete) {
   EXPECT_FALSE(comms.IsReplyComplete(buffer, count));
 }
 
+TEST(ReplyWait, AwaitsTheShortestReplyThenTheLengthItsHeaderGivesThenOneMore) {
+  const struct {
+    const char* bytes;
+    int16_t count;
+    int16_t wanted;
+  } cases[] = {
+      {"", 0, 5},                          // nothing yet: the shortest reply
+      {"0103", 2, 5},                      // no byte count yet
+      {"010304", 5, 9},                    // a read of 4 bytes: header, 4, CRC
+      {"0103ff", 5, 260},                  // the largest count a reply can give
+      {"011000", 5, 8},                    // a write's echo
+      {"018302", 5, 6},                    // an exception that did not complete: one more
+      {"010304000000010000", 9, 10},       // all there but its check: one more
+      {"010404", 5, 6},                    // a function no reply has
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::vector<uint8_t> buffer = Bytes(QByteArray::fromHex(c.bytes));
+    buffer.resize(512);
+    EXPECT_EQ(CCommsManager::BytesToAwait(buffer, c.count), c.wanted);
+  }
+}
+
 using ModbusTransactionTest = ModbusSimTest;
 
 TEST_F(ModbusTransactionTest, TransmitNeedsAnOpenPortAndABufferLongEnough) {
