@@ -11,7 +11,6 @@
 #include <modbus/modbus.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "base/Globals.h"
+#include "bench/InstrumentProcess.h"
 #include "device/CCommsManager.h"
 #include "support/InstrumentSim.h"
 
@@ -32,36 +32,12 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The stand-alone simulated instrument on a linked pseudo-terminal.
-class Instrument {
- public:
-  explicit Instrument(bool paced) {
-    link_ = dir_.filePath("com");
-    QStringList args{"--slave", "1", "--16bit", "--set", "10=12345", "--link", link_};
-    if (paced) args << "--paced";
-    process_.start(QString(VARNEL_PROGRAM_DIR) + "/../tools/instrument-sim", args);
-    process_.waitForStarted();
-    // Ready once it printed the device and the hint.
-    QByteArray out;
-    for (int i = 0; i < 200 && out.count('\n') < 2 && process_.state() == QProcess::Running; ++i) {
-      process_.waitForReadyRead(50);
-      out += process_.readAllStandardOutput();
-    }
-    ready_ = out.count('\n') >= 2;
-  }
-  ~Instrument() {
-    process_.terminate();
-    process_.waitForFinished();
-  }
-  bool Ready() const { return ready_; }
-  QString Path() const { return link_; }
-
- private:
-  QTemporaryDir dir_;
-  QString link_;
-  QProcess process_;
-  bool ready_ = false;
-};
+// The instrument on a pseudo-terminal, at once or paced.
+QStringList InstrumentArgs(bool paced) {
+  QStringList args{"--slave", "1", "--16bit", "--set", "10=12345"};
+  if (paced) args << "--paced";
+  return args;
+}
 
 void Report(benchmark::State& state, int reads, double wallSeconds, double cpuSeconds, long allocations) {
   state.counters["us_per_read"] = 1e6 * wallSeconds / reads;
@@ -76,7 +52,7 @@ double WallSeconds() {
 }
 
 void Ours(benchmark::State& state, bool paced, int reads) {
-  Instrument sim(paced);
+  InstrumentProcess sim(InstrumentArgs(paced));
   if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
   qputenv("VARNEL_COM5", sim.Path().toLocal8Bit());
   CCommsManager comms;
@@ -101,7 +77,7 @@ void Ours(benchmark::State& state, bool paced, int reads) {
 }
 
 void Libmodbus(benchmark::State& state, bool paced, int reads) {
-  Instrument sim(paced);
+  InstrumentProcess sim(InstrumentArgs(paced));
   if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
   modbus_t* ctx = modbus_new_rtu(sim.Path().toLocal8Bit().constData(), 9600, 'N', 8, 2);
   if (!ctx || modbus_connect(ctx) != 0) return state.SkipWithError("libmodbus could not open the port");

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -20,41 +19,14 @@
 #include "app/Startup.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
+#include "bench/InstrumentProcess.h"
 #include "connection/FrmComms.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
 
-class Instrument {
- public:
-  Instrument() {
-    link_ = dir_.filePath("com3");
-    process_.start(QString(VARNEL_PROGRAM_DIR) + "/../tools/instrument-sim",
-                   {"--slave", "2", "--slave", "5", "--unit", "6", "--version", "V1.12", "--link", link_});
-    process_.waitForStarted();
-    QByteArray out;
-    for (int i = 0; i < 200 && out.count('\n') < 2 && process_.state() == QProcess::Running; ++i) {
-      process_.waitForReadyRead(50);
-      out += process_.readAllStandardOutput();
-    }
-    ready_ = out.count('\n') >= 2;
-  }
-  ~Instrument() {
-    process_.terminate();
-    process_.waitForFinished();
-  }
-  bool Ready() const { return ready_; }
-  QString Path() const { return link_; }
-
- private:
-  QTemporaryDir dir_;
-  QString link_;
-  QProcess process_;
-  bool ready_ = false;
-};
-
 void BM_Sweep_1_to_8_TwoResponders(benchmark::State& state) {
-  Instrument sim;
+  InstrumentProcess sim({"--slave", "2", "--slave", "5", "--unit", "6", "--version", "V1.12"});
   if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
   qputenv("VARNEL_COM3", sim.Path().toLocal8Bit());
   ScriptedDialogs dialogs;  // a message box would wait for a click that never comes
