@@ -11,18 +11,18 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <ctime>
 #include <string>
 
 #include "app/Startup.h"
 #include "app/ToolWindowCommands.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
+#include "bench/BenchClocks.h"
+#include "bench/InstrumentProcess.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmComms.h"
@@ -33,47 +33,17 @@ namespace {
 
 constexpr int kSeconds = 60;
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // The stand-alone instrument: a legacy unit with a HART board whose three
 // outputs carry line density, temperature and line density again, each with
 // a range that puts the needle inside the dial.
-class Instrument {
- public:
-  Instrument() {
-    link_ = dir_.filePath("com1");
-    const QStringList args{"--unit", "-1", "--hart", "--set", "10=0", "--set", "11=2", "--set", "12=0",
-                           // 4 mA / 20 mA values: 0 to 1000, 0 to 100, 500 to 1000 (single precision)
-                           "--set", "140=0", "--set", "141=0x447A0000", "--set", "142=0", "--set", "143=0x42C80000",
-                           "--set", "144=0x43FA0000", "--set", "145=0x447A0000",
-                           // live line density 800, temperature 21
-                           "--set", "257=0x44480000", "--set", "259=0x41A80000", "--link", link_};
-    process_.start(QStringLiteral(VARNEL_PROGRAM_DIR "/../tools/instrument-sim"), args);
-    process_.waitForStarted();
-    QByteArray out;
-    for (int i = 0; i < 200 && out.count('\n') < 2 && process_.state() == QProcess::Running; ++i) {
-      process_.waitForReadyRead(50);
-      out += process_.readAllStandardOutput();
-    }
-    ready_ = out.count('\n') >= 2;
-  }
-  ~Instrument() {
-    process_.terminate();
-    process_.waitForFinished();
-  }
-  bool Ready() const { return ready_; }
-  QString Path() const { return link_; }
-
- private:
-  QTemporaryDir dir_;
-  QString link_;
-  QProcess process_;
-  bool ready_ = false;
-};
+QStringList InstrumentArgs() {
+  return {"--unit", "-1", "--hart", "--set", "10=0", "--set", "11=2", "--set", "12=0",
+          // 4 mA / 20 mA values: 0 to 1000, 0 to 100, 500 to 1000 (single precision)
+          "--set", "140=0", "--set", "141=0x447A0000", "--set", "142=0", "--set", "143=0x42C80000",
+          "--set", "144=0x43FA0000", "--set", "145=0x447A0000",
+          // live line density 800, temperature 21
+          "--set", "257=0x44480000", "--set", "259=0x41A80000"};
+}
 
 void RunFor(int ms) {
   QTimer::singleShot(ms, qApp, [] { QCoreApplication::exit(0); });
@@ -81,7 +51,7 @@ void RunFor(int ms) {
 }
 
 void BM_BoardCfgLiveCpu(benchmark::State& state) {
-  Instrument sim;
+  InstrumentProcess sim(InstrumentArgs());
   if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
   qputenv("VARNEL_COM1", sim.Path().toLocal8Bit());
   ScriptedDialogs dialogs;  // the HART question is answered Yes

@@ -18,10 +18,10 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 
 #include "base/Globals.h"
+#include "bench/BenchClocks.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "live/LiveDisplay.h"
@@ -40,12 +40,6 @@ int32_t Records(const QString& file) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return 0;
   return static_cast<int32_t>(f.readAll().count("\r\n")) - kHeaderLines;
-}
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // A display in simulation logging slots 0 to 3 to a file and a workbook.

@@ -14,23 +14,17 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 #include <vector>
 
 #include "base/Globals.h"
+#include "bench/BenchClocks.h"
 #include "bench/InstrumentProcess.h"
 #include "device/CCommsManager.h"
 #include "support/InstrumentSim.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // The instrument on a pseudo-terminal, at once or paced.
 QStringList InstrumentArgs(bool paced) {
@@ -43,12 +37,6 @@ void Report(benchmark::State& state, int reads, double wallSeconds, double cpuSe
   state.counters["us_per_read"] = 1e6 * wallSeconds / reads;
   state.counters["cpu_us_per_read"] = 1e6 * cpuSeconds / reads;
   if (allocations >= 0) state.counters["allocs_per_read"] = static_cast<double>(allocations) / reads;
-}
-
-double WallSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 void Ours(benchmark::State& state, bool paced, int reads) {

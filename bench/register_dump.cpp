@@ -2,11 +2,13 @@
 // viscometer served by the simulated instrument at the pace of a real
 // 9600-baud line (instrument-sim --paced, a process of its own), through the
 // dump driver as the dump window runs it. Reported next to the wire time of
-// the frames the dump sends and receives (11 bits a character: 8 data bits,
-// 2 stop bits and the start bit); the frames are counted by the same dump
-// against an unpaced in-process instrument first. Counters:
+// its frames (11 bits a character: 8 data bits, 2 stop bits and the start
+// bit): every request and reply, and the 3.5 characters of silence that end
+// each request before the unit may answer. The frames are counted by the
+// same dump against an unpaced in-process instrument first. Counters:
 //   dump_s       the dump's wall time
 //   wire_s       the frames' time on the line
+//   frames_only_s  the characters alone
 //   ratio        dump_s / wire_s (target: 1.05 at most)
 //   cpu_s        processor time of the whole process during the dump
 //   frames       transactions
@@ -14,13 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <ctime>
 
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "base/Services.h"
+#include "bench/BenchClocks.h"
+#include "bench/InstrumentProcess.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
@@ -33,12 +35,7 @@ namespace {
 constexpr int32_t kUnit = kUnitVS31Quellmont;
 constexpr int16_t kVersion = 108;
 constexpr double kSecondsPerByte = 11.0 / 9600.0;
-
-double Seconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+constexpr double kFrameEndCharacters = 3.5;
 
 // The dump window without a window: full output, tab-separated cells.
 class HeadlessDumpWindow : public DumpDriverWindow {
@@ -51,36 +48,6 @@ class HeadlessDumpWindow : public DumpDriverWindow {
   void DumpConfigurationSummary(const DumpProgress& progress) override {
     ::DumpConfigurationSummary(progress, {QStringLiteral("1"), QStringLiteral("123456")});
   }
-};
-
-// The stand-alone simulated instrument on a linked pseudo-terminal.
-class PacedInstrument {
- public:
-  PacedInstrument() {
-    link_ = dir_.filePath("com");
-    process_.start(QString(VARNEL_PROGRAM_DIR) + "/../tools/instrument-sim",
-                   {"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--link", link_,
-                    "--paced"});
-    process_.waitForStarted();
-    QByteArray out;
-    for (int i = 0; i < 200 && out.count('\n') < 2 && process_.state() == QProcess::Running; ++i) {
-      process_.waitForReadyRead(50);
-      out += process_.readAllStandardOutput();
-    }
-    ready_ = out.count('\n') >= 2;
-  }
-  ~PacedInstrument() {
-    process_.terminate();
-    process_.waitForFinished();
-  }
-  bool Ready() const { return ready_; }
-  QString Path() const { return link_; }
-
- private:
-  QTemporaryDir dir_;
-  QString link_;
-  QProcess process_;
-  bool ready_ = false;
 };
 
 bool Connect(int16_t port, const QString& device) {
@@ -132,18 +99,21 @@ void BM_FullDump_Paced9600(benchmark::State& state) {
   double bytes = 0;
   int frames = 0;
   if (!CountWireBytes(file, bytes, frames)) return state.SkipWithError("counting dump did not run");
-  PacedInstrument instrument;
+  InstrumentProcess instrument({"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--paced"});
   if (!instrument.Ready()) return state.SkipWithError("no simulated instrument");
   if (!Connect(8, instrument.Path())) return state.SkipWithError("no answer");
   for (auto _ : state) {
-    const double wall = Seconds(CLOCK_MONOTONIC);
-    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double wall = WallSeconds();
+    const double cpu = ProcessCpuSeconds();
     if (!Dump(file)) return state.SkipWithError("a read failed");
-    const double dump = Seconds(CLOCK_MONOTONIC) - wall;
+    const double dump = WallSeconds() - wall;
     state.counters["dump_s"] = dump;
-    state.counters["cpu_s"] = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
-    state.counters["wire_s"] = bytes * kSecondsPerByte;
-    state.counters["ratio"] = dump / (bytes * kSecondsPerByte);
+    state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
+    const double framesOnly = bytes * kSecondsPerByte;
+    const double wire = framesOnly + frames * kFrameEndCharacters * kSecondsPerByte;
+    state.counters["wire_s"] = wire;
+    state.counters["frames_only_s"] = framesOnly;
+    state.counters["ratio"] = dump / wire;
     state.counters["frames"] = frames;
   }
   gCommsManager().ClosePort();
