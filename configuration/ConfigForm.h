@@ -29,7 +29,8 @@ FormComboBox* OptionCombo(QWidget* form, const QString& name, int left, int top,
 QLineEdit* EntryBox(QWidget* form, const QString& name, int left, int top, int width);
 
 // The side bar down the left edge and the slave-address and serial-number
-// labels along the top of a device window.
+// labels along the top of a device window. A window that keeps all five as
+// its own controls derives from it.
 struct DeviceHeader {
   com::ControlHost* barUnitType;
   QLabel* Label4;

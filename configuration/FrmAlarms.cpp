@@ -67,12 +67,7 @@ void FrmAlarms::build() {
     LinAlarms[k]->hide();
   };
 
-  const DeviceHeader header = BuildDeviceHeader(this, kClientHeight);
-  barUnitType = header.barUnitType;
-  Label4 = header.Label4;
-  LblSlave = header.LblSlave;
-  Label3 = header.Label3;
-  LblSerial = header.LblSerial;
+  static_cast<DeviceHeader&>(*this) = BuildDeviceHeader(this, kClientHeight);
 
   // Coverage.
   LblAlarms[1] = label(Indexed("LblAlarms", 1), QStringLiteral("Coverage:"), 480, 480, 1800);

@@ -2,9 +2,7 @@
 #include <QWidget>
 #include <array>
 
-namespace com {
-class ControlHost;
-}
+#include "configuration/ConfigForm.h"
 
 class HyperlinkLabel;
 class FormComboBox;
@@ -21,7 +19,7 @@ class QPushButton;
 // fills it. The user-range row is element 3 of the control arrays that the
 // board configuration window holds as elements 0 to 2, so that the output
 // units routines reach it as output 3.
-class FrmAlarms : public QWidget {
+class FrmAlarms : public QWidget, public ConfigForm::DeviceHeader {
   Q_OBJECT
 
  public:
@@ -32,12 +30,6 @@ class FrmAlarms : public QWidget {
   // Disables (True) or enables the controls of the user-defined range and
   // hides or shows the arrow to them.
   void DisableUserAlarmControls(bool disable);
-
-  com::ControlHost* barUnitType;  // the unit-type side bar
-  QLabel* Label4;
-  QLabel* LblSlave;
-  QLabel* Label3;
-  QLabel* LblSerial;
 
   // Elements 1 "Coverage:", 2 "Untriggered level:", 3 "Variable", 4 "Units",
   // 5 "Low setting", 6 "High setting".

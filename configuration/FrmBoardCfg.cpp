@@ -104,12 +104,7 @@ void FrmBoardCfg::build() {
   auto box = [this](const QString& name, int l, int t, int w) { return EntryBox(this, name, l, t, w); };
 
   // Side bar and header.
-  const DeviceHeader header = BuildDeviceHeader(this, kClientHeight);
-  barUnitType = header.barUnitType;
-  Label4 = header.Label4;
-  LblSlave = header.LblSlave;
-  Label3 = header.Label3;
-  LblSerial = header.LblSerial;
+  static_cast<DeviceHeader&>(*this) = BuildDeviceHeader(this, kClientHeight);
   Label6 = label("Label6", QStringLiteral("Unit Type: "), 5880, 90, 960);
   LblUnitType = label("LblUnitType", QString(), 6840, 90, 1560);
   Label6->hide();

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace com {
-class ControlHost;
-}
+#include "configuration/ConfigForm.h"
 
 class FilledShape;
 class FormComboBox;
@@ -26,7 +24,7 @@ class QRadioButton;
 // special-function windows. It reads nothing by itself: the board
 // configuration read fills it and the live view refreshes its outputs.
 // Control arrays are indexed by output (0, 1, 2 for outputs 1, 2, 3).
-class FrmBoardCfg : public QWidget {
+class FrmBoardCfg : public QWidget, public ConfigForm::DeviceHeader {
   Q_OBJECT
 
  public:
@@ -37,12 +35,6 @@ class FrmBoardCfg : public QWidget {
   // Ends the live view and hides the window and its five companions.
   void StopBoardCfgLiveDisplay();
 
-  com::ControlHost* barUnitType;  // the unit-type side bar
-
-  QLabel* Label4;
-  QLabel* LblSlave;
-  QLabel* Label3;
-  QLabel* LblSerial;
   QLabel* Label6;
   QLabel* LblUnitType;
   LineShape* Line1;

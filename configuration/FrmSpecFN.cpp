@@ -69,12 +69,7 @@ void FrmSpecFN::build() {
     return EntryBox(this, name, l, kFirstInputTop + row * kInputStep - 30, kBoxWidth);
   };
 
-  const DeviceHeader header = BuildDeviceHeader(this, kClientHeight);
-  barUnitType = header.barUnitType;
-  Label4 = header.Label4;
-  LblSlave = header.LblSlave;
-  Label3 = header.Label3;
-  LblSerial = header.LblSerial;
+  static_cast<DeviceHeader&>(*this) = BuildDeviceHeader(this, kClientHeight);
 
   // Type, name and units.
   Label34 = label(QStringLiteral("Label34"), QStringLiteral("Special function: "), 480, kRowTop, 1800);

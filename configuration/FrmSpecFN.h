@@ -3,9 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace com {
-class ControlHost;
-}
+#include "configuration/ConfigForm.h"
 
 class HyperlinkLabel;
 class FormComboBox;
@@ -18,17 +16,11 @@ class QPushButton;
 // from its density (register 6) and the constants the chosen kind needs.
 // Every accepted change is written at once; OK only hides the window. The
 // board configuration read fills it; it reads nothing when shown.
-class FrmSpecFN : public QWidget {
+class FrmSpecFN : public QWidget, public ConfigForm::DeviceHeader {
   Q_OBJECT
 
  public:
   explicit FrmSpecFN(QWidget* parent = nullptr);
-
-  com::ControlHost* barUnitType;  // the unit-type side bar
-  QLabel* Label4;
-  QLabel* LblSlave;
-  QLabel* Label3;
-  QLabel* LblSerial;
 
   QLabel* Label34;
   HyperlinkLabel* LblFNtype;
