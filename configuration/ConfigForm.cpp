@@ -2,20 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 
 #include "controls/sidebar/SideBarHost.h"
 #include "platform/com/ControlHost.h"
 #include "platform/forms/FormComboBox.h"
 
 namespace ConfigForm {
-
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::Text, colour);
-  w->setPalette(p);
-}
 
 FormComboBox* OptionCombo(QWidget* form, const QString& name, int left, int top, int width) {
   auto* combo = Place(new FormComboBox(form), name, left, top - 30, width, 315);

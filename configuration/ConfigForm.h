@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/forms/DesignedForm.h"
+#include "platform/forms/TextColour.h"
 
 class FormComboBox;
 class QLabel;
@@ -20,8 +21,6 @@ namespace ConfigForm {
 inline const QColor kTitleGreen{0x00, 0x80, 0x00};
 inline const QColor kEditableBlue{0x00, 0x00, 0xFF};
 inline const QColor kLiveRed{0xFF, 0x00, 0x00};
-
-void SetTextColour(QWidget* w, const QColor& colour);
 
 // An option combo lying hidden over its value label at (left, top).
 FormComboBox* OptionCombo(QWidget* form, const QString& name, int left, int top, int width);

@@ -23,6 +23,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/forms/Shapes.h"
+#include "platform/forms/TextColour.h"
 
 namespace {
 
@@ -46,12 +47,6 @@ const QColor kValueColour(255, 0, 0);
 const QColor kLiveColour(0, 0, 255);
 const QColor kLampOn(255, 0, 0);
 const QColor kLampOff(255, 255, 255);
-
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  w->setPalette(p);
-}
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
   auto* label = new QLabel(text, parent);

@@ -24,6 +24,7 @@
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"
 #include "platform/forms/Shapes.h"
+#include "platform/forms/TextColour.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ constexpr int kGaugeHeight = 510;
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kPanelGrey(192, 192, 192);
-
-void SetTextColour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, colour);
-  p.setColor(QPalette::Text, colour);
-  w->setPalette(p);
-}
 
 template <class W>
 W* Named(W* widget, const QString& name) {
