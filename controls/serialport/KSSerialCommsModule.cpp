@@ -6,7 +6,7 @@
 
 #include "controls/serialport/KSSerialCommsCtrl.h"
 #include "controls/serialport/KSSerialCommsIds.h"
-#include "platform/com/ModuleServer.h"
+#include "platform/com/ControlModule.h"
 #include "platform/com/PropertyFrame.h"
 #include "platform/com/VersionInfo.h"
 
@@ -16,67 +16,48 @@ namespace {
 using com::MemberKind;
 using com::ParamType;
 
-const com::TypeLibInfo& typeLib() {
-  static const com::TypeLibInfo lib = [] {
-    com::TypeLibInfo t;
-    t.libid = kLibId;
-    t.name = "KSSERIALCOMMSLib";
-    t.helpString = "KSSerialComms ActiveX Control module";
-    t.helpFile = "KSSerialComms.hlp";
-    const ParamType I2 = ParamType::I2, I4 = ParamType::I4, Text = ParamType::Text, Bytes = ParamType::Bytes;
-    const std::vector<com::ParamInfo> openParams = {
-        {"lpszPortName", Text}, {"lBaudRate", I4}, {"shNumDataBits", I2}, {"lpszParityChar", Text}, {"shNumStopBits", I2}};
-    std::vector<com::ParamInfo> open2Params = openParams;
-    open2Params.push_back({"lEnableRTS", I4});
-    t.dispatch = {kDispatchIid, "_DKSSerialComms", "Dispatch interface for KSSerialComms Control", true,
-                  {
-                      {OpenPort, "OpenPort", MemberKind::Method, ParamType::Bool, openParams},
-                      {ClosePort, "ClosePort", MemberKind::Method, ParamType::Void, {}},
-                      {SetRXBufferSize, "SetRXBufferSize", MemberKind::Method, ParamType::Void, {{"shSize", I2}}},
-                      {FlushRXBuffer, "FlushRXBuffer", MemberKind::Method, ParamType::Void, {}},
-                      {SendMessage, "SendMessage", MemberKind::Method, ParamType::Void, {{"varBuffer", Bytes}, {"shLength", I2}}},
-                      {GetCurrentRXBufferContents, "GetCurrentRXBufferContents", MemberKind::Method, I2,
-                       {{"varBuffer", Bytes}, {"shBufferLength", I2}}},
-                      {ExtractRXResponse, "ExtractRXResponse", MemberKind::Method, I2,
-                       {{"varBuffer", Bytes}, {"shBufferLength", I2}, {"shBytesToExtract", I2}}},
-                      {GetControlHandle, "GetControlHandle", MemberKind::Method, I4, {}},
-                      {SetAutoFlushRXBuffer, "SetAutoFlushRXBuffer", MemberKind::Method, ParamType::Void, {{"AutoFlush", I4}}},
-                      {OpenPort2, "OpenPort2", MemberKind::Method, ParamType::Bool, open2Params},
-                      {WaitForResponseBytes, "WaitForResponseBytes", MemberKind::Method, ParamType::Void,
-                       {{"shMinNumBytes", I2}, {"lTimeoutInMillis", I4}}},
-                      {com::DISPID_ABOUTBOX, "AboutBox", MemberKind::Method, ParamType::Void, {}},
-                  }};
-    t.events = {kEventsIid, "_DKSSerialCommsEvents", "Event interface for KSSerialComms Control", false,
-                {
-                    {OnTransmit, "OnTransmit", MemberKind::Method, ParamType::Void,
-                     {{"TXBuffer", ParamType::Variant}, {"NumBytes", I2}}},
-                    {OnReceive, "OnReceive", MemberKind::Method, ParamType::Void,
-                     {{"RXBuffer", ParamType::Variant}, {"NewDataStartOffset", I2}, {"TotalNumBytes", I2}}},
-                }};
-    t.coclass = {kClsid, "KSSerialComms", "KSSerialComms Control", true, true};
-    return t;
-  }();
-  return lib;
-}
-
 constexpr uint32_t kMiscStatus = com::OLEMISC_RECOMPOSEONRESIZE | com::OLEMISC_CANTLINKINSIDE | com::OLEMISC_INSIDEOUT |
                                  com::OLEMISC_INVISIBLEATRUNTIME | com::OLEMISC_SETCLIENTSITEFIRST;
 static_assert(kMiscStatus == 0x20491);
 
-com::ModuleServer& server() {
-  static com::ModuleServer s(
-      &typeLib(),
+const ParamType I2 = ParamType::I2, I4 = ParamType::I4, Text = ParamType::Text, Bytes = ParamType::Bytes;
+
+std::vector<com::MemberInfo> dispatchMembers() {
+  const std::vector<com::ParamInfo> openParams = {
+      {"lpszPortName", Text}, {"lBaudRate", I4}, {"shNumDataBits", I2}, {"lpszParityChar", Text}, {"shNumStopBits", I2}};
+  std::vector<com::ParamInfo> open2Params = openParams;
+  open2Params.push_back({"lEnableRTS", I4});
+  return {
+      {OpenPort, "OpenPort", MemberKind::Method, ParamType::Bool, openParams},
+      {ClosePort, "ClosePort", MemberKind::Method, ParamType::Void, {}},
+      {SetRXBufferSize, "SetRXBufferSize", MemberKind::Method, ParamType::Void, {{"shSize", I2}}},
+      {FlushRXBuffer, "FlushRXBuffer", MemberKind::Method, ParamType::Void, {}},
+      {SendMessage, "SendMessage", MemberKind::Method, ParamType::Void, {{"varBuffer", Bytes}, {"shLength", I2}}},
+      {GetCurrentRXBufferContents, "GetCurrentRXBufferContents", MemberKind::Method, I2,
+       {{"varBuffer", Bytes}, {"shBufferLength", I2}}},
+      {ExtractRXResponse, "ExtractRXResponse", MemberKind::Method, I2,
+       {{"varBuffer", Bytes}, {"shBufferLength", I2}, {"shBytesToExtract", I2}}},
+      {GetControlHandle, "GetControlHandle", MemberKind::Method, I4, {}},
+      {SetAutoFlushRXBuffer, "SetAutoFlushRXBuffer", MemberKind::Method, ParamType::Void, {{"AutoFlush", I4}}},
+      {OpenPort2, "OpenPort2", MemberKind::Method, ParamType::Bool, open2Params},
+      {WaitForResponseBytes, "WaitForResponseBytes", MemberKind::Method, ParamType::Void,
+       {{"shMinNumBytes", I2}, {"lTimeoutInMillis", I4}}},
+      {com::DISPID_ABOUTBOX, "AboutBox", MemberKind::Method, ParamType::Void, {}},
+  };
+}
+
+com::ControlModule& module() {
+  static com::ControlModule m(
+      "KSSerialComms", {kLibId, kDispatchIid, kEventsIid, kClsid, kPropPageClsid, kProgId}, kMiscStatus,
+      dispatchMembers(),
       {
-          {com::ClassEntry::Kind::Control, kClsid, kProgId, "KSSerialComms Control", kMiscStatus, 1,
-           [] { return static_cast<com::IUnknown*>(static_cast<com::IControl*>(new CKSSerialCommsCtrl)); }},
-          {com::ClassEntry::Kind::PropertyPage, kPropPageClsid, "KSSERIALCOMMS.KSSerialCommsPropPage.1",
-           "KSSerialComms Property Page", 0, 0,
-           [] {
-             return static_cast<com::IUnknown*>(new com::PropertyPageBase(
-                 "General", "TODO: Place controls to manipulate properties of KSSerialComms Control on this dialog."));
-           }},
-      });
-  return s;
+          {OnTransmit, "OnTransmit", MemberKind::Method, ParamType::Void,
+           {{"TXBuffer", ParamType::Variant}, {"NumBytes", I2}}},
+          {OnReceive, "OnReceive", MemberKind::Method, ParamType::Void,
+           {{"RXBuffer", ParamType::Variant}, {"NewDataStartOffset", I2}, {"TotalNumBytes", I2}}},
+      },
+      [] { return static_cast<com::IControl*>(new CKSSerialCommsCtrl); });
+  return m;
 }
 
 const com::VersionInfo kVersion = {
@@ -86,11 +67,7 @@ const com::VersionInfo kVersion = {
 
 }  // namespace
 
-const com::ControlClassData& SerialCommsClassData() {
-  static const com::ControlClassData data{&typeLib(), "KSSerialComms Control", kMiscStatus, {kPropPageClsid}};
-  server();  // the module's server is current once a control exists
-  return data;
-}
+const com::ControlClassData& SerialCommsClassData() { return module().ClassData(); }
 
 QImage SerialCommsToolboxBitmap() {
   // A plug with two pins over a grey face, 16 colours' worth.
@@ -117,7 +94,7 @@ void ShowSerialCommsAbout() {
 }  // namespace kssc
 
 namespace {
-com::ModuleServer& Server() { return kssc::server(); }
+com::ModuleServer& Server() { return kssc::module().Server(); }
 }  // namespace
 
 VARNEL_COM_MODULE_EXPORTS(Server)
