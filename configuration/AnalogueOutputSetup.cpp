@@ -41,6 +41,19 @@ std::optional<OutputQuantity> LiveQuantityFromOutputVariable(double optionValue)
   return std::nullopt;
 }
 
+std::optional<int16_t> FixedCurrentPercent(int16_t code) {
+  switch (code) {
+    case -20:
+      return 100;
+    case -12:
+      return 50;
+    case -4:
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 void ReadAnalogueOutputSetup(int16_t index) {
   if (index < 0 || index > 3) return;
   Cursor::SetHourglass();

@@ -16,6 +16,11 @@ struct OutputQuantity {
 };
 std::optional<OutputQuantity> LiveQuantityFromOutputVariable(double optionValue);
 
+// Where a gauge points for an output held at a fixed current: 0, 50 and 100
+// (per cent of its range) for the codes -4, -12 and -20; none for any other
+// code.
+std::optional<int16_t> FixedCurrentPercent(int16_t code);
+
 // Fills table set `index` (0 to 2 the live display's rows, 3 the
 // configuration windows) of the live output tables from the device the comms
 // manager addresses: for each output of the unit its live quantity code and

@@ -14,19 +14,6 @@ constexpr int16_t kSecondOutputRegister = 11;
 constexpr int16_t kLiveTemperatureRegister = 259;
 constexpr int16_t kLiveValueFormat = 4;
 
-std::optional<int16_t> FixedCurrentPercent(int16_t code) {
-  switch (code) {
-    case -20:
-      return 100;
-    case -12:
-      return 50;
-    case -4:
-      return 0;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 int16_t LiveOutputCount(bool dynamicWindow) {

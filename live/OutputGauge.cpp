@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/VbNumber.h"
+#include "configuration/AnalogueOutputSetup.h"
 
 namespace {
 constexpr int16_t kBelow = -1;
@@ -12,16 +13,7 @@ constexpr double kFullScale = 100;
 }  // namespace
 
 int16_t OutputGaugePercent(int16_t reg, const QVariant& value, float at4mA, float at20mA) {
-  switch (reg) {
-    case -20:
-      return 100;
-    case -12:
-      return 50;
-    case -4:
-      return 0;
-    default:
-      break;
-  }
+  if (const std::optional<int16_t> fixed = FixedCurrentPercent(reg)) return *fixed;
   if (at20mA == at4mA || value.isNull()) return kBelow;
   const std::optional<double> v = ToDouble(value);
   if (!v || !std::isfinite(*v)) return kBelow;
