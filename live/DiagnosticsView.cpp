@@ -62,10 +62,7 @@ std::array<bool, 3> TrapLampsLit(uint32_t status) {
 }
 
 QString CycleTimeText(int32_t milliseconds) {
-  const float seconds = static_cast<float>(milliseconds) / 1000.0f;
-  QString text = QString::number(static_cast<double>(seconds), 'g', 7);
-  text.replace(QLatin1Char('.'), GetDecimalSymbol());
-  return text;
+  return StandardNumberText(QVariant(static_cast<float>(milliseconds) / 1000.0f));
 }
 
 DiagnosticsReadings ReadDiagnosticsValues(const std::function<double()>& random) {

@@ -267,12 +267,8 @@ bool Run::Perform(const std::function<bool(const QString&)>& prependReport) {
   if (!Display(kPickup, Label::Pickup, kLevelCode, QStringLiteral("   Reading coil pickup level..."))) return false;
 
   if (gDatabase().IsSimulationMode()) {
-    QString q;
-    if (const auto v = ToDouble(Read(kQ))) {
-      q = QString::number(static_cast<double>(static_cast<float>(*v)), 'g', 7);
-      q.replace(QLatin1Char('.'), GetDecimalSymbol());
-    }
-    view_.SetCaption(Label::Q, q);
+    const std::optional<double> q = ToDouble(Read(kQ));
+    view_.SetCaption(Label::Q, q ? StandardNumberText(QVariant(static_cast<float>(*q))) : QString());
   } else if (gUnitType != kUnitVS31Dynamic) {
     view_.SetStatus(QStringLiteral("   Measuring Q..."));
     const float q = device_.measureQ();

@@ -2,6 +2,7 @@
 // its own device, then the logging step.
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
@@ -28,16 +29,6 @@ class RunningFlag {
   std::shared_ptr<bool> alive_;
 };
 
-// A value as text in the locale's notation, as the numeric test expects it.
-QString LocalText(const QVariant& value) {
-  const int type = value.metaType().id();
-  if (type == QMetaType::Float || type == QMetaType::Double) {
-    QString text = QString::number(value.toDouble(), 'g', type == QMetaType::Float ? 7 : 15);
-    return text.replace(QLatin1Char('.'), GetDecimalSymbol());
-  }
-  return value.toString();
-}
-
 }  // namespace
 
 QString LiveDisplay::ReadSlotText(int s, QVariant& value) {
@@ -50,7 +41,7 @@ QString LiveDisplay::ReadSlotText(int s, QVariant& value) {
   }
   if (value.isNull() || !value.isValid()) return kExceptionText;
   if (pooled && !gDatabase().IsSimulationMode() && !gCommsManager().PoolReadValid()) return kExceptionText;
-  const QString text = LocalText(value);
+  const QString text = StandardNumberText(value);
   return IsLocalNumeric(text) ? gTextManager().FormatValue(reg, value, QStringLiteral("3F")) : text;
 }
 
