@@ -39,10 +39,7 @@ FrmAPIref::FrmAPIref(QWidget* parent)
 }
 
 void FrmAPIref::build() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(8.25);
-  setFont(font);
-  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+  SetPlainDesignedLook(this, kClientWidth, kClientHeight);
 
   auto label = [this](const char* name, const QString& text, int l, int t, int w) {
     return Place(new QLabel(text, this), QLatin1String(name), l, t, w, 255);

@@ -46,10 +46,7 @@ FrmMatRef::FrmMatRef(QWidget* parent)
 }
 
 void FrmMatRef::build() {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(8.25);
-  setFont(font);
-  setFixedSize(Twips::Size(kClientWidth, kClientHeight));
+  SetPlainDesignedLook(this, kClientWidth, kClientHeight);
 
   auto label = [this](const char* name, const QString& text, int l, int t, int w) {
     return Place(new QLabel(text, this), QLatin1String(name), l, t, w, 255);

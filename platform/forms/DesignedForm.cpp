@@ -1,14 +1,28 @@
 #include "platform/forms/DesignedForm.h"
 
-void SetDesignedLook(QWidget* form, int widthTwips, int heightTwips) {
+namespace {
+
+QFont designedFont() {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSizeF(8.25);
+  return font;
+}
+
+}  // namespace
+
+void SetDesignedLook(QWidget* form, int widthTwips, int heightTwips) {
+  QFont font = designedFont();
   font.setBold(true);
   form->setFont(font);
   form->setAutoFillBackground(true);
   QPalette background = form->palette();
   background.setColor(QPalette::Window, Qt::white);
   form->setPalette(background);
+  form->setFixedSize(Twips::Size(widthTwips, heightTwips));
+}
+
+void SetPlainDesignedLook(QWidget* form, int widthTwips, int heightTwips) {
+  form->setFont(designedFont());
   form->setFixedSize(Twips::Size(widthTwips, heightTwips));
 }
 

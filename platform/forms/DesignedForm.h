@@ -7,6 +7,9 @@
 // The look the configuration windows are designed with: white client area of
 // a fixed size in twips, text in 8.25 pt bold DejaVu Sans.
 void SetDesignedLook(QWidget* form, int widthTwips, int heightTwips);
+// The same font, not bold, on the window's own background: the referral
+// windows' look.
+void SetPlainDesignedLook(QWidget* form, int widthTwips, int heightTwips);
 
 // Names a control and puts it where the design has it (twips, relative to
 // its parent).
