@@ -21,6 +21,20 @@ QString keyOf(const QString& line) {
 }
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The indexes of the lines inside every section of that name, in file order.
+QList<qsizetype> sectionLines(const QStringList& all, const QString& section) {
+  QList<qsizetype> indexes;
+  bool inSection = false;
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    const QString t = all[i].trimmed();
+    if (isSection(t))
+      inSection = same(sectionName(t), section);
+    else if (inSection)
+      indexes << i;
+  }
+  return indexes;
+}
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -47,30 +61,17 @@ bool IniFile::save(const QStringList& lines) const {
 }
 
 QString IniFile::Read(const QString& section, const QString& key, const QString& defaultValue) const {
-  bool inSection = false;
-  for (const QString& line : lines()) {
-    const QString t = line.trimmed();
-    if (isSection(t)) {
-      inSection = same(sectionName(t), section);
-      continue;
-    }
-    if (inSection && same(keyOf(line), key)) return line.mid(line.indexOf('=') + 1).trimmed();
-  }
+  const QStringList all = lines();
+  for (const qsizetype i : sectionLines(all, section))
+    if (same(keyOf(all[i]), key)) return all[i].mid(all[i].indexOf('=') + 1).trimmed();
   return defaultValue;
 }
 
 QStringList IniFile::Keys(const QString& section) const {
+  const QStringList all = lines();
   QStringList keys;
-  bool inSection = false;
-  for (const QString& line : lines()) {
-    const QString t = line.trimmed();
-    if (isSection(t)) {
-      inSection = same(sectionName(t), section);
-      continue;
-    }
-    const QString k = keyOf(line);
-    if (inSection && !k.isEmpty()) keys << k;
-  }
+  for (const qsizetype i : sectionLines(all, section))
+    if (const QString k = keyOf(all[i]); !k.isEmpty()) keys << k;
   return keys;
 }
 
@@ -104,18 +105,11 @@ bool IniFile::Write(const QString& section, const QString& key, const QString& v
 
 bool IniFile::Remove(const QString& section, const QString& key) {
   QStringList all = lines();
-  bool inSection = false;
-  for (int i = 0; i < all.size(); ++i) {
-    const QString t = all[i].trimmed();
-    if (isSection(t)) {
-      inSection = same(sectionName(t), section);
-      continue;
-    }
-    if (inSection && same(keyOf(all[i]), key)) {
+  for (const qsizetype i : sectionLines(all, section))
+    if (same(keyOf(all[i]), key)) {
       all.removeAt(i);
       return save(all);
     }
-  }
   return true;
 }
 
