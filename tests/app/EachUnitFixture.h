@@ -43,7 +43,7 @@ class EachUnitTest : public GuardTest {
     return QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   }
 
- private:
+  // The simulated-instrument chooser's button for the unit type.
   static QRadioButton* ChooserButton(FrmNormalOrFork& chooser, int32_t unitType) {
     switch (unitType) {
       case kUnitLegacy: return chooser.btnTube;

@@ -16,7 +16,7 @@
 #include "base/Windows.h"
 #include "connection/FrmNormalOrFork.h"
 #include "support/QtPrinters.h"
-#include "tests/app/GuardFixture.h"
+#include "tests/app/EachUnitFixture.h"
 
 namespace {
 
@@ -51,23 +51,10 @@ const Command kCommands[] = {
 const QStringList kExplained = {QStringLiteral("Health Check Results"), QStringLiteral("Information"),
                                 QStringLiteral("Simulated Board")};
 
-QRadioButton* SimulatedModel(FrmNormalOrFork& chooser, int32_t unitType) {
-  switch (unitType) {
-    case kUnitLegacy: return chooser.btnTube;
-    case kUnitTR21Standard: return chooser.btnTR21Standard;
-    case kUnitTR21MediumQ: return chooser.btnTR21MQCorrected;
-    case kUnitTR21MediumHighQ: return chooser.btnTR21MHQCorrected;
-    case kUnitVS31Dynamic: return chooser.btnVS31Dynamic;
-    case kUnitVS31Lenvara: return chooser.btnVS31Lenvara;
-    case kUnitVS31Quellmont: return chooser.btnVS31Quellmont;
-    default: return chooser.btnFQ11LongTine;
-  }
-}
-
-class EveryWindowOpensTest : public GuardTest, public ::testing::WithParamInterface<int32_t> {
+class EveryWindowOpensTest : public EachUnitTest, public ::testing::WithParamInterface<int32_t> {
  protected:
   void SetUp() override {
-    GuardTest::SetUp();
+    EachUnitTest::SetUp();
     ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
     // The health check's one-second waits end at once.
     clock.SetRealWaitCap(5);
@@ -76,7 +63,7 @@ class EveryWindowOpensTest : public GuardTest, public ::testing::WithParamInterf
     FrmVNLmain::SetSimulatedInstrumentChooser(nullptr);
     gDatabase().SetSimulationMode(false);
     gSimulationMode = false;
-    GuardTest::TearDown();
+    EachUnitTest::TearDown();
   }
 
   static bool Reachable(const char* menuItem) {
@@ -125,7 +112,7 @@ TEST_P(EveryWindowOpensTest, InSimulation) {
   FrmVNLmain::SetSimulatedInstrumentChooser([unitType] {
     FrmNormalOrFork& chooser = Window<FrmNormalOrFork>();
     chooser.Form_Activate();
-    SimulatedModel(chooser, unitType)->click();
+    ChooserButton(chooser, unitType)->click();
     chooser.BtnOK_Click();
   });
   Window<FrmVNLmain>().MenuItem("MnuSimulate")->trigger();
