@@ -1,21 +1,18 @@
 #pragma once
 // The shipped register database answering in simulation for a chosen unit,
 // with an open port and slave 1 selected, and scripted dialogs.
-#include <QDir>
-
 #include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShippedDatabase.h"
 #include "support/TestEnvironment.h"
 
 class SimulatedUnitTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
-    db().Init();
-    ASSERT_TRUE(db().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
     db().SetSimulationMode(true);
     gSimulationMode = true;
     gPortOpen = true;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "support/InstrumentSim.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShippedDatabase.h"
 #include "support/TestEnvironment.h"
 #include "tests/connection/ConnectionFixture.h"
 
@@ -34,9 +34,7 @@ class ConnectionEndToEndTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
-    gDatabase().Init();
-    ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
     gCommsManager().Init();
     InstallConnectionWindowControl();
     clock.SetRealWaitCap(300);

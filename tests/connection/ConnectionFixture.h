@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShippedDatabase.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
 
@@ -41,9 +41,7 @@ class ConnectionTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
-    gDatabase().Init();
-    ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
     gCommsManager().Init();
     gCommsManager().SetControlProvider([this] { return &link; });
   }

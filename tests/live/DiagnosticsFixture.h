@@ -2,22 +2,19 @@
 // The shipped register database with a chosen unit, in simulation or offline.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/RegisterLocation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShippedDatabase.h"
 #include "support/TestEnvironment.h"
 
 class DiagnosticsDbTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
-    gDatabase().Init();
-    ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
     gCommsManager().Init();
   }
   void TearDown() override {

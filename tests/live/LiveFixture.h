@@ -4,7 +4,6 @@
 // line on a fake clock. Window hooks record what the logic asks of them.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <cstring>
 
@@ -17,6 +16,7 @@
 #include "support/InstrumentSim.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ShippedDatabase.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
 
@@ -25,9 +25,7 @@ class LiveTest : public IsolatedTest {
   void SetUp() override {
     IsolatedTest::SetUp();
     ResetLiveSlots();
-    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
-    gDatabase().Init();
-    ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
     gCommsManager().Init();
     gCommsManager().SetControlProvider([this] { return &link; });
     SetUnitType(kUnitVS31Quellmont);

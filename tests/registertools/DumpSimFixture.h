@@ -21,6 +21,7 @@
 #include "registertools/DumpFiles.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
+#include "support/ShippedDatabase.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
 
@@ -31,9 +32,7 @@ class DumpSimTest : public IsolatedTest, protected DumpFiles {
     // Dates in value cells follow the locale's short date format.
     savedLocale_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
-    gDatabase().Init();
-    ASSERT_TRUE(gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
+    ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
     gDatabase().SetSimulationMode(false);
     gCommsManager().Init();
     gCommsManager().SetControlProvider([this] { return &link; });
