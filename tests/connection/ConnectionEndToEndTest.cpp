@@ -30,7 +30,7 @@ namespace {
 
 using Identity = InstrumentSim::Identity;
 
-class ConnectionEndToEndTest : public IsolatedTest {
+class ConnectionEndToEndTest : public IsolatedTest, protected ConnectionWindowSteps {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
@@ -51,21 +51,6 @@ class ConnectionEndToEndTest : public IsolatedTest {
   void Start() {
     ASSERT_TRUE(sim.Start());
     qputenv("VARNEL_COM1", sim.PortPath().toLocal8Bit());
-  }
-
-  static FrmComms& Comms() { return Window<FrmComms>(); }
-
-  void Connect(const QString& from, const QString& to) {
-    Comms().BtnCOM[0]->setChecked(true);
-    Comms().TxtFrom->setText(from);
-    Comms().TxtTo->setText(to);
-    Comms().BtnConnect->click();
-  }
-
-  QStringList Responders() const {
-    QStringList items;
-    for (int i = 0; i < Comms().CmbResponses->count(); ++i) items << Comms().CmbResponses->itemText(i);
-    return items;
   }
 
   ScriptedDialogs dialogs;

@@ -37,7 +37,28 @@ struct BarLook {
   }
 };
 
-class ConnectionTest : public IsolatedTest {
+// The connection window worked as the user works it.
+struct ConnectionWindowSteps {
+  static FrmComms& Comms() { return Window<FrmComms>(); }
+  static FrmVNLmain& Main() { return Window<FrmVNLmain>(); }
+
+  // Connect pressed on a port with the given range.
+  static void Connect(const QString& from, const QString& to, int port = 1) {
+    Comms().BtnCOM[port - 1]->setChecked(true);
+    Comms().TxtFrom->setText(from);
+    Comms().TxtTo->setText(to);
+    Comms().BtnConnect->click();
+  }
+
+  // The responders' list as it reads.
+  static QStringList Responders() {
+    QStringList items;
+    for (int i = 0; i < Comms().CmbResponses->count(); ++i) items << Comms().CmbResponses->itemText(i);
+    return items;
+  }
+};
+
+class ConnectionTest : public IsolatedTest, protected ConnectionWindowSteps {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
@@ -52,28 +73,11 @@ class ConnectionTest : public IsolatedTest {
     IsolatedTest::TearDown();
   }
 
-  static FrmComms& Comms() { return Window<FrmComms>(); }
-  static FrmVNLmain& Main() { return Window<FrmVNLmain>(); }
-
   // A unit at the address, answering as the given type.
   void AddUnit(uint8_t address, InstrumentSim::Identity identity = {}, bool registers32 = true,
                bool littleEndian = false) {
     sim.AddSlave(address, registers32, littleEndian);
     sim.SetIdentity(address, identity);
-  }
-
-  // Connect pressed on a port with the given range.
-  void Connect(const QString& from, const QString& to, int port = 1) {
-    Comms().BtnCOM[port - 1]->setChecked(true);
-    Comms().TxtFrom->setText(from);
-    Comms().TxtTo->setText(to);
-    Comms().BtnConnect->click();
-  }
-
-  QStringList Responders() const {
-    QStringList items;
-    for (int i = 0; i < Comms().CmbResponses->count(); ++i) items << Comms().CmbResponses->itemText(i);
-    return items;
   }
 
   // The slave addresses that requests went to, each once, in first-seen order.
