@@ -14,6 +14,7 @@
 #include "platform/ClickableLabel.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ FrmAbout::FrmAbout(QWidget* parent)
   setPalette(pal);
   setAutoFillBackground(true);
   setMouseTracking(true);
-  QFont base("DejaVu Sans");
-  base.setPointSizeF(8.25);
-  setFont(base);
+  setFont(DesignedFont());
 
   auto label = [this](const char* name, const QString& text, int left, int top) {
     auto* l = new QLabel(text, this);

@@ -35,6 +35,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Profile.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 
 namespace {
 
@@ -113,9 +114,7 @@ FrmVNLmain::FrmVNLmain(QWidget* parent)
 }
 
 void FrmVNLmain::BuildLayout() {
-  QFont windowFont("DejaVu Sans");
-  windowFont.setPointSizeF(8.25);
-  windowFont.setBold(true);
+  const QFont windowFont = DesignedFont(8.25, true);
 
   auto* client = new ClientArea(this);
   client->setFont(windowFont);

@@ -8,6 +8,7 @@
 #include "app/ImageStore.h"
 #include "platform/ClickableLabel.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 
 const QString Launcher::kNoStatusText = QStringLiteral("   ");
 
@@ -59,9 +60,7 @@ Launcher::Launcher(QWidget* host) : QObject(host), host_(host) {
 }
 
 void Launcher::BuildItems(QWidget* host) {
-  QFont captionFont("DejaVu Sans");
-  captionFont.setPointSizeF(9.75);
-  captionFont.setBold(true);
+  const QFont captionFont = DesignedFont(9.75, true);
   for (size_t i = 0; i < items_.size(); ++i) {
     const Layout& l = kLayout[i];
     Item& item = items_[i];

@@ -15,6 +15,7 @@
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/OptionGroup.h"
 
@@ -77,10 +78,7 @@ FrmGraph::FrmGraph(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmGraph"));
   setWindowTitle(QStringLiteral("Graph Live"));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(8.25);
-  font.setBold(true);
-  setFont(font);
+  setFont(DesignedFont(8.25, true));
   setFixedSize(Twips::Size(kClientWidth, kClientHeight));
   graph_.SetPoints(gGraphPoints);
 

@@ -20,6 +20,7 @@
 #include "platform/ClickableLabel.h"
 #include "platform/Twips.h"
 #include "platform/forms/ActivityFrames.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"
@@ -69,13 +70,6 @@ QPushButton* NewButton(QWidget* parent, const QString& name, const QString& text
   return button;
 }
 
-QFont Bold(double points) {
-  QFont f = QFont(QStringLiteral("DejaVu Sans"));
-  f.setPointSizeF(points);
-  f.setBold(true);
-  return f;
-}
-
 void SetTextIfChanged(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
 }
@@ -86,7 +80,7 @@ FrmLiveDisp::FrmLiveDisp(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmLiveDisp"));
   setWindowTitle(QStringLiteral("Live Display"));
-  setFont(Bold(8.25));
+  setFont(DesignedFont(8.25, true));
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
@@ -123,12 +117,12 @@ void FrmLiveDisp::BuildControls() {
                     {4620, 360, 2280, 480});
   Label7->setWordWrap(true);
   LblSelectAnalogue = NewLabel(this, QStringLiteral("LblSelectAnalogue"), QStringLiteral("1"), {7050, 390, 360, 420});
-  LblSelectAnalogue->setFont(Bold(13.5));
+  LblSelectAnalogue->setFont(DesignedFont(13.5, true));
   LblSelectAnalogue->setAlignment(Qt::AlignCenter);
   SetTextColour(LblSelectAnalogue, kRed);
   SpnAnaUp = NewButton(this, QStringLiteral("SpnAnaUp"), QString::fromUtf8("\u25B2"), {7440, 345, 300, 240});
   SpnAnaDown = NewButton(this, QStringLiteral("SpnAnaDown"), QString::fromUtf8("\u25BC"), {7440, 600, 300, 240});
-  for (QPushButton* spin : {SpnAnaUp, SpnAnaDown}) spin->setFont(Bold(6));
+  for (QPushButton* spin : {SpnAnaUp, SpnAnaDown}) spin->setFont(DesignedFont(6, true));
   PicMoonPhase = NewLabel(this, QStringLiteral("PicMoonPhase"), QString(), {8130, 360, 480, 480});
   PicMoonPhase->setAlignment(Qt::AlignCenter);
 
@@ -141,7 +135,7 @@ void FrmLiveDisp::BuildControls() {
     Label1[r] = NewLabel(this, QStringLiteral("Label1_%1").arg(r), QStringLiteral("Slave address: "),
                          {kHeadingLeft, top + 360, 1380, 240});
     LblSlave[r] = NewLabel(this, QStringLiteral("LblSlave_%1").arg(r), QString(), {kRowLabelLeft, top + 330, 870, 285});
-    LblSlave[r]->setFont(Bold(9.75));
+    LblSlave[r]->setFont(DesignedFont(9.75, true));
     SetTextColour(LblSlave[r], kRed);
     Label3[r] = NewLabel(this, QStringLiteral("Label3_%1").arg(r), QStringLiteral("Serial Number: "),
                          {kHeadingLeft, top + 690, 1380, 240});
@@ -151,7 +145,7 @@ void FrmLiveDisp::BuildControls() {
       const int left = kFirstColumn + c * kColumnPitch;
       LblQuantity[s] = Named(new ClickableLabel(this), QStringLiteral("LblQuantity_%1").arg(s));
       LblQuantity[s]->setGeometry(Twips::Rect(left, top, kSlotWidth, 255));
-      LblQuantity[s]->setFont(Bold(7.5));
+      LblQuantity[s]->setFont(DesignedFont(7.5, true));
       LblQuantity[s]->setAlignment(Qt::AlignCenter);
       SetTextColour(LblQuantity[s], kBlue);
       LblQuantity[s]->setCursor(Qt::PointingHandCursor);

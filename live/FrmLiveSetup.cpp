@@ -11,6 +11,7 @@
 #include "base/Globals.h"
 #include "live/LiveSetup.h"
 #include "platform/Dialogs.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/OptionGroup.h"
 
@@ -31,10 +32,7 @@ FrmLiveSetup::FrmLiveSetup(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmLiveSetup"));
   setWindowTitle(QStringLiteral("Live Display Setup"));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(8.25);
-  font.setBold(true);
-  setFont(font);
+  setFont(DesignedFont(8.25, true));
 
   Label1 = Named(new QLabel(QStringLiteral("Log frequency (secs): "), this), "Label1");
   TxtSecs = Named(new QLineEdit(QStringLiteral("1"), this), "TxtSecs");

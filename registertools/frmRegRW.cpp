@@ -35,13 +35,6 @@ const QColor kRed(255, 0, 0);
 const std::array<QColor, 3> kLit{QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0)};
 const std::array<QColor, 3> kOut{QColor(192, 0, 0), QColor(192, 192, 0), QColor(0, 192, 0)};
 
-QFont Font(double points, bool bold) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
-
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
@@ -64,26 +57,26 @@ frmRegRW::frmRegRW(QWidget* parent)
   LblSlave = label("LblSlave", QString(), 2400, 120, 495, 240);
   Label3 = label("Label3", QStringLiteral("Serial Number: "), 3480, 120, 1680, 240);
   LblSerial = label("LblSerial", QString(), 5160, 120, 855, 240);
-  for (QLabel* l : {Label4, LblSlave, Label3, LblSerial}) l->setFont(Font(9.75, true));
+  for (QLabel* l : {Label4, LblSlave, Label3, LblSerial}) l->setFont(DesignedFont(9.75, true));
   SetTextColour(LblSlave, kRed);
   SetTextColour(LblSerial, kRed);
 
   TxtSearchReg = Place(new QLineEdit(this), QStringLiteral("TxtSearchReg"), 480, 720, 5655, 300);
-  TxtSearchReg->setFont(Font(8.25, false));
+  TxtSearchReg->setFont(DesignedFont(8.25, false));
   SetTextColour(TxtSearchReg, kBlue);
   BtnDrop = Place(new QPushButton(QString(QChar(0x25BC)), this), QStringLiteral("BtnDrop"), 6120, 720, 255, 285);
   BtnDrop->setFocusPolicy(Qt::NoFocus);
 
   Label1 = label("Label1", QStringLiteral("Register:"), 480, 1200, 855, 255);
   TxtRegister = Place(new QLineEdit(QStringLiteral("0"), this), QStringLiteral("TxtRegister"), 1440, 1200, 495, 285);
-  TxtRegister->setFont(Font(8.25, false));
+  TxtRegister->setFont(DesignedFont(8.25, false));
   TxtRegister->setMaxLength(kRegisterDigits);
   SetTextColour(TxtRegister, kBlue);
   Label2 = label("Label2", QStringLiteral("Value:"), 2640, 1200, 615, 255);
   CmbValue = Place(new QComboBox(this), QStringLiteral("CmbValue"), 3360, 1200, 3015, 315);
   CmbValue->setEditable(true);
   CmbValue->setInsertPolicy(QComboBox::NoInsert);
-  CmbValue->setFont(Font(8.25, false));
+  CmbValue->setFont(DesignedFont(8.25, false));
   SetTextColour(CmbValue, kBlue);
   Label6 = label("Label6", QStringLiteral("Data type:"), 480, 1560, 975, 255);
   LblDataType = label("LblDataType", QStringLiteral("Long integer"), 1560, 1560, 4815, 255);
@@ -104,7 +97,7 @@ frmRegRW::frmRegRW(QWidget* parent)
 
   // Drops over the controls below the search box.
   LstRegister = Place(new QListWidget(this), QStringLiteral("LstRegister"), 480, 990, 5895, 1620);
-  LstRegister->setFont(Font(8.25, false));
+  LstRegister->setFont(DesignedFont(8.25, false));
   LstRegister->hide();
 
   for (QPushButton* b : {BtnRead, BtnWrite, BtnOK}) b->setAutoDefault(false);

@@ -1,19 +1,14 @@
 #include "platform/forms/DesignedForm.h"
 
-namespace {
-
-QFont designedFont() {
+QFont DesignedFont(double points, bool bold) {
   QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(8.25);
+  font.setPointSizeF(points);
+  font.setBold(bold);
   return font;
 }
 
-}  // namespace
-
 void SetDesignedLook(QWidget* form, int widthTwips, int heightTwips) {
-  QFont font = designedFont();
-  font.setBold(true);
-  form->setFont(font);
+  form->setFont(DesignedFont(8.25, true));
   form->setAutoFillBackground(true);
   QPalette background = form->palette();
   background.setColor(QPalette::Window, Qt::white);
@@ -22,7 +17,7 @@ void SetDesignedLook(QWidget* form, int widthTwips, int heightTwips) {
 }
 
 void SetPlainDesignedLook(QWidget* form, int widthTwips, int heightTwips) {
-  form->setFont(designedFont());
+  form->setFont(DesignedFont());
   form->setFixedSize(Twips::Size(widthTwips, heightTwips));
 }
 

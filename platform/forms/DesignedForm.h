@@ -1,8 +1,12 @@
 #pragma once
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include "platform/Twips.h"
+
+// The design's typeface, DejaVu Sans, at a size in points.
+QFont DesignedFont(double points = 8.25, bool bold = false);
 
 // The look the configuration windows are designed with: white client area of
 // a fixed size in twips, text in 8.25 pt bold DejaVu Sans.
