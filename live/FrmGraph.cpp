@@ -33,18 +33,6 @@ constexpr int kLimitsById[] = {400, 200, 100, 50};
 constexpr int kByPercent = 0;
 constexpr int kByOffset = 1;
 
-template <class W>
-W* Named(W* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-template <class W>
-W* Placed(W* widget, const QString& name, QRect twips) {
-  Named(widget, name)->setGeometry(Twips::Rect(twips.x(), twips.y(), twips.width(), twips.height()));
-  return widget;
-}
-
 }  // namespace
 
 GraphPicture::GraphPicture(const LiveGraph& graph, QWidget* parent) : QWidget(parent), graph_(graph) {
@@ -82,39 +70,42 @@ FrmGraph::FrmGraph(QWidget* parent)
   setFixedSize(Twips::Size(kClientWidth, kClientHeight));
   graph_.SetPoints(gGraphPoints);
 
-  PicGraph = Placed(new GraphPicture(graph_, this), QStringLiteral("PicGraph"),
-                    {kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight});
-  LblHigher = Placed(new QLabel(this), QStringLiteral("LblHigher"), {kLabelLeft, kPlotTop - 30, kLabelWidth, 240});
-  LblLower = Placed(new QLabel(this), QStringLiteral("LblLower"),
-                    {kLabelLeft, kPlotTop + kPlotHeight - 210, kLabelWidth, 240});
-  LblTitle = Placed(new QLabel(this), QStringLiteral("LblTitle"), {kLabelLeft, 780, kLabelWidth, 600});
+  PicGraph =
+      Place(new GraphPicture(graph_, this), QStringLiteral("PicGraph"), {kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight});
+  LblHigher = Place(new QLabel(this), QStringLiteral("LblHigher"), {kLabelLeft, kPlotTop - 30, kLabelWidth, 240});
+  LblLower =
+      Place(new QLabel(this), QStringLiteral("LblLower"), {kLabelLeft, kPlotTop + kPlotHeight - 210, kLabelWidth, 240});
+  LblTitle = Place(new QLabel(this), QStringLiteral("LblTitle"), {kLabelLeft, 780, kLabelWidth, 600});
   for (QLabel* l : {LblHigher, LblLower, LblTitle}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LblTitle->setWordWrap(true);
 
-  Frame1 = Placed(new QGroupBox(QStringLiteral("Graph Limits"), this), QStringLiteral("Frame1"), {120, 2310, 3600, 1080});
-  BtnPercent = Placed(new QRadioButton(QStringLiteral("+/- "), Frame1), QStringLiteral("BtnPercent"), {120, 300, 720, 300});
-  TxtPercent = Placed(new QLineEdit(QStringLiteral("5"), Frame1), QStringLiteral("TxtPercent"), {840, 270, 600, 330});
+  Frame1 =
+      Place(new QGroupBox(QStringLiteral("Graph Limits"), this), QStringLiteral("Frame1"), {120, 2310, 3600, 1080});
+  BtnPercent =
+      Place(new QRadioButton(QStringLiteral("+/- "), Frame1), QStringLiteral("BtnPercent"), {120, 300, 720, 300});
+  TxtPercent = Place(new QLineEdit(QStringLiteral("5"), Frame1), QStringLiteral("TxtPercent"), {840, 270, 600, 330});
   TxtPercent->setMaxLength(3);
-  Label2 = Placed(new QLabel(QStringLiteral("%"), Frame1), QStringLiteral("Label2"), {1500, 300, 300, 285});
-  BtnOffset = Placed(new QRadioButton(QStringLiteral("+/- "), Frame1), QStringLiteral("BtnOffset"), {120, 660, 720, 300});
-  TxtOffset = Placed(new QLineEdit(QStringLiteral("5"), Frame1), QStringLiteral("TxtOffset"), {840, 630, 900, 330});
+  Label2 = Place(new QLabel(QStringLiteral("%"), Frame1), QStringLiteral("Label2"), {1500, 300, 300, 285});
+  BtnOffset =
+      Place(new QRadioButton(QStringLiteral("+/- "), Frame1), QStringLiteral("BtnOffset"), {120, 660, 720, 300});
+  TxtOffset = Place(new QLineEdit(QStringLiteral("5"), Frame1), QStringLiteral("TxtOffset"), {840, 630, 900, 330});
   TxtOffset->setMaxLength(5);
-  LblUnits = Placed(new QLabel(Frame1), QStringLiteral("LblUnits"), {1800, 660, 1740, 285});
+  LblUnits = Place(new QLabel(Frame1), QStringLiteral("LblUnits"), {1800, 660, 1740, 285});
 
-  Frame2 = Placed(new QGroupBox(QStringLiteral("Number of graph points"), this), QStringLiteral("Frame2"),
-                  {3840, 2310, 2520, 1080});
+  Frame2 = Place(new QGroupBox(QStringLiteral("Number of graph points"), this), QStringLiteral("Frame2"),
+                 {3840, 2310, 2520, 1080});
   points_ = new OptionGroup(this);
   for (int i = 0; i < 4; ++i) {
-    BtnPoints[i] = Placed(new QRadioButton(QString::number(kLimitsById[i]), Frame2), QStringLiteral("BtnPoints_%1").arg(i),
-                          {120 + (i % 2) * 1200, 300 + (i / 2) * 360, 1080, 300});
+    BtnPoints[i] = Place(new QRadioButton(QString::number(kLimitsById[i]), Frame2),
+                         QStringLiteral("BtnPoints_%1").arg(i), {120 + (i % 2) * 1200, 300 + (i / 2) * 360, 1080, 300});
     points_->Add(BtnPoints[i], i);
   }
   for (int i = 0; i < 4; ++i)
     if (kLimitsById[i] == gGraphPoints) points_->Select(i);
   connect(points_, &OptionGroup::clicked, this, [this](int i) { BtnPoints_Click(i); });
 
-  BtnClear = Placed(new QPushButton(QStringLiteral("Clear"), this), QStringLiteral("BtnClear"), {6480, 2400, 1290, 375});
-  BtnOK = Placed(new QPushButton(QStringLiteral("Close"), this), QStringLiteral("BtnOK"), {6480, 2940, 1290, 375});
+  BtnClear = Place(new QPushButton(QStringLiteral("Clear"), this), QStringLiteral("BtnClear"), {6480, 2400, 1290, 375});
+  BtnOK = Place(new QPushButton(QStringLiteral("Close"), this), QStringLiteral("BtnOK"), {6480, 2940, 1290, 375});
   BtnOK->setShortcut(QKeySequence(Qt::Key_Escape));
 
   limits_ = new OptionGroup(this);

@@ -52,24 +52,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kPanelGrey(192, 192, 192);
 
-template <class W>
-W* Named(W* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, QRect twips) {
-  auto* label = Named(new QLabel(text, parent), name);
-  label->setGeometry(Twips::Rect(twips.x(), twips.y(), twips.width(), twips.height()));
-  return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const QString& name, const QString& text, QRect twips) {
-  auto* button = Named(new QPushButton(text, parent), name);
-  button->setGeometry(Twips::Rect(twips.x(), twips.y(), twips.width(), twips.height()));
-  return button;
-}
-
 void SetTextIfChanged(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
 }
@@ -100,11 +82,12 @@ void FrmLiveDisp::BuildControls() {
 
   // Gauges: the grey panel, one caption, dial and alarm mark per output.
   using namespace LiveGaugeLayout;
-  Label2 = NewLabel(this, QStringLiteral("Label2"), QStringLiteral("Analogue outputs: "), {kPanelLeft, 60, 3000, 240});
+  Label2 = Place(new QLabel(QStringLiteral("Analogue outputs: "), this), QStringLiteral("Label2"),
+                 {kPanelLeft, 60, 3000, 240});
   ShpBackPanel = Named(new FilledShape(FilledShape::Kind::Rectangle, kPanelGrey, this), QStringLiteral("ShpBackPanel"));
   for (int i = 0; i < kGauges; ++i) {
-    LblAnalogue[i] = NewLabel(this, QStringLiteral("LblAnalogue_%1").arg(i), QString(),
-                              {GaugeLeft(i) - 105, 345, kGaugeWidth + 210, 240});
+    LblAnalogue[i] = Place(new QLabel(QString(), this), QStringLiteral("LblAnalogue_%1").arg(i),
+                           {GaugeLeft(i) - 105, 345, kGaugeWidth + 210, 240});
     LblAnalogue[i]->setAlignment(Qt::AlignCenter);
     SetTextColour(LblAnalogue[i], kRed);
     GgeAnalogue[i] = Named(new Gauge(this), QStringLiteral("GgeAnalogue_%1").arg(i));
@@ -113,17 +96,20 @@ void FrmLiveDisp::BuildControls() {
     ShpAlarm[i]->setGeometry(Twips::Rect(GaugeLeft(i), kGaugeTop + kGaugeHeight + 60, kGaugeWidth, 105));
     ShpAlarm[i]->hide();
   }
-  Label7 = NewLabel(this, QStringLiteral("Label7"), QStringLiteral("Select transducer for analogue display:"),
-                    {4620, 360, 2280, 480});
+  Label7 = Place(new QLabel(QStringLiteral("Select transducer for analogue display:"), this), QStringLiteral("Label7"),
+                 {4620, 360, 2280, 480});
   Label7->setWordWrap(true);
-  LblSelectAnalogue = NewLabel(this, QStringLiteral("LblSelectAnalogue"), QStringLiteral("1"), {7050, 390, 360, 420});
+  LblSelectAnalogue =
+      Place(new QLabel(QStringLiteral("1"), this), QStringLiteral("LblSelectAnalogue"), {7050, 390, 360, 420});
   LblSelectAnalogue->setFont(DesignedFont(13.5, true));
   LblSelectAnalogue->setAlignment(Qt::AlignCenter);
   SetTextColour(LblSelectAnalogue, kRed);
-  SpnAnaUp = NewButton(this, QStringLiteral("SpnAnaUp"), QString::fromUtf8("\u25B2"), {7440, 345, 300, 240});
-  SpnAnaDown = NewButton(this, QStringLiteral("SpnAnaDown"), QString::fromUtf8("\u25BC"), {7440, 600, 300, 240});
+  SpnAnaUp =
+      Place(new QPushButton(QString::fromUtf8("\u25B2"), this), QStringLiteral("SpnAnaUp"), {7440, 345, 300, 240});
+  SpnAnaDown =
+      Place(new QPushButton(QString::fromUtf8("\u25BC"), this), QStringLiteral("SpnAnaDown"), {7440, 600, 300, 240});
   for (QPushButton* spin : {SpnAnaUp, SpnAnaDown}) spin->setFont(DesignedFont(6, true));
-  PicMoonPhase = NewLabel(this, QStringLiteral("PicMoonPhase"), QString(), {8130, 360, 480, 480});
+  PicMoonPhase = Place(new QLabel(QString(), this), QStringLiteral("PicMoonPhase"), {8130, 360, 480, 480});
   PicMoonPhase->setAlignment(Qt::AlignCenter);
 
   // Device rows: heading, slave address and serial number, four slots each.
@@ -131,15 +117,18 @@ void FrmLiveDisp::BuildControls() {
   QLabel** headingLabels[] = {&Label4, &Label5, &Label6};
   for (int r = 0; r < kLiveRows; ++r) {
     const int top = kFirstRowTop + r * kRowPitch;
-    *headingLabels[r] = NewLabel(this, QStringLiteral("Label%1").arg(4 + r), headings[r], {kHeadingLeft, top - 15, 1800, 255});
-    Label1[r] = NewLabel(this, QStringLiteral("Label1_%1").arg(r), QStringLiteral("Slave address: "),
-                         {kHeadingLeft, top + 360, 1380, 240});
-    LblSlave[r] = NewLabel(this, QStringLiteral("LblSlave_%1").arg(r), QString(), {kRowLabelLeft, top + 330, 870, 285});
+    *headingLabels[r] =
+        Place(new QLabel(headings[r], this), QStringLiteral("Label%1").arg(4 + r), {kHeadingLeft, top - 15, 1800, 255});
+    Label1[r] = Place(new QLabel(QStringLiteral("Slave address: "), this), QStringLiteral("Label1_%1").arg(r),
+                      {kHeadingLeft, top + 360, 1380, 240});
+    LblSlave[r] =
+        Place(new QLabel(QString(), this), QStringLiteral("LblSlave_%1").arg(r), {kRowLabelLeft, top + 330, 870, 285});
     LblSlave[r]->setFont(DesignedFont(9.75, true));
     SetTextColour(LblSlave[r], kRed);
-    Label3[r] = NewLabel(this, QStringLiteral("Label3_%1").arg(r), QStringLiteral("Serial Number: "),
-                         {kHeadingLeft, top + 690, 1380, 240});
-    LblSerial[r] = NewLabel(this, QStringLiteral("LblSerial_%1").arg(r), QString(), {kRowLabelLeft, top + 690, 870, 240});
+    Label3[r] = Place(new QLabel(QStringLiteral("Serial Number: "), this), QStringLiteral("Label3_%1").arg(r),
+                      {kHeadingLeft, top + 690, 1380, 240});
+    LblSerial[r] =
+        Place(new QLabel(QString(), this), QStringLiteral("LblSerial_%1").arg(r), {kRowLabelLeft, top + 690, 870, 240});
     for (int c = 0; c < kSlotsPerRow; ++c) {
       const int s = r * kSlotsPerRow + c;
       const int left = kFirstColumn + c * kColumnPitch;
@@ -149,10 +138,12 @@ void FrmLiveDisp::BuildControls() {
       LblQuantity[s]->setAlignment(Qt::AlignCenter);
       SetTextColour(LblQuantity[s], kBlue);
       LblQuantity[s]->setCursor(Qt::PointingHandCursor);
-      LblValue[s] = NewLabel(this, QStringLiteral("LblValue_%1").arg(s), QString(), {left, top + kValueOffset, kSlotWidth, 240});
+      LblValue[s] = Place(new QLabel(QString(), this), QStringLiteral("LblValue_%1").arg(s),
+                          {left, top + kValueOffset, kSlotWidth, 240});
       LblValue[s]->setAlignment(Qt::AlignCenter);
       SetTextColour(LblValue[s], kRed);
-      LblUnits[s] = NewLabel(this, QStringLiteral("LblUnits_%1").arg(s), QString(), {left, top + kUnitsOffset, kSlotWidth, 240});
+      LblUnits[s] = Place(new QLabel(QString(), this), QStringLiteral("LblUnits_%1").arg(s),
+                          {left, top + kUnitsOffset, kSlotWidth, 240});
       LblUnits[s]->setAlignment(Qt::AlignCenter);
       SetTextColour(LblUnits[s], kRed);
       connect(LblQuantity[s], &ClickableLabel::clicked, this, [this, s] { Handle([&] { logic_.QuantityClicked(s); }); });
@@ -203,20 +194,22 @@ void FrmLiveDisp::BuildControls() {
   // Bottom: the graph choice, the status, the buttons.
   Frame1 = Named(new QGroupBox(QStringLiteral("Graphing"), this), QStringLiteral("Frame1"));
   Frame1->setGeometry(Twips::Rect(kFrameLeft, 5010, 4080, 1125));
-  Label8 = NewLabel(Frame1, QStringLiteral("Label8"), QStringLiteral("Selection:"), {135, 330, 900, 285});
+  Label8 = Place(new QLabel(QStringLiteral("Selection:"), Frame1), QStringLiteral("Label8"), {135, 330, 900, 285});
   CmbGraphing = Named(new FormComboBox(Frame1), QStringLiteral("CmbGraphing"));
   CmbGraphing->setGeometry(Twips::Rect(1080, 285, 2880, 330));
   connect(CmbGraphing, &FormComboBox::Click, this,
           [this] { Handle([&] { logic_.GraphChosen(CmbGraphing->ListIndex()); }); });
-  BtnGraph = NewButton(Frame1, QStringLiteral("BtnGraph"), QStringLiteral("Show Graph"), {1080, 690, 1440, 345});
+  BtnGraph =
+      Place(new QPushButton(QStringLiteral("Show Graph"), Frame1), QStringLiteral("BtnGraph"), {1080, 690, 1440, 345});
 
-  LblStatus = NewLabel(this, QStringLiteral("LblStatus"), QString(), {4680, 5070, 3900, 450});
+  LblStatus = Place(new QLabel(QString(), this), QStringLiteral("LblStatus"), {4680, 5070, 3900, 450});
   LblStatus->setWordWrap(true);
   SetTextColour(LblStatus, kRed);
-  BtnStart = NewButton(this, QStringLiteral("BtnStart"), QStringLiteral("Start"), {4680, 5640, 915, 375});
-  BtnStop = NewButton(this, QStringLiteral("BtnStop"), QStringLiteral("Stop"), {5670, 5640, 915, 375});
-  BtnSetup = NewButton(this, QStringLiteral("BtnSetup"), QStringLiteral("Log Setup"), {6660, 5640, 1005, 375});
-  BtnOK = NewButton(this, QStringLiteral("BtnOK"), QStringLiteral("OK"), {7740, 5640, 915, 375});
+  BtnStart = Place(new QPushButton(QStringLiteral("Start"), this), QStringLiteral("BtnStart"), {4680, 5640, 915, 375});
+  BtnStop = Place(new QPushButton(QStringLiteral("Stop"), this), QStringLiteral("BtnStop"), {5670, 5640, 915, 375});
+  BtnSetup =
+      Place(new QPushButton(QStringLiteral("Log Setup"), this), QStringLiteral("BtnSetup"), {6660, 5640, 1005, 375});
+  BtnOK = Place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("BtnOK"), {7740, 5640, 915, 375});
   BtnOK->setShortcut(QKeySequence(Qt::Key_Escape));
 
   connect(SpnAnaUp, &QPushButton::clicked, this, [this] { Handle([&] { logic_.SpinAnalogue(+1); }); });

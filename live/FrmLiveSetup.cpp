@@ -20,12 +20,6 @@ namespace {
 constexpr int kExcelLayout = 0;
 constexpr int kNotepadLayout = 1;
 
-template <class W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-
 }  // namespace
 
 FrmLiveSetup::FrmLiveSetup(QWidget* parent)

@@ -9,6 +9,7 @@
 
 #include "base/Windows.h"
 #include "platform/Dialogs.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/TextColour.h"
 #include "registertools/DumpOutputList.h"
@@ -32,12 +33,6 @@ QList<int> SelectedRows(const QListWidget* list) {
 void Refill(QListWidget* list, const QStringList& texts) {
   list->clear();
   list->addItems(texts);
-}
-
-template <class W>
-W* Named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
 }
 
 }  // namespace

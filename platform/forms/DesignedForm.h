@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,13 @@ void SetDesignedLook(QWidget* form, int widthTwips, int heightTwips);
 // windows' look.
 void SetPlainDesignedLook(QWidget* form, int widthTwips, int heightTwips);
 
+// Names a control (its objectName) and hands it back.
+template <class W>
+W* Named(W* w, const QString& name) {
+  w->setObjectName(name);
+  return w;
+}
+
 // Names a control and puts it where the design has it (twips, relative to
 // its parent).
 template <class W>
@@ -22,6 +30,10 @@ W* Place(W* w, const QString& name, int left, int top, int width, int height) {
   w->setObjectName(name);
   w->setGeometry(Twips::Rect(left, top, width, height));
   return w;
+}
+template <class W>
+W* Place(W* w, const QString& name, const QRect& twips) {
+  return Place(w, name, twips.x(), twips.y(), twips.width(), twips.height());
 }
 
 // The name of element k of a control array ("LblValue_2").
