@@ -69,7 +69,9 @@ std::optional<double> GraphSlotValue(const LiveDisplayForm& form, int slot, bool
   if (running) return Auxlib::IntlVal(form.value[slot]);
   const double address = Auxlib::IntlVal(form.slave[RowOfSlot(slot)]);
   SlaveAddressScope device(static_cast<int>(address));
-  const QVariant v = gDatabase().GetValue(gLiveRegister[slot], RowOfSlot(slot) > 0);
+  // From the device itself: at Start the register is pooled already but the
+  // pool has not been refreshed yet, so its pooled value is still 0.
+  const QVariant v = gDatabase().GetValue(gLiveRegister[slot], true);
   if (v.isNull() || !v.isValid()) return std::nullopt;
   return ToDouble(v);
 }

@@ -53,8 +53,8 @@ class LiveGraph {
 };
 
 // The graphed slot's value: while the display runs, the number its value
-// label shows; otherwise a read of the slot's register from its row's device
-// (nullopt when the read fails).
+// label shows; otherwise a read of the slot's register from its row's device,
+// past the register pool (nullopt when the read fails).
 std::optional<double> GraphSlotValue(const LiveDisplayForm& form, int slot, bool running);
 
 // A percentage box left: an empty box becomes "10"; true when its value is

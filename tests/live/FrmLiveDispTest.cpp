@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstring>
 
+#include "live/FrmGraph.h"
 #include "live/FrmLiveDisp.h"
 #include "live/FrmLiveSetup.h"
 #include "live/LivePasses.h"
@@ -89,6 +90,25 @@ TEST_F(FrmLiveDispTest, TwoInstrumentsShowTheirOwnValuesInTheirOwnRows) {
   EXPECT_FALSE(gDataLoggingLiveActive);
   EXPECT_FALSE(Live().isVisible());
   EXPECT_EQ(gCommsManager().PoolRefCount(257), 0);
+}
+
+TEST_F(FrmLiveDispTest, GraphLimitsAtStartComeFromTheUnitsValue) {
+  // Start pools the graphed register before the pool is first read, so the
+  // limits must come from the unit itself, not from the pool's 0.
+  AddUnit(1, {5, "V1.08", 500001});
+  SetFloat(1, 257, 1000.0f);
+  Connect("1", "1");
+  Live().show();
+  ChooseQuantity(0, "Line density");
+  ASSERT_EQ(gGraphSlot, 0);
+  Control<QPushButton>("BtnStart")->click();
+  ASSERT_TRUE(gDataLoggingLiveActive);
+  ASSERT_EQ(gCommsManager().PoolRefCount(257), 1);
+  FrmGraph& graph = Window<FrmGraph>();
+  EXPECT_EQ(graph.findChild<QLabel*>("LblLower")->text(), "950");
+  EXPECT_EQ(graph.findChild<QLabel*>("LblHigher")->text(), "1050");
+  EXPECT_EQ(graph.findChild<QLabel*>("LblTitle")->text(), "Line density");
+  Control<QPushButton>("BtnOK")->click();
 }
 
 TEST_F(FrmLiveDispTest, SetUpWindowKeepsTheTypedCaseAndTicksLogToFile) {
