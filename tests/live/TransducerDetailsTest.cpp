@@ -28,7 +28,9 @@ class TransducerDetailsTest : public DiagnosticsDbTest {
     values = {{203, 123456}, {204, 2}, {57, 0x1234}, {201, 20240105}, {202, 20251231},
               {267, 112},    {49, 1},  {61, 3},      {32, 4},         {45, 77}};
     gPortOpen = true;
-    gSimulationMode = true;
+    // Answered by the database: with the port marked open, a read outside
+    // simulation would reach the real serial control.
+    Simulate();
   }
   void TearDown() override {
     gAbortRequested = false;
@@ -149,7 +151,6 @@ TEST_F(TransducerDetailsTest, WindowRowsAndAbort) {
 
 TEST_F(TransducerDetailsTest, WindowReadsInSimulation) {
   Unit(kUnitTR21MediumQ, 112);
-  Simulate();
   FrmDetails& window = Window<FrmDetails>();
   window.UpdateState();
   window.show();

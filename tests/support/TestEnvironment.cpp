@@ -3,7 +3,10 @@
 #include "app/WindowHooks.h"
 #include "base/Globals.h"
 #include "base/ProcessEnd.h"
+#include "base/Services.h"
 #include "base/Windows.h"
+#include "device/CCommsManager.h"
+#include "device/CDatabase.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
@@ -40,4 +43,8 @@ void IsolatedTest::TearDown() {
   Paths::SetProgramDirectory({});
   qputenv("VARNEL_WINDIR", savedWinDir_);
   ResetGlobals();
+  // The globals just reset recorded who holds register pool entries (a live
+  // display, a diagnostics run); their entries and pooled values go too, or
+  // a later test reading through the pool sees this test's unit.
+  gCommsManager().InitRegisterPool(CDatabase::kRegisterCount, {}, {});
 }
