@@ -54,6 +54,10 @@ bool EntryFilter::keyEvent(QKeyEvent* key) {
     return true;
   }
   if (key->matches(QKeySequence::Paste)) return true;
+  // Tab and Shift+Tab move the focus, as in every other control of the window.
+  if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+      (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier)
+    return false;
   if (key->key() == Qt::Key_Backspace) {
     return keyPress_ && keyPress_(QChar(8)).isNull();
   }

@@ -12,6 +12,7 @@ class QLineEdit;
 //   character passes.
 // - Enter (Return or keypad Enter) is swallowed and emits `Committed()`.
 // - Backspace edits as usual (it is offered to `keyPress` as '\b' first).
+// - Tab and Shift+Tab move the focus to the next or previous control.
 // - Every other control character (Escape, Ctrl+letter, ...) and every way of
 //   pasting (Ctrl+V, Shift+Insert, the context menu, dropping, the X11 middle
 //   button) are swallowed; cursor keys and Delete work as usual.

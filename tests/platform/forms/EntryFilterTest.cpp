@@ -101,3 +101,21 @@ TEST(EntryFilterTest, TextSetByCodeEndsTheUserEdit) {
   box.filter->MarkEdited();
   EXPECT_TRUE(box.filter->UserEdited());
 }
+
+TEST(EntryFilterTest, TabAndShiftTabMoveTheFocusOn) {
+  QWidget form;
+  auto* first = new QLineEdit(&form);
+  auto* box = new QLineEdit(&form);
+  auto* last = new QLineEdit(&form);
+  new EntryFilter(box, FloatKey);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  box->setFocus();
+  ASSERT_TRUE(box->hasFocus());
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_TRUE(last->hasFocus());
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(first->hasFocus());
+  EXPECT_TRUE(box->text().isEmpty());
+}
