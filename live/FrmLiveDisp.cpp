@@ -1,5 +1,7 @@
 #include "live/FrmLiveDisp.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -355,7 +357,10 @@ void FrmLiveDisp::ShowForm() {
     CmbQuantity->setCurrentIndex(f.quantityIndex);
   }
   if (f.quantityListVisible) {
-    const QPoint at = LblQuantity[f.quantitySlot]->pos() - Twips::Point(3, 3);
+    // Over its label, moved left where the label's column lies too near the
+    // window's right edge for the whole list.
+    QPoint at = LblQuantity[f.quantitySlot]->pos() - Twips::Point(3, 3);
+    at.setX(std::min(at.x(), width() - CmbQuantity->width()));
     if (!CmbQuantity->isVisible() || CmbQuantity->pos() != at) {
       CmbQuantity->hide();
       CmbQuantity->move(at);

@@ -11,6 +11,7 @@
 #include "live/FrmLiveDisp.h"
 #include "live/FrmLiveSetup.h"
 #include "live/LivePasses.h"
+#include "platform/Twips.h"
 #include "platform/forms/FormComboBox.h"
 #include "support/MouseEvents.h"
 #include "tests/connection/ConnectionFixture.h"
@@ -143,4 +144,19 @@ TEST_F(FrmLiveDispTest, BrowseCancelKeepsTheName) {
   EXPECT_EQ(setup.TxtFilename->text(), "/tmp/CHOSEN.TXT");
   ASSERT_EQ(dialogs.files.size(), 2);
   EXPECT_EQ(dialogs.files[0].title, "Select filename");
+}
+
+TEST_F(FrmLiveDispTest, QuantityListOpensInsideTheWindowOverEverySlot) {
+  AddUnit(1, {5, "V1.08", 500001});
+  Connect("1", "1");
+  Live().show();
+  auto* list = Control<FormComboBox>("CmbQuantity");
+  for (int slot = 0; slot < 4; ++slot) {
+    auto* label = Control<QLabel>(QStringLiteral("LblQuantity_%1").arg(slot));
+    MouseEvents::Click(label);
+    ASSERT_FALSE(list->isHidden()) << slot;
+    EXPECT_TRUE(Live().rect().contains(list->geometry())) << slot;
+    EXPECT_EQ(list->y(), label->y() - Twips::ToPixels(3)) << slot;
+    EXPECT_TRUE(list->geometry().intersects(label->geometry())) << slot;
+  }
 }
