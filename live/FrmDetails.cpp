@@ -63,7 +63,9 @@ FrmDetails::FrmDetails(QWidget* parent)
   Label2 = Make(this, "Label2", QStringLiteral("Serial number: "));
   LblSerial = Value(this, "LblSerial");
   Label3 = Make(this, "Label3", QStringLiteral("Unit type: "));
+  // The taller labels take a second line for a long text.
   LblType = Value(this, "LblType");
+  LblType->setWordWrap(true);
   lblFullPartNumLegend = Make(this, "lblFullPartNumLegend", QStringLiteral("Full part number:"));
   lblFullPartNum = Value(this, "lblFullPartNum");
   Label4 = Make(this, "Label4", QStringLiteral("Original cal. date: "));
@@ -74,6 +76,7 @@ FrmDetails::FrmDetails(QWidget* parent)
   LblSoftVer = Value(this, "LblSoftVer");
   Label8 = Make(this, "Label8", QStringLiteral("Software type:"));
   LblSoftwareType = Value(this, "LblSoftwareType");
+  LblSoftwareType->setWordWrap(true);
   Label6 = Make(this, "Label6", QStringLiteral("Hardware type:"));
   LblHardwareType = Value(this, "LblHardwareType");
   LblHardwareType->setWordWrap(true);

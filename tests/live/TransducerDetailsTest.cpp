@@ -162,4 +162,17 @@ TEST_F(TransducerDetailsTest, WindowReadsInSimulation) {
   EXPECT_FALSE(Cursor::IsHourglass());
 }
 
+TEST_F(TransducerDetailsTest, EveryUnitTypeDescriptionFitsItsLabel) {
+  FrmDetails& window = Window<FrmDetails>();
+  QLabel* label = window.LblType;
+  for (int32_t type : {kUnitLegacy, kUnitTR21Standard, kUnitTR21MediumQ, kUnitTR21MediumHighQ, kUnitVS31Dynamic,
+                       kUnitVS31Lenvara, kUnitVS31Quellmont, kUnitFQ11}) {
+    const QString text = UnitTypeDescription(type, false);
+    const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), flags, text);
+    EXPECT_LE(needed.width(), label->width()) << text.toStdString();
+    EXPECT_LE(needed.height(), label->height()) << text.toStdString();
+  }
+}
+
 }  // namespace
