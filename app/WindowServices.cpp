@@ -20,6 +20,29 @@ QAbstractButton* okButton(QWidget* window) {
   return window ? window->findChild<QAbstractButton*>(QStringLiteral("BtnOK")) : nullptr;
 }
 
+// Centres its window on the main window at the first showing that finds the
+// main window on screen, then removes itself.
+class FirstShowingCentre : public QObject {
+ public:
+  explicit FirstShowingCentre(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show) {
+      const FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
+      if (main && main->isVisible()) {
+        window_->move(main->frameGeometry().center() - window_->rect().center());
+        window_->removeEventFilter(this);
+        deleteLater();
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
 // Reaching a device window creates it.
 void writeLabels(const char* WindowTable::Row::*label, const QString& text) {
   for (const WindowTable::Row* row : WindowTable::DeviceLabelWindows()) {
@@ -116,6 +139,10 @@ void CentreFormOverMain(QWidget* window) {
   const QRect m = main->frameGeometry();
   const QRect w = window->frameGeometry();
   window->move(m.left() + (m.width() - w.width()) / 2, m.top() + m.height() - w.height());
+}
+
+void CentreOnMainAtFirstShowing(QWidget* window) {
+  if (window) new FirstShowingCentre(window);
 }
 
 bool GetEngineerStatus() { return gEngineerStatus; }

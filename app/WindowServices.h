@@ -36,6 +36,11 @@ void ShowSlaveAddressOnForms(int16_t address);
 // edge on the main window's bottom edge (not kept inside the screen).
 void CentreFormOverMain(QWidget* window);
 
+// A window designed to start centred on its owner, the main window: the
+// first time it shows while the main window is on screen it opens centred on
+// the main window; later it stays where the user put it.
+void CentreOnMainAtFirstShowing(QWidget* window);
+
 bool GetEngineerStatus();
 void SetEngineerStatus(bool on);
 

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "app/FrmError.h"
+#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
@@ -53,6 +54,7 @@ frmDynamicBoardCfg::frmDynamicBoardCfg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmDynamicBoardCfg"));
   setWindowTitle(QStringLiteral("VS31 Dynamic Viscometer"));
+  CentreOnMainAtFirstShowing(this);
   build();
 }
 

@@ -74,6 +74,7 @@ FrmComms::FrmComms(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmComms"));
   setWindowTitle(QStringLiteral("Communications"));
+  CentreOnMainAtFirstShowing(this);
 
   Frame1 = new QGroupBox(QStringLiteral("Port"), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -156,16 +157,6 @@ void FrmComms::closeEvent(QCloseEvent* event) {
   // port with it, so the title bar only hides it, like OK.
   event->ignore();
   hide();
-}
-
-void FrmComms::showEvent(QShowEvent* event) {
-  if (!centred_) {
-    if (const QWidget* owner = ExistingWindow<FrmVNLmain>(); owner && owner->isVisible()) {
-      move(owner->frameGeometry().center() - rect().center());
-      centred_ = true;
-    }
-  }
-  QWidget::showEvent(event);
 }
 
 void FrmComms::SetSweepControlsEnabled(bool enabled) {

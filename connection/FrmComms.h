@@ -60,14 +60,12 @@ class FrmComms : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   // The state after a connection that failed or found nobody.
   void ShowNoConnection();
 
   std::unique_ptr<SerialLink> link_;
-  bool centred_ = false;  // centred on the main window at the first showing only
 };
 
 // Makes the comms manager reach the port through the connection window's control.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "base/Services.h"
 #include "base/Windows.h"
@@ -52,6 +53,7 @@ FrmDetails::FrmDetails(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmDetails"));
   setWindowTitle(QStringLiteral("Transducer Details"));
+  CentreOnMainAtFirstShowing(this);
   QFont f = font();
   f.setPointSizeF(8.25);
   f.setBold(true);

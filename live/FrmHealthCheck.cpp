@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/WindowServices.h"
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "base/Services.h"
@@ -46,6 +47,7 @@ FrmHealthCheck::FrmHealthCheck(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmHealthCheck"));
   setWindowTitle(QStringLiteral("Health Check"));
+  CentreOnMainAtFirstShowing(this);
   setFixedSize(Twips::Size(kClientWidth, kClientHeight));
   setAutoFillBackground(true);
   QPalette white = palette();

@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 
 #include "app/FrmError.h"
+#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "base/Windows.h"
@@ -44,6 +45,7 @@ frmRegRW::frmRegRW(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmRegRW"));
   setWindowTitle(QStringLiteral("Register Read/Write"));
+  CentreOnMainAtFirstShowing(this);
   SetDesignedLook(this, kClientWidth, kClientHeight);
 
   barUnitType = kssb::CreateSideBar(this);

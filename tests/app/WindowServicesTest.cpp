@@ -22,7 +22,9 @@
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmComms.h"
+#include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
+#include "live/FrmHealthCheck.h"
 #include "live/FrmLiveDisp.h"
 #include "live/FrmStatus.h"
 #include "registertools/frmRegRW.h"
@@ -222,6 +224,26 @@ TEST_F(WindowServicesTest, CentreFormOverMainAndEngineerStatus) {
   EXPECT_TRUE(GetEngineerStatus());
   SetEngineerStatus(false);
   EXPECT_FALSE(GetEngineerStatus());
+}
+
+TEST_F(WindowServicesTest, WindowsDesignedCentredOnTheirOwnerOpenCentredOnTheMainWindowOnce) {
+  FrmVNLmain& main = Window<FrmVNLmain>();
+  main.move(100, 50);
+  main.show();
+  QWidget* const windows[] = {&Window<FrmComms>(), &Window<FrmHealthCheck>(), &Window<FrmDetails>(),
+                              &Window<frmRegRW>(), &Window<frmDynamicBoardCfg>()};
+  for (QWidget* w : windows) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    w->show();
+    // Within the frame's border, which is not known before the first showing.
+    EXPECT_LE((w->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 4);
+    w->hide();
+    w->move(7, 9);  // where the user left it
+    w->show();
+    EXPECT_EQ(w->pos(), QPoint(7, 9));
+    w->hide();
+  }
+  main.hide();
 }
 
 TEST_F(WindowServicesTest, ToolWindowKeysAndMouse) {
