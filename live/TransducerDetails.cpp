@@ -43,7 +43,10 @@ Rows VisibleRows() {
 
 bool Read(const std::function<void(Field, const QString&)>& show, const std::function<QVariant(int16_t)>& read) {
   const auto value = [&](Field field, int16_t reg) {
-    show(field, gTextManager().FormatValue(reg, read(reg), QString()));
+    // A label shows a text register up to its first NUL, as the system's
+    // labels do: an unprogrammed part number (all NULs) shows as empty.
+    const QString text = gTextManager().FormatValue(reg, read(reg), QString());
+    show(field, text.left(text.indexOf(QChar(u'\0'))));
   };
   const auto stopped = [] { return gAbortRequested; };
   const QString description = UnitTypeDescription(gUnitType, false);

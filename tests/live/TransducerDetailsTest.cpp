@@ -117,6 +117,20 @@ TEST_F(TransducerDetailsTest, UnitTypeRegisterFiveOrUnreadableShowsTheDescriptio
   EXPECT_FALSE(shown[Field::Type].isEmpty());
 }
 
+TEST_F(TransducerDetailsTest, TextValuesEndAtTheirFirstNul) {
+  Unit(kUnitTR21MediumQ, 112);
+  const struct {
+    QString stored, shown;
+  } cases[] = {{QString(16, QChar(u'\0')), QString()},
+               {QStringLiteral("AB12") + QString(12, QChar(u'\0')), QStringLiteral("AB12")},
+               {QStringLiteral("PART 7"), QStringLiteral("PART 7")}};
+  for (const auto& c : cases) {
+    values[57] = c.stored;
+    ASSERT_TRUE(Read());
+    EXPECT_EQ(shown[Field::FullPartNum], c.shown) << c.shown.toStdString();
+  }
+}
+
 TEST_F(TransducerDetailsTest, StopWhileReadingTheLatestCalibrationDate) {
   Unit(kUnitTR21MediumQ, 112);
   stopAt = 202;
