@@ -233,6 +233,10 @@ void FrmBoardCfg::wireEditing() {
 }
 
 void FrmBoardCfg::UpdateState() {
+  // A caller that holds gBusy (the board configuration command) keeps it:
+  // the command yields to window events after this, and the background
+  // timer must stay idle until the command ends.
+  const bool callerBusy = gBusy;
   gBusy = true;
   gAbortRequested = true;  // no message box from the slave-address check
   const int16_t slave = GetSelectedSlaveAddress();
@@ -267,7 +271,7 @@ void FrmBoardCfg::UpdateState() {
   db.FillOptionCombo(specFN.CmbFNunits, 8);
   db.FillOptionCombo(CmbPressUnits, 26);
   db.FillOptionCombo(CmbAvg, 9);
-  gBusy = false;
+  gBusy = callerBusy;
 }
 
 void FrmBoardCfg::StopBoardCfgLiveDisplay() {

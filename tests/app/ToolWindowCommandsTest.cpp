@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "app/BackgroundChecks.h"
 #include "app/FrmAlert.h"
@@ -185,6 +186,18 @@ TEST_F(ToolWindowCommandsTest, BoardConfigurationQuestions) {
     Window<FrmBoardCfg>().hide();
     gCommsManager().ClosePort();
   }
+}
+
+TEST_F(ToolWindowCommandsTest, BackgroundTimerStaysIdleForTheWholeBoardConfigurationCommand) {
+  // The command yields to window events while it shows its please-wait
+  // window; a background tick due then must find it busy, however long the
+  // command has taken in real time.
+  ConnectUnit({.unitType = kUnitLegacy});
+  Main().findChild<QTimer*>("tmrBkgndChecks")->setInterval(0);  // due at every yield
+  picBoardConfiguration_Click();
+  EXPECT_EQ(ReadsOf(StatusBits::kRegister), 1) << "no fork start-up check meanwhile";
+  EXPECT_TRUE(Window<FrmBoardCfg>().isVisible());
+  EXPECT_FALSE(gBusy);
 }
 
 TEST_F(ToolWindowCommandsTest, BoardConfigurationOpenAlreadyAsksAgainButDoesNotRead) {
