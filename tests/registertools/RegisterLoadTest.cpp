@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLocale>
 #include <algorithm>
 
@@ -10,7 +12,9 @@
 #include "device/CTextManager.h"
 #include "device/StartupTables.h"
 #include "platform/Auxlib.h"
+#include "app/PictureBox.h"
 #include "registertools/DumpDriver.h"
+#include "registertools/FrmDumpLoad.h"
 #include "registertools/RegisterGroups.h"
 #include "registertools/RegisterLoad.h"
 #include "registertools/frmRegRW.h"
@@ -287,6 +291,64 @@ TEST_F(RegisterLoadTest, AbortWhileWritingKeepsWhatWasWritten) {
   EXPECT_EQ(Written(), (QList<int>{3, 9}));
   EXPECT_EQ(dialogs.LastMessage().text, "Register load ABORTED.");
   EXPECT_EQ(window.captions.last(), "OK");
+}
+
+TEST_F(RegisterLoadTest, AbortInTheDumpWindowStopsTheLoadWhereItIs) {
+  const struct {
+    const char* when;
+    int writesBefore;  // ABORT is pressed once this many registers are written
+    QList<int> written;
+    const char* writingAtAbort;
+    bool progressAtAbort;
+  } cases[] = {
+      // Seen at the reset of the progress bar, before any line is read.
+      {"as the load starts", 0, {}, "", false},
+      // Seen at the progress step after register 1.
+      {"while register 1 is written", 2, {3, 1}, "Writing register 1", true},
+  };
+  Connect(kUnitVS31Quellmont);
+  FrmDumpLoad& f = Window<FrmDumpLoad>();
+  f.show();
+  f.TxtFilename->setText(File("3 - a = 91\r\n1 - b = 20.5\r\n9 - c = 2\r\n10 - d = 1\r\n"));
+  QString writingAtAbort;
+  bool progressAtAbort = false;
+  QObject::connect(f.BtnOK, &QPushButton::clicked, [&] {
+    writingAtAbort = f.LblWriting->text();
+    progressAtAbort = f.PicProgress->isVisible();
+  });
+  auto pressAbort = [&] { QMetaObject::invokeMethod(f.BtnOK, "click", Qt::QueuedConnection); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    bool pressed = false;
+    link.afterSend = [&] {
+      if (pressed || c.writesBefore == 0 || Written().size() < c.writesBefore) return;
+      pressed = true;
+      pressAbort();
+    };
+    if (c.writesBefore == 0) pressAbort();
+    dialogs.AnswerMessage(Msg::Yes);
+    f.BtnLoad->click();
+
+    EXPECT_EQ(Written(), c.written);
+    EXPECT_EQ(writingAtAbort, c.writingAtAbort);
+    EXPECT_EQ(progressAtAbort, c.progressAtAbort);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.LastMessage().text, "Register load ABORTED.");
+    EXPECT_EQ(dialogs.LastMessage().title, "Information");
+    EXPECT_EQ(f.BtnOK->text(), "OK");
+    EXPECT_EQ(f.LblWriting->text(), "");
+    EXPECT_FALSE(f.PicProgress->isVisible());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(gAbortRequested);
+    EXPECT_FALSE(gAbortableOperation);
+    EXPECT_FALSE(gLoadInProgress);
+    EXPECT_FALSE(gBusy);
+    link.afterSend = nullptr;
+  }
+  f.BtnOK->click();
+  EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(RegisterLoadTest, FailedWritesEndWithTheCommsMessage) {
