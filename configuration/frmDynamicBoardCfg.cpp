@@ -124,14 +124,15 @@ void frmDynamicBoardCfg::build() {
 
   // System units.
   Frame6 = frame(QStringLiteral("Frame6"), QStringLiteral("System Units:"), 6600, 840, 2655, 1290);
-  Label3 = label(Frame6, QStringLiteral("Label3"), QStringLiteral("Temperature: "), 120, 270, 1260);
-  cmbTemperatureUnits = combo(Frame6, QStringLiteral("cmbTemperatureUnits"), 1380, 270, 1155);
-  Label10 = label(Frame6, QStringLiteral("Label10"), QStringLiteral("Density:"), 120, 615, 1260);
-  cmbDensityUnits = combo(Frame6, QStringLiteral("cmbDensityUnits"), 1380, 615, 1155);
-  Label11 = label(Frame6, QStringLiteral("Label11"), QStringLiteral("Dyn viscosity:"), 120, 960, 1260);
-  cmbDynViscosityUnits = combo(Frame6, QStringLiteral("cmbDynViscosityUnits"), 1380, 960, 1155);
-  Label13 = label(Frame6, QStringLiteral("Label13"), QStringLiteral("Kin viscosity:"), 120, 960, 1260);
-  cmbKinViscosityUnits = combo(Frame6, QStringLiteral("cmbKinViscosityUnits"), 1380, 960, 1155);
+  // The combos start where the widest caption, "Dyn viscosity:", has ended.
+  Label3 = label(Frame6, QStringLiteral("Label3"), QStringLiteral("Temperature: "), 120, 270, 1320);
+  cmbTemperatureUnits = combo(Frame6, QStringLiteral("cmbTemperatureUnits"), 1470, 270, 1065);
+  Label10 = label(Frame6, QStringLiteral("Label10"), QStringLiteral("Density:"), 120, 615, 1320);
+  cmbDensityUnits = combo(Frame6, QStringLiteral("cmbDensityUnits"), 1470, 615, 1065);
+  Label11 = label(Frame6, QStringLiteral("Label11"), QStringLiteral("Dyn viscosity:"), 120, 960, 1320);
+  cmbDynViscosityUnits = combo(Frame6, QStringLiteral("cmbDynViscosityUnits"), 1470, 960, 1065);
+  Label13 = label(Frame6, QStringLiteral("Label13"), QStringLiteral("Kin viscosity:"), 120, 960, 1320);
+  cmbKinViscosityUnits = combo(Frame6, QStringLiteral("cmbKinViscosityUnits"), 1470, 960, 1065);
   Label13->hide();
   cmbKinViscosityUnits->hide();
 

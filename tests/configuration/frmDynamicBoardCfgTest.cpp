@@ -129,6 +129,19 @@ TEST_F(DynamicBoardCfgTest, EveryControlIsThereByNameWithItsCaption) {
   EXPECT_EQ(cfg.lblAOUTUnits->text(), "(Units: \?\?\?)");
 }
 
+TEST_F(DynamicBoardCfgTest, SystemUnitsCaptionsEndBeforeTheirLists) {
+  frmDynamicBoardCfg& cfg = Cfg();
+  const std::pair<QLabel*, QWidget*> rows[] = {{cfg.Label3, cfg.cmbTemperatureUnits},
+                                               {cfg.Label10, cfg.cmbDensityUnits},
+                                               {cfg.Label11, cfg.cmbDynViscosityUnits},
+                                               {cfg.Label13, cfg.cmbKinViscosityUnits}};
+  for (const auto& [caption, list] : rows) {
+    const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text().trimmed());
+    EXPECT_LT(end, list->x()) << caption->text().toStdString();
+    EXPECT_TRUE(cfg.Frame6->rect().contains(list->geometry())) << caption->text().toStdString();
+  }
+}
+
 TEST_F(DynamicBoardCfgTest, LoadReadsInOrderAndFillsTheWindow) {
   Open();
   // The direct reads, with the reads of the handlers the selections raise.
