@@ -223,8 +223,9 @@ bool Read::SpecialFunction() {
     const QVariant value = Get(reg);
     FrmSpecFN& w = Window<FrmSpecFN>();
     w.TxtFNparam[static_cast<size_t>(i)]->setText(NumberText(value, kFactorFormat));
-    if (reg == kWaterDensityRegister)
-      if (const std::optional<QString> water = PlainText(value)) w.TxtDensWater->setText(*water);
+    // The density of water as plain text, in the decimal symbol of the
+    // settings like every other box of the window.
+    if (reg == kWaterDensityRegister && PlainText(value)) w.TxtDensWater->setText(StandardNumberText(value));
     if (!Bar()) return false;
   }
   Window<FrmSpecFN>().TxtDensA->setText(NumberText(Get(kProductADensityRegister), kFactorFormat));

@@ -22,6 +22,7 @@
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
 #include "platform/ClickableLabel.h"
+#include "platform/Profile.h"
 #include "platform/forms/OptionGroup.h"
 #include "tests/app/GuardFixture.h"
 
@@ -149,6 +150,21 @@ TEST_F(BoardConfigurationReadTest, LegacyUnitIsReadWithReadsOnlyIntoEveryWindow)
   EXPECT_TRUE(api.BtnMetric->isChecked());
   EXPECT_FALSE(api.txtUserTemp->isEnabled());
   EXPECT_EQ(api.txtRefTemp2->text(), "20");
+}
+
+TEST_F(BoardConfigurationReadTest, SpecialFunctionNumbersShowTheDecimalSymbolOfTheSettings) {
+  Connect({.unitType = kUnitLegacy});
+  SetFloat(178, 998.2f);
+  for (const char* symbol : {",", "."}) {
+    Profile::WriteWinIni("intl", "sDecimal", symbol);
+    Window<FrmSpecFN>().TxtDensWater->clear();
+    ReadAgain();
+    const QString whole = QStringLiteral("998") + QLatin1String(symbol);
+    FrmSpecFN& specFN = Window<FrmSpecFN>();
+    EXPECT_TRUE(specFN.TxtFNparam[3]->text().startsWith(whole)) << specFN.TxtFNparam[3]->text().toStdString();
+    EXPECT_EQ(specFN.TxtDensWater->text(), whole + QStringLiteral("2"));
+  }
+  Profile::WriteWinIni("intl", "sDecimal", ".");
 }
 
 TEST_F(BoardConfigurationReadTest, VeltrixUnitWithOneOutputMakes31Steps) {
