@@ -13,6 +13,7 @@
 #include "live/FrmDiagnostics.h"
 #include "live/DiagnosticsSession.h"
 #include "platform/Help.h"
+#include "platform/forms/Placement.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class FirstShowingCentre : public QObject {
     if (watched == window_ && event->type() == QEvent::Show) {
       const FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
       if (main && main->isVisible()) {
-        window_->move(main->frameGeometry().center() - window_->rect().center());
+        CentreOver(window_, main);
         window_->removeEventFilter(this);
         deleteLater();
       }

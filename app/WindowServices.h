@@ -38,7 +38,7 @@ void CentreFormOverMain(QWidget* window);
 
 // A window designed to start centred on its owner, the main window: the
 // first time it shows while the main window is on screen it opens centred on
-// the main window; later it stays where the user put it.
+// the main window, inside the screen; later it stays where the user put it.
 void CentreOnMainAtFirstShowing(QWidget* window);
 
 bool GetEngineerStatus();

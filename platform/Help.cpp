@@ -1,13 +1,13 @@
 #include "platform/Help.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include "platform/forms/Placement.h"
 
 namespace Help {
 namespace {
@@ -16,8 +16,6 @@ QPointer<QTextBrowser>& viewer() {
   static QPointer<QTextBrowser> v;
   return v;
 }
-
-void placeOver(QWidget* viewer, QWidget* owner);
 
 class ViewerBackend : public Backend {
  public:
@@ -44,7 +42,7 @@ class ViewerBackend : public Backend {
       v->setOpenExternalLinks(true);
       v->setWindowTitle(QStringLiteral("Varnel Help"));
       v->resize(640, 520);
-      placeOver(v, owner);
+      CentreOver(v, owner);  // kept on the owner's screen
       viewer() = v;
     }
     const QString page = PageFor(helpFile);
@@ -59,22 +57,6 @@ class ViewerBackend : public Backend {
     return found;
   }
 };
-
-// Centred over the owner's window and kept on the owner's screen.
-void placeOver(QWidget* viewer, QWidget* owner) {
-  if (!owner) return;
-  const QWidget* window = owner->window();
-  QRect r(QPoint(0, 0), viewer->size());
-  r.moveCenter(window->frameGeometry().center());
-  if (const QScreen* screen = window->screen()) {
-    const QRect area = screen->availableGeometry();
-    r.moveRight(std::min(r.right(), area.right()));
-    r.moveBottom(std::min(r.bottom(), area.bottom()));
-    r.moveLeft(std::max(r.left(), area.left()));
-    r.moveTop(std::max(r.top(), area.top()));
-  }
-  viewer->move(r.topLeft());
-}
 
 Backend* realBackend() {
   static ViewerBackend real;

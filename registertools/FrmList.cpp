@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
+#include "platform/forms/Placement.h"
 #include "platform/forms/TextColour.h"
 #include "registertools/DumpOutputList.h"
 #include "registertools/FrmDumpLoad.h"
@@ -155,10 +156,10 @@ bool FrmList::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// Centred on its owner when it first shows; later it stays where the user put it.
+// Centred on its owner, on screen, when it first shows; later it stays where the user put it.
 void FrmList::showEvent(QShowEvent* event) {
   const QWidget* owner = parentWidget();
-  if (!placed_ && owner) move(owner->frameGeometry().center() - rect().center());
+  if (!placed_ && owner) CentreOver(this, owner);
   placed_ = true;
   QWidget::showEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "base/Windows.h"
@@ -103,6 +104,19 @@ TEST_F(FrmListTest, RegistersAreAddedByTheirTextAndRangeChecked) {
   list().TxtRegister->clear();
   QTest::keyClicks(list().TxtRegister, "1a-2");
   EXPECT_EQ(list().TxtRegister->text(), "12") << "digits only";
+}
+
+TEST_F(FrmListTest, OpensOverItsOwnerInsideTheScreen) {
+  QWidget owner;
+  owner.setGeometry(0, 0, 441, 273);  // at the screen's edge, narrower than the list
+  owner.show();
+  list().setParent(&owner, list().windowFlags());
+  list().show();
+  ASSERT_NE(list().screen(), nullptr);
+  EXPECT_TRUE(list().screen()->availableGeometry().contains(list().frameGeometry()));
+  EXPECT_TRUE(list().frameGeometry().intersects(owner.frameGeometry()));
+  list().hide();
+  list().setParent(nullptr, list().windowFlags());
 }
 
 TEST_F(FrmListTest, OKKeepsTheListAndACloseDiscardsIt) {
