@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kSideBarWidth = 375;
 constexpr int kLegendLeft = 480;
-constexpr int kValueLeft = 2760;
-constexpr int kValueWidth = 2880;
+constexpr int kValueLeft = 2880;  // clear of the widest legend, "HART assembly number:"
+constexpr int kValueWidth = 2760;
 constexpr int kTop = 150;
 constexpr int kRowHeight = 255;
 constexpr int kTallRowHeight = 450;

@@ -189,4 +189,21 @@ TEST_F(TransducerDetailsTest, EveryUnitTypeDescriptionFitsItsLabel) {
   }
 }
 
+TEST_F(TransducerDetailsTest, EveryLegendEndsBeforeItsValue) {
+  FrmDetails& window = Window<FrmDetails>();
+  const std::pair<QLabel*, QLabel*> rows[] = {
+      {window.Label1, window.LblSlave},       {window.Label2, window.LblSerial},
+      {window.Label3, window.LblType},        {window.lblFullPartNumLegend, window.lblFullPartNum},
+      {window.Label4, window.LblFirstCal},    {window.Label5, window.LblLastCal},
+      {window.Label7, window.LblSoftVer},     {window.Label8, window.LblSoftwareType},
+      {window.Label6, window.LblHardwareType}, {window.LblHARTAddressLegend, window.LblHARTAddress},
+      {window.LblHARTAssemblyLegend, window.LblHARTAssembly}};
+  for (const auto& [legend, value] : rows) {
+    // At least a blank between them, as the legends that end in one have.
+    const QFontMetrics metrics = legend->fontMetrics();
+    const int end = legend->x() + metrics.horizontalAdvance(legend->text().trimmed() + QLatin1Char(' '));
+    EXPECT_LE(end, value->x()) << legend->text().toStdString();
+  }
+}
+
 }  // namespace
