@@ -20,6 +20,7 @@
 #include "controls/sidebar/SideBarHost.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 
 using Verification::Fix;
@@ -42,13 +43,6 @@ void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   QPalette p = w->palette();
   p.setColor(role, colour);
   w->setPalette(p);
-}
-
-QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& where) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(where);
-  return label;
 }
 
 // Each reading appears as soon as it is read.

@@ -28,17 +28,12 @@
 #include "platform/PaintNow.h"
 #include "platform/SerialPorts.h"
 #include "platform/com/ControlHost.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/TextColour.h"
 
 namespace {
 
 const QString kNoConnection = QStringLiteral("(No connection)");
-
-QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  return label;
-}
 
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text) {
   auto* button = new QPushButton(text, parent);

@@ -22,6 +22,7 @@
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Dialogs.h"
+#include "platform/forms/DesignedForm.h"
 
 namespace {
 
@@ -39,12 +40,6 @@ class UpperCaseLetters : public QValidator {
     return Acceptable;
   }
 };
-
-QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  return label;
-}
 
 QRadioButton* NamedOption(QWidget* parent, const char* name, const QString& text) {
   auto* button = new QRadioButton(text, parent);

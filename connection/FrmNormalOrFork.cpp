@@ -18,17 +18,12 @@
 #include "device/ConnectionSequence.h"
 #include "device/UnitTypes.h"
 #include "platform/Dialogs.h"
+#include "platform/forms/DesignedForm.h"
 
 namespace {
 
 // Marks the legacy unit's rows: it has no unit type code and no fallback marker.
 constexpr int32_t kNotWritten = INT32_MIN;
-
-QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  return label;
-}
 
 void SetSimulated(int16_t reg, int32_t value) {
   if (value != kNotWritten) gDatabase().SetSimValueDirect(reg, QVariant::fromValue<int32_t>(value));

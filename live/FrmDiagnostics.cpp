@@ -22,6 +22,7 @@
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
 
@@ -47,13 +48,6 @@ const QColor kValueColour(255, 0, 0);
 const QColor kLiveColour(0, 0, 255);
 const QColor kLampOn(255, 0, 0);
 const QColor kLampOff(255, 255, 255);
-
-QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setGeometry(geometry);
-  return label;
-}
 
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
   auto* button = new QPushButton(text, parent);

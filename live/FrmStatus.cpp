@@ -21,6 +21,7 @@
 #include "live/FrmDiagnostics.h"
 #include "live/StatusBitTable.h"
 #include "platform/Twips.h"
+#include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
 
 using namespace DiagnosticsRegisters;
@@ -49,13 +50,6 @@ constexpr int kPictureSize = 480;
 
 const QColor kLampRed(255, 0, 0);
 const QColor kLampWhite(255, 255, 255);
-
-QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(geometry);
-  return label;
-}
 
 QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption, const QColor& colour, bool bold,
                  QRect geometry) {

@@ -6,6 +6,8 @@
 
 #include "platform/Twips.h"
 
+class QLabel;
+
 // The design's typeface, DejaVu Sans, at a size in points.
 QFont DesignedFont(double points = 8.25, bool bold = false);
 
@@ -22,6 +24,11 @@ W* Named(W* w, const QString& name) {
   w->setObjectName(name);
   return w;
 }
+
+// A label with its text, named; the second also put at `geometry` (pixels,
+// relative to its parent).
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text);
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
 
 // Names a control and puts it where the design has it (twips, relative to
 // its parent).
