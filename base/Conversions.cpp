@@ -1,5 +1,6 @@
 #include "base/Conversions.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -7,6 +8,12 @@
 #include "base/VbNumber.h"
 #include "platform/Auxlib.h"
 #include "platform/Profile.h"
+
+bool FitsSingle(double value) {
+  // Half a unit in the last place of FLT_MAX (2^104) above it rounds to infinity.
+  static const double kLimit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+  return std::isfinite(value) && std::fabs(value) < kLimit;
+}
 
 QChar GetDecimalSymbol() {
   const QString value = Profile::GetWinIni("intl", "sDecimal", ".");

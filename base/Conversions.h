@@ -25,6 +25,11 @@ QString SwapDecimalSeparators(const QString& text);
 // A thousands separator never passes; the empty text is not numeric.
 bool IsLocalNumeric(const QString& text);
 
+// True when the number rounds to a finite single-precision value: the
+// shortest text of the largest float (3.4028235E+38) reads back a little
+// above FLT_MAX and still rounds to it.
+bool FitsSingle(double value);
+
 // Display text of a value by format code: d = code mod 10 decimals; codes 0 to
 // 9 fixed-point, 10 to 19 fixed-point switching to E notation for magnitudes
 // above 1000 or below 0.001, 20 and above signed E notation with exactly d

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/VbNumber.h"
 #include "device/BitPattern.h"
@@ -65,7 +66,7 @@ bool StoreValueInBuffer(const QVariant& value, const RegisterLocation& loc, QVar
   switch (loc.DisplayType) {
     case kDisplayFloat: {
       const std::optional<double> number = ToDouble(value);
-      if (!number || !std::isfinite(*number) || std::fabs(*number) > FLT_MAX) return false;
+      if (!number || !FitsSingle(*number)) return false;
       DatabaseComms::FloatToBufferValue(static_cast<float>(*number), buffer, 0);
       return true;
     }

@@ -62,7 +62,7 @@ QString NonFiniteText(double value) {
 // The plain text of a number: up to `significant` digits without trailing
 // zeros, the locale's decimal symbol, and an exponent form ("1.5E+07",
 // "1E-05") for magnitudes too large or too small to show plainly.
-QString PlainText(double value, int significant) {
+QString PlainText(double value, int significant, int exponentFrom) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   if (value == 0) return QStringLiteral("0");
   Significant s = SignificantDigits(std::fabs(value), significant);
@@ -70,7 +70,7 @@ QString PlainText(double value, int significant) {
   const QString sign = value < 0 ? QStringLiteral("-") : QString();
   const QString digits = QString::fromLatin1(s.digits.data(), static_cast<qsizetype>(s.digits.size()));
   const int e = s.exponent;
-  if (e < -4 || e >= significant) {
+  if (e < -4 || e >= exponentFrom) {
     QString mantissa = digits.left(1);
     if (digits.size() > 1) mantissa += Symbol() + digits.mid(1);
     const QString exponent = QString::number(std::abs(e)).rightJustified(2, u'0');
@@ -81,14 +81,36 @@ QString PlainText(double value, int significant) {
   return sign + digits.left(e + 1) + Symbol() + digits.mid(e + 1);
 }
 
+// The fewest significant digits, 7 to 9, whose text reads back (as a double
+// narrowed to single precision, the way a typed or loaded number is written)
+// to the very same value: 7 digits alone lose up to five units in the last
+// place of some values, 9 never do.
+int RoundTripDigits(float value) {
+  constexpr int kMostDigits = 9;
+  for (int significant = 7; significant < kMostDigits; ++significant) {
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                       std::chars_format::scientific, significant - 1);
+    double back = 0;
+    std::from_chars(buffer, written.ptr, back);
+    if (static_cast<float>(back) == value) return significant;
+  }
+  return kMostDigits;
+}
+
 // The platform's plain conversion of a dynamic value to text.
 QString VariantText(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return QString();
   switch (value.metaType().id()) {
     case QMetaType::QString: return value.toString();
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Float: return PlainText(static_cast<double>(value.toFloat()), 7);
-    case QMetaType::Double: return PlainText(value.toDouble(), 15);
+    case QMetaType::Float: {
+      const float f = value.toFloat();
+      if (f == 0 && std::signbit(f)) return QStringLiteral("-0");  // reads back as the same image
+      // The exponent form starts where it does for 7 digits, whatever the digits shown.
+      return PlainText(static_cast<double>(f), std::isfinite(f) ? RoundTripDigits(f) : 7, 7);
+    }
+    case QMetaType::Double: return PlainText(value.toDouble(), 15, 15);
     default: break;
   }
   if (IsIntegerType(value))
@@ -364,7 +386,7 @@ bool CTextManager::IsValidDataFormat(int16_t iModbusReg, const QString& strValue
       // formed and fit a single-precision register.
       if (!TextIsNumeric(strValue, false) || !IsLocalNumeric(strValue)) return false;
       const double value = Auxlib::IntlVal(strValue);
-      return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+      return FitsSingle(value);
     }
     case kDisplayDecimal:
       return TextIsNumeric(strValue, true) && FitsInt32(strValue);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <random>
 
 #include "base/Conversions.h"
+#include "base/VbNumber.h"
 #include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
@@ -111,8 +116,9 @@ TEST_F(TextFormattingTest, FloatsByFormatCode) {
       {1, 1e30, "1E", "1.0E+30"},
       {1, 12.5, "", "12.5"},
       {1, QVariant(998.2f), "", "998.2"},
-      {1, QVariant(1.0f / 3.0f), "", "0.3333333"},
-      {1, QVariant(12345678.0f), "", "1.234568E+07"},
+      {1, QVariant(1.0f / 3.0f), "", "0.33333334"},  // 0.3333333 reads back one unit lower
+      {1, QVariant(12345678.0f), "", "1.2345678E+07"},
+      {1, QVariant(12345680.0f), "", "1.234568E+07"},
       {1, QVariant(0.0001f), "", "0.0001"},
       {1, QVariant(0.00001f), "", "1E-05"},
       {1, QVariant(-1.5e-9f), "", "-1.5E-09"},
@@ -127,6 +133,50 @@ TEST_F(TextFormattingTest, FloatsByFormatCode) {
   for (const FormatCase& c : cases)
     EXPECT_EQ(tm().FormatValue(c.reg, c.value, c.format), c.expected)
         << c.value.toString().toStdString() << " " << c.format;
+}
+
+// A float's plain text carries the fewest digits, 7 to 9, that read back to
+// the same single-precision value.
+TEST_F(TextFormattingTest, FloatTextsReadBackBitForBit) {
+  const struct {
+    uint32_t image;
+    const char* text;
+  } cases[] = {
+      {0x3C2737AD, "0.010206145"},  // 7 digits read back as 3C2737B2
+      {0x3C2737B2, "0.01020615"},
+      {0x412DBABB, "10.8580885"},  // 9 digits
+      {0xC2CE6F44, "-103.217316"},
+      {0x47E1A38B, "115527.086"},
+      {0x3DF7B5A2, "0.120951906"},
+      {0x00000001, "1.401298E-45"},  // the smallest subnormal
+      {0x80000000, "-0"},
+      {0x7F7FFFFF, "3.4028235E+38"},
+  };
+  for (const auto& c : cases) {
+    float value = 0;
+    std::memcpy(&value, &c.image, sizeof value);
+    EXPECT_EQ(tm().FormatValue(1, QVariant(value), ""), c.text) << std::hex << c.image;
+  }
+
+  // Every text reads back (as the register load reads it) to its image, in
+  // either decimal symbol.
+  std::mt19937 random(36);
+  for (const char* symbol : {".", ","}) {
+    SetDecimal(symbol);
+    for (int i = 0; i < 20000; ++i) {
+      const uint32_t image = random();
+      float value = 0;
+      std::memcpy(&value, &image, sizeof value);
+      if (!std::isfinite(value)) continue;
+      const QString text = tm().FormatValue(1, QVariant(value), "");
+      const std::optional<double> back = ToDouble(tm().InterpretValue(1, text));
+      ASSERT_TRUE(back.has_value()) << text.toStdString();
+      const auto readBack = static_cast<float>(*back);
+      uint32_t backImage = 0;
+      std::memcpy(&backImage, &readBack, sizeof backImage);
+      ASSERT_EQ(backImage, image) << text.toStdString();
+    }
+  }
 }
 
 TEST_F(TextFormattingTest, FloatsUseTheLocaleDecimalSymbol) {
