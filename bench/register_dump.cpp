@@ -48,6 +48,7 @@ class HeadlessDumpWindow : public DumpDriverWindow {
   void DumpConfigurationSummary(const DumpProgress& progress) override {
     ::DumpConfigurationSummary(progress, {QStringLiteral("1"), QStringLiteral("123456")});
   }
+  void SetWritingText(const QString&) override {}
 };
 
 bool Connect(int16_t port, const QString& device) {

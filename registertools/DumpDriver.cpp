@@ -6,6 +6,7 @@
 
 #include "base/Globals.h"
 #include "base/Services.h"
+#include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
@@ -51,14 +52,21 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     return;
   }
 
+  Guarded([&] { window.EndDiagnostics(); });
+
   QString strDate;
   Guarded([&] { strDate = QLocale().toString(Clock::Now().date(), QLocale::ShortFormat); });
-  Guarded([&] { window.SetDumping(true); });
+  Guarded([&] {
+    window.SetDumping(true);
+    window.SetWritingText(QString());
+  });
   gAbortableOperation = true;
   gModbusErrorCount = 0;
 
   const DumpProgress progress{[&window] { window.UpdateProgress(1); }, [] { return gDumpLoadCancelled; }};
-  bool bTrailer = true;
+  // Empty for a whole dump; else how it stopped, written in place of the
+  // trailer and shown in the window, so a part of a dump never passes for all of it.
+  QString strCutShort;
   if (!window.FullOutput()) {
     QStringList entries;
     Guarded([&] { entries = window.OutputList(); });
@@ -72,14 +80,18 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
       text.AddRawRegDumpInfoHeading();
     });
     gAbortRequested = false;
-    for (const QString& strEntry : entries) {
-      if (gAbortRequested) break;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+      if (gAbortRequested) {
+        strCutShort = RegisterDumpAborted(QStringLiteral("before \"%1\"").arg(entries[i]));
+        break;
+      }
       Guarded([&] {
         text.AddFormattedTextToRegDump("", true);
-        DumpEntry(strEntry, progress);
+        DumpEntry(entries[i], progress);
       });
       if (gDumpLoadCancelled) {
-        bTrailer = false;
+        if (i + 1 < entries.size())
+          strCutShort = RegisterDumpAborted(QStringLiteral("before \"%1\"").arg(entries[i + 1]));
         break;
       }
     }
@@ -90,12 +102,27 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     });
     Guarded([&] { text.AddFormattedRegDumpMainHeading(true, strDate); });
     Guarded([&] { window.DumpConfigurationSummary(progress); });
-    Guarded([&] { DumpAllRegisters(progress); });
+    // One step per register number: the count tells where a stop left the raw part.
+    int registersDone = 0;
+    const DumpProgress rawProgress{[&] {
+                                     ++registersDone;
+                                     window.UpdateProgress(1);
+                                   },
+                                   progress.Cancelled};
+    Guarded([&] { DumpAllRegisters(rawProgress); });
+    if (registersDone < CDatabase::kRegisterCount) {
+      const QString where = QStringLiteral("at register ") + QString::number(registersDone);
+      strCutShort = gDumpLoadCancelled ? RegisterDumpAborted(where) : RegisterDumpFailed(where);
+    }
   }
-  if (bTrailer) Guarded([&] { text.AddRawTextToRegDump(kRegisterDumpTrailer, true); });
+  if (strCutShort.isEmpty())
+    Guarded([&] { text.AddRawTextToRegDump(kRegisterDumpTrailer, true); });
+  else
+    Guarded([&] { text.AddRawTextToRegDump(RegisterDumpCutShortLine(strCutShort), true); });
 
   gAbortableOperation = false;
   Guarded([&] { window.SetDumping(false); });
+  Guarded([&] { window.SetWritingText(strCutShort); });
 
   bool bWritten = false;
   Guarded([&] { bWritten = text.CloseRegDumpFile(); });

@@ -30,6 +30,13 @@ class DumpDriverWindow {
   virtual void UpdateProgress(int16_t step) = 0;
   // The formatted configuration summary of the full output.
   virtual void DumpConfigurationSummary(const DumpProgress& progress) = 0;
+  // Ends a running diagnostics before the unit is read: meanwhile they hold
+  // its output averaging (register 9) at 0 and may set fix bits (register
+  // 22), and a dump records the unit's own settings.
+  virtual void EndDiagnostics() {}
+  // The red status text above the progress bar: empty while a dump runs and
+  // after a whole one; how a dump stopped early.
+  virtual void SetWritingText(const QString& text) = 0;
 };
 
 // The progress steps of a full output: 13 of the summary, 512 of the registers.

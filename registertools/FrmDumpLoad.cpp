@@ -16,7 +16,10 @@
 #include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
+#include "calibration/FrmVerify.h"
 #include "controls/sidebar/SideBarHost.h"
+#include "live/DiagnosticsSession.h"
+#include "live/FrmDiagnostics.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
@@ -248,6 +251,14 @@ void FrmDumpLoad::UpdateProgress(int16_t step) {
 
 void FrmDumpLoad::DumpConfigurationSummary(const DumpProgress& progress) {
   ::DumpConfigurationSummary(progress, {LblSlave->text(), LblSerial->text()});
+}
+
+void FrmDumpLoad::EndDiagnostics() {
+  // The same end as the diagnostics window's OK: the windows opened from it
+  // close, and the unit gets its averaging back and its fixes released.
+  if (DiagnosticsSession::Running() || gDiagnosticsLiveActive || WindowVisible<FrmDiagnostics>() ||
+      WindowVisible<FrmVerify>())
+    Window<FrmDiagnostics>().StopDiagnosticsLiveDisplay();
 }
 
 void FrmDumpLoad::SetOkCaption(const QString& caption) { BtnOK->setText(caption); }

@@ -46,6 +46,7 @@ class FrmDumpLoad : public QWidget, public DumpDriverWindow, public RegisterLoad
   void SetDumping(bool dumping) override;
   void UpdateProgress(int16_t step) override;
   void DumpConfigurationSummary(const DumpProgress& progress) override;
+  void EndDiagnostics() override;
 
   // RegisterLoadWindow
   void SetOkCaption(const QString& caption) override;

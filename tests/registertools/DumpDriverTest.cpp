@@ -1,6 +1,7 @@
 #include "registertools/DumpDriver.h"
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "registertools/DumpFixture.h"
@@ -24,6 +25,7 @@ class FakeDumpWindow : public DumpDriverWindow {
     ++steps;
     if (steps == abortAtStep) gDumpLoadCancelled = gAbortRequested = true;
     if (steps == stopRequestAtStep) gAbortRequested = true;
+    if (steps == throwAtStep) throw std::runtime_error("step failed");
   }
   void DumpConfigurationSummary(const DumpProgress& progress) override {
     ++summaries;
@@ -32,6 +34,8 @@ class FakeDumpWindow : public DumpDriverWindow {
     if (summaryThrows) throw std::runtime_error("summary failed");
     progress.Step();
   }
+  void SetWritingText(const QString& text) override { writing << text; }
+  void EndDiagnostics() override { diagnosticsEndedBeforeFirstStep = steps == 0 && summaries == 0; }
 
   bool notepad = false;
   bool full = false;
@@ -41,9 +45,12 @@ class FakeDumpWindow : public DumpDriverWindow {
   int steps = 0;
   int abortAtStep = -1;
   int stopRequestAtStep = -1;
+  int throwAtStep = -1;
   int summaries = 0;
   bool summaryThrows = false;
   std::function<void()> onSummary;
+  QStringList writing;
+  std::optional<bool> diagnosticsEndedBeforeFirstStep;
 };
 
 class DumpDriverTest : public DumpFixture {
@@ -119,22 +126,44 @@ TEST_F(DumpDriverTest, SpecialListEntriesWriteTheirSeparatorAndBlock) {
   }
 }
 
-TEST_F(DumpDriverTest, AbortInSpecialListEndsAfterTheEntryWithoutTrailer) {
-  window.entries = {"K factors", "V factors", "Register 7"};
-  window.abortAtStep = 1;
-  const QList<QByteArray> lines = Dump();
-  EXPECT_FALSE(HasTrailer(lines));
-  EXPECT_EQ(window.steps, 1);
-  EXPECT_EQ(window.states, (QList<bool>{true, false}));
-  EXPECT_TRUE(gAbortRequested);
-}
-
-TEST_F(DumpDriverTest, StopRequestEndsSpecialListBeforeNextEntryWithTrailer) {
-  window.entries = {"K factors", "V factors"};
-  window.stopRequestAtStep = 1;
-  const QList<QByteArray> lines = Dump();
-  EXPECT_TRUE(HasTrailer(lines));
-  EXPECT_EQ(window.steps, 1);
+// A dump cut short ends with a line that says so in place of the trailer
+// (then the closing row), and the window shows it.
+TEST_F(DumpDriverTest, ADumpCutShortSaysWhereInItsLastLineAndInTheWindow) {
+  const struct {
+    const char* name;
+    bool full;
+    QStringList entries;
+    int abortAtStep, stopRequestAtStep, throwAtStep;
+    const char* last;  // the last line before the closing row
+  } cases[] = {
+      {"ABORT in a list", false, {"K factors", "V factors", "Register 7"}, 1, -1, -1,
+       "! Register dump ABORTED before \"V factors\"."},
+      {"stop request in a list", false, {"K factors", "V factors"}, -1, 1, -1,
+       "! Register dump ABORTED before \"V factors\"."},
+      {"ABORT in the last entry", false, {"V factors", "K factors"}, 2, -1, -1, kTrailer},
+      {"ABORT in the registers", true, {}, 67, -1, -1, "! Register dump ABORTED at register 66."},
+      {"ABORT at the last register", true, {}, 513, -1, -1, kTrailer},
+      {"failure in the registers", true, {}, -1, -1, 31, "! Register dump FAILED at register 30."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gDumpLoadCancelled = gAbortRequested = false;
+    window.full = c.full;
+    window.entries = c.entries;
+    window.steps = 0;
+    window.abortAtStep = c.abortAtStep;
+    window.stopRequestAtStep = c.stopRequestAtStep;
+    window.throwAtStep = c.throwAtStep;
+    window.writing.clear();
+    const QList<QByteArray> lines = Dump();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.value(lines.size() - 2), c.last);
+    EXPECT_EQ(lines.last(), QByteArray()) << "the closing row";
+    const QString shown = c.last == QByteArray(kTrailer) ? QString() : QString(c.last).mid(2);
+    EXPECT_EQ(window.writing, (QStringList{QString(), shown}));
+    EXPECT_EQ(window.states, (QList<bool>{true, false}));
+    window.states.clear();
+  }
 }
 
 TEST_F(DumpDriverTest, FullOutputWritesSummaryAndRegistersAndLeavesStopRequest) {
@@ -151,13 +180,12 @@ TEST_F(DumpDriverTest, FullOutputWritesSummaryAndRegistersAndLeavesStopRequest) 
   }
 }
 
-TEST_F(DumpDriverTest, AbortInFullOutputStillWritesTrailer) {
+TEST_F(DumpDriverTest, DiagnosticsEndBeforeTheUnitIsReadAndOnlyForAnOpenFile) {
+  Dump(Path("missing/dump.txt"));
+  EXPECT_FALSE(window.diagnosticsEndedBeforeFirstStep.has_value());
   window.full = true;
-  window.abortAtStep = 20;
-  const QList<QByteArray> lines = Dump();
-  EXPECT_TRUE(HasTrailer(lines));
-  EXPECT_EQ(window.steps, 20);
-  EXPECT_EQ(window.states, (QList<bool>{true, false}));
+  Dump();
+  EXPECT_EQ(window.diagnosticsEndedBeforeFirstStep, true);
 }
 
 TEST_F(DumpDriverTest, FailingSummaryIsFollowedByTheRegisters) {

@@ -45,6 +45,7 @@ class RecordingDumpWindow : public DumpDriverWindow {
   }
   void UpdateProgress(int16_t) override {}
   void DumpConfigurationSummary(const DumpProgress&) override {}
+  void SetWritingText(const QString&) override {}
   bool inProgressWhileDumping = false;
 };
 

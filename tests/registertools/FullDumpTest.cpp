@@ -17,6 +17,7 @@ class SummaryWindow : public DumpDriverWindow {
   void DumpConfigurationSummary(const DumpProgress& progress) override {
     ::DumpConfigurationSummary(progress, {QStringLiteral("1"), QStringLiteral("123456")});
   }
+  void SetWritingText(const QString&) override {}
   bool notepad = false;
   int steps = 0;
 };
