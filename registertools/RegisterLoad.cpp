@@ -5,6 +5,7 @@
 
 #include "app/FrmError.h"
 #include "base/BoardResetWait.h"
+#include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/WaitSeconds.h"
@@ -17,6 +18,8 @@
 #include "platform/Dialogs.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpFileReader.h"
+#include "registertools/LoadValueCheck.h"
+#include "registertools/RegisterLoadReport.h"
 #include "registertools/RegisterFollowUps.h"
 
 namespace {
@@ -26,7 +29,16 @@ constexpr int32_t kBank0WritableBit = 0x1000000;
 constexpr int32_t kBank1WritableBit = 0x2000000;
 constexpr std::array<int16_t, 6> kFirstPass{3, 4, 5, 8, 26, 421};
 constexpr float kIgnoredPauseSeconds = 0.2F;
-constexpr int kMaxHexDigits = 8;
+// A line or value quoted in the load's messages is cut to this length.
+constexpr int kQuotedLength = 40;
+
+QString Quoted(const QString& text) {
+  return QStringLiteral("\"") + (text.size() > kQuotedLength ? text.left(kQuotedLength - 3) + QStringLiteral("...") : text) +
+         QStringLiteral("\"");
+}
+
+// The decimal symbol of the other regional numbering system.
+bool IsOtherDecimalSymbol(QChar c) { return (c == u',' || c == u'.') && c != GetDecimalSymbol(); }
 
 enum class LineOutcome { Next, Abort };
 
@@ -39,8 +51,7 @@ class Load {
   void ReadProtection();
   bool IsProtected(int16_t reg) const;
   LineOutcome CheckLine(const DumpRegisterLine& line);
-  LineOutcome FormatError(const QString& strLine);
-  bool HexTooLong(int16_t reg, const QString& valueText) const;
+  bool SetValue(int16_t reg);
   void Write(int16_t reg);
   void FollowUp(int16_t reg, bool written);
   void WriteSoftwareType();
@@ -55,6 +66,7 @@ class Load {
   bool bank1Protected_ = false;
   bool decimalAsked_ = false;
   bool decimalConvert_ = false;
+  RegisterLoadReport report_;
 };
 
 void Load::ReadProtection() {
@@ -70,44 +82,36 @@ bool Load::IsProtected(int16_t reg) const {
   return (reg >= 64 && reg <= 127 && bank0Protected_) || (reg >= 192 && reg <= 255 && bank1Protected_);
 }
 
-LineOutcome Load::FormatError(const QString& strLine) {
-  const QString text = QStringLiteral("Unable to set register. Line is not of the correct format\r"
-                                      "(Reg. No. - Optional Description = Value).\r"
-                                      " ----------------                                    ------------\r") +
-                       strLine + QStringLiteral("\r\n(Click CANCEL to abort load)");
-  return Dialogs::MsgBox(text, Msg::OKCancel | Msg::Exclamation, QStringLiteral("Format Error")) == Msg::Cancel
-             ? LineOutcome::Abort
-             : LineOutcome::Next;
-}
-
-// "&H" with more than 8 digits holds no 32-bit value: a format error rather
-// than a number read as 0.
-bool Load::HexTooLong(int16_t reg, const QString& valueText) const {
-  const uint8_t type = gDatabase().GetDisplayType(reg);
-  if (type != kDisplayDecimal && type != kDisplayHex && type != kDisplayBits) return false;
-  if (!valueText.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) return false;
-  int digits = 0;
-  for (qsizetype i = 2; i < valueText.size() && QStringLiteral("0123456789ABCDEFabcdef").contains(valueText[i]); ++i)
-    ++digits;
-  return digits > kMaxHexDigits;
-}
-
 LineOutcome Load::CheckLine(const DumpRegisterLine& line) {
   using Status = DumpRegisterLine::Status;
-  if (line.status == Status::NoNumber) return FormatError(line.text);
+  // A line that is not loaded is noted for the one question before the
+  // first write and the message at the end, never a box of its own.
+  if (line.status == Status::NoNumber) {
+    report_.Refuse(line.lineNumber, -1,
+                   Quoted(line.text) + QStringLiteral(" is not of the form Reg. No. - Optional Description = Value"));
+    return LineOutcome::Next;
+  }
   if (line.status == Status::OutOfRange) {
-    Dialogs::MsgBox(QStringLiteral("Unable to set register. Register number must be from 0 to 511."),
-                    Msg::Exclamation, QStringLiteral("Range Error"));
+    report_.Refuse(line.lineNumber, -1, QStringLiteral("the register number is above 511"));
     return LineOutcome::Next;
   }
   CDatabase& db = gDatabase();
   if (!db.IsSupportedRegister(line.reg)) return LineOutcome::Next;
-  if (line.status == Status::NoEquals) return FormatError(line.text);
-  if (line.status == Status::ReadException) return LineOutcome::Next;
+  if (line.status == Status::NoEquals) {
+    report_.Refuse(line.lineNumber, line.reg, QStringLiteral("no \"=\" and value"));
+    return LineOutcome::Next;
+  }
+  if (line.status == Status::ReadException) {
+    report_.ReadException(line.reg);
+    return LineOutcome::Next;
+  }
 
   QString valueText = line.valueText;
   QChar unexpected;
-  if (db.GetDisplayType(line.reg) == kDisplayFloat && !CTextManager::IsExpectedDecimalSymbol(valueText, unexpected)) {
+  // Only the other decimal symbol is a question of notation; any other
+  // character makes the text no number at all.
+  if (db.GetDisplayType(line.reg) == kDisplayFloat && !CTextManager::IsExpectedDecimalSymbol(valueText, unexpected) &&
+      IsOtherDecimalSymbol(unexpected)) {
     if (!decimalAsked_) {
       decimalAsked_ = true;
       const int answer = Dialogs::MsgBox(
@@ -120,21 +124,35 @@ LineOutcome Load::CheckLine(const DumpRegisterLine& line) {
       if (answer == Msg::Cancel) return LineOutcome::Abort;
       decimalConvert_ = answer == Msg::Yes;
     }
-    if (decimalConvert_) valueText = CTextManager::ConvertNumberingSystem(valueText, unexpected);
+    valueText = decimalConvert_ ? CTextManager::ConvertNumberingSystem(valueText, unexpected)
+                                : valueText.left(valueText.indexOf(unexpected));  // read up to the symbol
   }
 
-  const QVariant value = HexTooLong(line.reg, valueText) ? QVariant() : gTextManager().InterpretValue(line.reg, valueText);
-  if (value.isNull()) return FormatError(line.text);
-  if (!pending_[line.reg].isNull())
-    Dialogs::MsgBox(QStringLiteral("Register number duplicated (") + QString::number(line.reg) + QStringLiteral(")."),
-                    Msg::Exclamation, QStringLiteral("WARNING!"));
+  const std::optional<QString> refusal = ValueTextRefusal(line.reg, valueText);
+  const QVariant value = refusal ? QVariant() : gTextManager().InterpretValue(line.reg, valueText);
+  if (value.isNull()) {
+    report_.Refuse(line.lineNumber, line.reg,
+                   Quoted(line.valueText) + QStringLiteral(" is not ") +
+                       refusal.value_or(QStringLiteral("a value of this register")));
+    return LineOutcome::Next;
+  }
+  if (!pending_[line.reg].isNull()) report_.Duplicate(line.reg);
   pending_[line.reg] = value;
   return LineOutcome::Next;
 }
 
+// A write the unit did not take is named at the end; one the database
+// refuses by rule (a read-only or inapplicable register) is not.
+bool Load::SetValue(int16_t reg) {
+  CDatabase& db = gDatabase();
+  const bool written = db.SetValue(reg, pending_[reg]);
+  if (!written && db.IsSupportedRegister(reg) && !db.IsReadOnlyRegister(reg)) report_.WriteFailed(reg);
+  return written;
+}
+
 void Load::Write(int16_t reg) {
   window_.SetWritingText(QStringLiteral("Writing register ") + QString::number(reg));
-  FollowUp(reg, gDatabase().SetValue(reg, pending_[reg]));
+  FollowUp(reg, SetValue(reg));
 }
 
 void Load::FollowUp(int16_t reg, bool written) {
@@ -155,7 +173,7 @@ void Load::FollowUp(int16_t reg, bool written) {
 
 void Load::WriteSoftwareType() {
   window_.SetWritingText(QStringLiteral("Writing register ") + QString::number(kSoftwareTypeRegister));
-  gDatabase().SetValue(kSoftwareTypeRegister, pending_[kSoftwareTypeRegister]);
+  SetValue(kSoftwareTypeRegister);
   gAbortableOperation = false;  // the notice's Abort stays disabled
   Cursor::SetHourglass();
   const double start = Clock::Timer();
@@ -197,6 +215,15 @@ void Load::Run(const QString& strFilespec) {
   while (reader.Next(line)) {
     if (CheckLine(line) == LineOutcome::Abort || gDumpLoadCancelled) return AbortEnd();
   }
+  // A file that is not a whole dump, or lines that will not be loaded: the
+  // user decides once, before anything is written.
+  report_.SetEnding(reader.RawPartEnding(), reader.CutShortText());
+  if (const QString question = report_.Question(); !question.isEmpty()) {
+    Cursor::SetDefault();
+    if (Dialogs::MsgBox(question, Msg::YesNo | Msg::Exclamation, QStringLiteral("WARNING!")) != Msg::Yes)
+      return AbortEnd();
+    Cursor::SetHourglass();
+  }
 
   int16_t count = 0;
   for (const QVariant& value : pending_)
@@ -208,7 +235,7 @@ void Load::Run(const QString& strFilespec) {
   for (int16_t reg : kFirstPass) {
     if (!pending_[reg].isNull()) {
       window_.SetWritingText(QStringLiteral("Writing register ") + QString::number(reg));
-      gDatabase().SetValue(reg, pending_[reg]);
+      SetValue(reg);
       pending_[reg] = QVariant();
       window_.UpdateProgress(1);
     }
@@ -218,7 +245,8 @@ void Load::Run(const QString& strFilespec) {
     if (reg != kSoftwareTypeRegister && !pending_[reg].isNull()) {
       if (IsProtected(reg)) {
         window_.SetWritingText(QStringLiteral("IGNORING register ") + QString::number(reg) +
-                          QStringLiteral(" (write-protected)"));
+                               QStringLiteral(" (write-protected)"));
+        report_.Protected(reg);
         WaitSeconds(kIgnoredPauseSeconds);
       } else {
         Write(reg);
@@ -234,12 +262,8 @@ void Load::Run(const QString& strFilespec) {
 void Load::Complete() {
   Cursor::SetDefault();
   window_.SetOkCaption(QStringLiteral("OK"));
-  if (gModbusErrorCount == 0)
-    Dialogs::MsgBox(QStringLiteral("Register load complete."), Msg::Information, QStringLiteral("Success"));
-  else
-    Dialogs::MsgBox(QStringLiteral("One or more Modbus errors were encountered during this register load. See error "
-                                   "log for details."),
-                    Msg::Information, QStringLiteral("Comms Error"));
+  const RegisterLoadReport::Message message = report_.Completion(gModbusErrorCount);
+  Dialogs::MsgBox(message.text, message.style, message.title);
   CommonEnd();
 }
 

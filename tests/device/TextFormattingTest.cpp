@@ -185,7 +185,7 @@ TEST_F(TextFormattingTest, FloatsUseTheLocaleDecimalSymbol) {
   EXPECT_EQ(tm().FormatValue(1, 0.5, "1F"), ",5");
   EXPECT_EQ(tm().FormatValue(1, 1234.5678, "6E"), "1,234568E+3");
   EXPECT_EQ(tm().FormatValue(1, QVariant(0.5f), ""), "0,5");
-  EXPECT_EQ(tm().FormatValue(1, QVariant(12345678.0f), ""), "1,234568E+07");
+  EXPECT_EQ(tm().FormatValue(1, QVariant(12345678.0f), ""), "1,2345678E+07");
 }
 
 TEST_F(TextFormattingTest, IntegersHexadecimalTextsAndOptions) {

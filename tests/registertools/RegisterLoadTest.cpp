@@ -7,13 +7,17 @@
 #include <QPushButton>
 #include <QLocale>
 #include <algorithm>
+#include <random>
 
+#include "app/ToolWindowCommands.h"
 #include "base/Windows.h"
+#include "live/FrmDiagnostics.h"
 #include "device/CTextManager.h"
 #include "device/StartupTables.h"
 #include "platform/Auxlib.h"
 #include "app/PictureBox.h"
 #include "registertools/DumpDriver.h"
+#include "registertools/DumpTrailer.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/RegisterGroups.h"
 #include "registertools/RegisterLoad.h"
@@ -42,6 +46,7 @@ struct LoadWindow : RegisterLoadWindow {
 };
 
 const char kHeading[] = "                    Raw Register Dump\r\n!                   -----------------\r\n!\r\n";
+const QByteArray kTrailer = kRegisterDumpTrailer + QByteArray("\r\n\r\n");
 
 class RegisterLoadTest : public GuardTest {
  protected:
@@ -62,11 +67,12 @@ class RegisterLoadTest : public GuardTest {
   }
   using GuardTest::Connect;
 
-  QString File(const QByteArray& body, const QByteArray& before = kHeading) {
+  // A dump file: the raw heading, the lines, the trailer.
+  QString File(const QByteArray& body, const QByteArray& before = kHeading, const QByteArray& after = kTrailer) {
     const QString path = QDir(ProgramDir()).filePath("load.txt");
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(before + body);
+    f.write(before + body + after);
     return path;
   }
   void Load(const QString& path) {
@@ -165,32 +171,150 @@ TEST_F(RegisterLoadTest, AnUnreadableStatusIgnoresNothingAndWarnsOfNothing) {
   EXPECT_EQ(Titles(), QStringList{"Success"});
 }
 
-TEST_F(RegisterLoadTest, FormatErrorsCancelAbortsBeforeAnyWriteOKSkipsTheLine) {
+// Lines that will not be loaded are named in one question before the first
+// write (No writes nothing) and again in the one message at the end.
+TEST_F(RegisterLoadTest, MalformedLinesAreNamedOnceBeforeAnyWriteAndAtTheEnd) {
   Connect(kUnitVS31Quellmont);
   const QByteArray body = "9 - x = 2\r\nnot a register line\r\n\t5 - tab = 3\r\n27 - no equals\r\n"
                           "22 - bits = &H123456789\r\n5 - ok = 32\r\n";
-  dialogs.AnswerMessage(Msg::Cancel);
+  const QStringList named = {"line 5: \"not a register line\" is not of the form",
+                             "line 6: \"\t5 - tab = 3\" is not of the form", "line 7, register 27: no \"=\" and value",
+                             "line 8, register 22: \"&H123456789\" is not \"&H\" and 1 to 8 hexadecimal digits"};
+  dialogs.AnswerMessage(Msg::No);
   Load(File(body));
   EXPECT_TRUE(Written().isEmpty());
-  EXPECT_EQ(Titles(), (QStringList{"Format Error", "Information"}));
-  EXPECT_TRUE(dialogs.messages.first().text.contains("\rnot a register line\r\n(Click CANCEL to abort load)"));
+  EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Information"}));
+  EXPECT_EQ(dialogs.LastMessage().text, "Register load ABORTED.");
+  const QString question = dialogs.messages.first().text;
+  EXPECT_TRUE(question.startsWith("4 lines are not loaded:\r")) << question.toStdString();
+  for (const QString& line : named) EXPECT_TRUE(question.contains(line)) << line.toStdString();
+  EXPECT_TRUE(question.endsWith("Nothing has been written to the unit yet. Load the registers that can be loaded?"));
 
   dialogs.messages.clear();
+  dialogs.AnswerMessage(Msg::Yes);
   Load(File(body));
-  EXPECT_EQ(Titles(), (QStringList{"Format Error", "Format Error", "Format Error", "Format Error", "Success"}))
-      << "more than 8 hexadecimal digits is a format error";
   EXPECT_EQ(Written(), (QList<int>{5, 9}));
+  EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
+  const QString end = dialogs.LastMessage().text;
+  EXPECT_TRUE(end.startsWith("Register load finished, but not everything the file should hold was loaded.\r\r"));
+  for (const QString& line : named) EXPECT_TRUE(end.contains(line)) << line.toStdString();
+  EXPECT_EQ(dialogs.LastMessage().style, Msg::Exclamation);
 }
 
-TEST_F(RegisterLoadTest, RangeErrorsGoOnAndDuplicatesKeepTheLaterValue) {
+TEST_F(RegisterLoadTest, RangeErrorsAreNamedAndDuplicatesKeepTheLaterValue) {
   Connect(kUnitVS31Quellmont);
   Load(File("600 - big = 1\r\n000000000000000000000000000009 - x = 1\r\n99999999999999999999 - long = 1\r\n"
             "9 - again = 4\r\n9 - last = 5\r\n62 - unit = <Reg read exception>\r\n10 - v = <REG READ EXCEPTION>\r\n"));
-  EXPECT_EQ(Titles(), (QStringList{"Range Error", "Range Error", "WARNING!", "WARNING!", "Success"}));
-  EXPECT_EQ(dialogs.messages[0].text, "Unable to set register. Register number must be from 0 to 511.");
-  EXPECT_EQ(dialogs.messages[2].text, "Register number duplicated (9).");
+  EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith("2 lines are not loaded:\r    line 4: the register number is above "
+                                                  "511\r    line 6: the register number is above 511\r\r"));
+  const QString end = dialogs.LastMessage().text;
+  EXPECT_TRUE(end.contains("Given more than once, the last value loaded: register 9 (3 times).")) << end.toStdString();
+  EXPECT_TRUE(end.contains("No value in the file (<Reg read exception>): register "));
   EXPECT_EQ(Written(), QList<int>{9});
   EXPECT_EQ(sim.Register(1, 9), 5);
+}
+
+// However many lines are wrong, one question and one message: no box per line.
+TEST_F(RegisterLoadTest, AThousandWrongLinesMakeTwoMessages) {
+  Connect(kUnitVS31Quellmont);
+  QByteArray body;
+  for (int i = 0; i < 2000; ++i) body += "9 - x = " + QByteArray::number(i % 7) + "\r\n";
+  for (int i = 0; i < 500; ++i) body += "600 - big = 1\r\n";
+  Load(File(body));
+  EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
+  EXPECT_TRUE(dialogs.messages[0].text.contains("500 lines are not loaded:"));
+  EXPECT_TRUE(dialogs.messages[0].text.contains("    ... and 488 more (all of them in the error log)"));
+  EXPECT_TRUE(dialogs.LastMessage().text.contains("register 9 (2000 times)"));
+  EXPECT_EQ(Written(), QList<int>{9});
+  EXPECT_EQ(sim.Register(1, 9), 1999 % 7);
+}
+
+// A value text that is not exactly a value of its register's type is never
+// written, whatever a lenient number reader would make of it.
+TEST_F(RegisterLoadTest, AValueTextThatIsNotAValueOfItsRegisterIsNotWritten) {
+  Connect(kUnitVS31Quellmont);
+  CDatabase& db = gDatabase();
+  // The first writable register of each display type on this unit.
+  auto registerOf = [&](uint8_t displayType, int commsRegisters = 1) -> int16_t {
+    for (int16_t r = 0; r < CDatabase::kRegisterCount; ++r)
+      if (r != 30 && r != 47 && r != 48 && r != 49 && db.IsSupportedRegister(r) && !db.IsReadOnlyRegister(r) &&
+          db.GetDisplayType(r) == displayType && CDatabase::RegistersPerValue(db.GetCommsType(r)) == commsRegisters)
+        return r;
+    return -1;
+  };
+  const struct {
+    uint8_t displayType;
+    QStringList bad;
+    QStringList good;
+  } kinds[] = {
+      {kDisplayFloat, {"", "nan", "NaN", "Inf", "0x10", "1 2", "1.5x", "--1", "1e39", "3.5E+38", "."},
+       {"1.5", "-2.5E+03", "3.4028235E+38", "0"}},
+      {kDisplayDecimal, {"", "0x10", "1 2", "1.5", "2147483648", "-2147483649", "nan", "&H", "&H123456789", "+"},
+       {"-7", "&H10", "2147483647"}},
+      {kDisplayHex, {"", "0x10", "&H123456789", "&HXYZ", "4294967296", "1 2", "&H1 2"}, {"&H0000001F", "16"}},
+      {kDisplayBits, {"", "0x10", "&H123456789", "-2147483649", "1 2"}, {"&H0000001F", "-1"}},
+      {kDisplayOption, {"", "abc", "1.5", "0x10"}, {"1"}},
+  };
+  for (const auto& kind : kinds) {
+    const int16_t reg = registerOf(kind.displayType);
+    if (reg < 0 && kind.displayType == kDisplayHex) continue;  // none on this unit: the bit masks take its texts
+    ASSERT_GE(reg, 0) << int(kind.displayType);
+    for (const QString& text : kind.bad) {
+      SCOPED_TRACE(QStringLiteral("register %1 = \"%2\"").arg(reg).arg(text).toStdString());
+      sim.ClearRequests();
+      dialogs.messages.clear();
+      Load(File(QStringLiteral("%1 - x = %2\r\n").arg(reg).arg(text).toLatin1()));
+      EXPECT_TRUE(Written().isEmpty());
+      EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
+      EXPECT_TRUE(dialogs.LastMessage().text.contains(QStringLiteral("line 4, register %1: \"%2\" is not ").arg(reg).arg(text)))
+          << dialogs.LastMessage().text.toStdString();
+    }
+    for (const QString& text : kind.good) {
+      SCOPED_TRACE(QStringLiteral("register %1 = \"%2\"").arg(reg).arg(text).toStdString());
+      sim.ClearRequests();
+      dialogs.messages.clear();
+      Load(File(QStringLiteral("%1 - x = %2\r\n").arg(reg).arg(text).toLatin1()));
+      EXPECT_EQ(Written(), QList<int>{reg});
+      EXPECT_EQ(Titles(), QStringList{"Success"});
+    }
+  }
+}
+
+// A file cut off before its trailer, or a dump that says it was stopped:
+// one question before anything is written.
+TEST_F(RegisterLoadTest, AFileThatIsNotAWholeDumpAsksBeforeWriting) {
+  Connect(kUnitVS31Quellmont);
+  const struct {
+    const char* name;
+    QByteArray after;
+    const char* says;
+  } cases[] = {
+      {"no trailer", "", "The file does not end with the line \"! Register dump generated by Varnel V6.2\""},
+      {"a line after the trailer", "! Register dump generated by Varnel V6.2\r\n5 - t = 33\r\n",
+       "The file does not end with the line"},
+      {"stopped", "! Register dump ABORTED at register 66.\r\n\r\n",
+       "The file holds a dump that stopped before its end (\"Register dump ABORTED at register 66.\")"},
+      {"failed", "                ! Register dump FAILED at register 30.\r\n                \r\n",
+       "(\"Register dump FAILED at register 30.\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    dialogs.AnswerMessage(Msg::No);
+    Load(File("9 - x = 2\r\n", kHeading, c.after));
+    EXPECT_TRUE(Written().isEmpty());
+    EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Information"}));
+    EXPECT_TRUE(dialogs.messages.first().text.contains(c.says)) << dialogs.messages.first().text.toStdString();
+
+    dialogs.messages.clear();
+    dialogs.AnswerMessage(Msg::Yes);
+    Load(File("9 - x = 2\r\n", kHeading, c.after));
+    EXPECT_TRUE(Written().contains(9));
+    EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
+    EXPECT_TRUE(dialogs.LastMessage().text.contains(c.says));
+  }
 }
 
 TEST_F(RegisterLoadTest, LineEndsOfAnyKindLoad) {
@@ -199,7 +323,7 @@ TEST_F(RegisterLoadTest, LineEndsOfAnyKindLoad) {
     sim.ClearRequests();
     QByteArray heading(kHeading);
     heading.replace("\r\n", end);
-    Load(File("9 - x = 2" + end + "5 - t = 33" + end, heading));
+    Load(File("9 - x = 2" + end + "5 - t = 33" + end, heading, "! Register dump generated by Varnel V6.2" + end));
     EXPECT_EQ(Written(), (QList<int>{5, 9}));
   }
 }
@@ -208,6 +332,7 @@ TEST_F(RegisterLoadTest, HeaderOnlyAndMissingRawPart) {
   Connect(kUnitVS31Quellmont);
   Load(File("! comment\r\n\r\n!      bit line\r\n"));
   EXPECT_EQ(Titles(), QStringList{"Success"});
+  EXPECT_EQ(dialogs.LastMessage().text, "Register load complete.");
   dialogs.messages.clear();
   Load(File("9 - x = 2\r\n", "Register Dump\r\n"));
   EXPECT_EQ(dialogs.LastMessage().text,
@@ -268,14 +393,14 @@ void PressAbort() {
 
 TEST_F(RegisterLoadTest, AbortWhileReadingWritesNothing) {
   Connect(kUnitVS31Quellmont);
-  // The duplicate warning is where window events run while the file is read.
+  // The notation question is where window events run while the file is read.
   struct AbortingDialogs : ScriptedDialogs {
     int Message(const MessageRequest& r) override {
-      if (r.title == "WARNING!") PressAbort();
+      if (r.title == "Number Format Query") PressAbort();
       return ScriptedDialogs::Message(r);
     }
   } aborting;
-  Load(File("9 - a = 1\r\n9 - b = 2\r\n5 - c = 33\r\n"));
+  Load(File("9 - a = 1\r\n1 - b = 2,5\r\n5 - c = 33\r\n"));
   EXPECT_TRUE(Written().isEmpty());
   EXPECT_EQ(aborting.LastMessage().text, "Register load ABORTED.");
   EXPECT_FALSE(gAbortRequested);
@@ -407,6 +532,7 @@ TEST_P(RegisterRoundTripTest, AFullDumpLoadedIntoAnotherUnitMakesItsRegistersEqu
   const QString path = QDir(ProgramDir()).filePath("full.txt");
   ASSERT_TRUE(gTextManager().CreateRegDumpFile(path));
   DumpAllRegisters({});
+  gTextManager().AddRawTextToRegDump(kRegisterDumpTrailer, true);
   ASSERT_TRUE(gTextManager().CloseRegDumpFile());
 
   gCommsManager().SetDeviceSlaveAddress(2);
@@ -428,5 +554,140 @@ TEST_P(RegisterRoundTripTest, AFullDumpLoadedIntoAnotherUnitMakesItsRegistersEqu
 
 INSTANTIATE_TEST_SUITE_P(RegisterModes, RegisterRoundTripTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Registers32" : "Registers16"; });
+
+// ---- A dump of one simulated unit, through the dump window, loaded into another
+
+class DumpThenLoadTest : public RegisterLoadTest {
+ protected:
+  void SetUp() override {
+    RegisterLoadTest::SetUp();
+    const InstrumentSim::Identity unit{.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")};
+    AddUnit(1, unit);
+    InstrumentSim::Identity second = unit;
+    second.serialNumber = 999;
+    AddUnit(2, second);
+    Connect(QStringLiteral("1"), QStringLiteral("2"));
+    ASSERT_TRUE(gDeviceIdentified);
+    Comms().hide();
+    sim.SetRegister(1, 30, 2);  // the dump names the second unit, the one it is loaded into
+    sim.SetRegister(1, 256, 0x3000003);
+    sim.SetRegister(2, 256, 0x3000000);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+  }
+  // A full dump of unit 1 with the dump window's Dump button.
+  QString DumpUnit1() {
+    FrmDumpLoad& f = Window<FrmDumpLoad>();
+    f.show();
+    const QString path = QDir(ProgramDir()).filePath("unit1.txt");
+    QFile::remove(path);
+    f.TxtFilename->setText(path);
+    f.BtnDump->click();
+    return path;
+  }
+  void LoadIntoUnit2(const QString& path) {
+    gCommsManager().SetDeviceSlaveAddress(2);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    Load(path);
+  }
+  static QList<QByteArray> FileLines(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    for (QByteArray& line : lines) line = line.trimmed();
+    return lines;
+  }
+  static QByteArray LineOf(const QList<QByteArray>& lines, int reg) {
+    for (const QByteArray& line : lines)
+      if (line.startsWith(QByteArray::number(reg) + " - ")) return line;
+    return {};
+  }
+};
+
+TEST_F(DumpThenLoadTest, ADumpDuringTheDiagnosticsRecordsTheUnitsOwnSettings) {
+  sim.SetRegister(1, 9, 7);
+  sim.SetRegister(2, 9, 3);
+  sim.SetRegister(2, 22, 0x5);
+  picDiagnostics_Click();
+  ASSERT_TRUE(gDiagnosticsLiveActive);
+  ASSERT_EQ(sim.Register(1, 9), 0) << "the diagnostics hold the averaging at 0";
+  sim.SetRegister(1, 22, 0x10);  // a fix of the verification window
+
+  const QString path = DumpUnit1();
+  EXPECT_EQ(sim.Register(1, 9), 7);
+  EXPECT_EQ(sim.Register(1, 22), 0);
+  EXPECT_FALSE(Window<FrmDiagnostics>().isVisible());
+  EXPECT_FALSE(gDiagnosticsLiveActive);
+  const QList<QByteArray> lines = FileLines(path);
+  EXPECT_TRUE(LineOf(lines, 9).contains(" = 7 (")) << LineOf(lines, 9).toStdString();
+  EXPECT_TRUE(LineOf(lines, 22).contains(" = &H00000000 ")) << LineOf(lines, 22).toStdString();
+
+  LoadIntoUnit2(path);
+  EXPECT_EQ(sim.Register(2, 9), 7);
+  EXPECT_EQ(sim.Register(2, 22), 0);
+  EXPECT_EQ(Titles(), QStringList{"Success"}) << dialogs.LastMessage().text.toStdString();
+}
+
+TEST_F(DumpThenLoadTest, SinglePrecisionValuesCrossBitForBit) {
+  CDatabase& db = gDatabase();
+  std::mt19937 random(182);
+  QList<int16_t> floats;
+  for (int16_t r = 0; r < CDatabase::kRegisterCount; ++r) {
+    if (!db.IsSupportedRegister(r) || db.IsReadOnlyRegister(r) || db.GetDisplayType(r) != kDisplayFloat ||
+        CDatabase::RegistersPerValue(db.GetCommsType(r)) != 1)
+      continue;
+    uint32_t image = 0;
+    do image = random();
+    while ((image & 0x7F800000) == 0x7F800000);  // no NaN or infinity: no register takes one
+    sim.SetRegister(1, r, static_cast<int32_t>(image));
+    sim.SetRegister(2, r, static_cast<int32_t>(image ^ 0x5A));
+    floats << r;
+  }
+  ASSERT_GT(floats.size(), 30);
+
+  LoadIntoUnit2(DumpUnit1());
+  EXPECT_EQ(Titles(), QStringList{"Success"}) << dialogs.LastMessage().text.toStdString();
+  for (int16_t r : floats)
+    EXPECT_EQ(uint32_t(sim.Register(2, r)), uint32_t(sim.Register(1, r))) << std::hex << "register " << std::dec << r;
+}
+
+TEST_F(DumpThenLoadTest, AnAbortedDumpSaysSoAndItsLoadAsksBeforeWriting) {
+  FrmDumpLoad& f = Window<FrmDumpLoad>();
+  // ABORT pressed while the raw part reads register 66; taken in at its progress step.
+  int readsOf66 = 0;
+  link.afterSend = [&] {
+    if (sim.Requests().empty()) return;
+    const QByteArray r = sim.Requests().back();
+    if (r.size() >= 4 && uint8_t(r[1]) == 3 && ((uint8_t(r[2]) << 8) | uint8_t(r[3])) == 66 && ++readsOf66 == 1)
+      QMetaObject::invokeMethod(f.BtnOK, "click", Qt::QueuedConnection);
+  };
+  const QString path = DumpUnit1();
+  link.afterSend = nullptr;
+  ASSERT_EQ(readsOf66, 1);
+  const QList<QByteArray> lines = FileLines(path);
+  EXPECT_FALSE(lines.contains("! Register dump generated by Varnel V6.2"));
+  EXPECT_TRUE(lines.contains("! Register dump ABORTED at register 67.")) << lines.join('|').right(300).toStdString();
+  EXPECT_FALSE(LineOf(lines, 66).isEmpty());
+  for (int r = 67; r < 512; ++r) EXPECT_TRUE(LineOf(lines, r).isEmpty()) << r;
+  EXPECT_EQ(f.LblWriting->text(), "Register dump ABORTED at register 67.");
+  EXPECT_EQ(f.BtnOK->text(), "OK");
+  gAbortRequested = false;
+
+  dialogs.AnswerMessage(Msg::No);
+  LoadIntoUnit2(path);
+  EXPECT_TRUE(Written().isEmpty());
+  EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Information"}));
+  EXPECT_TRUE(dialogs.messages.first().text.startsWith(
+      "The file holds a dump that stopped before its end (\"Register dump ABORTED at register 67.\")"));
+
+  dialogs.AnswerMessage(Msg::Yes);
+  LoadIntoUnit2(path);
+  const QList<int> written = Written();
+  EXPECT_TRUE(written.contains(9));
+  EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](int r) { return r < 67; }));
+  EXPECT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
+  EXPECT_TRUE(dialogs.LastMessage().text.contains("Register dump ABORTED at register 67."));
+}
 
 }  // namespace
