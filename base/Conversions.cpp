@@ -124,6 +124,15 @@ QString FormatNumberByCode(const QVariant& value, int16_t code) {
   // A register that was not read shows as zero in the fixed-point codes.
   const bool empty = value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
   if (empty) return code < 20 ? QStringLiteral("0") : QString();
+  if (value.typeId() == QMetaType::Float) {
+    // A single-precision value is the shortest decimal that names it: 998.2f
+    // formats as 998.2, not as 998.200012 with six decimals.
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value.toFloat());
+    double number = 0;
+    std::from_chars(buffer, written.ptr, number);
+    return FormatNumberByCode(number, code);
+  }
   const std::optional<double> number = ToDouble(value);
   return number ? FormatNumberByCode(*number, code) : QString();
 }
