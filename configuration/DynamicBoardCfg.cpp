@@ -271,22 +271,18 @@ bool Logic::BoxKey(Box box, QChar key, const QString& textBefore) {
   return accepted;
 }
 
-bool Logic::BoxCommit(Box box, const QString& text) {
+EntryOutcome Logic::BoxCommit(Box box, const QString& text) {
   const BoxRule rule = RuleOf(box);
-  bool written = false;
-  if (text.isEmpty()) {
-    Dialogs::MsgBox(QStringLiteral("You must supply a value."), Msg::OKOnly | Msg::Exclamation,
-                    QStringLiteral("General Error"));
-  } else if (!IsLocalNumeric(text)) {
-    Dialogs::MsgBox(QStringLiteral("Value must be a valid number."), Msg::OKOnly | Msg::Exclamation,
-                    QStringLiteral("Format Error"));
-  } else {
-    gDatabase().SetValue(rule.reg, QVariant::fromValue(Auxlib::IntlVal(text)));
-    written = true;
-  }
+  const CheckedEntry entry =
+      CheckEntry(text, {QStringLiteral("You must supply a value."), QStringLiteral("Value must be a valid number."),
+                        OutOfRangeMessage(QStringLiteral("Value"))});
+  if (entry.refusal == EntryOutcome::Reverted) return EntryOutcome::Reverted;
+  if (entry.value) gDatabase().SetValue(rule.reg, QVariant::fromValue(*entry.value));
   // Also a refused entry sets the live range: the gauge follows the box.
   SetLiveRange(rule, text);
-  return written;
+  return entry.value ? EntryOutcome::Written : entry.refusal;
 }
+
+void Logic::BoxShown(Box box, const QString& text) { SetLiveRange(RuleOf(box), text); }
 
 }  // namespace DynamicCfg

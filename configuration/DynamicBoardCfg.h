@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "configuration/FloatEntry.h"
+
 namespace DynamicCfg {
 
 // Option group ids are the values the buttons write.
@@ -115,8 +117,11 @@ class Logic {
   // number, whatever the key.
   bool BoxKey(Box box, QChar key, const QString& textBefore);
   // Enter (or a focus loss after an edit): writes the box's number, or shows
-  // why not and returns false (the box then takes the focus back).
-  bool BoxCommit(Box box, const QString& text);
+  // why not.
+  EntryOutcome BoxCommit(Box box, const QString& text);
+  // The box shows the unit's value again after a refused entry: its live
+  // range follows.
+  void BoxShown(Box box, const QString& text);
 
  private:
   void refreshUnitsLabels();

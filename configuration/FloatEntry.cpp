@@ -1,7 +1,9 @@
 #include "configuration/FloatEntry.h"
 
+#include <cmath>
+#include <limits>
+
 #include "base/Conversions.h"
-#include "base/Globals.h"
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 
@@ -11,30 +13,45 @@ QChar FloatEntryKey(QChar key) {
   return {};
 }
 
-FloatEntry AcceptFloatEntry(const QString& text, int16_t formatCode) {
-  FloatEntry entry;
-  if (text.isEmpty()) {
-    Dialogs::MsgBox(QStringLiteral("You must supply a value."), Msg::Exclamation | Msg::OKOnly,
-                    QStringLiteral("General Error"));
-    gEntryHandled = true;
-    return entry;
-  }
-  if (!IsLocalNumeric(text)) {
-    Dialogs::MsgBox(QStringLiteral("Value must be a valid float."), Msg::Exclamation | Msg::OKOnly,
-                    QStringLiteral("Format Error"));
-    gEntryHandled = true;
-    return entry;
-  }
-  entry.accepted = true;
-  entry.text = FormatNumberByCode(Auxlib::IntlVal(text), formatCode);
-  entry.value = Auxlib::IntlVal(entry.text);
-  return entry;
+namespace {
+bool FitsSinglePrecision(double value) {
+  const double size = std::fabs(value);
+  return value == 0 ||
+         (size >= std::numeric_limits<float>::min() && size <= std::numeric_limits<float>::max());
+}
+}  // namespace
+
+EntryCheck CheckEntryText(const QString& text) {
+  if (text.isEmpty()) return EntryCheck::Empty;
+  if (!IsLocalNumeric(text)) return EntryCheck::NotANumber;
+  if (!FitsSinglePrecision(Auxlib::IntlVal(text))) return EntryCheck::OutOfRange;
+  return EntryCheck::Accepted;
 }
 
-bool FocusLossCommits(bool userEdited) {
-  if (gEntryHandled) {
-    gEntryHandled = false;
-    return false;
-  }
-  return userEdited;
+QString OutOfRangeMessage(const QString& subject) {
+  QString low = QStringLiteral("1.2E-38");
+  QString high = QStringLiteral("3.4E+38");
+  low.replace(QLatin1Char('.'), GetDecimalSymbol());
+  high.replace(QLatin1Char('.'), GetDecimalSymbol());
+  return subject + QStringLiteral(" must be 0 or lie between ") + low + QStringLiteral(" and ") + high +
+         QStringLiteral(" in size.");
+}
+
+EntryMessages ValueEntryMessages() {
+  return {QStringLiteral("You must supply a value."), QStringLiteral("Value must be a valid float."),
+          OutOfRangeMessage(QStringLiteral("Value"))};
+}
+
+CheckedEntry CheckEntry(const QString& text, const EntryMessages& messages) {
+  const EntryCheck check = CheckEntryText(text);
+  if (check == EntryCheck::Accepted) return {Auxlib::IntlVal(text), EntryOutcome::Left};
+  if (check == EntryCheck::Empty && messages.empty.isNull()) return {std::nullopt, EntryOutcome::Left};
+  const bool empty = check == EntryCheck::Empty;
+  const QString& message =
+      empty ? messages.empty : check == EntryCheck::NotANumber ? messages.notValid : messages.outOfRange;
+  const QString title = !messages.titled ? QString()
+                        : empty          ? QStringLiteral("General Error")
+                                         : QStringLiteral("Format Error");
+  Dialogs::MsgBox(message, Msg::OKOnly | Msg::Exclamation, title);
+  return {std::nullopt, check == EntryCheck::OutOfRange ? EntryOutcome::Reverted : EntryOutcome::Refused};
 }

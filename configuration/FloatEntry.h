@@ -2,33 +2,55 @@
 #include <QChar>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
-// The floating-point entry boxes of the configuration windows: a value typed
-// into a box is written to the device when the user presses Enter in it, and
-// again when the box loses the focus.
+// The number boxes of the configuration and referral windows: a value typed
+// into a box is written to the device when the user presses Enter in it or
+// leaves it, once, and only when the user changed the box's text (the wiring
+// is in FloatEntryBox.h).
 
 // The key rule: a lower-case e becomes E; digits, "+", "-", ".", ",", "E" and
 // Backspace pass; any other key is swallowed (a null QChar). Both separators
 // pass whatever the locale: the commit decides.
 QChar FloatEntryKey(QChar key);
 
-// The commit of an entry. An empty text is refused with "You must supply a
-// value." ("General Error"), a text that is not a number in the locale's
-// notation with "Value must be a valid float." ("Format Error"); either sets
-// gEntryHandled, and the caller puts the focus back into the box. An accepted
-// entry is re-formatted by `formatCode`, and the value read back from that
-// text is the one to write, so the device gets the value as shown.
-struct FloatEntry {
-  bool accepted = false;
-  QString text;  // the box's new text
-  double value = 0;
-};
-FloatEntry AcceptFloatEntry(const QString& text, int16_t formatCode);
+enum class EntryCheck { Accepted, Empty, NotANumber, OutOfRange };
+// Whether a box's text may be written: not empty, a number in the locale's
+// notation, and one that a single-precision register holds (0, or a size
+// from 1.2E-38 to 3.4E+38).
+EntryCheck CheckEntryText(const QString& text);
 
-// Whether a box's focus loss commits its entry. Right after an entry error
-// (gEntryHandled) it does not and clears the flag; otherwise it commits only
-// what the user edited since code last filled the box.
-bool FocusLossCommits(bool userEdited);
+// What a commit made of a box's entry.
+enum class EntryOutcome {
+  Written,   // the unit took it; the box's text is the unit's value from now on
+  Refused,   // a message said why; the box keeps the text and takes the focus back
+  Reverted,  // a message said why; the box shows the unit's value again
+  Left,      // nothing written and nothing said: an empty box waits for OK
+};
+
+// What a box says when its entry is refused, with the exclamation icon and
+// an OK button: `empty` titled "General Error", the others "Format Error"
+// (both the application's title when `titled` is false). A null `empty`
+// leaves an empty box for OK to ask about.
+struct EntryMessages {
+  QString empty;
+  QString notValid;
+  QString outOfRange;
+  bool titled = true;
+};
+// The out-of-range message of the box whose entry is called `subject`
+// ("Value", "K0", "Temperature").
+QString OutOfRangeMessage(const QString& subject);
+// The messages of the configuration windows' value boxes.
+EntryMessages ValueEntryMessages();
+
+// The check of a completed entry: a refused one shows its message and gives
+// the outcome; an accepted one gives its number (IntlVal of the text).
+struct CheckedEntry {
+  std::optional<double> value;
+  EntryOutcome refusal = EntryOutcome::Left;
+};
+CheckedEntry CheckEntry(const QString& text, const EntryMessages& messages);
 
 // Format codes of the entries: ranges, pressures and alarm settings show at
 // most four decimals, the special function's values at most six.

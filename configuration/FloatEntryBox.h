@@ -2,17 +2,23 @@
 #include <cstdint>
 #include <functional>
 
-class EntryFilter;
+#include "configuration/FloatEntry.h"
+#include "platform/forms/EntryFilter.h"
+
 class QLineEdit;
 
-// Wires a float entry box of a configuration window (FloatEntry.h): the key
-// rule; Enter commits; a focus loss commits only after an entry error has been
-// passed over (gEntryHandled) and only what the user edited. An accepted
-// entry is shown re-formatted by `formatCode`, then `write` gets the value
-// that text holds. After Enter the entry stays marked as the user's, so
-// leaving the box writes it once more; a refused entry keeps the focus.
+// Wires a number box of a configuration or referral window with its key
+// rule. Enter, and a real focus loss, commit the box's text only when the
+// user changed it since code filled the box or its entry was last written:
+// tabbing through a window, or leaving a box as it was filled from the unit,
+// writes nothing, and an entry is written once. After a refusal the box takes
+// the focus back (gEntryHandled is set until the next focus loss), and
+// leaving it with the refused text says nothing more; a reverted entry shows
+// the unit's value again.
 // Returns the box's filter, a child of the box.
-EntryFilter* WireFloatEntryBox(QLineEdit* box, int16_t formatCode, std::function<void(double)> write);
+EntryFilter* WireNumberBox(QLineEdit* box, EntryFilter::KeyPress key, std::function<EntryOutcome()> commit);
 
-// The commit itself (Enter): true when the entry was accepted and written.
-bool CommitFloatEntryBox(QLineEdit* box, int16_t formatCode, const std::function<void(double)>& write);
+// A value box of the configuration windows (float key rule, ValueEntryMessages):
+// an accepted entry is written as typed, then shown formatted by
+// `formatCode` as a read of the unit would show it.
+EntryFilter* WireFloatEntryBox(QLineEdit* box, int16_t formatCode, std::function<void(double)> write);

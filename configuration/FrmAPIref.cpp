@@ -6,14 +6,13 @@
 #include <QRadioButton>
 
 #include "base/Globals.h"
-#include "configuration/FloatEntry.h"
+#include "configuration/FloatEntryBox.h"
 #include "configuration/ReferralEntry.h"
 #include "configuration/ProductReferral.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/com/ControlHost.h"
-#include "platform/forms/EntryFilter.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/TextColour.h"
@@ -112,20 +111,8 @@ void FrmAPIref::build() {
                            {TxtK1, QStringLiteral("K1"), kK1Register},
                            {txtUserTemp, QStringLiteral("User temp"), kReferenceTemperatureRegister},
                            {txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister}};
-  for (const Entry& e : entries) {
-    auto* filter = new EntryFilter(e.box, FloatEntryKey);
-    connect(filter, &EntryFilter::Committed, this, [this, e] { ProcessEntryKey(e.box, e.field, e.reg); });
-    // K0 and K1 commit also when left; the user temperature only on Enter.
-    if (e.box == TxtK0 || e.box == TxtK1)
-      connect(filter, &EntryFilter::FocusLost, this, [this, e] {
-        if (FocusLossCommits(true)) ProcessEntryKey(e.box, e.field, e.reg);
-      });
-  }
-  // The second reference temperature commits every change the user makes; a
-  // text that code puts in (the configuration read) is not written back.
-  connect(txtRefTemp2, &QLineEdit::textEdited, this, [this] {
-    if (FocusLossCommits(true)) ProcessEntryKey(txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister);
-  });
+  for (const Entry& e : entries)
+    WireNumberBox(e.box, FloatEntryKey, [this, e] { return ProcessEntryKey(e.box, e.field, e.reg); });
 
   QWidget* order[] = {CmbProduct, TxtK0, TxtK1, BtnMetric, BtnImperial, BtnOK, btnUserTemp, txtUserTemp, txtRefTemp2};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -188,12 +175,12 @@ void FrmAPIref::BtnImperial_Click() {
 
 void FrmAPIref::btnUserTemp_Click() { ShowUserTemperature(true); }
 
-bool FrmAPIref::ProcessEntryKey(QLineEdit* box, const QString& fieldName, int16_t reg) {
-  const EntryMessages messages{QStringLiteral("You must supply %1.").arg(fieldName),
-                               QStringLiteral("%1 must be a valid float.").arg(fieldName)};
-  if (CommitEntry(box->text(), messages, reg)) return true;
-  box->setFocus();
-  return false;
+EntryOutcome FrmAPIref::ProcessEntryKey(QLineEdit* box, const QString& fieldName, int16_t reg) {
+  EntryMessages messages{QStringLiteral("You must supply %1.").arg(fieldName),
+                         QStringLiteral("%1 must be a valid float.").arg(fieldName), OutOfRangeMessage(fieldName)};
+  // OK puts the default into an empty second reference temperature.
+  if (box == txtRefTemp2) messages.empty = QString();
+  return CommitEntry(box->text(), messages, reg);
 }
 
 void FrmAPIref::BtnOK_Click() {
@@ -214,8 +201,7 @@ void FrmAPIref::BtnOK_Click() {
   if (userTemperature) WriteUserTemperature(txtUserTemp->text());
   if (txtRefTemp2->text().isEmpty()) {
     txtRefTemp2->setText(DefaultSecondReferenceText());
-    if (FocusLossCommits(true))
-      ProcessEntryKey(txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister);
+    ProcessEntryKey(txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister);
   }
   if (Reference->Selected() == OptionGroup::kNone) {
     stayOpen(QStringLiteral("You must select either metric, imperial or user reference values."),

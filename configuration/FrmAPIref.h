@@ -2,6 +2,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "configuration/FloatEntry.h"
+
 namespace com {
 class ControlHost;
 }
@@ -72,7 +74,7 @@ class FrmAPIref : public QWidget {
 
  private:
   void build();
-  // Enter in one of the four number boxes: checks and writes its text.
-  bool ProcessEntryKey(QLineEdit* box, const QString& fieldName, int16_t reg);
+  // The commit of one of the four number boxes: checks and writes its text.
+  EntryOutcome ProcessEntryKey(QLineEdit* box, const QString& fieldName, int16_t reg);
   void ShowUserTemperature(bool enabled);
 };

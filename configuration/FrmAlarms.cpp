@@ -143,8 +143,10 @@ void FrmAlarms::wire() {
 
 void FrmAlarms::UpdateState() {
   const bool legacy = !gIsVeltrix;
-  for (QWidget* w : std::initializer_list<QWidget*>{BtnOutput[1], BtnOutput[2], LblAlarms[2], LblState, CmbState})
+  for (QWidget* w : std::initializer_list<QWidget*>{BtnOutput[1], BtnOutput[2], LblAlarms[2], LblState})
     w->setVisible(legacy);
+  // The untriggered level shows as its label; its list opens from there.
+  CmbState->hide();
   CmbOutVar[3]->Clear();
   if (legacy) gDatabase().FillOptionCombo(CmbOutVar[3], kUserAlarmVariableRegister);
 }
@@ -203,11 +205,12 @@ void FrmAlarms::CmbState_LostFocus() { CloseOptionPair(LblState, CmbState); }
 
 void FrmAlarms::LblOutVar_Click(int Index) { OpenOptionPair(LblOutVar[Index], CmbOutVar[Index]); }
 
-// The choice stays shown in the open combo until it loses the focus.
 void FrmAlarms::CmbOutVar_Click(int Index) {
   if (gSuppressEvents & kSuppressCodeChange) return;
   QCoreApplication::processEvents();
   ChooseUserAlarmVariable(CmbOutVar[Index]->Text());
+  // The label shows the choice at once, as every other option label does.
+  CloseOptionPair(LblOutVar[Index], CmbOutVar[Index]);
 }
 
 void FrmAlarms::CmbOutVar_LostFocus(int Index) { CloseOptionPair(LblOutVar[Index], CmbOutVar[Index]); }

@@ -7,14 +7,13 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "configuration/FloatEntry.h"
+#include "configuration/FloatEntryBox.h"
 #include "configuration/ReferralEntry.h"
 #include "configuration/OutputUnits.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/com/ControlHost.h"
-#include "platform/forms/EntryFilter.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
@@ -103,20 +102,10 @@ void FrmMatRef::build() {
   connect(CmbUnits, &FormComboBox::Click, this, &FrmMatRef::CmbUnits_Click);
   connect(CmbRefTemp, &FormComboBox::Click, this, &FrmMatRef::CmbRefTemp_Click);
   connect(BtnOK, &QPushButton::clicked, this, &FrmMatRef::BtnOK_Click);
-  for (int r = 0; r < kRows; ++r) {
-    auto* filter = new EntryFilter(TxtTemp[static_cast<size_t>(r)], TemperatureEntryKey);
-    connect(filter, &EntryFilter::Committed, this, [this, r] { TxtTemp_Commit(r); });
-    connect(filter, &EntryFilter::FocusLost, this, [this, r] {
-      if (FocusLossCommits(true)) TxtTemp_Commit(r);
-    });
-  }
-  for (int i = 0; i < kDensities; ++i) {
-    auto* filter = new EntryFilter(TxtRefEntry[static_cast<size_t>(i)], DensityEntryKey);
-    connect(filter, &EntryFilter::Committed, this, [this, i] { TxtRefEntry_Commit(i); });
-    connect(filter, &EntryFilter::FocusLost, this, [this, i] {
-      if (FocusLossCommits(true)) TxtRefEntry_Commit(i);
-    });
-  }
+  for (int r = 0; r < kRows; ++r)
+    WireNumberBox(TxtTemp[static_cast<size_t>(r)], TemperatureEntryKey, [this, r] { return TxtTemp_Commit(r); });
+  for (int i = 0; i < kDensities; ++i)
+    WireNumberBox(TxtRefEntry[static_cast<size_t>(i)], DensityEntryKey, [this, i] { return TxtRefEntry_Commit(i); });
 
   std::vector<QWidget*> order{CmbUnits};
   order.insert(order.end(), TxtTemp.begin(), TxtTemp.end());
@@ -161,23 +150,21 @@ void FrmMatRef::CmbRefTemp_Click() {
   WriteReferencePosition(CmbRefTemp->ListIndex());
 }
 
-void FrmMatRef::TxtTemp_Commit(int row) {
-  QLineEdit* box = TxtTemp[static_cast<size_t>(row)];
-  if (!CommitEntry(box->text(),
-                   {QStringLiteral("You must supply a temperature."), QStringLiteral("Temperature must be a valid float.")},
-                   TemperatureRegister(row))) {
-    box->setFocus();
-    return;
-  }
-  RebuildReferenceList();
+EntryOutcome FrmMatRef::TxtTemp_Commit(int row) {
+  const EntryOutcome outcome = CommitEntry(
+      TxtTemp[static_cast<size_t>(row)]->text(),
+      {QStringLiteral("You must supply a temperature."), QStringLiteral("Temperature must be a valid float."),
+       OutOfRangeMessage(QStringLiteral("Temperature"))},
+      TemperatureRegister(row));
+  if (outcome == EntryOutcome::Written) RebuildReferenceList();
+  return outcome;
 }
 
-void FrmMatRef::TxtRefEntry_Commit(int i) {
-  QLineEdit* box = TxtRefEntry[static_cast<size_t>(i)];
-  if (!CommitEntry(box->text(),
-                   {QStringLiteral("You must supply a density."), QStringLiteral("Density must be a valid float.")},
-                   DensityRegister(i)))
-    box->setFocus();
+EntryOutcome FrmMatRef::TxtRefEntry_Commit(int i) {
+  return CommitEntry(TxtRefEntry[static_cast<size_t>(i)]->text(),
+                     {QStringLiteral("You must supply a density."), QStringLiteral("Density must be a valid float."),
+                      OutOfRangeMessage(QStringLiteral("Density"))},
+                     DensityRegister(i));
 }
 
 void FrmMatRef::RebuildReferenceList() {

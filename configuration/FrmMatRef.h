@@ -3,6 +3,7 @@
 #include <array>
 
 #include "configuration/DensityMatrix.h"
+#include "configuration/FloatEntry.h"
 
 namespace com {
 class ControlHost;
@@ -52,7 +53,7 @@ class FrmMatRef : public QWidget {
 
  private:
   void build();
-  void TxtTemp_Commit(int row);
-  void TxtRefEntry_Commit(int box);
+  EntryOutcome TxtTemp_Commit(int row);
+  EntryOutcome TxtRefEntry_Commit(int box);
   void RebuildReferenceList();
 };

@@ -8,7 +8,7 @@
 #include "base/ScopeGuards.h"
 #include "configuration/ConfigForm.h"
 #include "platform/Dialogs.h"
-#include "platform/forms/EntryFilter.h"
+#include "configuration/FloatEntryBox.h"
 #include "platform/forms/FormComboBox.h"
 
 using namespace ConfigForm;
@@ -80,11 +80,8 @@ FrmViscRef::FrmViscRef(QWidget* parent)
     for (const SourceEntry& entry : SourceEntries()) CmbSource->addItem(entry.text, entry.value);
   }
 
-  auto wire = [this](QLineEdit* box, int16_t reg) {
-    auto* filter = new EntryFilter(box);
-    connect(filter, &EntryFilter::Committed, this, [this, reg] { Commit(reg); });
-    connect(filter, &EntryFilter::FocusLost, this, [this, reg] { Commit(reg); });
-  };
+  // The boxes have no key rule of their own: every character reaches them.
+  auto wire = [this](QLineEdit* box, int16_t reg) { WireNumberBox(box, {}, [this, reg] { return Commit(reg); }); };
   wire(TxtRefTemp, kReferralTemperatureRegister);
   for (int i = 0; i < kPoints; ++i) {
     wire(TxtTemp[static_cast<size_t>(i)], TemperatureRegister(i));
@@ -96,11 +93,11 @@ FrmViscRef::FrmViscRef(QWidget* parent)
 
 void FrmViscRef::ReadViscosityReference() { Read(*this); }
 
-void FrmViscRef::UpdateValue(int16_t iRegister, QLineEdit* txtValue) {
-  if (ViscosityReferral::UpdateValue(iRegister, txtValue->text())) return;
+EntryOutcome FrmViscRef::UpdateValue(int16_t iRegister, QLineEdit* txtValue) {
   mReportingError = true;
-  txtValue->setFocus();
+  const EntryOutcome outcome = ViscosityReferral::UpdateValue(iRegister, txtValue->text());
   mReportingError = false;
+  return outcome;
 }
 
 QLineEdit* FrmViscRef::BoxOf(int16_t reg) const {
@@ -112,9 +109,10 @@ QLineEdit* FrmViscRef::BoxOf(int16_t reg) const {
   return nullptr;
 }
 
-void FrmViscRef::Commit(int16_t reg) {
-  if (mReportingError || (gSuppressEvents & kSuppressCodeChange)) return;
-  if (QLineEdit* box = BoxOf(reg)) UpdateValue(reg, box);
+EntryOutcome FrmViscRef::Commit(int16_t reg) {
+  if (mReportingError || (gSuppressEvents & kSuppressCodeChange)) return EntryOutcome::Left;
+  QLineEdit* box = BoxOf(reg);
+  return box ? UpdateValue(reg, box) : EntryOutcome::Left;
 }
 
 void FrmViscRef::CmbSource_Click() {

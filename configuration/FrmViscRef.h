@@ -27,7 +27,7 @@ class FrmViscRef : public QWidget, private ViscosityReferral::View {
   // Reads the referred-viscosity source, temperature and curves.
   void ReadViscosityReference();
   // Writes the box's text to the register when it is a valid number.
-  void UpdateValue(int16_t iRegister, QLineEdit* txtValue);
+  EntryOutcome UpdateValue(int16_t iRegister, QLineEdit* txtValue);
 
   com::ControlHost* barUnitType;  // the unit-type side bar
   QLabel* LblSlave;
@@ -47,7 +47,7 @@ class FrmViscRef : public QWidget, private ViscosityReferral::View {
   void ShowBox(int16_t reg, const QString& text) override;
 
   QLineEdit* BoxOf(int16_t reg) const;
-  void Commit(int16_t reg);
+  EntryOutcome Commit(int16_t reg);
   void CmbSource_Click();
   void BtnOK_Click();
 

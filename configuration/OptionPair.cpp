@@ -1,5 +1,6 @@
 #include "configuration/OptionPair.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -20,9 +21,12 @@ void OpenOptionPair(QLabel* label, FormComboBox* combo) {
   combo->show();
   combo->raise();
   combo->setFocus();
+  // One click on the label opens the list itself.
+  combo->showPopup();
 }
 
 void CloseOptionPair(QLabel* label, FormComboBox* combo) {
+  combo->hidePopup();
   if (combo->ListIndex() != -1) label->setText(combo->Text());
   combo->hide();
   label->show();
@@ -37,12 +41,20 @@ void CommitOptionPair(QLabel* label, FormComboBox* combo, const std::function<vo
   CloseOptionPair(label, combo);
 }
 
-OptionComboWatch::OptionComboWatch(FormComboBox* combo) : QObject(combo) { combo->installEventFilter(this); }
+OptionComboWatch::OptionComboWatch(FormComboBox* combo) : QObject(combo), combo_(combo) {
+  combo->installEventFilter(this);
+  // A list closed without a choice ends the editing as Esc does.
+  connect(combo, &FormComboBox::ListDismissed, this, [this, combo] {
+    if (combo->isVisible()) emit FocusLost();
+  });
+}
 
 bool OptionComboWatch::eventFilter(QObject* /*watched*/, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
-    if (IsRealFocusLoss(static_cast<QFocusEvent*>(event)->reason())) emit FocusLost();
+    // While the list is open the focus is its own; its closing decides.
+    if (IsRealFocusLoss(static_cast<QFocusEvent*>(event)->reason()) && !combo_->view()->isVisible()) emit FocusLost();
   } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    combo_->hidePopup();
     emit Escape();
     return true;
   }

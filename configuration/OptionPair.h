@@ -8,8 +8,9 @@ class QLabel;
 
 // In-place option editing on the configuration windows: a value label shows
 // the option's text, and its option combo lies hidden at the same place.
-// Clicking the label opens the combo (OpenOptionPair); the window's Click
-// handler writes the choice; losing the focus closes it (CloseOptionPair).
+// Clicking the label opens the combo with its list open (OpenOptionPair); the
+// window's Click handler writes the choice; losing the focus, Esc or closing
+// the list without a choice closes it (CloseOptionPair) and writes nothing.
 // The option lookup and write are in OptionEditing.h.
 
 // Opens the pair: selects (with event suppression, so nothing is written)
@@ -27,8 +28,9 @@ void CloseOptionPair(QLabel* label, FormComboBox* combo);
 void CommitOptionPair(QLabel* label, FormComboBox* combo, const std::function<void(const QString&)>& choose);
 
 // Watches an option combo: `FocusLost()` on a real move of the focus (not a
-// message box, another window or the combo's own drop-down list), and
-// `Escape()` for Esc, which the combo does not see.
+// message box, another window or the combo's own drop-down list) and when
+// its open list closes without a choice (Esc in the list, a click outside
+// it); `Escape()` for Esc in the closed combo, which the combo does not see.
 class OptionComboWatch : public QObject {
   Q_OBJECT
  public:
@@ -40,4 +42,7 @@ class OptionComboWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  FormComboBox* combo_;
 };

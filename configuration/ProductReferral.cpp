@@ -81,6 +81,9 @@ std::optional<Finding> OkFinding(const OkForm& form) {
       case EntryCheck::NotANumber:
         return Finding{QStringLiteral("User temp must be a valid float."), QStringLiteral("Format Error"),
                        Finding::Focus::UserTemperature};
+      case EntryCheck::OutOfRange:
+        return Finding{OutOfRangeMessage(QStringLiteral("User temp")), QStringLiteral("Format Error"),
+                       Finding::Focus::UserTemperature};
       case EntryCheck::Accepted: break;
     }
   }

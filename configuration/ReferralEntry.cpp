@@ -1,10 +1,8 @@
 #include "configuration/ReferralEntry.h"
 
 #include "base/Conversions.h"
-#include "base/Globals.h"
+#include "base/Services.h"
 #include "device/CDatabase.h"
-#include "platform/Auxlib.h"
-#include "platform/Dialogs.h"
 
 namespace {
 
@@ -21,23 +19,11 @@ QChar TemperatureEntryKey(QChar key) { return PassIf(key, QLatin1String("-.,"));
 
 QChar DensityEntryKey(QChar key) { return PassIf(key, QLatin1String(".,")); }
 
-EntryCheck CheckEntryText(const QString& text) {
-  if (text.isEmpty()) return EntryCheck::Empty;
-  if (!IsLocalNumeric(text)) return EntryCheck::NotANumber;
-  return EntryCheck::Accepted;
-}
-
-bool CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg) {
-  const EntryCheck check = CheckEntryText(text);
-  if (check != EntryCheck::Accepted) {
-    const bool empty = check == EntryCheck::Empty;
-    Dialogs::MsgBox(empty ? messages.empty : messages.notValid, Msg::OKOnly | Msg::Exclamation,
-                    empty ? QStringLiteral("General Error") : QStringLiteral("Format Error"));
-    gEntryHandled = true;
-    return false;
-  }
-  gDatabase().SetValue(reg, Auxlib::IntlVal(text));
-  return true;
+EntryOutcome CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg) {
+  const CheckedEntry entry = CheckEntry(text, messages);
+  if (!entry.value) return entry.refusal;
+  gDatabase().SetValue(reg, QVariant(*entry.value));
+  return EntryOutcome::Written;
 }
 
 QString EditableNumberText(double value, int significantDigits) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "configuration/FloatEntry.h"
+
 // Key filters for EntryFilter beside FloatEntryKey (FloatEntry.h): the
 // character to insert, or a null QChar to swallow the key. Backspace ('\b')
 // always passes.
@@ -14,23 +16,11 @@ QChar TemperatureEntryKey(QChar key);
 // A density: digits, ".", ",".
 QChar DensityEntryKey(QChar key);
 
-enum class EntryCheck { Accepted, Empty, NotANumber };
-// Whether a box's text may be written: not empty and a number in the
-// locale's notation.
-EntryCheck CheckEntryText(const QString& text);
-
-// What the box says when its text is refused.
-struct EntryMessages {
-  QString empty;     // titled "General Error"
-  QString notValid;  // titled "Format Error"
-};
-
-// Enter in a number box: a refused text shows its message (exclamation icon,
-// OK only), sets gEntryHandled and writes nothing; an accepted one is written
-// to the register as a double (IntlVal of the text), the write's result not
-// examined. True when the text was accepted; the caller gives the focus back
-// to the box after a refusal.
-bool CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg);
+// A completed entry in a referral box: a refused text shows its message
+// (CheckEntry) and writes nothing; an accepted one is written to the
+// register as a double (IntlVal of the text), the write's result not
+// examined, and the box keeps the text as typed.
+EntryOutcome CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg);
 
 // A number as a box shows it for editing: up to `significantDigits`
 // significant digits, no leading blank, no zero before the decimal symbol

@@ -68,13 +68,14 @@ void ChooseSource(std::optional<int32_t> value, View& view) {
   Read(view);
 }
 
-bool UpdateValue(int16_t reg, const QString& text) {
-  if (!IsLocalNumeric(text)) {
-    Dialogs::MsgBox(QStringLiteral("Value must be a valid float."), Msg::Exclamation);
-    return false;
-  }
-  gDatabase().SetValue(reg, QVariant(Auxlib::IntlVal(text)));
-  return true;
+EntryOutcome UpdateValue(int16_t reg, const QString& text) {
+  // An empty box waits for OK, which names what is missing.
+  const EntryMessages messages{QString(), QStringLiteral("Value must be a valid float."),
+                               OutOfRangeMessage(QStringLiteral("Value")), false};
+  const CheckedEntry entry = CheckEntry(text, messages);
+  if (!entry.value) return entry.refusal;
+  gDatabase().SetValue(reg, QVariant(*entry.value));
+  return EntryOutcome::Written;
 }
 
 std::optional<EmptyBox> FirstEmptyBox(const std::function<QString(int16_t)>& textOf) {

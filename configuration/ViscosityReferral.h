@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "configuration/FloatEntry.h"
+
 namespace ViscosityReferral {
 
 constexpr int kPoints = 8;
@@ -50,9 +52,10 @@ void Read(View& view);
 void ChooseSource(std::optional<int32_t> value, View& view);
 
 // A box committed: its text written to the register when it is a number in
-// the locale's notation. Otherwise "Value must be a valid float." and False:
-// nothing is written and the box takes the focus back.
-bool UpdateValue(int16_t reg, const QString& text);
+// the locale's notation that a single-precision register holds. Otherwise
+// "Value must be a valid float." (or the out-of-range message) and nothing
+// is written; an empty box is left for OK.
+EntryOutcome UpdateValue(int16_t reg, const QString& text);
 
 // OK's check: the temperature points, then the viscosity points, then the
 // referral temperature; the first empty box gives its message and takes the

@@ -15,7 +15,7 @@
 #include "platform/Twips.h"
 #include "platform/com/ControlHost.h"
 #include "platform/forms/DesignedForm.h"
-#include "platform/forms/EntryFilter.h"
+#include "configuration/FloatEntryBox.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"
 #include "platform/forms/OptionGroup.h"
@@ -295,16 +295,9 @@ void frmDynamicBoardCfg::buildOutputs() {
 void frmDynamicBoardCfg::wireBox(QLineEdit* box, Box which) {
   const int i = static_cast<int>(which);
   boxes_[i] = box;
-  auto* filter = new EntryFilter(box, [this, box, which](QChar key) {
-    return logic_.BoxKey(which, key, box->text()) ? key : QChar();
-  });
-  filters_[i] = filter;
-  connect(filter, &EntryFilter::Committed, this, [this, box] { ValidateAndUpdate(box, 13); });
-  // A focus loss commits what the user typed; a box as code filled it (or
-  // left it after a failed read) is not written back.
-  connect(filter, &EntryFilter::FocusLost, this, [this, box, filter] {
-    if (filter->UserEdited()) ValidateAndUpdate(box, 13);
-  });
+  filters_[i] = WireNumberBox(
+      box, [this, box, which](QChar key) { return logic_.BoxKey(which, key, box->text()) ? key : QChar(); },
+      [this, box] { return ValidateAndUpdate(box); });
 }
 
 Box frmDynamicBoardCfg::boxOf(const QLineEdit* box) const {
@@ -313,17 +306,11 @@ Box frmDynamicBoardCfg::boxOf(const QLineEdit* box) const {
   return Box::RefDensity;
 }
 
-bool frmDynamicBoardCfg::BoxEdited(const QLineEdit* box) const {
-  for (int i = 0; i < DynamicCfg::kBoxes; ++i)
-    if (boxes_[i] == box) return filters_[i]->UserEdited();
-  return false;
-}
-
-bool frmDynamicBoardCfg::ValidateAndUpdate(QLineEdit* txtControl, int iKeyPress) {
+EntryOutcome frmDynamicBoardCfg::ValidateAndUpdate(QLineEdit* txtControl) {
   const Box which = boxOf(txtControl);
-  if (iKeyPress != 13) return logic_.BoxKey(which, QChar(iKeyPress), txtControl->text());
-  if (!logic_.BoxCommit(which, txtControl->text())) txtControl->setFocus();
-  return false;
+  const EntryOutcome outcome = logic_.BoxCommit(which, txtControl->text());
+  if (outcome == EntryOutcome::Reverted) logic_.BoxShown(which, filters_[static_cast<int>(which)]->AcceptedText());
+  return outcome;
 }
 
 void frmDynamicBoardCfg::LoadCurrentValues() { logic_.LoadCurrentValues(); }

@@ -32,9 +32,8 @@ class frmDynamicBoardCfg : public QWidget, private DynamicCfg::View {
   explicit frmDynamicBoardCfg(QWidget* parent = nullptr);
 
   void LoadCurrentValues();
-  // The key handler of a number box: whether the key is accepted (Enter, 13,
-  // commits the box's text).
-  bool ValidateAndUpdate(QLineEdit* txtControl, int iKeyPress);
+  // The commit of a number box (Enter, or leaving it after an edit).
+  EntryOutcome ValidateAndUpdate(QLineEdit* txtControl);
   void StopDynamicBoardCfgLiveDisplay();
   // Fits the window to the connected unit; reads no value.
   void UpdateState();
@@ -123,8 +122,6 @@ class frmDynamicBoardCfg : public QWidget, private DynamicCfg::View {
   OptionGroup* LineDensitySource;
 
   void btnOK_Click();
-  // Whether the number box was edited by the user since it was last filled.
-  bool BoxEdited(const QLineEdit* box) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

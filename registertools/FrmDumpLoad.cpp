@@ -149,6 +149,8 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   BtnConfigureList->setEnabled(true);  // enabled at start, though the full output is chosen
 
   filenameFilter_ = new EntryFilter(TxtFilename);
+  // A file name is free text: select-all, paste and the other editing keys work.
+  filenameFilter_->LetOtherKeysPass();
   connect(filenameFilter_, &EntryFilter::FocusLost, this, &FrmDumpLoad::TxtFilename_LostFocus);
 
   connect(BtnBrowse, &QPushButton::clicked, this, &FrmDumpLoad::BtnBrowse_Click);

@@ -6,13 +6,19 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+namespace {
+bool IsCharacter(const QString& text) {
+  return text.size() == 1 && text.front().unicode() >= 0x20 && text.front().unicode() != 0x7f;
+}
+}  // namespace
+
 bool IsRealFocusLoss(Qt::FocusReason reason) {
   return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
          reason != Qt::MenuBarFocusReason;
 }
 
 EntryFilter::EntryFilter(QLineEdit* box, KeyPress keyPress)
-    : QObject(box), box_(box), keyPress_(std::move(keyPress)) {
+    : QObject(box), box_(box), keyPress_(std::move(keyPress)), accepted_(box->text()) {
   box_->setContextMenuPolicy(Qt::NoContextMenu);
   box_->setAcceptDrops(false);
   box_->installEventFilter(this);
@@ -20,9 +26,32 @@ EntryFilter::EntryFilter(QLineEdit* box, KeyPress keyPress)
   // emits textChanged alone and ends the edit.
   connect(box_, &QLineEdit::textEdited, this, [this] { edited_ = userChange_ = true; });
   connect(box_, &QLineEdit::textChanged, this, [this] {
-    if (!userChange_) edited_ = false;
+    if (!userChange_) {
+      edited_ = false;
+      accepted_ = box_->text();
+      // A number wider than the box shows its start ("1.00025E+03", not ".00025E+03").
+      box_->setCursorPosition(0);
+    }
     userChange_ = false;
   });
+}
+
+void EntryFilter::LetOtherKeysPass() {
+  freeText_ = true;
+  box_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  box_->setAcceptDrops(true);
+}
+
+bool EntryFilter::Changed() const { return edited_ && box_->text() != accepted_; }
+
+void EntryFilter::Accept() {
+  accepted_ = box_->text();
+  edited_ = false;
+}
+
+void EntryFilter::Revert() {
+  if (box_->text() != accepted_) box_->setText(accepted_);
+  edited_ = false;
 }
 
 bool EntryFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -38,7 +67,7 @@ bool EntryFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease:
       // The X11 selection is pasted by the middle button.
-      return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+      return !freeText_ && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
     case QEvent::FocusOut:
       if (IsRealFocusLoss(static_cast<QFocusEvent*>(event)->reason())) emit FocusLost();
       return false;
@@ -53,6 +82,11 @@ bool EntryFilter::keyEvent(QKeyEvent* key) {
     emit Committed();
     return true;
   }
+  // Select-all and copy put no character into the box; a free-text box takes
+  // every other key that is not a character as well, pasting included.
+  if (key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)) return false;
+  const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  if (freeText_ && (command || !IsCharacter(key->text()))) return false;
   if (key->matches(QKeySequence::Paste)) return true;
   // Tab and Shift+Tab move the focus, as in every other control of the window.
   if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
@@ -63,9 +97,8 @@ bool EntryFilter::keyEvent(QKeyEvent* key) {
   }
   const QString text = key->text();
   if (text.isEmpty()) return false;  // cursor keys, Delete, Home, End, modifiers
-  if (text.size() != 1) return true;
+  if (!IsCharacter(text)) return true;  // control characters
   const QChar c = text.front();
-  if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;  // control characters
   if (!keyPress_) return false;
   const QChar changed = keyPress_(c);
   if (changed.isNull()) return true;

@@ -6,6 +6,8 @@
 // does; an index outside -1 .. ListCount()-1 changes nothing and runs nothing
 // (Qt would clear the selection). -1 clears the selection and runs the
 // handler too. A user's choice runs it once, also for the entry already shown.
+// `ListDismissed()` follows when the open list closes without a choice
+// (Escape, or a click outside it).
 //
 //   auto* cmb = new FormComboBox(form);
 //   cmb->setObjectName("CmbAvg");
@@ -27,4 +29,11 @@ class FormComboBox : public QComboBox {
 
  signals:
   void Click();
+  void ListDismissed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool chosen_ = false;  // a choice was made since the list opened
 };

@@ -2,6 +2,7 @@
 // configuration window, against the simulated instrument.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -43,7 +44,7 @@ TEST_F(BoardCfgEditingTest, OpeningSelectsTheCaptionsEntryAndWritesNothing) {
   EXPECT_TRUE(cfg.CmbAvg->isVisible());
   EXPECT_FALSE(cfg.LblAvg->isVisible());
   EXPECT_EQ(cfg.CmbAvg->ListIndex(), 2);
-  EXPECT_TRUE(cfg.CmbAvg->hasFocus());
+  EXPECT_TRUE(cfg.CmbAvg->view()->isVisible()) << "the list opens with the click";
   EXPECT_TRUE(Writes().empty());
 }
 
@@ -128,10 +129,10 @@ TEST_F(BoardCfgEditingTest, RangeEntriesOverBothDecimalSymbols) {
       {",", "12,5", true, false, "12,5", {12.5f}, nullptr},
       {",", "12.5", true, false, "12.5", {}, "Value must be a valid float."},
       {".", "1e3", false, false, "1E3", {}, nullptr},
-      {".", "0.123456", true, false, "0.1235", {0.1235f}, nullptr},
+      {".", "0.123456", true, false, "0.1235", {0.123456f}, nullptr},  // written as typed, shown as read
       {".", "a 1x", false, false, "1", {}, nullptr},
       {".", "", true, true, "", {}, "You must supply a value."},
-      {".", "12.5", true, true, "12.5", {12.5f, 12.5f}, nullptr},
+      {".", "12.5", true, true, "12.5", {12.5f}, nullptr},
       {".", "12.5", false, true, "12.5", {12.5f}, nullptr},
       {".", nullptr, false, true, "3", {}, nullptr},
   };
@@ -207,10 +208,9 @@ TEST_F(BoardCfgEditingTest, EditsWriteExactlyTheirRegisters) {
   type(cfg.Txt20Val[2], QStringLiteral("120.5"));
   type(cfg.TxtPressure, QStringLiteral("2"));
   choose(cfg.LblAvg, cfg.CmbAvg, QStringLiteral("10 s"));
-  // An entry accepted with Enter is written again when the box is left.
-  const std::vector<Write> expected = {Int(12, 2),          Int(5, 33),          Float(144, -20), Float(144, -20),
-                                       Float(145, 120.5f), Float(145, 120.5f), Float(146, 2),   Float(146, 2),
-                                       Int(9, 4)};
+  // An entry accepted with Enter is not written again when the box is left.
+  const std::vector<Write> expected = {Int(12, 2),         Int(5, 33),   Float(144, -20), Float(145, 120.5f),
+                                       Float(146, 2),      Int(9, 4)};
   EXPECT_EQ(Writes(), expected);
   EXPECT_EQ(cfg.LblOutUnits[2]->Caption(), cfg.CmbOutUnits[2]->List(1));
 }

@@ -11,6 +11,7 @@
 
 #include "base/ScopeGuards.h"
 #include "base/Windows.h"
+#include "configuration/FloatEntry.h"
 #include "configuration/ProductReferral.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
@@ -120,50 +121,78 @@ TEST_F(FrmAPIrefTest, ReferencePresetsWriteTemperatureAndPressure) {
 TEST_F(FrmAPIrefTest, EntryBoxesCheckAndWrite) {
   FrmAPIref& w = Shown();
   w.TxtK0->setText(QStringLiteral("5"));
+  w.TxtK1->setText(QStringLiteral("3"));
   w.CmbProduct->SetListIndex(kUserFactors);
-  w.TxtK1->setFocus();  // leaving K0 writes it
-  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{0, 182}));
+  w.TxtK1->setFocus();  // leaving K0 as code filled it writes nothing
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{0}));
   sim.ClearRequests();
+  w.TxtK1->setFocus();
+  w.TxtK1->selectAll();
+  QTest::keyClick(w.TxtK1, Qt::Key_Backspace);
   Enter(w.TxtK1);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "You must supply K1.");
   EXPECT_EQ(dialogs.LastMessage().title, "General Error");
   EXPECT_TRUE(gEntryHandled);
-  // Leaving after the refusal writes nothing and clears the flag.
+  // Leaving after the refusal writes nothing, says nothing more and clears the flag.
   w.TxtK0->clear();
   Type(w.TxtK0, "1e3x");
   EXPECT_FALSE(gEntryHandled);
   EXPECT_TRUE(WrittenRegisters().empty());
+  EXPECT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(w.TxtK0->text(), "1E3");
   Enter(w.TxtK0);
   EXPECT_EQ(WrittenRegisters(), std::vector<int>{182});
   EXPECT_EQ(Float(182), 1000.0f);
 }
 
-TEST_F(FrmAPIrefTest, EnterThenLeavingWritesTwice) {
+TEST_F(FrmAPIrefTest, EnterThenLeavingWritesOnce) {
   FrmAPIref& w = Shown();
   w.CmbProduct->SetListIndex(kUserFactors);
   sim.ClearRequests();
   Type(w.TxtK0, "12.5");
   Enter(w.TxtK0);
   w.TxtK1->setFocus();
-  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{182, 182}));
+  w.TxtK0->setFocus();
+  w.TxtK1->setFocus();
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{182}));
   EXPECT_EQ(Float(182), 12.5f);
 }
 
-TEST_F(FrmAPIrefTest, SecondReferenceTemperatureCommitsEachKeystroke) {
+// The box commits as the others do; OK asks for an empty one.
+TEST_F(FrmAPIrefTest, SecondReferenceTemperatureCommitsOnEnterAndOnLeaving) {
   FrmAPIref& w = Shown();
-  Type(w.txtRefTemp2, "-");
+  w.CmbProduct->SetListIndex(kCrude);
+  w.Reference->Select(FrmAPIref::kMetric);
+  w.txtRefTemp2->setText(QStringLiteral("20"));
+  sim.ClearRequests();
+  w.txtRefTemp2->setFocus();
+  w.txtRefTemp2->selectAll();
+  QTest::keyClicks(w.txtRefTemp2, QStringLiteral("-"));
+  Enter(w.txtRefTemp2);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "Ref temp 2 must be a valid float.");
   EXPECT_EQ(dialogs.LastMessage().title, "Format Error");
-  EXPECT_TRUE(WrittenRegisters().empty());
-  Type(w.txtRefTemp2, "2");  // skipped: the refusal's flag is used up
-  EXPECT_TRUE(WrittenRegisters().empty());
-  Type(w.txtRefTemp2, "5");
+  dialogs.messages.clear();
+  w.txtRefTemp2->selectAll();
+  QTest::keyClicks(w.txtRefTemp2, QStringLiteral("25.5"));
+  EXPECT_TRUE(WrittenRegisters().empty()) << "typing alone writes nothing";
+  w.BtnMetric->setFocus(Qt::MouseFocusReason);
   EXPECT_EQ(WrittenRegisters(), std::vector<int>{53});
-  EXPECT_EQ(Float(53), -25.0f);
-  EXPECT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(Float(53), 25.5f);
+  // Emptied and left: nothing said, nothing written, until OK puts the default in and writes it.
+  sim.ClearRequests();
+  w.txtRefTemp2->setFocus();
+  w.txtRefTemp2->selectAll();
+  QTest::keyClick(w.txtRefTemp2, Qt::Key_Backspace);
+  w.BtnMetric->setFocus(Qt::MouseFocusReason);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_TRUE(WrittenRegisters().empty());
+  w.BtnOK->click();
+  EXPECT_EQ(w.txtRefTemp2->text(), "20.0");
+  EXPECT_EQ(WrittenRegisters(), std::vector<int>{53});
+  EXPECT_EQ(Float(53), 20.0f);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(FrmAPIrefTest, TextsFromCodeAreNotWrittenBack) {
@@ -192,12 +221,7 @@ TEST_F(FrmAPIrefTest, OkWithAnEmptySecondReferenceTemperatureWrites20InEitherLoc
     EXPECT_TRUE(w.isVisible());
     // A preset shown in this locale passes its own check untouched.
     w.CmbProduct->SetListIndex(kGasolines);
-    w.CmbProduct->SetListIndex(kUserFactors);
-    w.TxtK1->setFocus();
-    sim.ClearRequests();
-    Enter(w.TxtK1);
-    EXPECT_EQ(WrittenRegisters(), std::vector<int>{183});
-    EXPECT_EQ(Float(183), 0.43884f);
+    EXPECT_EQ(CheckEntryText(w.TxtK1->text()), EntryCheck::Accepted);
   }
 }
 

@@ -139,8 +139,6 @@ TEST_F(FrmAlarmsTest, ANewUserAlarmVariableReReadsTheLowAndHighSettings) {
   EXPECT_EQ(gOutputVariableCode[3], 2);
   EXPECT_EQ(w.Txt4Val[3]->text(), "10.5");
   EXPECT_EQ(w.Txt20Val[3]->text(), "95.25");
-  EXPECT_TRUE(w.CmbOutVar[3]->isVisible());  // open until it loses the focus
-  w.Form_Click();
   EXPECT_FALSE(w.CmbOutVar[3]->isVisible());
   EXPECT_EQ(w.LblOutVar[3]->text(), "temperature");
 }

@@ -160,7 +160,8 @@ TEST_F(FrmMatRefTest, ADensityIsWrittenToItsRegister) {
   QTest::keyClick(w.TxtRefEntry[6], Qt::Key_Return);
   EXPECT_EQ(WrittenRegisters(), std::vector<int>{166});
   EXPECT_EQ(Float(166), 998.5f);
-  w.TxtRefEntry[6]->clear();
+  w.TxtRefEntry[6]->selectAll();
+  QTest::keyClick(w.TxtRefEntry[6], Qt::Key_Backspace);
   QTest::keyClick(w.TxtRefEntry[6], Qt::Key_Return);
   EXPECT_EQ(dialogs.LastMessage().text, "You must supply a density.");
   EXPECT_EQ(WrittenRegisters(), std::vector<int>{166});

@@ -122,8 +122,8 @@ TEST_F(FrmSpecFNTest, ParameterDAndTheDensityOfWaterAreOneRegister) {
   Type(w.TxtDensWater, QStringLiteral("1e3"));
   EXPECT_EQ(w.TxtFNparam[3]->text(), "1000");
   EXPECT_EQ(w.TxtDensWater->text(), "1000");
-  // Leaving the box after Enter writes it once more.
-  EXPECT_EQ(Writes(), (std::vector<Write>{Float(178, 998.2f), Float(178, 998.2f), Float(178, 1000)}));
+  // Leaving the box after Enter writes nothing more.
+  EXPECT_EQ(Writes(), (std::vector<Write>{Float(178, 998.2f), Float(178, 1000)}));
 }
 
 TEST_F(FrmSpecFNTest, ATypeTheListLacksOrThatCannotBeReadSelectsAndWritesNothing) {
@@ -160,13 +160,25 @@ TEST_F(FrmSpecFNTest, EditsWriteExactlyTheirRegisters) {
   Choose(w.LblFNunits, w.CmbFNunits, QStringLiteral("none"));
   Type(w.TxtFNparam[0], QStringLiteral("1.5"));
   Type(w.TxtFNparam[1], QStringLiteral("-2"));
-  Type(w.TxtFNparam[2], QStringLiteral("0.0001234"));  // six decimals: no exponent below 1
+  Type(w.TxtFNparam[2], QStringLiteral("0.0001234"));  // shown with six decimals, written as typed
   w.BtnOK->setFocus();
-  const std::vector<Write> expected = {Int(6, 6),      Int(7, 9),       Int(8, 0),
-                                       Float(175, 1.5f), Float(175, 1.5f), Float(176, -2),
-                                       Float(176, -2),   Float(177, 0.000123f), Float(177, 0.000123f)};
+  const std::vector<Write> expected = {Int(6, 6),        Int(7, 9),      Int(8, 0),
+                                       Float(175, 1.5f), Float(176, -2), Float(177, 0.0001234f)};
   EXPECT_EQ(Writes(), expected);
   EXPECT_EQ(w.TxtFNparam[2]->text(), "0.000123");
   w.BtnOK->click();
   EXPECT_FALSE(w.isVisible());
+}
+
+// A number wider than its box shows from its start: 1.00025E+03 does not read as .00025E+03.
+TEST_F(FrmSpecFNTest, ALongNumberShowsItsStart) {
+  FrmSpecFN& w = Open(6);
+  Profile::WriteWinIni("intl", "sDecimal", ".");
+  Type(w.TxtFNparam[3], QStringLiteral("1000.25"));
+  w.BtnOK->setFocus();
+  for (QLineEdit* box : {w.TxtFNparam[3], w.TxtDensWater}) {
+    EXPECT_EQ(box->text(), "1.00025E+03");
+    EXPECT_EQ(box->cursorPosition(), 0);
+  }
+  EXPECT_EQ(Writes(), std::vector<Write>{Float(178, 1000.25f)});
 }

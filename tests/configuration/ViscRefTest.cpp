@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/Windows.h"
+#include "configuration/FloatEntry.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/FrmViscRef.h"
 #include "device/StartupTables.h"
@@ -109,15 +110,18 @@ TEST_F(ViscRefTest, NoSlaveLeavesTheBoxesEmptyWithoutAMessage) {
 
 TEST_F(ViscRefTest, LettersGiveTheFloatMessageAndWriteNothing) {
   FrmViscRef& w = Opened();
-  w.TxtTemp[2]->setFocus();
-  w.TxtTemp[2]->setText("abc");
-  QTest::keyClick(w.TxtTemp[2], Qt::Key_Return);
+  auto retype = [&](const QString& text) {
+    w.TxtTemp[2]->setFocus();
+    w.TxtTemp[2]->selectAll();
+    QTest::keyClicks(w.TxtTemp[2], text);
+    QTest::keyClick(w.TxtTemp[2], Qt::Key_Return);
+  };
+  retype(QStringLiteral("abc"));
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "Value must be a valid float.");
   EXPECT_EQ(dialogs.LastMessage().style, Msg::Exclamation);
   EXPECT_EQ(WritesOf(TemperatureRegister(2)), 0);
-  w.TxtTemp[2]->setText("31.5");
-  QTest::keyClick(w.TxtTemp[2], Qt::Key_Return);
+  retype(QStringLiteral("31.5"));
   EXPECT_EQ(sim.Register(1, TemperatureRegister(2)), FloatBits(31.5F));
 }
 
@@ -125,9 +129,32 @@ TEST_F(ViscRefTest, UntouchedBoxPassesItsOwnCheckWithACommaSymbol) {
   ASSERT_TRUE(Profile::WriteWinIni("intl", "sDecimal", ","));
   FrmViscRef& w = Opened();
   EXPECT_EQ(w.TxtRefTemp->text(), "40,5");
+  EXPECT_EQ(CheckEntryText(w.TxtRefTemp->text()), EntryCheck::Accepted);
+  w.TxtRefTemp->setFocus();
   QTest::keyClick(w.TxtRefTemp, Qt::Key_Return);
+  w.BtnOK->setFocus();
   EXPECT_TRUE(dialogs.messages.isEmpty());
-  EXPECT_EQ(sim.Register(1, kReferralTemperatureRegister), FloatBits(40.5F));
+  EXPECT_EQ(WritesOf(kReferralTemperatureRegister), 0) << "a box as the unit filled it is not written back";
+}
+
+TEST_F(ViscRefTest, AnEmptyBoxWaitsForOk) {
+  FrmViscRef& w = Opened();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.TxtRefTemp->setFocus();
+  w.TxtRefTemp->selectAll();
+  QTest::keyClick(w.TxtRefTemp, Qt::Key_Backspace);
+  for (QLineEdit* elsewhere : {w.TxtTemp[0], w.TxtViscPoint[1]}) {
+    elsewhere->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    w.TxtRefTemp->setFocus(Qt::MouseFocusReason);
+  }
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(WritesOf(kReferralTemperatureRegister), 0);
+  w.BtnOK->click();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "You must enter a referral temperature.");
+  EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(ViscRefTest, OkReportsTheFirstEmptyBoxInOrder) {

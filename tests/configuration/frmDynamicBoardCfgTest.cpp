@@ -328,7 +328,7 @@ TEST_F(DynamicBoardCfgTest, NumberBoxKeysFollowTheDataTypeAndTheLocale) {
   EXPECT_EQ(WritesOf(143), 0);
 }
 
-TEST_F(DynamicBoardCfgTest, EnterThenTabWritesTwice) {
+TEST_F(DynamicBoardCfgTest, EnterThenTabWritesOnce) {
   Open();
   sim.ClearRequests();
   QLineEdit* box = Cfg().txt20mALimit;
@@ -336,7 +336,7 @@ TEST_F(DynamicBoardCfgTest, EnterThenTabWritesTwice) {
   Type(box, "250");
   Enter(box);
   LoseFocus(box);
-  EXPECT_EQ(WritesOf(141), 2);
+  EXPECT_EQ(WritesOf(141), 1);
   EXPECT_FLOAT_EQ(SimFloat(141), 250.0f);
   EXPECT_EQ(gOut20mAValue[3][0], 250.0f);
 }

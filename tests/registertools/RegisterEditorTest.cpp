@@ -243,6 +243,21 @@ TEST_F(RegisterEditorSimTest, WindowWiring) {
   EXPECT_FALSE(w.isVisible());
 }
 
+// Select-all works in every box; the register box still takes digits only.
+TEST_F(RegisterEditorSimTest, SelectAllWorksInEveryBox) {
+  frmRegRW& w = editor();
+  w.show();
+  w.TxtRegister->setText(QStringLiteral("140"));
+  w.TxtSearchReg->setText(QStringLiteral("range"));
+  w.CmbValue->setEditText(QStringLiteral("600"));
+  for (QLineEdit* box : {w.TxtRegister, w.TxtSearchReg, w.CmbValue->lineEdit()}) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), box->text()) << box->objectName().toStdString();
+  }
+  QTest::keyClicks(w.TxtRegister, QStringLiteral("x9"));
+  EXPECT_EQ(w.TxtRegister->text(), "9");
+}
+
 // ---- Requests on the simulated instrument ---------------------------------
 
 class RegisterEditorOnlineTest : public GuardTest {

@@ -90,6 +90,7 @@ TEST(EntryFilterTest, TextSetByCodeEndsTheUserEdit) {
   EXPECT_TRUE(box.filter->UserEdited()) << "a commit is no fill by code";
   box.edit.setText(QStringLiteral("7"));
   EXPECT_FALSE(box.filter->UserEdited());
+  QTest::keyClick(&box.edit, Qt::Key_End);
   QTest::keyClick(&box.edit, Qt::Key_Backspace);
   EXPECT_TRUE(box.filter->UserEdited());
   box.filter->ClearEdited();
@@ -118,4 +119,57 @@ TEST(EntryFilterTest, TabAndShiftTabMoveTheFocusOn) {
   QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(first->hasFocus());
   EXPECT_TRUE(box->text().isEmpty());
+}
+
+TEST(EntryFilterTest, SelectAllAndCopyWorkWhilePasteStaysOut) {
+  Box box;
+  QTest::keyClicks(&box.edit, QStringLiteral("600"));
+  QTest::keyClick(&box.edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(box.edit.selectedText(), QStringLiteral("600"));
+  QTest::keyClick(&box.edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("600"));
+  QTest::keyClicks(&box.edit, QStringLiteral("0.95"));
+  EXPECT_EQ(box.edit.text(), QStringLiteral("0.95")) << "the typing replaces the selection";
+  QTest::keyClick(&box.edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(box.edit.text(), QStringLiteral("0.95"));
+}
+
+TEST(EntryFilterTest, AFreeTextBoxTakesEveryKeyButEnter) {
+  QLineEdit edit;
+  auto* filter = new EntryFilter(&edit);
+  filter->LetOtherKeysPass();
+  QSignalSpy commits(filter, &EntryFilter::Committed);
+  QGuiApplication::clipboard()->setText(QStringLiteral("/tmp/dump"));
+  QTest::keyClicks(&edit, QStringLiteral("old name"));
+  QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClicks(&edit, QStringLiteral(".TXT"));
+  QTest::keyClick(&edit, Qt::Key_Return);
+  EXPECT_EQ(edit.text(), QStringLiteral("/tmp/dump.TXT"));
+  EXPECT_EQ(commits.count(), 1);
+  EXPECT_EQ(edit.contextMenuPolicy(), Qt::DefaultContextMenu);
+}
+
+// What a commit sees: the user's change against the text code put in or the
+// last accepted one.
+TEST(EntryFilterTest, OnlyATextOtherThanTheAcceptedOneCountsAsChanged) {
+  Box box;
+  box.edit.setText(QStringLiteral("1.00025E+03"));  // filled from the unit
+  EXPECT_EQ(box.edit.cursorPosition(), 0) << "a long number shows its start";
+  EXPECT_FALSE(box.filter->Changed());
+  QTest::keyClick(&box.edit, Qt::Key_End);
+  QTest::keyClick(&box.edit, Qt::Key_Backspace);
+  EXPECT_TRUE(box.filter->Changed());
+  QTest::keyClicks(&box.edit, QStringLiteral("3"));
+  EXPECT_FALSE(box.filter->Changed()) << "typed back as it was";
+  QTest::keyClick(&box.edit, Qt::Key_Backspace);
+  QTest::keyClicks(&box.edit, QStringLiteral("4"));
+  EXPECT_TRUE(box.filter->Changed());
+  box.filter->Accept();
+  EXPECT_FALSE(box.filter->Changed());
+  EXPECT_EQ(box.filter->AcceptedText(), QStringLiteral("1.00025E+04"));
+  QTest::keyClicks(&box.edit, QStringLiteral("5"));
+  box.filter->Revert();
+  EXPECT_EQ(box.edit.text(), QStringLiteral("1.00025E+04"));
+  EXPECT_FALSE(box.filter->Changed());
 }
