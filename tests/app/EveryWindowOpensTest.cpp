@@ -20,14 +20,14 @@
 
 namespace {
 
-struct Command {
+struct WindowCommand {
   const char* menuItem;  // the item that must be visible and enabled for the unit
   std::function<void()> run;
 };
 
 // The launcher pictures and the Window and Tools menu items that open a
 // tool window.
-const Command kCommands[] = {
+const WindowCommand kCommands[] = {
     {"MnuBoardCfg", picBoardConfiguration_Click},
     {"MnuAlarms", MnuAlarms_Click},
     {"MnuSpecial", MnuSpecial_Click},
@@ -78,7 +78,7 @@ class EveryWindowOpensTest : public EachUnitTest, public ::testing::WithParamInt
 
   // Runs every reachable command once, closing the windows after each.
   void OpenEveryWindow() {
-    for (const Command& c : kCommands) {
+    for (const WindowCommand& c : kCommands) {
       if (!Reachable(c.menuItem)) continue;
       SCOPED_TRACE(c.menuItem);
       dialogs.messages.clear();

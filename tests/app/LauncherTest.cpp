@@ -36,7 +36,7 @@ class LauncherTest : public IsolatedTest {
   QSignalSpy commands;
 };
 
-struct Entry {
+struct LauncherEntry {
   const char* picture;
   const char* label;
   LauncherCommand command;
@@ -44,7 +44,7 @@ struct Entry {
   QPoint at;
 };
 
-const Entry kEntries[] = {
+const LauncherEntry kEntries[] = {
     {"picCommunications", "LblCommsSetup", LauncherCommand::Communications,
      "Opens a channel and detects attached boards", {256, 8}},
     {"picBoardConfiguration", "LblBoardCfg", LauncherCommand::BoardConfiguration,
@@ -63,7 +63,7 @@ const Entry kEntries[] = {
 
 TEST_F(LauncherTest, LayoutFromTheDesignAndNoExitOnShow) {
   host.show();
-  for (const Entry& e : kEntries) {
+  for (const LauncherEntry& e : kEntries) {
     SCOPED_TRACE(e.picture);
     EXPECT_EQ(Find(e.picture)->geometry(), QRect(e.at, QSize(64, 64)));
     EXPECT_EQ(Find(QString(e.picture) + "Shadow")->pos(), e.at + QPoint(8, 8));
@@ -78,7 +78,7 @@ TEST_F(LauncherTest, LayoutFromTheDesignAndNoExitOnShow) {
 }
 
 TEST_F(LauncherTest, PictureHoverAndBackgroundReset) {
-  for (const Entry& e : kEntries) {
+  for (const LauncherEntry& e : kEntries) {
     SCOPED_TRACE(e.picture);
     MouseEvents::Move(Find(e.picture));
     EXPECT_EQ(LastStatus(), e.hover);
@@ -90,7 +90,7 @@ TEST_F(LauncherTest, PictureHoverAndBackgroundReset) {
 }
 
 TEST_F(LauncherTest, LabelHoverThenOwnPictureThenBackground) {
-  for (const Entry& e : kEntries) {
+  for (const LauncherEntry& e : kEntries) {
     SCOPED_TRACE(e.label);
     MouseEvents::Move(Find(e.label));
     EXPECT_TRUE(Lit(Find(e.label)));
@@ -134,7 +134,7 @@ TEST_F(LauncherTest, PressMovesAndReleaseRestoresExactly) {
 }
 
 TEST_F(LauncherTest, ClicksRunCommandsAndDoubleClickRunsOnce) {
-  for (const Entry& e : kEntries) {
+  for (const LauncherEntry& e : kEntries) {
     SCOPED_TRACE(e.picture);
     commands.clear();
     MouseEvents::Click(Find(e.picture));

@@ -15,7 +15,7 @@ namespace {
 using Field = VerifyReadingsView::Field;
 
 // Records what the refresh shows, with the pointer at each step.
-class RecordingView : public VerifyReadingsView {
+class RecordingReadingsView : public VerifyReadingsView {
  public:
   void ShowUpdating(bool updating) override {
     updates.push_back({updating, Cursor::IsHourglass()});
@@ -53,7 +53,7 @@ class VerifyReadingsTest : public IsolatedTest {
 
   FakeClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 100};
   FakeUnit unit;
-  RecordingView view;
+  RecordingReadingsView view;
 };
 
 TEST_F(VerifyReadingsTest, EmptyMaskPausesAndRestoresTheNotice) {

@@ -24,9 +24,9 @@ struct Event {
   double time = 0;
 };
 
-class RecordingView : public TransferView {
+class RecordingTransferView : public TransferView {
  public:
-  explicit RecordingView(std::vector<Event>& events) : events_(events) {}
+  explicit RecordingTransferView(std::vector<Event>& events) : events_(events) {}
   void ShowCopy(int16_t reg, const QString& text) override { events_.push_back({Event::Show, reg, text, Clock::Timer()}); }
   void Underline(int16_t reg, bool on) override {
     events_.push_back({on ? Event::On : Event::Off, reg, {}, Clock::Timer()});
@@ -107,7 +107,7 @@ class WorkingCopiesTest : public SimulatedUnitTest {
   FakeUnit unit;
   HeldCopies copies;
   std::vector<Event> events;
-  RecordingView view{events};
+  RecordingTransferView view{events};
 };
 
 TEST_F(WorkingCopiesTest, TagNamesTheRegisterBeforeAnyMark) {

@@ -56,7 +56,7 @@ TEST_F(ProductReferralTest, ReferenceOptionFromTemperatureAndPressure) {
 
 TEST_F(ProductReferralTest, OkChecksInOrder) {
   const struct {
-    OkForm form;
+    ProductReferral::OkForm form;
     const char* message;  // "" for none
     const char* title;
   } cases[] = {
@@ -69,7 +69,7 @@ TEST_F(ProductReferralTest, OkChecksInOrder) {
       {{true, "1", "0", false, "nonsense"}, "", ""},
   };
   for (const auto& c : cases) {
-    const std::optional<Finding> f = OkFinding(c.form);
+    const std::optional<ProductReferral::Finding> f = ProductReferral::OkFinding(c.form);
     EXPECT_EQ(f ? f->message : QString(), QString(c.message));
     EXPECT_EQ(f ? f->title : QString(), QString(c.title));
   }

@@ -42,7 +42,7 @@ class ViscRefTest : public EachUnitTest {
     sim.SetRegister(1, kSourceRegister, 289);
     sim.SetRegister(1, kReferralTemperatureRegister, FloatBits(40.5F));
     for (int i = 0; i < kPoints; ++i) {
-      sim.SetRegister(1, TemperatureRegister(i), FloatBits(20.0F + static_cast<float>(i)));
+      sim.SetRegister(1, ViscosityReferral::TemperatureRegister(i), FloatBits(20.0F + static_cast<float>(i)));
       sim.SetRegister(1, ViscosityRegister(i), FloatBits(0.25F * static_cast<float>(i + 1)));
     }
     FrmViscRef& w = Window<FrmViscRef>();
@@ -120,9 +120,9 @@ TEST_F(ViscRefTest, LettersGiveTheFloatMessageAndWriteNothing) {
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "Value must be a valid float.");
   EXPECT_EQ(dialogs.LastMessage().style, Msg::Exclamation);
-  EXPECT_EQ(WritesOf(TemperatureRegister(2)), 0);
+  EXPECT_EQ(WritesOf(ViscosityReferral::TemperatureRegister(2)), 0);
   retype(QStringLiteral("31.5"));
-  EXPECT_EQ(sim.Register(1, TemperatureRegister(2)), FloatBits(31.5F));
+  EXPECT_EQ(sim.Register(1, ViscosityReferral::TemperatureRegister(2)), FloatBits(31.5F));
 }
 
 TEST_F(ViscRefTest, UntouchedBoxPassesItsOwnCheckWithACommaSymbol) {

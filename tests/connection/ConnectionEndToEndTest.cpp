@@ -86,7 +86,7 @@ TEST_F(ConnectionEndToEndTest, TwoRespondersAreListedAndTheFirstIsIdentified) {
   EXPECT_EQ(gModbusErrorCount, 0);
 }
 
-struct UnitCase {
+struct EndToEndUnit {
   const char* name;
   Identity identity;
   bool registers32;
@@ -98,10 +98,10 @@ struct UnitCase {
   QColor caption;
 };
 
-class ConnectionEndToEndUnitTest : public ConnectionEndToEndTest, public ::testing::WithParamInterface<UnitCase> {};
+class ConnectionEndToEndUnitTest : public ConnectionEndToEndTest, public ::testing::WithParamInterface<EndToEndUnit> {};
 
 // Every unit type once, the four device formats spread over them.
-const UnitCase kUnits[] = {
+const EndToEndUnit kEndToEndUnits[] = {
     {"LegacyWithHart", {-1, "V2.15", 359999, true}, false, false, -1, 215, true, QColor(255, 255, 0), QColor(0, 0, 0)},
     {"TR21Standard", {0, "V1.08", 289999, true}, true, false, 0, 108, false, QColor(0, 0, 111), QColor(255, 255, 255)},
     {"TR21MQ", {1, "V1.09", 289998, false}, false, true, 1, 109, false, QColor(0, 0, 159), QColor(255, 255, 255)},
@@ -112,11 +112,11 @@ const UnitCase kUnits[] = {
     {"FQ11", {6, "V3.01", 259999, true}, true, true, 6, 301, false, QColor(192, 192, 0), QColor(0, 0, 0)},
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryUnitType, ConnectionEndToEndUnitTest, ::testing::ValuesIn(kUnits),
+INSTANTIATE_TEST_SUITE_P(EveryUnitType, ConnectionEndToEndUnitTest, ::testing::ValuesIn(kEndToEndUnits),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ConnectionEndToEndUnitTest, Identified) {
-  const UnitCase& c = GetParam();
+  const EndToEndUnit& c = GetParam();
   sim.AddSlave(7, c.registers32, c.littleEndian);
   sim.SetIdentity(7, c.identity);
   Start();

@@ -14,10 +14,9 @@
 #include "support/QtPrinters.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-constexpr uint8_t kAllUnits = 255;
 
 // The shared register database with a few registers of each kind.
 class DatabaseAccessTest : public IsolatedTest {

@@ -8,10 +8,9 @@
 #include "device/CTextManager.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-constexpr uint8_t kAllUnits = 255;
 
 class DumpWriterTest : public IsolatedTest {
  protected:

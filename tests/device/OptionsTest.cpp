@@ -10,10 +10,9 @@
 #include "device/StartupTables.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-constexpr uint8_t kAllUnits = 255;
 
 class OptionsTest : public IsolatedTest {
  protected:

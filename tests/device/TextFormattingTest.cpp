@@ -15,10 +15,9 @@
 #include "platform/Profile.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace {
-
-constexpr uint8_t kAllUnits = 255;
 
 // Registers of every display type, the user's locale fixed to day/month/year
 // dates and "." as the decimal symbol.

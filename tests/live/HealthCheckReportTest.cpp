@@ -12,15 +12,11 @@
 #include "live/HealthCheckFakes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 using HealthCheck::Label;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -54,9 +50,9 @@ class HealthCheckReportTest : public IsolatedTest {
   void ExpectGolden(const QByteArray& content, const char* golden) {
     WriteAll(dump, content);
     ASSERT_TRUE(PrependHealthCheckReport(dump, view, series));
-    const QByteArray actual = ReadAll(dump);
+    const QByteArray actual = FileBytes(dump);
     const QString goldenPath = QStringLiteral(VARNEL_SOURCE_DIR "/tests/data/healthcheck/") + golden;
-    const QByteArray expected = ReadAll(goldenPath);
+    const QByteArray expected = FileBytes(goldenPath);
     if (actual != expected) WriteAll(QDir::temp().filePath(QLatin1String(golden)), actual);
     EXPECT_EQ(actual, expected) << "actual written to " << QDir::temp().filePath(golden).toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -106,7 +102,7 @@ TEST_F(HealthCheckReportTest, FailureLeavesTheDumpAsItWas) {
   const bool folderWritable = probe.open(QIODevice::WriteOnly);
   if (!folderWritable) {
     EXPECT_FALSE(PrependHealthCheckReport(dump, view, series));
-    EXPECT_EQ(ReadAll(dump), kUndatedDump);
+    EXPECT_EQ(FileBytes(dump), kUndatedDump);
     EXPECT_EQ(dialogs.messages.size(), 2);
   }
   QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

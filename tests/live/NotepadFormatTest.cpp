@@ -8,17 +8,13 @@
 #include "live/NotepadConversion.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 using NotepadFormatTest = IsolatedTest;
 
 QByteArray Blanks(int n) { return QByteArray(n, ' '); }
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& content) {
   QFile f(path);
@@ -56,7 +52,7 @@ TEST_F(NotepadFormatTest, RewriteReplacesTheLogLineByLine) {
   ScriptedDialogs dialogs;
   ConvertLogToNotepadFormat(log);
   EXPECT_TRUE(dialogs.messages.isEmpty());
-  EXPECT_EQ(ReadAll(log), "\r\n\r\nLog time" + Blanks(6) + "Slave 1" + Blanks(7) + "\r\n10:15:02" + Blanks(6) +
+  EXPECT_EQ(FileBytes(log), "\r\n\r\nLog time" + Blanks(6) + "Slave 1" + Blanks(7) + "\r\n10:15:02" + Blanks(6) +
                               "998.1" + Blanks(9) + Blanks(14) + "\r\n");
   EXPECT_EQ(QDir(ProgramDir()).entryList(QDir::Files), QStringList{"LOG1.TXT"}) << "no temporary file left";
 }
@@ -71,7 +67,7 @@ TEST_F(NotepadFormatTest, FailedRewriteLeavesTheLogAndSaysSoOnce) {
   ScriptedDialogs dialogs;
   ConvertLogToNotepadFormat(log);
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(ReadAll(log), "a\tb\r\n");
+  EXPECT_EQ(FileBytes(log), "a\tb\r\n");
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().title, "File Error");
 }
@@ -119,5 +115,5 @@ TEST_F(NotepadFormatTest, FileNameCheck) {
   Write(existing, "x");
   QString same = existing;
   EXPECT_TRUE(CheckLogFileName(same));
-  EXPECT_EQ(ReadAll(existing), "x");
+  EXPECT_EQ(FileBytes(existing), "x");
 }

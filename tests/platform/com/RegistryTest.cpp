@@ -16,6 +16,7 @@
 #include "platform/com/Unknown.h"
 #include "support/FakeClock.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 class RegistryTest : public IsolatedTest {};
 
@@ -59,10 +60,6 @@ TEST_F(RegistryTest, StoresTextsAndNumbersUnderWindowsKeyPaths) {
 }
 
 namespace {
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

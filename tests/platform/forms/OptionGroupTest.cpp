@@ -8,12 +8,12 @@
 
 namespace {
 
-struct Group {
+struct ButtonGroup {
   QWidget form;
   QRadioButton* frequency = new QRadioButton(&form);
   QRadioButton* alarms = new QRadioButton(&form);
   OptionGroup group;
-  Group() {
+  ButtonGroup() {
     group.Add(frequency, 1);
     group.Add(alarms, 0);
   }
@@ -22,14 +22,14 @@ struct Group {
 }  // namespace
 
 TEST(OptionGroupTest, StartsWithNothingSelected) {
-  Group g;
+  ButtonGroup g;
   EXPECT_EQ(g.group.Selected(), OptionGroup::kNone);
   EXPECT_FALSE(g.frequency->isChecked());
   EXPECT_FALSE(g.alarms->isChecked());
 }
 
 TEST(OptionGroupTest, SelectFromCodeRunsTheHandlerEachTime) {
-  Group g;
+  ButtonGroup g;
   QSignalSpy spy(&g.group, &OptionGroup::clicked);
   g.group.Select(1);
   g.group.Select(1);
@@ -40,7 +40,7 @@ TEST(OptionGroupTest, SelectFromCodeRunsTheHandlerEachTime) {
 }
 
 TEST(OptionGroupTest, UserClickRunsTheHandlerOnlyOnAChange) {
-  Group g;
+  ButtonGroup g;
   QSignalSpy spy(&g.group, &OptionGroup::clicked);
   g.alarms->click();
   g.alarms->click();  // the selected button: stays selected, nothing runs
@@ -54,7 +54,7 @@ TEST(OptionGroupTest, UserClickRunsTheHandlerOnlyOnAChange) {
 }
 
 TEST(OptionGroupTest, NoneAndUnknownIdsRunNothing) {
-  Group g;
+  ButtonGroup g;
   g.group.Select(0);
   QSignalSpy spy(&g.group, &OptionGroup::clicked);
   g.group.Select(7);
