@@ -37,6 +37,9 @@ class StartupTest : public IsolatedTest {
   void TearDown() override {
     Auxlib::SetLibraryPath({});
     Dialogs::SetApplicationTitle("Varnel V6.2");
+    // The start installed the real, modal chooser; a later test in the same
+    // process choosing simulation would wait on it.
+    FrmVNLmain::SetSimulatedInstrumentChooser(nullptr);
     IsolatedTest::TearDown();
   }
   QByteArray ErrorLog() const {
