@@ -34,7 +34,8 @@ constexpr int kParamLabelLeft = 2880;
 constexpr int kParamLeft = 3360;
 constexpr int kDensityLabelLeft = 4680;
 constexpr int kDensityLeft = 6960;
-constexpr int kBoxWidth = 1200;
+// As wide as the space between the columns allows: "1.00025E+03" shows whole.
+constexpr int kBoxWidth = 1290;
 
 // The formula's two lines: "d" stands under "x", "d²" under "x²".
 const QString kFormulaTop = QStringLiteral("y = A + Bx + Cx\u00B2");
