@@ -1,10 +1,12 @@
 #include "base/ErrorLog.h"
 
-#include <QFile>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "base/Globals.h"
 #include "platform/Clock.h"
+#include "platform/LogFile.h"
 
 QString ErrorLogTimestamp(double secondsSinceMidnight) {
   // The count is formed in single precision, as the log always has been.
@@ -15,16 +17,16 @@ QString ErrorLogTimestamp(double secondsSinceMidnight) {
 
 void LogError(const QString& message, bool stamp) {
   if (gErrorLogPath.isEmpty()) return;
-  QFile f(gErrorLogPath);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  const int fd = OpenLogFile(gErrorLogPath, false);
+  if (fd < 0) return;
   const QString prefix = stamp ? ErrorLogTimestamp(Clock::Timer()) : QString();
-  f.write((prefix + message).toLatin1());
-  f.write("\r\n");
-  f.close();
+  // One write per entry: O_APPEND keeps entries of two programs apart.
+  const QByteArray line = (prefix + message).toLatin1() + "\r\n";
+  (void)!::write(fd, line.constData(), static_cast<size_t>(line.size()));
+  ::close(fd);
 }
 
 void ClearErrorLog() {
   if (gErrorLogPath.isEmpty()) return;
-  QFile f(gErrorLogPath);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.close();
+  if (const int fd = OpenLogFile(gErrorLogPath, true); fd >= 0) ::close(fd);
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-class QFile;
+class WholeFile;
 
 // The text service of the main program: turns register values into display
 // text and back, and takes lines, words and tokens off texts.
@@ -53,12 +53,15 @@ class CTextManager {
   void SetExcelFormat(bool bExcelFormat);
   void SetFixedColumnWidth(uint8_t byWidth);  // at least 1
   void ClearBuffer();
-  // Opens (creates or empties) the dump file. False, with nothing changed,
-  // when it cannot be opened.
+  // Starts the dump file. Its lines go to a new file beside it, which takes
+  // the file's name only when it is closed whole (WholeFile): until then an
+  // existing file of that name stays as it was. False, with nothing changed,
+  // when the new file cannot be created.
   bool CreateRegDumpFile(const QString& strFilespec);
-  // Ends the pending line with one empty cell and closes the file. False when
-  // any part of the file could not be written (or no file was open), so a
-  // truncated dump is never taken for a complete one.
+  // Ends the pending line with one empty cell and puts the file in place.
+  // False when any part of the file could not be written (or no file was
+  // open): then the file of that name is left as it was, so a truncated dump
+  // never takes its place.
   bool CloseRegDumpFile();
   // True when a write to the open dump file has failed; later lines are not
   // written.
@@ -69,7 +72,12 @@ class CTextManager {
   void AddFormattedTextToRegDump(const QString& strText, bool bEndLine);
   void AddRawTextToRegDump(const QString& strText, bool bEndLine);
   void AddRawRegisterLineToRegDump(int16_t iModbusReg);
+  // The line of a register value file for the register (its third word on:
+  // the 32-bit image in hexadecimal, or a read exception). The second form
+  // takes the lines of this register and those after it, so a text spread
+  // over several registers is shown whole; the first shows one register's part.
   void AddFileReadRegisterLineToRegDump(int16_t iModbusReg, const QString& strLine);
+  void AddFileReadRegisterLineToRegDump(int16_t iModbusReg, std::span<const QString> lines);
   void AddRawRegDumpMainHeading(bool bDateStamp, const QString& strDate);
   void AddRawRegDumpInfoHeading();
   void AddFormattedRegDumpMainHeading(bool bDateStamp, const QString& strDate);
@@ -132,10 +140,11 @@ class CTextManager {
   static QString ConvertNumberingSystem(const QString& strText, QChar cForeignChar);
 
  private:
-  // The value of a line of a register value file: its third word on, 1 to 8
-  // hexadecimal digits of the register image, interpreted by the display
-  // type; null for a read exception or any other text.
-  QVariant ValueFromRegisterLine(int16_t iModbusReg, const QString& strLine) const;
+  // The value of the lines of a register value file from the register on:
+  // each line's third word on, 1 to 8 hexadecimal digits of a register image,
+  // interpreted by the display type (a text of several registers from as many
+  // lines); null for a read exception or any other text.
+  QVariant ValueFromRegisterLines(int16_t iModbusReg, std::span<const QString> lines) const;
   void WriteRegisterLine(int16_t iModbusReg, const QVariant& value);
   void WriteToFile(const QString& text);
   void EndPendingLine();
@@ -146,7 +155,6 @@ class CTextManager {
   int16_t iFileNum_ = 0;
   QString strLineBuffer_;
   bool bWriteFailed_ = false;
-  std::unique_ptr<QFile> file_;
-  // Files left open when a new one was created without closing the old.
-  std::vector<std::unique_ptr<QFile>> abandonedFiles_;
+  // An unfinished file replaced by a new one is thrown away, never put in place.
+  std::unique_ptr<WholeFile> file_;
 };

@@ -1,6 +1,5 @@
 // The register-dump writer: cells and raw lines assembled into CR LF lines and
 // written to the dump file in a single-byte code page.
-#include <QFile>
 #include <QStringList>
 
 #include "base/ErrorLog.h"
@@ -8,6 +7,8 @@
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/DatabaseComms.h"
+#include "platform/WholeFile.h"
 
 namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -35,10 +36,8 @@ void CTextManager::SetFixedColumnWidth(uint8_t byWidth) {
 void CTextManager::ClearBuffer() { strLineBuffer_.clear(); }
 
 bool CTextManager::CreateRegDumpFile(const QString& strFilespec) {
-  auto file = std::make_unique<QFile>(strFilespec);
-  // Binary: the line ends are written exactly as assembled.
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  if (file_) abandonedFiles_.push_back(std::move(file_));  // callers close before creating; keep it as it was
+  auto file = std::make_unique<WholeFile>(strFilespec);
+  if (!file->Open()) return false;
   file_ = std::move(file);
   ++iFileNum_;
   bFileOpen_ = true;
@@ -49,9 +48,7 @@ bool CTextManager::CreateRegDumpFile(const QString& strFilespec) {
 bool CTextManager::CloseRegDumpFile() {
   if (!bFileOpen_ || !file_) return false;
   AddFormattedTextToRegDump(QString(), true);
-  const bool flushed = file_->flush();
-  file_->close();
-  const bool complete = flushed && !bWriteFailed_ && file_->error() == QFileDevice::NoError;
+  const bool complete = !bWriteFailed_ && file_->Commit();
   file_.reset();
   bFileOpen_ = false;
   return complete;
@@ -60,7 +57,7 @@ bool CTextManager::CloseRegDumpFile() {
 void CTextManager::WriteToFile(const QString& text) {
   if (!bFileOpen_ || !file_ || bWriteFailed_) return;
   const QByteArray bytes = text.toLatin1();
-  if (file_->write(bytes) != bytes.size()) bWriteFailed_ = true;
+  if (!file_->Write(bytes)) bWriteFailed_ = true;
 }
 
 void CTextManager::EndPendingLine() {
@@ -108,23 +105,36 @@ void CTextManager::AddRawRegisterLineToRegDump(int16_t iModbusReg) {
   WriteRegisterLine(iModbusReg, gDatabase().GetValue(iModbusReg));
 }
 
-QVariant CTextManager::ValueFromRegisterLine(int16_t iModbusReg, const QString& strLine) const {
-  QString rest = strLine;
-  NextWordFrom(rest);
-  NextWordFrom(rest);
-  rest = rest.trimmed();
-  // Anything but the register's 32-bit image in 1 to 8 hexadecimal digits
-  // (a read exception, a line without three words, garbage) is a failed
-  // read, never a made-up value.
-  if (rest.isEmpty() || rest.size() > 8 || !IsHexInteger(rest)) return QVariant();
-  const int32_t image = static_cast<int32_t>(rest.toUInt(nullptr, 16));
+QVariant CTextManager::ValueFromRegisterLines(int16_t iModbusReg, std::span<const QString> lines) const {
   const CDatabase& db = gDatabase();
-  return db.InterpretValue(QVariantList{QVariant::fromValue<int32_t>(image)}, 0, db.GetDisplayType(iModbusReg));
+  const int registers = CDatabase::RegistersPerValue(db.GetCommsType(iModbusReg));
+  // A text spread over several registers is read whole when the lines of
+  // all of them are there, as a read of the unit would give it.
+  const size_t used = registers > 1 && lines.size() >= static_cast<size_t>(registers) ? size_t(registers) : 1;
+  QVariantList images;
+  for (size_t i = 0; i < used && i < lines.size(); ++i) {
+    QString rest = lines[i];
+    NextWordFrom(rest);
+    NextWordFrom(rest);
+    rest = rest.trimmed();
+    // Anything but the register's 32-bit image in 1 to 8 hexadecimal digits
+    // (a read exception, a line without three words, garbage) is a failed
+    // read, never a made-up value.
+    if (rest.isEmpty() || rest.size() > 8 || !IsHexInteger(rest)) return QVariant();
+    images << QVariant::fromValue<int32_t>(static_cast<int32_t>(rest.toUInt(nullptr, 16)));
+  }
+  if (images.isEmpty()) return QVariant();
+  if (used > 1) return DatabaseComms::BufferValuesToString(images, 0, static_cast<int16_t>(used));
+  return db.InterpretValue(images, 0, db.GetDisplayType(iModbusReg));
 }
 
 void CTextManager::AddFileReadRegisterLineToRegDump(int16_t iModbusReg, const QString& strLine) {
+  AddFileReadRegisterLineToRegDump(iModbusReg, std::span<const QString>(&strLine, 1));
+}
+
+void CTextManager::AddFileReadRegisterLineToRegDump(int16_t iModbusReg, std::span<const QString> lines) {
   if (!gDatabase().IsSupportedRegister(iModbusReg)) return;
-  WriteRegisterLine(iModbusReg, ValueFromRegisterLine(iModbusReg, strLine));
+  WriteRegisterLine(iModbusReg, ValueFromRegisterLines(iModbusReg, lines));
 }
 
 void CTextManager::AddRawRegDumpMainHeading(bool bDateStamp, const QString& strDate) {

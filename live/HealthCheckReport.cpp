@@ -1,11 +1,10 @@
 #include "live/HealthCheckReport.h"
 
-#include <QSaveFile>
-
 #include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
 #include "platform/Dialogs.h"
+#include "platform/WholeFile.h"
 #include "registertools/TextLineFile.h"
 
 using HealthCheck::Label;
@@ -78,7 +77,7 @@ QStringList HealthCheckReport(const HealthCheck::View& results, const HealthChec
 bool PrependHealthCheckReport(const QString& dumpFile, const HealthCheck::View& results,
                               const HealthCheck::Series& series) {
   TextLineFile dump;
-  if (dumpFile.isEmpty() || !dump.Open(dumpFile)) {
+  if (dumpFile.isEmpty() || dump.Open(dumpFile) != TextLineFile::OpenResult::Opened) {
     FileError();
     return false;
   }
@@ -97,8 +96,8 @@ bool PrependHealthCheckReport(const QString& dumpFile, const HealthCheck::View& 
 
   // Written beside the dump and put in its place at once: a full disk or a
   // removed folder leaves the dump as it was.
-  QSaveFile out(dumpFile);
-  if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+  WholeFile out(dumpFile);
+  if (!out.Open() || !out.Write(text) || !out.Commit()) {
     FileError();
     return false;
   }

@@ -176,9 +176,13 @@ class LiveDisplay {
   void WriteWorkbookRecord(const LiveLogSettings& log);
   void WriteTextRecord();
   void ReopenTextLog();
+  void RestartTextLog();
+  QByteArray TextLogHeaderBytes();
   void CloseLog();
 
   bool passRunning_ = false;
+  // The log file was started again this run after it was deleted or replaced.
+  bool logRestartReported_ = false;
   // Cleared when the display is destroyed: a window closed while a pass
   // waits takes its display with it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

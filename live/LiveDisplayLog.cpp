@@ -54,12 +54,34 @@ bool LiveDisplay::Yield() {
   return *alive;
 }
 
-void LiveDisplay::OpenTextLog(const QString& file, bool append) {
-  OpenLiveLog(file, append);
+QByteArray LiveDisplay::TextLogHeaderBytes() {
   QByteArray header;
   for (const QString& line : TextLogHeader(form, LogStartedText(Clock::Now(), gLogInterval))) header += Line(line);
-  WriteLiveLog(header);
+  return header;
+}
+
+void LiveDisplay::OpenTextLog(const QString& file, bool append) {
+  OpenLiveLog(file, append);
+  WriteLiveLog(TextLogHeaderBytes());
   gLogRecordDue = true;
+  logRestartReported_ = false;
+}
+
+void LiveDisplay::RestartTextLog() {
+  // Lines written into a deleted file are lost; a file put in its place is
+  // added to, not emptied, as it may be the user's.
+  const QString file = LiveLogPath();
+  CloseLiveLog();
+  const bool reopened = OpenLiveLog(file, true) && WriteLiveLog(TextLogHeaderBytes()).result == LiveLogWrite::Result::Written;
+  if (logRestartReported_) return;
+  logRestartReported_ = true;
+  Dialogs::MsgBox(reopened ? QStringLiteral("The log file ") + file +
+                                 QStringLiteral(" was deleted or replaced while logging. It was started again with its "
+                                                "header.")
+                           : QStringLiteral("The log file ") + file +
+                                 QStringLiteral(" was deleted or replaced while logging and could not be started "
+                                                "again. Further records are not written."),
+                  Msg::Exclamation, QStringLiteral("Log File"));
 }
 
 void LiveDisplay::CloseLog() {
@@ -167,6 +189,7 @@ void LiveDisplay::WriteTextRecord() {
   gLogRecordDue = false;
   gLastLogTime = TimerNow();
   gLogElapsed = 0;
+  if (!LiveLogInPlace()) RestartTextLog();
   const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(form, NowTimeText())));
   switch (written.result) {
     case LiveLogWrite::Result::Written:

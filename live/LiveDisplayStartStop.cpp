@@ -1,6 +1,6 @@
 // Start, Stop and OK of the live display.
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <optional>
 
@@ -52,8 +52,8 @@ void LiveDisplay::Start() {
       if (hooks.ShowLogSetup) hooks.ShowLogSetup();
       return;
     }
-    if (QFile existing(log.filename); existing.open(QIODevice::ReadOnly)) {
-      existing.close();
+    // Asked of a regular file only: opening a pipe to see whether it exists would block.
+    if (QFileInfo existing(log.filename); existing.isFile() && existing.isReadable()) {
       const int answer = Dialogs::MsgBox(
           log.filename +
               QStringLiteral(" already exists - overwrite? Click YES to OVERWRITE, NO to add to the end, CANCEL to quit."),

@@ -1,11 +1,14 @@
 #include "live/LiveLog.h"
 
-#include <QFile>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/LogFile.h"
 
 namespace {
 int& logFd() {
@@ -13,21 +16,37 @@ int& logFd() {
   return fd;
 }
 
+QString& logPath() {
+  static QString path;
+  return path;
+}
+
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 }  // namespace
 
 bool OpenLiveLog(const QString& file, bool append) {
   CloseLiveLog();
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  constexpr mode_t kMode = 0644;
-  logFd() = ::open(QFile::encodeName(file).constData(), flags, kMode);
+  logFd() = OpenLogFile(file, !append);
+  if (logFd() >= 0) logPath() = file;
   return logFd() >= 0;
 }
+
+bool LiveLogInPlace() {
+  if (logFd() < 0) return true;
+  struct stat open {};
+  struct stat named {};
+  if (::fstat(logFd(), &open) != 0 || open.st_nlink == 0) return false;
+  if (::lstat(QFile::encodeName(logPath()).constData(), &named) != 0) return false;
+  return S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+QString LiveLogPath() { return logFd() >= 0 ? logPath() : QString(); }
 
 QString CloseLiveLogReporting() {
   if (logFd() < 0) return {};
   const int result = ::close(logFd());
   logFd() = -1;
+  logPath().clear();
   return result == 0 ? QString() : Reason(errno);
 }
 
@@ -44,7 +63,8 @@ LiveLogWrite WriteLiveLog(const QByteArray& bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
-      if (error == ENOSPC || error == EDQUOT) return {LiveLogWrite::Result::DiskFull, Reason(error)};
+      // A file that may grow no more is as full as the disk.
+      if (error == ENOSPC || error == EDQUOT || error == EFBIG) return {LiveLogWrite::Result::DiskFull, Reason(error)};
       return {LiveLogWrite::Result::Failed, Reason(error)};
     }
     data += n;

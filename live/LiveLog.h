@@ -1,6 +1,7 @@
 #pragma once
 // The live log's text file: one for the program, open from the start of a
-// logging run to its end.
+// logging run to its end. Only a regular file is opened, never through a
+// symbolic link (LogFile.h).
 #include <QByteArray>
 #include <QString>
 
@@ -9,6 +10,13 @@
 bool OpenLiveLog(const QString& file, bool append);
 void CloseLiveLog();
 bool LiveLogOpen();
+
+// The open log is still the file under its name: false when the file was
+// deleted, or another file or a link now stands under the name (the lines
+// written would go nowhere the user can see). True when no log is open.
+bool LiveLogInPlace();
+// The name the open log was opened under; "" when none is open.
+QString LiveLogPath();
 
 struct LiveLogWrite {
   enum class Result { Written, NotOpen, DiskFull, Failed };

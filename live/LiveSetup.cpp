@@ -1,6 +1,7 @@
 #include "live/LiveSetup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +24,10 @@ QChar LogIntervalKey(QChar key) { return key.isDigit() || key == QLatin1Char('\b
 bool CheckLogFileName(QString& name) {
   if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".TXT");
   bool ok = false;
-  if (Auxlib::FileExists(name)) {
+  // A folder, a device or a pipe is no log file; opening a pipe would block.
+  if (const QFileInfo info(name); info.exists() && !info.isFile()) {
+    ok = false;
+  } else if (Auxlib::FileExists(name)) {
     QFile existing(name);
     ok = existing.open(QIODevice::ReadOnly);
   } else {

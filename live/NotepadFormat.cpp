@@ -1,7 +1,8 @@
 #include "live/NotepadFormat.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "platform/WholeFile.h"
 
 QByteArray FixedColumnLine(const QByteArray& line) {
   QByteArray out;
@@ -27,14 +28,15 @@ bool RewriteLogInFixedColumns(const QString& file) {
   if (log.error() != QFileDevice::NoError) return false;
   log.close();
 
-  QSaveFile fixed(file);
-  if (!fixed.open(QIODevice::WriteOnly)) return false;
+  WholeFile fixed(file);
+  if (!fixed.Open()) return false;
   QList<QByteArray> lines = content.split('\n');
   // A last line end ends the last line; it does not start an empty one.
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  QByteArray text;
   for (QByteArray& line : lines) {
     if (line.endsWith('\r')) line.chop(1);
-    fixed.write(FixedColumnLine(line) + "\r\n");
+    text += FixedColumnLine(line) + "\r\n";
   }
-  return fixed.commit();
+  return fixed.Write(text) && fixed.Commit();
 }

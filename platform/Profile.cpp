@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 namespace {
 bool isSection(const QString& trimmed) { return trimmed.startsWith('[') && trimmed.contains(']'); }
@@ -51,13 +51,11 @@ QStringList IniFile::lines() const {
 
 bool IniFile::save(const QStringList& lines) const {
   QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile f(path_);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  for (const QString& line : lines) {
-    f.write(line.toLatin1());
-    f.write("\r\n");
-  }
-  return f.commit();
+  WholeFile f(path_);
+  if (!f.Open()) return false;
+  QByteArray text;
+  for (const QString& line : lines) text += line.toLatin1() + "\r\n";
+  return f.Write(text) && f.Commit();
 }
 
 QString IniFile::Read(const QString& section, const QString& key, const QString& defaultValue) const {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "base/Codes.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/Services.h"
@@ -76,6 +77,9 @@ int16_t ProcessCommandLine(const QString& commandLine, int* piExitStatus) {
   if (!isNumber) {
     reportOnStandardError(QStringLiteral("The unit type \"") + command.unitType +
                           QStringLiteral("\" is not a number; nothing was converted."));
+  } else if (unitType < kUnitLegacy || unitType > kUnitFQ11) {
+    reportOnStandardError(QStringLiteral("The unit type ") + command.unitType +
+                          QStringLiteral(" is not one of -1 to 6; nothing was converted."));
   } else {
     gCommsManager().Init();
     gDatabase().Init();

@@ -30,8 +30,8 @@ constexpr int kConversionFailed = 1;
 // handled: the caller then ends the program with *piExitStatus. 0 for any
 // other command line, which changes nothing.
 //
-// Handling: a unit type that is not a 16-bit whole number is refused with its
-// reason on standard error; otherwise the services are initialised, the
+// Handling: a unit type that is not a whole number from -1 to 6 is refused
+// with its reason on standard error; otherwise the services are initialised, the
 // register database is loaded (a failure ends the program with its own box),
 // the unit is set up as a port-less identified unit of that type, and the
 // file is converted (RegisterFileConversion.h). Any failure gives

@@ -11,6 +11,7 @@
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "registertools/DumpFileMessages.h"
 #include "registertools/DumpTrailer.h"
 
 bool gDumpLoadCancelled = false;
@@ -47,8 +48,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
   bool bOpen = false;
   Guarded([&] { bOpen = text.CreateRegDumpFile(strFilespec); });
   if (!bOpen) {
-    Dialogs::MsgBox("Unable to open the file for output, please check the filename and path.", Msg::Exclamation,
-                    "File Error");
+    Dialogs::MsgBox(kDumpOpenError, Msg::Exclamation, "File Error");
     return;
   }
 
@@ -130,7 +130,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     // A truncated file must not pass for a finished dump: a caller waiting
     // for the dump sees it as stopped.
     gAbortRequested = true;
-    Dialogs::MsgBox("Unable to write to the file, please check the disk.", Msg::Exclamation, "File Error");
+    Dialogs::MsgBox(kDumpWriteError, Msg::Exclamation, "File Error");
   }
 
   if (gModbusErrorCount > 0)

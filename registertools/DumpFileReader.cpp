@@ -63,8 +63,12 @@ bool ParseDumpLine(const QString& strLine, DumpRegisterLine& line) {
 }
 
 DumpFileReader::OpenResult DumpFileReader::Open(const QString& strFilespec) {
-  if (!file_.Open(strFilespec)) return OpenResult::CannotOpen;
-  return FindRawPart();
+  switch (file_.Open(strFilespec)) {
+    case TextLineFile::OpenResult::Opened: return FindRawPart();
+    case TextLineFile::OpenResult::CannotOpen: return OpenResult::CannotOpen;
+    case TextLineFile::OpenResult::Refused: return OpenResult::Refused;
+  }
+  return OpenResult::CannotOpen;
 }
 
 DumpFileReader::OpenResult DumpFileReader::OpenText(const QByteArray& text) {

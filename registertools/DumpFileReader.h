@@ -55,11 +55,14 @@ class DumpFileReader {
   enum class OpenResult {
     Opened,      // positioned just after the raw heading line
     CannotOpen,  // the file cannot be opened for reading
+    Refused,     // not a regular file of sensible size: see Refusal
     NoRawPart,   // the file has no "RAW REGISTER DUMP" line
   };
   OpenResult Open(const QString& strFilespec);
   // The same for text already read (tests, in-memory copies).
   OpenResult OpenText(const QByteArray& text);
+  // Why Open refused the file, naming it (TextLineFile::Refusal).
+  QString Refusal() const { return file_.Refusal(); }
 
   // The next register line of the raw part, comments passed over; false at
   // the end of the file.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileInfo>
 
 #include "base/Codes.h"
 #include "base/Globals.h"
@@ -43,6 +44,8 @@ QString WithDefaultExtension(const QString& name) {
 
 bool IsUsableFilename(const QString& name) {
   QFile file(name);
+  // A folder, a device or a pipe is no dump file; opening a pipe would block.
+  if (const QFileInfo info(name); info.exists() && !info.isFile()) return false;
   if (file.exists()) {
     if (!file.open(QIODevice::ReadOnly)) return false;
     file.close();

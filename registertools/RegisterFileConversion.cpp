@@ -1,11 +1,15 @@
 #include "registertools/RegisterFileConversion.h"
 
+#include <QStringList>
+#include <span>
+
 #include "base/Globals.h"
 #include "base/Services.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Dialogs.h"
+#include "registertools/DumpFileMessages.h"
 #include "registertools/DumpTrailer.h"
 #include "registertools/TextLineFile.h"
 
@@ -16,7 +20,6 @@ void fileError(const QString& text) {
 }
 
 const QString kInputError = QStringLiteral("Unable to open the file for input, please check the filename and path.");
-const QString kOutputError = QStringLiteral("Unable to open the file for output, please check the filename and path.");
 
 }  // namespace
 
@@ -35,7 +38,12 @@ ConversionResult ConvertRegisterFileToDump(const QString& strName, const QString
   tm.SetExcelFormat(true);
 
   TextLineFile input;
-  if (!input.Open(strPath) || input.AtEnd()) {
+  const TextLineFile::OpenResult opened = input.Open(strPath);
+  if (opened == TextLineFile::OpenResult::Refused) {
+    fileError(input.Refusal());
+    return ConversionResult::InputNotOpened;
+  }
+  if (opened != TextLineFile::OpenResult::Opened || input.AtEnd()) {
     fileError(kInputError);
     return ConversionResult::InputNotOpened;
   }
@@ -43,18 +51,22 @@ ConversionResult ConvertRegisterFileToDump(const QString& strName, const QString
   gSoftwareVersion = ToInt16(NumberTextValue(version)).value_or(0);
 
   if (!tm.CreateRegDumpFile(ConversionOutputPath(strName, strPath))) {
-    fileError(kOutputError);
+    fileError(QString::fromLatin1(kDumpOpenError));
     return ConversionResult::OutputNotOpened;
   }
   tm.AddRawRegDumpMainHeading(false, QString());
   tm.AddRawRegDumpInfoHeading();
-  for (int r = 0; r < CDatabase::kRegisterCount && !input.AtEnd(); ++r)
-    tm.AddFileReadRegisterLineToRegDump(static_cast<int16_t>(r), input.ReadLine());
+  // Every register's line first: a text spread over several registers takes
+  // the lines of the registers after its own.
+  QStringList lines;
+  while (lines.size() < CDatabase::kRegisterCount && !input.AtEnd()) lines << input.ReadLine();
+  const std::span<const QString> all(lines.constData(), static_cast<size_t>(lines.size()));
+  for (size_t r = 0; r < all.size(); ++r) tm.AddFileReadRegisterLineToRegDump(static_cast<int16_t>(r), all.subspan(r));
   tm.AddFormattedTextToRegDump(QString(), true);
   tm.AddRawTextToRegDump(QString::fromLatin1(kRegisterDumpTrailer), true);
   if (!tm.CloseRegDumpFile()) {
-    fileError(kOutputError);
-    return ConversionResult::OutputNotOpened;
+    fileError(QString::fromLatin1(kDumpWriteError));
+    return ConversionResult::OutputNotWritten;
   }
   return ConversionResult::Converted;
 }

@@ -9,7 +9,8 @@
 enum class ConversionResult {
   Converted,
   InputNotOpened,   // also an empty input file: it has no version line
-  OutputNotOpened,  // also an output file that could not be written whole
+  OutputNotOpened,   // the new output file could not be created
+  OutputNotWritten,  // not written whole; a file of that name stays as it was
 };
 
 // The text up to and including the last "/" of the path; "" without one.
@@ -20,7 +21,8 @@ QString ConversionOutputPath(const QString& strName, const QString& strPath);
 
 // Reads the software version from the file's first line into
 // gSoftwareVersion (then the register map applies by unit type and version),
-// writes the dump and reports a file it cannot open with a "File Error" box.
+// writes the dump and reports a file it cannot open or write whole with a
+// "File Error" box.
 // The unit type (gUnitType) must be set before. An input that ends before
 // register 511 ends the register lines there.
 ConversionResult ConvertRegisterFileToDump(const QString& strName, const QString& strUnitType,

@@ -194,6 +194,11 @@ void Load::Run(const QString& strFilespec) {
                     Msg::Exclamation, QStringLiteral("File Error"));
     return CommonEnd();
   }
+  if (opened == DumpFileReader::OpenResult::Refused) {
+    Cursor::SetDefault();
+    Dialogs::MsgBox(reader.Refusal(), Msg::Exclamation, QStringLiteral("File Error"));
+    return CommonEnd();
+  }
   window_.SetOkCaption(QStringLiteral("ABORT"));
   if (opened == DumpFileReader::OpenResult::NoRawPart) {
     Dialogs::MsgBox(

@@ -6,11 +6,23 @@
 // and a lone LF each end one line, so a file edited on another system reads
 // like the original. Characters are single-byte Latin-1, as the dump writer
 // writes them. The whole file is read at once; dump and register value files
-// are small.
+// are small (a full dump is about 30 KB), so anything but a regular file of
+// sensible size is refused unread: a FIFO would block the reader, a device
+// such as /dev/zero would feed it without end.
 class TextLineFile {
  public:
-  // False when the file cannot be opened for reading (then AtEnd is true).
-  bool Open(const QString& strFilespec);
+  // Files larger than this are refused.
+  static constexpr qsizetype kLargestFile = qsizetype{1} << 20;
+
+  enum class OpenResult {
+    Opened,
+    CannotOpen,  // missing, or no permission to read
+    Refused,     // not a regular file, or larger than kLargestFile: see Refusal
+  };
+  // Reads the whole file. Anything but Opened leaves no text (AtEnd is true).
+  OpenResult Open(const QString& strFilespec);
+  // Why the last Open refused the file, naming it; "" otherwise.
+  QString Refusal() const { return refusal_; }
   // Takes the text instead of a file's content (tests, in-memory copies).
   void SetText(const QByteArray& text);
 
@@ -24,6 +36,7 @@ class TextLineFile {
 
  private:
   QByteArray data_;
+  QString refusal_;
   qsizetype pos_ = 0;
   int lineNumber_ = 0;
 };

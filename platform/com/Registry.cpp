@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/FileOwnership.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
 namespace com {
 namespace {
@@ -261,10 +261,8 @@ bool modify(const QString& path, const std::function<bool(Keys&)>& change) {
   const Document doc = readDocument(path);
   Keys keys = doc.keys;
   if (!change(keys)) return true;
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(serialise(doc, keys).toUtf8());
-  return f.commit();
+  WholeFile f(path);
+  return f.Open() && f.Write(serialise(doc, keys).toUtf8()) && f.Commit();
 }
 
 Key* findKey(Keys& keys, const QString& path) {

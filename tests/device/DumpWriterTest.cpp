@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "support/FileTraps.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -123,12 +125,19 @@ TEST_F(DumpWriterTest, FileThatCannotBeOpenedIsReportedAndChangesNothing) {
   EXPECT_EQ(Read(Path("first.txt")), "kept line\r\n\r\n");
 }
 
-TEST_F(DumpWriterTest, FailedWritesMakeCloseReportFailure) {
-  if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ASSERT_TRUE(tm.CreateRegDumpFile("/dev/full"));
-  for (int i = 0; i < 2000; ++i) tm.AddRawTextToRegDump(QString(100, 'x'), true);
-  EXPECT_FALSE(tm.CloseRegDumpFile());
+TEST_F(DumpWriterTest, FailedWritesMakeCloseReportFailureAndKeepTheOldFile) {
+  ASSERT_TRUE(tm.CreateRegDumpFile(Path("dump.txt")));
+  tm.AddRawTextToRegDump("the previous dump", true);
+  ASSERT_TRUE(tm.CloseRegDumpFile());
+  {
+    const FileSizeLimit full(4096);
+    ASSERT_TRUE(tm.CreateRegDumpFile(Path("dump.txt")));
+    for (int i = 0; i < 2000; ++i) tm.AddRawTextToRegDump(QString(100, 'x'), true);
+    EXPECT_TRUE(tm.WriteFailed());
+    EXPECT_FALSE(tm.CloseRegDumpFile());
+  }
   EXPECT_FALSE(tm.IsFileOpen());
+  EXPECT_EQ(Read(Path("dump.txt")), "the previous dump\r\n\r\n");
   // The next dump starts clean.
   ASSERT_TRUE(tm.CreateRegDumpFile(Path("after.txt")));
   EXPECT_FALSE(tm.WriteFailed());
@@ -144,6 +153,23 @@ TEST_F(DumpWriterTest, WithoutAFileLinesAreAssembledAndDropped) {
   tm.AddRawTextToRegDump("only", true);
   ASSERT_TRUE(tm.CloseRegDumpFile());
   EXPECT_EQ(Read(Path("clean.txt")), "only\r\n\r\n");
+}
+
+TEST_F(DumpWriterTest, TheFileAppearsOnlyWhenClosedAndAPlantedLinkIsReplaced) {
+  const PlantedLink planted(Path("dump.txt"), Path("own.txt"));
+  ASSERT_TRUE(tm.CreateRegDumpFile(Path("dump.txt")));
+  tm.AddRawTextToRegDump("new", true);
+  EXPECT_TRUE(QFileInfo(Path("dump.txt")).isSymLink());  // nothing in place before the close
+  ASSERT_TRUE(tm.CloseRegDumpFile());
+  EXPECT_EQ(Read(Path("dump.txt")), "new\r\n\r\n");
+  EXPECT_TRUE(planted.LinkReplaced());
+  EXPECT_TRUE(planted.VictimUntouched());
+  // An unfinished file that a new one replaces never takes its name.
+  ASSERT_TRUE(tm.CreateRegDumpFile(Path("unfinished.txt")));
+  tm.AddRawTextToRegDump("half", true);
+  ASSERT_TRUE(tm.CreateRegDumpFile(Path("next.txt")));
+  ASSERT_TRUE(tm.CloseRegDumpFile());
+  EXPECT_FALSE(QFile::exists(Path("unfinished.txt")));
 }
 
 TEST_F(DumpWriterTest, InitRestoresTabCellsWithoutClosingTheFile) {

@@ -9,6 +9,7 @@
 #include "live/LiveLogFormat.h"
 #include "live/OutputGauge.h"
 #include "platform/Profile.h"
+#include "support/FileTraps.h"
 #include "tests/live/LiveFixture.h"
 
 namespace {
@@ -175,12 +176,14 @@ TEST_F(LiveLogTest, EleventhRecordReopensTheFileNamedNow) {
 }
 
 TEST_F(LiveLogTest, DiskFullShowsOneMessageAndAsksTheDisplayToStop) {
-  if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TwoRows();
   settings.logToFile = true;
-  settings.filename = "/dev/full";
+  settings.filename = Path("log.txt");
   live.OpenTextLog(settings.filename, false);
-  StepAt(QTime(12, 0, 1));
+  {
+    const FileSizeLimit full(static_cast<rlim_t>(QFileInfo(settings.filename).size()));
+    StepAt(QTime(12, 0, 1));
+  }
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().title, "Out of disk space!");
   EXPECT_EQ(dialogs.LastMessage().text, "The disk has no more room. The live display will stop.");
@@ -193,6 +196,55 @@ TEST_F(LiveLogTest, DiskFullShowsOneMessageAndAsksTheDisplayToStop) {
   live.RunPass();
   EXPECT_FALSE(gDataLoggingLiveActive);
   EXPECT_EQ(dialogs.LastMessage().text, "Live display ABORTED.");
+}
+
+TEST_F(LiveLogTest, ADeletedOrReplacedLogStartsAgainWithItsHeaderAndSaysSoOnce) {
+  TwoRows();
+  settings.logToFile = true;
+  settings.filename = Path("log.txt");
+  live.OpenTextLog(settings.filename, false);
+  StepAt(QTime(12, 0, 1));
+  ASSERT_EQ(Lines(settings.filename), 8 + 1);
+  const QByteArray firstHeaderLine = Read(settings.filename).left(Read(settings.filename).indexOf("\r\n"));
+
+  // Deleted: a new file with the header, then the record.
+  ASSERT_TRUE(QFile::remove(settings.filename));
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 2));
+  QList<QByteArray> lines = Read(settings.filename).split('\n');
+  ASSERT_EQ(lines.size(), 8 + 1 + 1);
+  EXPECT_EQ(lines[0], firstHeaderLine + "\r");
+  EXPECT_TRUE(lines[8].startsWith("12:00:02\t"));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "Log File");
+  EXPECT_EQ(dialogs.LastMessage().text,
+            "The log file " + settings.filename + " was deleted or replaced while logging. It was started again with its header.");
+
+  // Moved away and another file put in its place: that file is added to,
+  // the moved one receives nothing more, and nothing more is said.
+  ASSERT_TRUE(QFile::rename(settings.filename, Path("moved.txt")));
+  {
+    QFile other(settings.filename);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("the user's notes\r\n");
+  }
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 3));
+  EXPECT_EQ(Lines(Path("moved.txt")), 8 + 1);
+  lines = Read(settings.filename).split('\n');
+  ASSERT_EQ(lines.size(), 1 + 8 + 1 + 1);
+  EXPECT_EQ(lines[0], "the user's notes\r");
+  EXPECT_TRUE(lines[9].startsWith("12:00:03\t"));
+  EXPECT_EQ(dialogs.messages.size(), 1);
+
+  // Replaced by a link to another file of the user's: never written through.
+  ASSERT_TRUE(QFile::remove(settings.filename));
+  const PlantedLink planted(settings.filename, Path("own.txt"));
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 4));
+  EXPECT_TRUE(planted.VictimUntouched());
+  EXPECT_FALSE(LiveLogOpen());
+  EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST_F(LiveLogTest, StopDuringTheWaitWritesNoRecord) {

@@ -6,6 +6,7 @@
 
 #include "registertools/DumpFixture.h"
 #include "support/FakeClock.h"
+#include "support/FileTraps.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {
@@ -206,9 +207,19 @@ TEST_F(DumpDriverTest, FileInMissingFolderGivesFileErrorAndLeavesWindow) {
 }
 
 TEST_F(DumpDriverTest, FailedWriteIsOneFileErrorAndNotAFinishedDump) {
-  if (!QFile::exists("/dev/full")) GTEST_SKIP();
-  QString file = "/dev/full";
-  PerformRegisterDump(file, window);
+  QFile previous(Path("dump.txt"));
+  ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+  previous.write("the previous dump\r\n");
+  previous.close();
+  {
+    const FileSizeLimit full(64);
+    window.full = true;
+    QString file = Path("dump.txt");
+    PerformRegisterDump(file, window);
+  }
+  // The previous dump is whole, and no cut-off file stands beside it.
+  EXPECT_EQ(Read(Path("dump.txt")), "the previous dump\r\n");
+  EXPECT_EQ(QDir(ProgramDir()).entryList(QDir::Files | QDir::Hidden).filter("dump.txt"), QStringList{"dump.txt"});
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().title, "File Error");
   EXPECT_EQ(dialogs.LastMessage().text, "Unable to write to the file, please check the disk.");

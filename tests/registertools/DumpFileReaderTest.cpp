@@ -1,5 +1,7 @@
 #include "registertools/DumpFileReader.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "base/VbNumber.h"
@@ -138,6 +140,43 @@ TEST(DumpFileReaderGrammarTest, TheRawPartEndsWithTheTrailerTheLineOfAStoppedDum
     AllRegisterLines(reader);
     EXPECT_EQ(reader.RawPartEnding(), c.ending);
     EXPECT_EQ(reader.CutShortText(), c.cutShort);
+  }
+}
+
+TEST_F(DumpFileReaderTest, OnlyARegularFileOfSensibleSizeIsRead) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+  const QByteArray raw = "Raw Register Dump\r\n3 = 3\r\n";
+  const auto put = [this](const QString& name, const QByteArray& bytes) {
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  put("largest.txt", raw + QByteArray(TextLineFile::kLargestFile - raw.size(), '!'));
+  put("too large.txt", raw + QByteArray(TextLineFile::kLargestFile, '!'));
+  const struct {
+    QString path;
+    DumpFileReader::OpenResult result;
+    const char* why;
+  } cases[] = {
+      {Path("largest.txt"), DumpFileReader::OpenResult::Opened, ""},
+      {Path("too large.txt"), DumpFileReader::OpenResult::Refused, "larger than any register dump"},
+      {Path("fifo"), DumpFileReader::OpenResult::Refused, "not a regular file"},  // at once, without a writer
+      {"/dev/zero", DumpFileReader::OpenResult::Refused, "not a regular file"},
+      {ProgramDir(), DumpFileReader::OpenResult::Refused, "not a regular file"},
+      {Path("missing.txt"), DumpFileReader::OpenResult::CannotOpen, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    DumpFileReader reader;
+    EXPECT_EQ(reader.Open(c.path), c.result);
+    if (c.result == DumpFileReader::OpenResult::Refused) {
+      EXPECT_TRUE(reader.Refusal().startsWith("Nothing was read from " + c.path + ": ")) << reader.Refusal().toStdString();
+      EXPECT_TRUE(reader.Refusal().contains(c.why)) << reader.Refusal().toStdString();
+      DumpRegisterLine line;
+      EXPECT_FALSE(reader.Next(line));
+    } else {
+      EXPECT_TRUE(reader.Refusal().isEmpty());
+    }
   }
 }
 

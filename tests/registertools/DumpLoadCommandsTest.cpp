@@ -146,7 +146,9 @@ TEST_F(DumpLoadCommandsTest, DumpAsksBeforeOverwritingAndKeepsTheFileOnNo) {
   EXPECT_TRUE(window.inProgressWhileDumping);
   EXPECT_FALSE(gDumpInProgress);
   EXPECT_FALSE(gDumpLoadCancelled);
-  f.seek(0);
+  // The new dump took the name: the file is opened again to read it.
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("Raw Register Dump"));
 }
 

@@ -1,11 +1,14 @@
 #include "registertools/RegisterFileConversion.h"
 
+#include <sys/stat.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "registertools/CommandLine.h"
 #include "registertools/DumpFixture.h"
+#include "support/FileTraps.h"
 #include "support/ProgramEnd.h"
 #include "support/ScriptedDialogs.h"
 
@@ -75,6 +78,49 @@ TEST_F(RegisterFileConversionTest, InputWithOtherLineEndsConvertsTheSame) {
   }
 }
 
+TEST_F(RegisterFileConversionTest, EveryUnitTypeFromMinusOneToSixConverts) {
+  for (int unitType = -1; unitType <= 6; ++unitType) {
+    SCOPED_TRACE(unitType);
+    QFile::remove(Output());
+    EXPECT_EQ(Run("/ARC conv " + QString::number(unitType) + " " + input), kConversionDone);
+    EXPECT_EQ(gUnitType, unitType);
+    EXPECT_TRUE(QFile::exists(Output()));
+  }
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(RegisterFileConversionTest, ATextOverSeveralRegistersIsShownWhole) {
+  // The software version spans registers 267 and 268: "V1.0" and "7   ".
+  const auto versionLine = [this] {
+    for (const QByteArray& line : Lines(Read(Output())))
+      if (line.startsWith("267 - ")) return line;
+    return QByteArray("<none>");
+  };
+  ASSERT_EQ(Run("/ARC conv 5 " + input), kConversionDone);
+  EXPECT_EQ(versionLine(), "267 - Software version = V1.07   ");
+  const QByteArray full = Read(VARNEL_TEST_DATA_DIR "/dump/conversion_input.txt");
+  const struct {
+    const char* name;
+    QByteArray line268;
+    const char* shown;
+  } cases[] = {
+      {"second part a read exception", "268 268 <Reg read exception>", "267 - Software version = <Reg read exception>"},
+      {"second part garbage", "268 268 xyz", "267 - Software version = <Reg read exception>"},
+      {"second part blanks", "268 268 20202020", "267 - Software version = V1.0    "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray text = full;
+    WriteInput(text.replace("268 268 20202037", c.line268));
+    ASSERT_EQ(Run("/ARC conv 5 " + input), kConversionDone);
+    EXPECT_EQ(versionLine(), c.shown);
+  }
+  // A file that ends inside the text shows the part it has.
+  WriteInput(full.left(full.indexOf("268 268")));
+  ASSERT_EQ(Run("/ARC conv 5 " + input), kConversionDone);
+  EXPECT_EQ(versionLine(), "267 - Software version = V1.0");
+}
+
 TEST_F(RegisterFileConversionTest, ShortInputEndsAtItsEnd) {
   WriteInput("V1.08\r\n0 0 00000002\r\n1 1 00000000\r\n2 2 00000000\r\n3 3 0000005B");
   ASSERT_EQ(Run("/ARC conv -1 " + input), kConversionDone);
@@ -94,22 +140,32 @@ TEST_F(RegisterFileConversionTest, InputWithoutAFolderPutsTheOutputInTheCurrentF
 
 TEST_F(RegisterFileConversionTest, EachFailureEndsWithItsStatusAndReason) {
   WriteInput("");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600), 0);
+  const QString notAFile = ": it is not a regular file (a folder, a device or a pipe).";
   const struct {
     const char* name;
     QString commandLine;
-    const char* message;
+    QString message;  // empty: on standard error only
   } cases[] = {
       {"missing input", "/ARC conv 5 " + Path("none.txt"), kInputError},
       {"empty input", "/ARC conv 5 " + input, kInputError},
       {"quoted path", "/ARC conv 5 \"" + Path("in dir/values.txt") + "\"", kInputError},
-      {"unit type not a number", "/ARC conv five " + input, nullptr},
-      {"unit type beyond 16 bits", "/ARC conv 70000 " + input, nullptr},
+      {"device input", "/ARC conv 0 /dev/zero", "Nothing was read from /dev/zero" + notAFile},
+      {"pipe input", "/ARC conv 0 " + Path("fifo"), "Nothing was read from " + Path("fifo") + notAFile},
+      {"folder input", "/ARC conv 0 " + Path("in dir"), "Nothing was read from " + Path("in dir") + notAFile},
+      {"unit type not a number", "/ARC conv five " + input, {}},
+      {"unit type beyond 16 bits", "/ARC conv 70000 " + input, {}},
+      {"unit type 99", "/ARC conv 99 " + input, {}},
+      {"unit type 32767", "/ARC conv 32767 " + input, {}},
+      {"unit type -32768", "/ARC conv -32768 " + input, {}},
+      {"unit type 7", "/ARC conv 7 " + input, {}},
+      {"unit type -2", "/ARC conv -2 " + input, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs.messages.clear();
     EXPECT_EQ(Run(c.commandLine), kConversionFailed);
-    if (!c.message) {
+    if (c.message.isEmpty()) {
       EXPECT_TRUE(dialogs.messages.isEmpty());
       continue;
     }
@@ -125,6 +181,30 @@ TEST_F(RegisterFileConversionTest, EachFailureEndsWithItsStatusAndReason) {
   EXPECT_EQ(Run("/ARC no/such 5 " + input), kConversionFailed);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, kOutputError);
+}
+
+TEST_F(RegisterFileConversionTest, AFullDiskLeavesThePreviousOutputWholeAndSaysWritingFailed) {
+  ASSERT_EQ(Run("/ARC conv 5 " + input), kConversionDone);
+  const QByteArray previous = Read(Output());
+  WriteInput(Read(VARNEL_TEST_DATA_DIR "/dump/conversion_input.txt").replace("V1.07", "V1.08"));
+  {
+    const FileSizeLimit full(static_cast<rlim_t>(previous.size() / 2));
+    EXPECT_EQ(Run("/ARC conv 5 " + input), kConversionFailed);
+  }
+  EXPECT_EQ(Read(Output()), previous);
+  EXPECT_EQ(QDir(Path("in dir")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"conv.AUTO_REGDUMP", "values.txt"}));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "File Error");
+  EXPECT_EQ(dialogs.LastMessage().text, "Unable to write to the file, please check the disk.");
+}
+
+TEST_F(RegisterFileConversionTest, APlantedLinkIsReplacedNotWrittenThrough) {
+  const PlantedLink planted(Output(), Path("own.txt"));
+  EXPECT_EQ(Run("/ARC conv 5 " + input), kConversionDone);
+  EXPECT_TRUE(planted.VictimUntouched());
+  EXPECT_TRUE(planted.LinkReplaced());
+  ExpectGolden(Read(Output()), "conversion.AUTO_REGDUMP");
 }
 
 TEST_F(RegisterFileConversionTest, MissingDatabaseEndsTheProgramWithItsBox) {
@@ -161,6 +241,8 @@ TEST_F(RegisterFileConversionTest, BuiltProgramConvertsWithoutADisplay) {
       {"converted", {"/ARC", "prog", "5", Path("in dir/values.txt")}, true, ""},
       {"missing input", {"/ARC", "prog", "5", Path("none.txt")}, false, "File Error: Unable to open the file for input"},
       {"unit type", {"/ARC", "prog", "x", Path("in dir/values.txt")}, false, "is not a number"},
+      {"unit type out of range", {"/ARC", "prog", "99", Path("in dir/values.txt")}, false, "is not one of -1 to 6"},
+      {"device input", {"/ARC", "prog", "0", "/dev/zero"}, false, "File Error: Nothing was read from /dev/zero"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QFile>
@@ -342,6 +343,22 @@ TEST_F(RegisterLoadTest, HeaderOnlyAndMissingRawPart) {
   EXPECT_EQ(dialogs.LastMessage().title, "File Error");
   EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Unable to open file for reading. Check that:-\r"));
   EXPECT_TRUE(Written().isEmpty());
+}
+
+TEST_F(RegisterLoadTest, APipeADeviceOrAHugeFileIsRefusedWithOneBoxAndNothingWritten) {
+  Connect(kUnitVS31Quellmont);
+  const QString fifo = QDir(ProgramDir()).filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString huge = File("9 - x = 2\r\n" + QByteArray(2 << 20, '!'));
+  for (const QString& path : {fifo, QString("/dev/zero"), huge}) {
+    SCOPED_TRACE(path.toStdString());
+    dialogs.messages.clear();
+    Load(path);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.LastMessage().title, "File Error");
+    EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Nothing was read from " + path + ": "));
+    EXPECT_TRUE(Written().isEmpty());
+  }
 }
 
 TEST_F(RegisterLoadTest, SlaveAddressMovesTheUnitForTheLaterWrites) {
