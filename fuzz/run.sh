@@ -2,11 +2,12 @@
 # Builds the fuzz targets with clang, AddressSanitizer and libFuzzer in
 # build-fuzz/ and runs one of them, or each in turn.
 #   fuzz/run.sh                          every target for two minutes
-#   fuzz/run.sh database_reader          one target (modbus_reply, database_reader, typed_value)
+#   fuzz/run.sh database_reader          one target (modbus_reply, database_reader, typed_value,
+#                                        dump_reader, arc_value_file)
 #   fuzz/run.sh typed_value -runs=50000  any libFuzzer options after the target
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(modbus_reply database_reader typed_value)
+targets=(modbus_reply database_reader typed_value dump_reader arc_value_file)
 chosen=("${targets[@]}")
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   chosen=("$1")
@@ -55,9 +56,20 @@ for target in "${chosen[@]}"; do
       seed "$corpus" message '\x8001, 03, 00, 00, 00, 01'
       seed "$corpus" decimal '\x0e1, 3, 0, 0, 0, 1'
       ;;
+    dump_reader)
+      # Dumps as the writer makes them.
+      for dump in tests/data/dump/*_tab.txt tests/data/dump/*_fixed.txt tests/data/dump/*.AUTO_REGDUMP; do
+        cp "$dump" "$corpus/"
+      done
+      ;;
+    arc_value_file)
+      # First byte: the unit type (mod 8, less 1); then the value file.
+      { printf '\x06'; cat tests/data/dump/conversion_input.txt; } > "$corpus/quellmont"
+      { printf '\x00'; printf 'V1.08\r\n0 0 00000002\r\n1 1 <Reg read exception>\r\n'; } > "$corpus/legacy"
+      ;;
     *) echo "unknown target: $target" >&2; exit 2 ;;
   esac
   echo "== $target"
-  VARNEL_WINDIR=$(mktemp -d) ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \
+  VARNEL_WINDIR=$(mktemp -d) ASAN_OPTIONS=detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} QT_QPA_PLATFORM=offscreen \
     "build-fuzz/bin/fuzz_$target" "${args[@]}" "$corpus"
 done
