@@ -45,7 +45,9 @@ QString AirPointCheckCaption() {
   const std::array<int16_t, 6> registers = {kK1Register, kK2Register,          kK19Register,
                                             tauRegister, kTemperatureRegister, kTemperatureUnitsRegister};
   std::array<std::optional<double>, 6> read{};
-  for (size_t i = 0; i < registers.size(); ++i) read[i] = ToDouble(unit.GetValue(registers[i]));
+  // Past the register pool: the time period and temperature may be fixed
+  // values written just before.
+  for (size_t i = 0; i < registers.size(); ++i) read[i] = ToDouble(unit.GetValue(registers[i], true));
   for (const std::optional<double>& value : read)
     if (!value) return {};  // a check from missing inputs would look like a real one
 

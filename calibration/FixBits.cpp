@@ -8,7 +8,9 @@
 namespace FixBits {
 
 std::optional<int16_t> Read() {
-  const std::optional<double> value = ToDouble(Calibration::Unit().GetValue(kRegister));
+  // Past the register pool: the word is changed bit by bit, right after
+  // writes, and a request bit is cleared by the unit itself.
+  const std::optional<double> value = ToDouble(Calibration::Unit().GetValue(kRegister, true));
   if (!value) return std::nullopt;
   return ToInt16(*value);
 }

@@ -21,8 +21,10 @@ constexpr double kSimulatedSeconds = 5.0;
 constexpr double kTimeOutSeconds = 30.0;
 constexpr float kClosingPauseSeconds = 2.0F;
 
+// The result as the unit holds it now: the diagnostics window keeps register
+// 265 in the register pool, whose copy predates the measurement.
 std::optional<float> ReadQ() {
-  const std::optional<double> q = ToDouble(Calibration::Unit().GetValue(kQRegister));
+  const std::optional<double> q = ToDouble(Calibration::Unit().GetValue(kQRegister, true));
   if (!q) return std::nullopt;
   return static_cast<float>(*q);
 }

@@ -4,7 +4,9 @@
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 
-QVariant UnitRegisters::GetValue(int16_t iModbusReg) { return gDatabase().GetValue(iModbusReg); }
+QVariant UnitRegisters::GetValue(int16_t iModbusReg, bool bPastPool) {
+  return gDatabase().GetValue(iModbusReg, bPastPool);
+}
 
 bool UnitRegisters::SetValue(int16_t iModbusReg, const QVariant& varValue) {
   return gDatabase().SetValue(iModbusReg, varValue);

@@ -9,8 +9,10 @@
 class UnitRegisters {
  public:
   virtual ~UnitRegisters() = default;
-  // CDatabase::GetValue: null when the read fails.
-  virtual QVariant GetValue(int16_t iModbusReg);
+  // CDatabase::GetValue: null when the read fails. bPastPool asks the unit
+  // itself, also for a register that a live window keeps in the register
+  // pool: what a value is right after a write or a measurement.
+  virtual QVariant GetValue(int16_t iModbusReg, bool bPastPool = false);
   // CDatabase::SetValue: False when the write fails or is refused.
   virtual bool SetValue(int16_t iModbusReg, const QVariant& varValue);
   // CDatabase::IsSupportedRegister: the register applies to the unit and its

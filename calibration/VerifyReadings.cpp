@@ -42,13 +42,16 @@ QString ReadingText(const QVariant& value, int16_t code) {
   return ToDouble(value) ? FormatNumberByCode(value, code) : QString();
 }
 
-QString Reading(int16_t reg, int16_t code) { return ReadingText(Calibration::Unit().GetValue(reg), code); }
+// What the unit computes from the fixes just written, past the register pool
+// (the diagnostics window behind keeps its time periods there).
+QVariant ReadNow(int16_t reg) { return Calibration::Unit().GetValue(reg, true); }
+
+QString Reading(int16_t reg, int16_t code) { return ReadingText(ReadNow(reg), code); }
 
 void ShowDynamicViscosity(VerifyReadingsView& view) {
-  UnitRegisters& unit = Calibration::Unit();
-  const QVariant dynamic = unit.GetValue(289);
+  const QVariant dynamic = ReadNow(289);
   view.Show(Field::LblDynViscosityResult, ReadingText(dynamic, 4));
-  const std::optional<double> source = ToDouble(unit.GetValue(403));
+  const std::optional<double> source = ToDouble(ReadNow(403));
   QString boxText;  // an unreadable source names no viscosity
   if (source) {
     const std::optional<int32_t> code = ToInt32(*source);

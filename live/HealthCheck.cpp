@@ -308,7 +308,8 @@ std::optional<double> AirPointCheck(double tau, double celsius, double k1, doubl
 }
 
 Device LiveDevice() {
-  return {[](int16_t reg) { return gDatabase().GetValue(reg); }, [] { return MeasureQ(); }};
+  // Samples from the unit itself: a pooled copy may repeat the last sample.
+  return {[](int16_t reg) { return gDatabase().GetValue(reg, true); }, [] { return MeasureQ(); }};
 }
 
 bool Running() { return gRunning; }

@@ -21,15 +21,21 @@ const QString kCalculating = QStringLiteral("Calculating...");
 const QString kFailed = QStringLiteral("FAILED");
 const QString kLive = QStringLiteral("Live");
 
+// The measurement's registers are read from the unit, past the register pool:
+// the pool's copies of 256 and 265 predate the request (the old result would
+// pass for the new one), and the cancel's wait reads the status faster than
+// the pool is refreshed.
+QVariant ReadNow(int16_t reg) { return gDatabase().GetValue(reg, true); }
+
 std::optional<int64_t> ReadWhole(int16_t reg) {
-  const std::optional<double> value = ToDouble(gDatabase().GetValue(reg));
+  const std::optional<double> value = ToDouble(ReadNow(reg));
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return static_cast<int64_t>(*value);
 }
 
 // Register 22 as the button reads it: a 16-bit value, anything else 0.
 int32_t FixBits() {
-  const std::optional<double> value = ToDouble(gDatabase().GetValue(kFixBits));
+  const std::optional<double> value = ToDouble(ReadNow(kFixBits));
   return value ? ToInt16(*value).value_or(0) : 0;
 }
 
@@ -103,7 +109,7 @@ QPollStep StepQMeasurement(const std::function<double()>& random) {
   const std::optional<int64_t> status = ReadWhole(kStatus);
   if (status && !(*status & kDiagnosticsOnBit)) return {.finished = true, .result = kFailed};
 
-  if (const std::optional<double> q = ToDouble(gDatabase().GetValue(kQ)); q && std::isfinite(*q) && *q != 0)
+  if (const std::optional<double> q = ToDouble(ReadNow(kQ)); q && std::isfinite(*q) && *q != 0)
     return {.finished = true, .result = QString::number(std::floor(*q), 'f', 0)};
 
   QPollStep step;

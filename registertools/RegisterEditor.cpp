@@ -136,7 +136,9 @@ std::optional<ValueBox> Read(const QString& registerText, const Seams& seams) {
     return std::nullopt;
   }
   WaitSeconds(kRequestPauseSeconds);
-  const QVariant value = gDatabase().GetValue(*reg);
+  // The unit's own value, never the register pool's copy: a read is also
+  // the read-back of a write.
+  const QVariant value = gDatabase().GetValue(*reg, true);
   if (value.isNull()) {
     Refuse(seams, QStringLiteral("Unable to read register."), Msg::Critical, QStringLiteral("Comms Error"));
     return std::nullopt;

@@ -18,18 +18,19 @@ class FakeUnit : public UnitRegisters {
     int16_t reg = 0;
     QVariant value;   // written, or read
     double time = 0;  // Clock::Timer() at the access
+    bool pastPool = false;  // a read that asked the unit itself
   };
 
   FakeUnit() { Calibration::SetUnit(this); }
   ~FakeUnit() override { Calibration::SetUnit(nullptr); }
 
-  QVariant GetValue(int16_t reg) override {
+  QVariant GetValue(int16_t reg, bool pastPool = false) override {
     QVariant value;
     if (!failingReads.count(reg)) {
       const auto found = registers.find(reg);
       if (found != registers.end()) value = found->second;
     }
-    log.push_back({false, reg, value, Clock::Timer()});
+    log.push_back({false, reg, value, Clock::Timer(), pastPool});
     return value;
   }
   bool SetValue(int16_t reg, const QVariant& value) override {

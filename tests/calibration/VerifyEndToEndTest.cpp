@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cmath>
 
 #include "base/Windows.h"
+#include "device/CCommsManager.h"
 #include "calibration/FrmVerify.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Auxlib.h"
@@ -48,6 +50,33 @@ TEST_F(VerifyEndToEndTest, FixesTravelToTheUnitAndOKEndsThem) {
   EXPECT_EQ(sim.Register(1, 22), 0);
   EXPECT_FALSE(verify.isVisible());
   EXPECT_TRUE(Window<FrmDiagnostics>().isVisible());
+}
+
+TEST_F(VerifyEndToEndTest, MeasuredQIsTheUnitsResultWhileTheDiagnosticsPoolReadsBehind) {
+  ConnectUnit({.unitType = kUnitVS31Quellmont});
+  sim.SetRegister(1, 256, 0x3);
+  FrmVerify& verify = OpenFromMenu();
+  constexpr int32_t kQ2150 = 0x45066000;
+  // The unit measures for three seconds: meanwhile the comms timer refreshes
+  // the diagnostics window's pool (register 265 reads 0), then the unit puts
+  // its result in 265 and drops the request, just after a refresh.
+  int refreshes = 0;
+  double lastSecond = -1;
+  clock.onSleep = [&] {
+    const double second = std::floor(Clock::Timer());
+    if (second == lastSecond || !(sim.Register(1, 22) & 0x08)) return;
+    lastSecond = second;
+    ASSERT_TRUE(gCommsManager().ReadRegisterPool());
+    if (++refreshes == 3) {
+      sim.SetRegister(1, 265, kQ2150);
+      sim.SetRegister(1, 22, sim.Register(1, 22) & ~0x08);
+    }
+  };
+  verify.TabFixings->setCurrentIndex(3);  // "Visc V Factors"
+  clock.onSleep = nullptr;
+  EXPECT_EQ(refreshes, 3);
+  EXPECT_EQ(verify.TxtQ->text(), "2150");
+  EXPECT_EQ(sim.Register(1, 22) & 0x08, 0);
 }
 
 }  // namespace

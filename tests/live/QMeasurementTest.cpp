@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "device/CCommsManager.h"
 #include "live/QMeasurement.h"
 #include "platform/Clock.h"
 #include "support/FakeClock.h"
@@ -120,6 +121,32 @@ TEST_F(QMeasurementTest, StepsEndWithTheResultStoppedOrFailed) {
     }
     gQMeasurementActive = false;
   }
+}
+
+TEST_F(QMeasurementTest, StepsAskTheUnitNotThePoolThatTheDiagnosticsKeep) {
+  // The pool last saw the previous measurement's result with diagnostics on.
+  sim.SetRegister(1, 265, 0x45000000);  // 2048.0
+  for (int16_t reg : {256, 265}) gCommsManager().AddRegisterToPool(reg);
+  ASSERT_TRUE(gCommsManager().ReadRegisterPool());
+  Press();
+  // The unit zeroes the result when it takes the request, and is measuring.
+  sim.SetRegister(1, 265, 0);
+  EXPECT_FALSE(StepQMeasurement([] { return 0.0; }).finished) << "the old result is no new one";
+  // It drops diagnostics: the pool still says on, the unit says off.
+  sim.SetRegister(1, 256, 0x1);
+  const QPollStep step = StepQMeasurement([] { return 0.0; });
+  EXPECT_TRUE(step.finished);
+  EXPECT_EQ(step.result, QString("FAILED"));
+}
+
+TEST_F(QMeasurementTest, CancelSeesTheUnitEndItsDiagnosticsThroughThePool) {
+  for (int16_t reg : {256, 265}) gCommsManager().AddRegisterToPool(reg);
+  ASSERT_TRUE(gCommsManager().ReadRegisterPool());
+  Press();
+  sim.SetRegister(1, 256, 0x1);  // the unit ends its diagnostics at once
+  sim.ClearRequests();
+  Press();
+  EXPECT_EQ(ReadsOf(256), 1) << "read from the unit, not the pool that still says on";
 }
 
 TEST_F(QMeasurementTest, ThirtySecondsWithoutAResultFail) {

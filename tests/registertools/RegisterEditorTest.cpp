@@ -305,4 +305,18 @@ TEST_F(RegisterEditorOnlineTest, ReadAndWriteReachTheUnit) {
   EXPECT_EQ(ReadsOf(5), 2);
 }
 
+TEST_F(RegisterEditorOnlineTest, ReadBackOfAPooledRegisterIsTheUnitsValue) {
+  ConnectUnit({.unitType = kUnitLegacy});
+  sim.SetRegister(1, 9, 1);
+  gCommsManager().AddRegisterToPool(9);  // a live window watches it
+  ASSERT_TRUE(gCommsManager().ReadRegisterPool());
+  editor().TxtRegister->setText("9");
+  editor().CmbValue->setEditText("2");
+  editor().BtnWrite->click();
+  EXPECT_TRUE(editor().CmbValue->currentText().startsWith("2")) << editor().CmbValue->currentText().toStdString();
+  sim.SetRegister(1, 9, 3);
+  editor().BtnRead->click();
+  EXPECT_TRUE(editor().CmbValue->currentText().startsWith("3")) << editor().CmbValue->currentText().toStdString();
+}
+
 }  // namespace
