@@ -10,6 +10,8 @@
 //   RealSeconds: the display as the program runs it, on the system clock,
 //     for VARNEL_BENCH_SECONDS (default 60) seconds: the wait for each next
 //     second sleeps in the event loop.
+// Both log every second and report records_per_interval: the text records
+// over the intervals that passed (1 when no interval goes without its record).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -98,6 +100,7 @@ void HourOnFakeClock(benchmark::State& state) {
     const int32_t total = Records(log.settings.filename);
     const int32_t records = total - recordsHalf;
     state.counters["records"] = total;
+    state.counters["records_per_interval"] = static_cast<double>(total) / kPasses;
     state.counters["cpu_percent_of_one_core"] = 100.0 * used / kPasses;
     state.counters["heap_bytes_per_record"] = records > 0 ? static_cast<double>(heapEnd - heapHalf) / records : 0.0;
     log.live.Stop();
@@ -115,7 +118,9 @@ void RealSeconds(benchmark::State& state) {
     const qint64 start = Clock::MonotonicMs();
     while (Clock::MonotonicMs() - start < seconds * 1000LL) log.live.RunPass();
     const double wall = (Clock::MonotonicMs() - start) / 1000.0;
-    state.counters["records"] = Records(log.settings.filename);
+    const int32_t records = Records(log.settings.filename);
+    state.counters["records"] = records;
+    state.counters["records_per_interval"] = wall > 0 ? records / wall : 0.0;
     state.counters["cpu_percent_of_one_core"] = 100.0 * (ProcessCpuSeconds() - cpu) / wall;
     log.live.Stop();
   }

@@ -1,6 +1,7 @@
 // The live log: its text file and workbook, and the logging step that ends
-// every pass with the gauges, the record due test and the whole-second wait.
+// every pass with the gauges, the whole-second wait and the record due test.
 #include <QCoreApplication>
+#include <QDir>
 #include <cmath>
 
 #include "app/LivePacing.h"
@@ -33,6 +34,15 @@ void ShowUnexpectedError(int16_t number, const QString& description) {
 QString NowTimeText() { return LogTimeText(Clock::Now().time()); }
 
 float TimerNow() { return static_cast<float>(Clock::Timer()); }
+
+constexpr int32_t kSecondsPerDay = 86400;
+
+// Whole seconds of the time of day from `time` to now, across midnight too.
+int32_t WholeSecondsSince(float time) {
+  const auto seconds =
+      static_cast<int32_t>(std::floor(Clock::Timer())) - static_cast<int32_t>(std::floor(time));
+  return seconds < 0 ? seconds + kSecondsPerDay : seconds;
+}
 
 // Writes a row of cells from column A of the current sheet, an empty text
 // leaving its column empty; the column after the last cell.
@@ -148,18 +158,14 @@ void LiveDisplay::LogLiveDisplaySample() {
   DrawGauges();
   if (!*alive) return;
 
-  // 3. Record due? Past midnight the interval counts on from the last test before it.
-  float t = TimerNow();
-  if (t < gLastLogTime) {
-    if (gLogInterval - gLogElapsed <= t) gLogRecordDue = true;
-  } else {
-    gLogElapsed = t - gLastLogTime;
-    if (gLogElapsed >= gLogInterval) gLogRecordDue = true;
-  }
-
-  // 4. The pass ends with the whole second.
+  // 3. The pass ends with the whole second.
   WaitForNextWholeSecond();
   if (!*alive) return;
+
+  // 4. Record due? Tested at the point of the pass where records are written,
+  // in the whole seconds the passes step by, so a pass that ends a few
+  // milliseconds early or late still takes its second's record.
+  if (WholeSecondsSince(gLastLogTime) >= gLogInterval) gLogRecordDue = true;
 
   // 5 to 7. The records, with the settings as they are now.
   const LiveLogSettings log = Settings();
@@ -181,14 +187,12 @@ void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log) {
   if (!log.logToFile) {
     gLogRecordDue = false;
     gLastLogTime = TimerNow();
-    gLogElapsed = 0;
   }
 }
 
 void LiveDisplay::WriteTextRecord() {
   gLogRecordDue = false;
   gLastLogTime = TimerNow();
-  gLogElapsed = 0;
   if (!LiveLogInPlace()) RestartTextLog();
   const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(form, NowTimeText())));
   switch (written.result) {

@@ -12,7 +12,6 @@ int16_t gGraphSlot = 0;
 float gLogInterval = 1.0f;
 float gLastLogTime = 0.0f;
 bool gLogRecordDue = false;
-float gLogElapsed = 0.0f;
 int32_t gLogRecordsSinceReopen = 0;
 SpreadsheetRef gExcelLogSheet;
 int32_t gExcelLogRow = 1;
@@ -28,7 +27,6 @@ void ResetLiveSlots() {
   gLogInterval = 1.0f;
   gLastLogTime = 0.0f;
   gLogRecordDue = false;
-  gLogElapsed = 0.0f;
   gLogRecordsSinceReopen = 0;
   gExcelLogSheet.reset();
   gExcelLogRow = 1;

@@ -35,14 +35,12 @@ extern std::array<int16_t, kLiveSlots> gLivePooledRegister;
 extern int16_t gGraphSlot;
 // Seconds between log records, taken from the set-up window by Start.
 extern float gLogInterval;
-// Whole seconds of the time of day at the last record (Start sets it).
+// The time of day at the last record (Start sets its whole seconds).
 extern float gLastLogTime;
 
-// The live log's state between passes. A record is due; seconds from
-// gLastLogTime to the last due test (kept across midnight); text records
+// The live log's state between passes. A record is due; text records
 // since the file was last reopened (carried from one run to the next).
 extern bool gLogRecordDue;
-extern float gLogElapsed;
 extern int32_t gLogRecordsSinceReopen;
 // The spreadsheet application holding the log's workbook (empty when it did
 // not start), the row of the next record and the column of the next cell.

@@ -98,42 +98,38 @@ TEST_F(LiveLogTest, RowWithoutSlotsKeepsItsEmptyColumnButNotItsSlaveHeading) {
   EXPECT_EQ(TextLogRecord(live.form, "t"), "t\t0.5\t1.5\t\t\t20\t\t");
 }
 
-TEST_F(LiveLogTest, RecordDueByIntervalAndAcrossMidnight) {
+TEST_F(LiveLogTest, RecordDueByWholeSecondsAndAcrossMidnight) {
   const struct {
     float interval;
-    QTime last;
-    float elapsed;  // kept from the test before midnight
-    QTime now;
+    QTime last;  // the last record
+    QTime now;   // the end of this step's wait
     bool due;
   } cases[] = {
-      {5, QTime(12, 0, 0), 0, QTime(12, 0, 4, 990), false},
-      {5, QTime(12, 0, 0), 0, QTime(12, 0, 5), true},
-      {1, QTime(12, 0, 0), 0, QTime(12, 0, 0, 900), false},
-      {1, QTime(12, 0, 0), 0, QTime(12, 0, 1), true},
-      {60, QTime(23, 59, 40), 0, QTime(23, 59, 59), false},
-      {60, QTime(23, 59, 40), 19, QTime(0, 0, 40), false},
-      {60, QTime(23, 59, 40), 19, QTime(0, 0, 41), true},
+      {5, QTime(12, 0, 0), QTime(12, 0, 4, 990), false},
+      {5, QTime(12, 0, 0), QTime(12, 0, 5), true},
+      {1, QTime(12, 0, 0), QTime(12, 0, 0, 900), false},
+      {1, QTime(12, 0, 0), QTime(12, 0, 1), true},
+      // A record a few milliseconds into its second, the next step a few
+      // milliseconds early or late: the second decides.
+      {1, QTime(12, 0, 0, 4), QTime(12, 0, 1, 1), true},
+      {1, QTime(12, 0, 0, 9), QTime(12, 0, 1), true},
+      {5, QTime(12, 0, 0, 9), QTime(12, 0, 5, 2), true},
+      {1, QTime(12, 0, 0, 900), QTime(12, 0, 0, 999), false},
+      {60, QTime(23, 59, 40), QTime(23, 59, 59), false},
+      {60, QTime(23, 59, 40), QTime(0, 0, 39, 999), false},
+      {60, QTime(23, 59, 40), QTime(0, 0, 40), true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.now.toString("hh:mm:ss.zzz").toStdString());
     gLogInterval = c.interval;
-    gLastLogTime = static_cast<float>(c.last.msecsSinceStartOfDay() / 1000);
-    gLogElapsed = c.elapsed;
+    gLastLogTime = static_cast<float>(c.last.msecsSinceStartOfDay() / 1000.0);
     gLogRecordDue = false;
     StepAt(c.now);
-    EXPECT_EQ(gLogRecordDue, c.due) << c.now.toString().toStdString();
+    EXPECT_EQ(gLogRecordDue, c.due);
   }
-  // Before midnight the elapsed time is kept for the test after it.
-  gLogInterval = 60;
-  gLastLogTime = 86380;
-  gLogRecordDue = false;
-  StepAt(QTime(23, 59, 59));
-  EXPECT_FLOAT_EQ(gLogElapsed, 19);
-  StepAt(QTime(0, 0, 40));
-  EXPECT_FALSE(gLogRecordDue);
-  EXPECT_FLOAT_EQ(gLogElapsed, 19);
 }
 
-TEST_F(LiveLogTest, TextRecordsFollowTheDueTestAfterTheWholeSecond) {
+TEST_F(LiveLogTest, TextRecordsComeEveryIntervalOnTheWholeSecond) {
   TwoRows();
   settings.logToFile = true;
   settings.filename = Path("log.txt");
@@ -142,15 +138,64 @@ TEST_F(LiveLogTest, TextRecordsFollowTheDueTestAfterTheWholeSecond) {
   gLastLogTime = 43200;
   live.OpenTextLog(settings.filename, false);
   gLastTickTime = 43199;
-  // The first record is due at Start. Each step tests before it waits for
-  // the next second: the test at 12:00:02 finds 2 s passed and the record
-  // follows at 12:00:03.
+  // The first record is due at Start; each step waits for the next second,
+  // and a record follows every second second.
   for (int i = 0; i < 5; ++i) live.LogLiveDisplaySample();
   EXPECT_EQ(clock.Now().time(), QTime(12, 0, 4));
   const QList<QByteArray> lines = Read(settings.filename).split('\n');
-  ASSERT_EQ(lines.size(), 11);
+  ASSERT_EQ(lines.size(), 12);
   EXPECT_EQ(lines[8], "12:00:00\t0.5\t1.5\t\t4.5\t5.5\t6.5\t\t\t\r");
-  EXPECT_TRUE(lines[9].startsWith("12:00:03\t"));
+  EXPECT_TRUE(lines[9].startsWith("12:00:02\t"));
+  EXPECT_TRUE(lines[10].startsWith("12:00:04\t"));
+}
+
+// A display in simulation whose passes a timer starts once a second, each a
+// few milliseconds before or after the whole second, for 120 s.
+TEST_F(LiveLogTest, RecordsKeepTheIntervalWhilePassesKeepPace) {
+  Simulate();
+  constexpr int kPasses = 120;
+  const int jitterMs[] = {-7, 5, -2, 9, -4, 0, 3, -9};
+  const struct {
+    int interval;
+    bool file;  // else the workbook alone
+    int least;
+  } cases[] = {{1, true, 118}, {1, false, 118}, {5, true, 23}, {5, false, 23}};
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("every %1 s to the %2").arg(c.interval).arg(c.file ? "file" : "workbook").toStdString());
+    settings = {};
+    settings.logToFile = c.file;
+    settings.logToExcel = !c.file;
+    settings.filename = Path(QStringLiteral("paced%1.txt").arg(++run));
+    settings.secs = QString::number(c.interval);
+    Choose(0, "Temperature", 259);
+    live.form.startEnabled = true;
+    clock.SetTimeOfDay(QTime(12, 0, 0));
+    live.Start();
+    ASSERT_TRUE(gDataLoggingLiveActive);
+    for (int k = 1; k <= kPasses; ++k) {
+      const int tick = 43200 * 1000 + 1000 * k + jitterMs[k % std::size(jitterMs)];
+      const int now = clock.Now().time().msecsSinceStartOfDay();
+      if (tick > now) clock.Advance(tick - now);
+      live.RunPass();
+    }
+    // The whole seconds of the day that the records carry.
+    std::vector<int> seconds;
+    if (c.file) {
+      const QList<QByteArray> lines = Read(settings.filename).split('\n');
+      for (qsizetype i = 8; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+          seconds.push_back(QTime::fromString(QString::fromLatin1(lines[i].left(8)), "hh:mm:ss").msecsSinceStartOfDay() /
+                            1000);
+    } else {
+      ASSERT_TRUE(gExcelLogSheet);
+      for (const auto& [row, cells] : gExcelLogSheet->ActiveWorkbook()->Sheet(2)->Rows())
+        if (row > 1) seconds.push_back(static_cast<int>(std::lround(cells.at(0).number * 86400)));
+    }
+    live.Stop();
+    EXPECT_GE(static_cast<int>(seconds.size()), c.least);
+    for (size_t i = 1; i < seconds.size(); ++i) EXPECT_EQ(seconds[i] - seconds[i - 1], c.interval) << i;
+  }
 }
 
 TEST_F(LiveLogTest, EleventhRecordReopensTheFileNamedNow) {
@@ -419,15 +464,14 @@ TEST_F(LiveLogRunTest, WorkbookForAnotherReader) {
   settings.secs = "1";
   live.Start();
   ASSERT_TRUE(gDataLoggingLiveActive);
-  // Records at 12:00:00, 12:00:02 and 12:00:04: each pass's due test comes
-  // before its wait, so with 1 s every other pass writes one.
+  // Records at 12:00:00 to 12:00:05: with 1 s every pass writes one.
   for (int i = 0; i < 6; ++i) live.RunPass();
   live.Stop();
   ASSERT_EQ(shell.opened.size(), 1);
   const QString workbook = shell.opened[0];
   EXPECT_TRUE(QFileInfo(workbook).size() > 0);
   // Header block and one record per pass.
-  EXPECT_EQ(Lines(settings.filename), 8 + 3);
+  EXPECT_EQ(Lines(settings.filename), 8 + 6);
   const QList<QByteArray> lines = Read(settings.filename).split('\n');
   EXPECT_TRUE(lines[4].startsWith("Log time\tSlave 1\t\t\tSlave 2\t\t"));
   const QString keep = qEnvironmentVariable("VARNEL_KEEP_WORKBOOK");
