@@ -158,7 +158,8 @@ class LiveDisplay {
   // The step that ends every pass: the gauges, the due test, the wait for the
   // next whole second, the workbook and text records.
   void LogLiveDisplaySample();
-  // The workbook goes to the user's spreadsheet program.
+  // The workbook goes to the user's spreadsheet program; one box says where
+  // it was saved, with the save reminder when the program took it.
   void HandOverWorkbook();
 
  private:

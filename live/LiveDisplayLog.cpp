@@ -120,12 +120,24 @@ void LiveDisplay::CreateWorkbookLog() {
 }
 
 void LiveDisplay::HandOverWorkbook() {
-  if (!gExcelLogSheet) return;
+  if (!gExcelLogSheet) return;  // no workbook was made: nothing to save
   const SpreadsheetApp::HandOver handed = gExcelLogSheet->HandToUser();
-  if (handed.path.isEmpty() || handed.opened) return;
-  Dialogs::MsgBox(QStringLiteral("No spreadsheet program opened the logged Excel data. It is in the file ") +
-                      handed.path + QStringLiteral("."),
-                  Msg::Information, QStringLiteral("Excel Logging"));
+  const QString title = QStringLiteral("Excel Logging");
+  if (handed.path.isEmpty()) {
+    Dialogs::MsgBox(QStringLiteral("The logged Excel data could not be written to a file in the folder ") +
+                        QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("."),
+                    Msg::Exclamation, title);
+  } else if (handed.opened) {
+    // The program holds it under a temporary name: the user saves it where it belongs.
+    Dialogs::MsgBox(QStringLiteral("The logged Excel data is in the file ") + handed.path +
+                        QStringLiteral(", opened in the spreadsheet program.\n\n"
+                                       "You should now save the logged Excel data as normal."),
+                    Msg::Information, title);
+  } else {
+    Dialogs::MsgBox(QStringLiteral("No spreadsheet program opened the logged Excel data. It is saved in the file ") +
+                        handed.path + QStringLiteral("."),
+                    Msg::Information, title);
+  }
 }
 
 void LiveDisplay::DrawGauges() {

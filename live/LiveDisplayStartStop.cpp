@@ -231,11 +231,7 @@ void LiveDisplay::Stop() {
     CloseLog();
     if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
   }
-  if (log.logToExcel) {
-    HandOverWorkbook();
-    Dialogs::MsgBox(QStringLiteral("You should now save the logged Excel data as normal."), Msg::Information,
-                    QStringLiteral("Excel Logging"));
-  }
+  if (log.logToExcel) HandOverWorkbook();
   form.spinnersVisible = false;
 }
 

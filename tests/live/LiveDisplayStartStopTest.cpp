@@ -224,7 +224,7 @@ TEST_F(LiveStartTest, OkWhileRunningStopsThenReleasesAndHides) {
   EXPECT_FALSE(gAbortableOperation);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(converted, QStringList{settings.filename});
-  EXPECT_EQ(dialogs.LastMessage().text, "You should now save the logged Excel data as normal.");
+  EXPECT_TRUE(dialogs.LastMessage().text.endsWith("You should now save the logged Excel data as normal."));
   EXPECT_EQ(dialogs.LastMessage().title, "Excel Logging");
   EXPECT_EQ(Msg::Icon(dialogs.LastMessage().style), Msg::Information);
   EXPECT_TRUE(live.form.startEnabled);

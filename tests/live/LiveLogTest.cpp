@@ -366,29 +366,45 @@ TEST_F(LiveLogTest, MissingSpreadsheetApplicationGivesNoHeaderNoRecordsNoMessage
   StepAt(QTime(12, 0, 1));
   live.form.stopEnabled = true;
   live.Stop();
-  ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_EQ(dialogs.LastMessage().text, "You should now save the logged Excel data as normal.");
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << "no workbook, nothing to save";
   EXPECT_TRUE(shell.opened.isEmpty());
 }
 
-TEST_F(LiveLogTest, StopHandsTheWorkbookToTheDesktopOrNamesItsFile) {
+TEST_F(LiveLogTest, StopSaysInOneBoxWhereTheWorkbookWasSaved) {
   TwoRows();
   settings.logToExcel = true;
-  for (bool opened : {true, false}) {
-    RecordingShell desktop(opened);
+  const QString reminder = "You should now save the logged Excel data as normal.";
+  const QByteArray tmp = qgetenv("TMPDIR");
+  const struct {
+    const char* name;
+    bool opened;      // a spreadsheet program took the file
+    bool folderGone;  // the temporary folder cannot take the file
+  } cases[] = {{"opened", true, false}, {"not opened", false, false}, {"not written", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingShell desktop(c.opened);
     live.CreateWorkbookLog();
     live.form.stopEnabled = true;
     dialogs.messages.clear();
+    if (c.folderGone) qputenv("TMPDIR", "/proc");  // a folder that takes no file
     live.Stop();
+    qputenv("TMPDIR", tmp);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString text = dialogs.LastMessage().text;
+    EXPECT_EQ(dialogs.LastMessage().title, "Excel Logging");
+    if (c.folderGone) {
+      EXPECT_TRUE(desktop.opened.isEmpty());
+      EXPECT_TRUE(text.contains("/proc")) << text.toStdString();
+      EXPECT_EQ(Msg::Icon(dialogs.LastMessage().style), Msg::Exclamation);
+      EXPECT_FALSE(text.contains(reminder));
+      continue;
+    }
     ASSERT_EQ(desktop.opened.size(), 1);
     const QString file = desktop.opened[0];
     EXPECT_TRUE(QFile::exists(file));
     QFile::remove(file);
-    ASSERT_EQ(dialogs.messages.size(), opened ? 1 : 2);
-    if (!opened) {
-      EXPECT_TRUE(dialogs.messages[0].text.contains(file));
-    }
-    EXPECT_EQ(dialogs.LastMessage().text, "You should now save the logged Excel data as normal.");
+    EXPECT_TRUE(text.contains(file)) << text.toStdString();
+    EXPECT_EQ(text.contains(reminder), c.opened) << "the reminder only while the workbook waits in a program";
   }
 }
 
