@@ -1,5 +1,7 @@
 #include "app/SideBars.h"
 
+#include <optional>
+
 #include "app/FrmVNLmain.h"
 #include "app/WindowTable.h"
 #include "base/Globals.h"
@@ -7,6 +9,21 @@
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CCommsManager.h"
 #include "device/UnitTypes.h"
+
+namespace {
+std::optional<int32_t>& shownUnitType() {
+  static std::optional<int32_t> type;
+  return type;
+}
+void paint(com::ControlHost& bar, int32_t lUnitType) {
+  kssb::SetSideBarLook(bar, UnitTypeBackColor(lUnitType), UnitTypeForeColor(lUnitType),
+                       UnitTypeDescription(lUnitType, true));
+}
+}  // namespace
+
+void ShowUnitTypeOnNewSideBar(com::ControlHost& bar) {
+  if (shownUnitType()) paint(bar, *shownUnitType());
+}
 
 void ShowUnitTypeOnSideBars(int32_t lUnitType) {
   if (FrmVNLmain* main = ExistingWindow<FrmVNLmain>()) {
@@ -21,9 +38,6 @@ void ShowUnitTypeOnSideBars(int32_t lUnitType) {
   }
   // The device windows show the unit whether or not the port is open; a
   // window that does not exist yet is created hidden for this.
-  const QColor back = UnitTypeBackColor(lUnitType);
-  const QColor fore = UnitTypeForeColor(lUnitType);
-  const QString caption = UnitTypeDescription(lUnitType, true);
-  for (const WindowTable::Row* row : WindowTable::SideBarWindows())
-    kssb::SetSideBarLook(*row->sideBar(), back, fore, caption);
+  shownUnitType() = lUnitType;
+  for (const WindowTable::Row* row : WindowTable::SideBarWindows()) paint(*row->sideBar(), lUnitType);
 }

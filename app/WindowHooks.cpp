@@ -7,6 +7,7 @@
 #include "app/SideBars.h"
 #include "app/WindowServices.h"
 #include "base/Globals.h"
+#include "base/NewWindowHook.h"
 #include "base/Windows.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
@@ -55,4 +56,5 @@ void InstallWindowHooks() {
   hooks.showSerialNumber = ShowSerialNumberOnForms;
   hooks.fitWindowsToUnit = fitWindowsToUnit;
   SetConnectionWindowHooks(std::move(hooks));
+  Windows::SetNewWindowHook(ShowUnitOnNewWindow);
 }

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <optional>
 
 #include "app/FrmVNLmain.h"
+#include "app/SideBars.h"
 #include "app/WindowTable.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
@@ -44,12 +46,23 @@ class FirstShowingCentre : public QObject {
   QWidget* window_;
 };
 
+// What the device windows show of the unit, for the windows made later.
+struct ShownUnit {
+  std::optional<QString> serial;
+  std::optional<QString> slave;
+};
+ShownUnit& shown() {
+  static ShownUnit unit;
+  return unit;
+}
+
+void writeLabel(QWidget& window, const char* name, const QString& text) {
+  if (auto* l = window.findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);
+}
+
 // Reaching a device window creates it.
 void writeLabels(const char* WindowTable::Row::*label, const QString& text) {
-  for (const WindowTable::Row* row : WindowTable::DeviceLabelWindows()) {
-    QWidget& window = row->window();
-    if (auto* l = window.findChild<QLabel*>(QString::fromLatin1(row->*label))) l->setText(text);
-  }
+  for (const WindowTable::Row* row : WindowTable::DeviceLabelWindows()) writeLabel(row->window(), row->*label, text);
 }
 
 }  // namespace
@@ -126,12 +139,22 @@ void HideOtherForms(const QString& keep) {
 }
 
 void ShowSerialNumberOnForms(int32_t serial) {
-  writeLabels(&WindowTable::Row::serialLabel, QString::number(serial));
   gSerialNumber = serial;
+  shown().serial = QString::number(serial);
+  writeLabels(&WindowTable::Row::serialLabel, *shown().serial);
 }
 
 void ShowSlaveAddressOnForms(int16_t address) {
-  writeLabels(&WindowTable::Row::slaveLabel, QString::number(address));
+  shown().slave = QString::number(address);
+  writeLabels(&WindowTable::Row::slaveLabel, *shown().slave);
+}
+
+void ShowUnitOnNewWindow(QWidget* window) {
+  const WindowTable::Row* row = WindowTable::ByObjectName(QString::fromLatin1(window->metaObject()->className()));
+  if (!row) return;
+  if (row->serialLabel && shown().serial) writeLabel(*window, row->serialLabel, *shown().serial);
+  if (row->slaveLabel && shown().slave) writeLabel(*window, row->slaveLabel, *shown().slave);
+  if (row->sideBar) ShowUnitTypeOnNewSideBar(*row->sideBar());
 }
 
 void CentreFormOverMain(QWidget* window) {

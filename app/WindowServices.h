@@ -31,6 +31,10 @@ void PressButton(QAbstractButton* button);
 void ShowSerialNumberOnForms(int32_t serial);
 // The same for the slave-address labels; the address is not kept.
 void ShowSlaveAddressOnForms(int16_t address);
+// Gives a window made after those writes (the first time, or again after a
+// title-bar close) the serial number, slave address and side bar that the
+// other device windows show.
+void ShowUnitOnNewWindow(QWidget* window);
 
 // Puts the window horizontally centred over the main window with its bottom
 // edge on the main window's bottom edge (not kept inside the screen).

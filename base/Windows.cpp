@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/NewWindowHook.h"
+
 namespace {
 std::vector<QPointer<QWidget>>& created() {
   static std::vector<QPointer<QWidget>> windows;
@@ -11,11 +13,17 @@ QPointer<QWidget>& owner() {
   static QPointer<QWidget> window;
   return window;
 }
+void (*&newWindowHook())(QWidget*) {
+  static void (*hook)(QWidget*) = nullptr;
+  return hook;
+}
 }  // namespace
 
 namespace Windows {
 
 void SetOwner(QWidget* window) { owner() = window; }
+
+void SetNewWindowHook(void (*hook)(QWidget* window)) { newWindowHook() = hook; }
 
 void Track(QWidget* window) {
   if (QWidget* main = owner(); main && window != main && !window->parentWidget())
@@ -23,6 +31,7 @@ void Track(QWidget* window) {
   auto& windows = created();
   std::erase_if(windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
   windows.emplace_back(window);
+  if (newWindowHook()) newWindowHook()(window);
 }
 
 void DestroyAll() {

@@ -64,10 +64,12 @@ void LiveDisplay::BlankQuantities() {
     gLiveRegister[s] = -1;
     gLiveUnitsRegister[s] = -1;
   }
-  form.slave[1].clear();
-  form.slaveBox[0].clear();
-  form.slave[2].clear();
-  form.slaveBox[1].clear();
+  // Rows 1 and 2 name no device until the user opens them again.
+  for (int row = 1; row < kLiveRows; ++row) {
+    form.slave[row].clear();
+    form.serial[row].clear();
+    form.slaveBox[row - 1].clear();
+  }
   form.graphs.clear();
   form.graphIndex = -1;
 }
@@ -127,6 +129,8 @@ void LiveDisplay::RebuildGraphList(bool withClickHere) {
 void LiveDisplay::SlaveBoxChanged(int box, const QString& text) {
   if (box < 0 || box > 1) return;
   form.slaveBox[box] = text;
+  // The serial number read at Start belongs to the address it was read from.
+  if (form.slave[box + 1] != text) form.serial[box + 1].clear();
   form.slave[box + 1] = text;
 }
 

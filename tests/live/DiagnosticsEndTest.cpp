@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 
 #include "app/BackgroundChecks.h"
 #include "app/Shutdown.h"
 #include "app/WindowServices.h"
+#include "controls/sidebar/SideBarHost.h"
+#include "device/UnitTypes.h"
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "live/LivePasses.h"
@@ -93,6 +96,29 @@ TEST_F(DiagnosticsEndTest, EveryEndRestoresTheAveragingAndReleasesTheFixBits) {
       EXPECT_EQ(PoolCounts(), poolBefore);
     }
     gCommsManager().ClosePort();
+  }
+}
+
+TEST_F(DiagnosticsEndTest, ReopenedWindowShowsTheUnitItTalksTo) {
+  const QString caption = UnitTypeDescription(kUnitFQ11, true);
+  const EndPath paths[] = {
+      {"OK", [] { Window<FrmDiagnostics>().BtnOK->click(); }},
+      {"title bar", [] { Window<FrmDiagnostics>().close(); }},
+      {"Window > Close all", [] { ToolWindowCommands::RunMenuItem("MnuCloseAll"); }},
+  };
+  for (const EndPath& p : paths) {
+    SCOPED_TRACE(p.name);
+    Start();
+    p.end();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(WindowVisible<FrmDiagnostics>());
+    ToolWindowCommands::RunMenuItem("MnuDiags");
+    FrmDiagnostics& w = Window<FrmDiagnostics>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.findChild<QLabel*>("LblSlave")->text(), "1");
+    EXPECT_EQ(w.findChild<QLabel*>("LblSerial")->text(), QString::number(InstrumentSim::Identity{}.serialNumber));
+    EXPECT_EQ(w.barUnitType->Property(com::DISPID_CAPTION).AsText(""), caption);
+    w.BtnOK->click();
   }
 }
 

@@ -93,6 +93,45 @@ TEST_F(FrmLiveDispTest, TwoInstrumentsShowTheirOwnValuesInTheirOwnRows) {
   EXPECT_EQ(gCommsManager().PoolRefCount(257), 0);
 }
 
+TEST_F(FrmLiveDispTest, FurtherRowsShowNoSerialNumberOfAUnitTheyNoLongerAddress) {
+  AddUnit(1, {5, "V1.08", 500001});
+  AddUnit(2, {5, "V1.08", 500002});
+  AddUnit(3, {5, "V1.08", 500003});
+  Connect("1", "3");
+  Live().show();
+  ChooseQuantity(0, "Line density");
+  auto* box = Control<QLineEdit>("TxtSlave_0");
+  const auto startWithRow1At = [&](const char* address) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, address);
+    QTest::keyClick(box, Qt::Key_Return);
+    if (Control<QLabel>("LblQuantity_4")->text() == "CLICK HERE") ChooseQuantity(4, "Line density");
+    Control<QPushButton>("BtnStart")->click();
+    ASSERT_TRUE(gDataLoggingLiveActive);
+    Control<QPushButton>("BtnStop")->click();
+  };
+  startWithRow1At("2");
+  EXPECT_EQ(Control<QLabel>("LblSerial_1")->text(), "500002");
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "3");
+  EXPECT_EQ(Control<QLabel>("LblSlave_1")->text(), "3");
+  EXPECT_EQ(Control<QLabel>("LblSerial_1")->text(), "") << "not read from 3 yet";
+  QTest::keyClick(box, Qt::Key_Return);
+  Control<QPushButton>("BtnStart")->click();
+  Control<QPushButton>("BtnStop")->click();
+  EXPECT_EQ(Control<QLabel>("LblSerial_1")->text(), "500003");
+
+  // A new connection (as after a switch into or out of simulation) opens
+  // row 0 alone.
+  Control<QPushButton>("BtnOK")->click();
+  Connect("1", "3");
+  EXPECT_EQ(Control<QLabel>("LblSerial_0")->text(), "500001");
+  for (const char* label : {"LblSlave_1", "LblSerial_1", "LblSlave_2", "LblSerial_2"})
+    EXPECT_EQ(Control<QLabel>(label)->text(), "") << label;
+}
+
 TEST_F(FrmLiveDispTest, GraphLimitsAtStartComeFromTheUnitsValue) {
   // Start pools the graphed register before the pool is first read, so the
   // limits must come from the unit itself, not from the pool's 0.
