@@ -27,7 +27,21 @@ QFont captionFont(int cellHeight) {
   return font;
 }
 
+int CellHeight(const QFont& font) { return QFontMetrics(font).ascent() + QFontMetrics(font).descent(); }
+
 }  // namespace
+
+int CaptionRoom(const QRect& rect) { return rect.height() - kBottomGap - kTopGap; }
+
+QFont CaptionFont(const QRect& rect, const QString& text) {
+  QFont font = captionFont(rect.width() - 4);
+  // A caption longer than the bar would run past its top edge and be cut:
+  // a smaller font keeps the whole caption on the bar.
+  if (font.pixelSize() <= 0) return font;
+  while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(text) > CaptionRoom(rect))
+    font.setPixelSize(font.pixelSize() - 1);
+  return font;
+}
 
 void DrawFilledRect(QPainter& painter, const QRect& rect, const QColor& color) {
   painter.save();
@@ -37,12 +51,15 @@ void DrawFilledRect(QPainter& painter, const QRect& rect, const QColor& color) {
 
 void DrawRotatedText(QPainter& painter, const QRect& rect, int orientation, const QColor& color, const QString& text) {
   painter.save();
-  const QFont font = captionFont(rect.width() - 4);
+  const QFont font = CaptionFont(rect, text);
   painter.setFont(font);
   painter.setPen(color);
   painter.setBackgroundMode(Qt::TransparentMode);
-  // The reference point: the top-left corner of the text's first cell.
-  painter.translate(rect.left() + 2, rect.top() + rect.height() - 4);
+  // The reference point: the top-left corner of the text's first cell; a
+  // cell made smaller for a long caption stays in the middle of the bar.
+  const int cell = rect.width() - 4;
+  const int inset = font.pixelSize() > 0 && CellHeight(font) < cell ? (cell - CellHeight(font)) / 2 : 0;
+  painter.translate(rect.left() + 2 + inset, rect.top() + rect.height() - kBottomGap);
   if (orientation == 1) painter.rotate(-90);
   painter.drawText(QPointF(0, QFontMetrics(font).ascent()), text);
   painter.restore();

@@ -6,15 +6,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QRadioButton>
 #include <bit>
 
 #include "app/FrmVNLmain.h"
 #include "app/ToolWindowCommands.h"
+#include "app/WindowTable.h"
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "base/Windows.h"
 #include "connection/FrmNormalOrFork.h"
+#include "controls/sidebar/SideBarHost.h"
+#include "device/UnitTypes.h"
 #include "support/QtPrinters.h"
 #include "tests/app/EachUnitFixture.h"
 
@@ -71,6 +75,27 @@ class EveryWindowOpensTest : public EachUnitTest, public ::testing::WithParamInt
     return !item || (item->isVisible() && item->isEnabled());
   }
 
+  // Each shown window's side bar holds its whole caption: a caption longer
+  // than the bar would run into its top edge.
+  static void ExpectWholeSideBarCaptions() {
+    const QColor fore = UnitTypeForeColor(gUnitType);
+    for (const WindowTable::Row* row : WindowTable::SideBarWindows()) {
+      const QWidget* window = row->existing();
+      if (!window || !window->isVisible()) continue;
+      com::ControlHost& bar = *row->sideBar();
+      QImage image(bar.size(), QImage::Format_RGB32);
+      image.fill(UnitTypeBackColor(gUnitType));
+      bar.render(&image);
+      int top = image.height();
+      for (int y = 0; y < image.height() && top == image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixelColor(x, y) == fore) top = y;
+      EXPECT_GE(top, 2) << row->objectName.toStdString() << ": "
+                        << UnitTypeDescription(gUnitType, true).toStdString() << " on a bar of " << image.height();
+      EXPECT_LT(top, image.height()) << row->objectName.toStdString() << ": no caption";
+    }
+  }
+
   static QString ErrorLog() {
     QFile log(gErrorLogPath);
     return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
@@ -90,6 +115,7 @@ class EveryWindowOpensTest : public EachUnitTest, public ::testing::WithParamInt
       for (const MessageRequest& m : dialogs.messages)
         if (!kExplained.contains(m.title)) texts << m.title + ": " + m.text;
       EXPECT_TRUE(texts.isEmpty()) << texts.join("\n").toStdString();
+      ExpectWholeSideBarCaptions();
       const QString log = ErrorLog();
       EXPECT_TRUE(log.isEmpty()) << log.toStdString();
       MnuCloseAll_Click();
