@@ -1,6 +1,8 @@
 #include "live/HealthCheck.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 #include "base/Codes.h"
@@ -219,7 +221,9 @@ bool Run::DumpAndReport(const std::function<bool(const QString&)>& prependReport
   view_.SetStatus(QStringLiteral("   Adding health check..."));
   const bool written = prependReport(file);
   Cursor::SetDefault();
-  if (written) Info(QStringLiteral("Health check complete."));
+  if (written)
+    Info(QStringLiteral("Health check complete. The report is at the start of the file ") +
+         QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) + QStringLiteral("."));
   return true;
 }
 

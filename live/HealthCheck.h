@@ -59,10 +59,10 @@ class View {
 class DumpWindow {
  public:
   virtual ~DumpWindow() = default;
-  // Fits the window to a health-check dump (no load, its OK reads "ABORT",
-  // full output chosen) and shows it with the focus on the file name.
+  // Fits the window to a health-check dump (no load, full output chosen) and
+  // shows it with the focus on the file name.
   virtual void Prepare() = 0;
-  // Its OK reads "OK" again: a dump has ended.
+  // A dump made through the window since Prepare has ended.
   virtual bool DumpEnded() const = 0;
   virtual void Hide() = 0;
   virtual QString FileName() const = 0;

@@ -20,7 +20,8 @@ void HealthCheckDumpWindow::Prepare() {
   bool forHealthCheck = true;
   window.UpdateState(forHealthCheck);
   if (QAbstractButton* load = Button(&window, "BtnLoad")) load->setEnabled(false);
-  if (QAbstractButton* ok = Button(&window, "BtnOK")) ok->setText(QStringLiteral("ABORT"));
+  // Its OK reads "ABORT" only while the dump runs (the dump driver's doing).
+  dumpsBefore_ = window.DumpsEnded();
   window.show();
   window.raise();
   window.activateWindow();
@@ -31,12 +32,10 @@ void HealthCheckDumpWindow::Prepare() {
 
 bool HealthCheckDumpWindow::DumpEnded() const {
   FrmDumpLoad* window = ExistingWindow<FrmDumpLoad>();
-  if (!window) {
-    gAbortRequested = true;
-    return false;
-  }
-  QAbstractButton* ok = Button(window, "BtnOK");
-  return ok && ok->text() == QStringLiteral("OK");
+  if (window && window->DumpsEnded() > dumpsBefore_) return true;
+  // Closed, or put away with its OK, before a dump was made: the user gave up.
+  if (!window || !window->isVisible()) gAbortRequested = true;
+  return false;
 }
 
 void HealthCheckDumpWindow::Hide() {

@@ -237,6 +237,8 @@ bool FrmDumpLoad::FullOutput() const { return contents_->IsSelected(kFullOutput)
 QStringList FrmDumpLoad::OutputList() const { return DumpOutputListEntries(); }
 
 void FrmDumpLoad::SetDumping(bool dumping) {
+  if (dumping_ && !dumping) ++dumpsEnded_;
+  dumping_ = dumping;
   if (dumping) Cursor::SetHourglass();
   BtnDump->setEnabled(!dumping);
   BtnLoad->setEnabled(!dumping);

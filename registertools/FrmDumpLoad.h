@@ -44,6 +44,8 @@ class FrmDumpLoad : public QWidget, public DumpDriverWindow, public RegisterLoad
   bool FullOutput() const override;
   QStringList OutputList() const override;
   void SetDumping(bool dumping) override;
+  // Dumps that ran and ended (stopped or not) since the window was made.
+  int DumpsEnded() const { return dumpsEnded_; }
   void UpdateProgress(int16_t step) override;
   void DumpConfigurationSummary(const DumpProgress& progress) override;
   void EndDiagnostics() override;
@@ -83,9 +85,14 @@ class FrmDumpLoad : public QWidget, public DumpDriverWindow, public RegisterLoad
 
  private:
   void TxtFilename_LostFocus();
+  // The name box's check of a name about to be left or used; false (with
+  // its message shown and the focus back in the box) for a name that cannot be.
+  bool CheckFilename();
   void FocusFilename();
 
   OptionGroup* format_;
   OptionGroup* contents_;
   EntryFilter* filenameFilter_;
+  bool dumping_ = false;
+  int dumpsEnded_ = 0;
 };

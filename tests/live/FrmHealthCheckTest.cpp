@@ -11,7 +11,9 @@
 #include "base/Globals.h"
 #include "base/Windows.h"
 #include "live/DiagnosticsFixture.h"
+#include "live/HealthCheckDumpWindow.h"
 #include "live/HealthCheckFakes.h"
+#include "registertools/FrmDumpLoad.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
 
@@ -55,6 +57,34 @@ TEST_F(FrmHealthCheckTest, OkStopsARunOrHides) {
   w.BtnOK->click();
   EXPECT_FALSE(gAbortRequested);
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(FrmHealthCheckTest, DumpWindowOffersAbortOnlyWhileADumpRuns) {
+  Unit(kUnitTR21Standard, 112);
+  FrmDumpLoad& window = Window<FrmDumpLoad>();
+  window.SetDumping(true);
+  window.SetDumping(false);  // a dump made before the health check
+  HealthCheckDumpWindow dump;
+  dump.Prepare();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.BtnOK->text(), "OK");
+  EXPECT_FALSE(window.BtnLoad->isEnabled());
+  EXPECT_FALSE(dump.DumpEnded());
+  window.SetDumping(true);
+  EXPECT_EQ(window.BtnOK->text(), "ABORT");
+  EXPECT_FALSE(dump.DumpEnded());
+  window.SetDumping(false);
+  EXPECT_TRUE(dump.DumpEnded());
+  EXPECT_FALSE(gAbortRequested);
+
+  // Put away with its OK before any dump: the run stops.
+  HealthCheckDumpWindow unused;
+  unused.Prepare();
+  window.BtnOK->click();
+  EXPECT_FALSE(unused.DumpEnded());
+  EXPECT_TRUE(gAbortRequested);
+  unused.Release();
+  EXPECT_TRUE(window.BtnLoad->isEnabled());
 }
 
 TEST_F(FrmHealthCheckTest, RunInSimulationKeepsItsResults) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
@@ -253,7 +255,9 @@ TEST_F(HealthCheckRunTest, DumpThenReport) {
   EXPECT_EQ(reportedTo, QStringList{"dump.txt"});
   EXPECT_TRUE(view.statuses.contains("   Performing dump..."));
   EXPECT_TRUE(view.statuses.contains("   Adding health check..."));
-  EXPECT_EQ(dialogs.LastMessage().text, "Health check complete.");
+  EXPECT_EQ(dialogs.LastMessage().text,
+            "Health check complete. The report is at the start of the file " +
+                QDir::toNativeSeparators(QFileInfo("dump.txt").absoluteFilePath()) + ".");
 }
 
 TEST_F(HealthCheckRunTest, NoCompletionWhenTheReportWasNotWritten) {
@@ -262,7 +266,7 @@ TEST_F(HealthCheckRunTest, NoCompletionWhenTheReportWasNotWritten) {
   dialogs.AnswerMessage(Msg::Yes);
   Run();
   EXPECT_EQ(reportedTo.size(), 1);
-  EXPECT_FALSE(Texts().contains("Health check complete."));
+  EXPECT_FALSE(Texts().contains("Health check complete"));
 }
 
 TEST_F(HealthCheckRunTest, AbortWhileWaitingForTheDump) {
