@@ -171,10 +171,19 @@ void FrmDumpLoad::UpdateState(bool& bForHealthCheck) {
 void FrmDumpLoad::FocusFilename() { TxtFilename->setFocus(Qt::OtherFocusReason); }
 
 void FrmDumpLoad::TxtFilename_LostFocus() {
+  // Dump and Load check the name themselves before they use it: leaving the
+  // box for one of them must not name a bad name a second time.
+  const QWidget* next = QApplication::focusWidget();
+  if (next == BtnDump || next == BtnLoad) return;
+  CheckFilename();
+}
+
+bool FrmDumpLoad::CheckFilename() {
   QString name = TxtFilename->text();
   const bool usable = CheckFilenameOnLeave(name);
   TxtFilename->setText(name);
   if (!usable) FocusFilename();
+  return usable;
 }
 
 void FrmDumpLoad::BtnBrowse_Click() {
@@ -189,12 +198,14 @@ void FrmDumpLoad::BtnBrowse_Click() {
 }
 
 void FrmDumpLoad::BtnDump_Click() {
+  if (!CheckFilename()) return;
   QPointer<FrmDumpLoad> self(this);
   QString name = TxtFilename->text();
   if (!DumpToFile(name, *this) && self) FocusFilename();
 }
 
 void FrmDumpLoad::BtnLoad_Click() {
+  if (!CheckFilename()) return;
   QString name = TxtFilename->text();
   bool go = false;
   if (!ConfirmLoad(name, go)) {

@@ -128,6 +128,33 @@ TEST_F(FrmDumpLoadTest, LeavingTheNameBoxCompletesTheNameInTheCaseTyped) {
   EXPECT_EQ(dialogs.LastMessage().title, "General Error");
 }
 
+TEST_F(FrmDumpLoadTest, ABadNameIsNamedInOneBoxWhicheverWayTheBoxIsLeft) {
+  FrmDumpLoad& f = Form();
+  f.show();
+  QApplication::setActiveWindow(&f);
+  const struct {
+    const char* way;
+    std::function<void()> leave;
+  } ways[] = {
+      {"Tab", [&] { QTest::keyClick(f.TxtFilename, Qt::Key_Tab); }},
+      {"a click on Dump", [&] { QTest::mouseClick(f.BtnDump, Qt::LeftButton); }},
+      {"a click on OK", [&] { QTest::mouseClick(f.BtnOK, Qt::LeftButton); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.TxtFilename->setFocus();
+    f.TxtFilename->setText(Path("missing/dump"));
+    dialogs.messages.clear();
+    w.leave();
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (const MessageRequest& m : dialogs.messages) texts << m.text;
+    EXPECT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
+  }
+}
+
 TEST_F(FrmDumpLoadTest, BrowseCancelledKeepsTheNameAndAChosenFileReplacesIt) {
   FrmDumpLoad& f = Form();
   f.TxtFilename->setText("old.txt");
