@@ -247,9 +247,12 @@ void FrmBoardCfg::UpdateState() {
   for (int k = 1; k < 3; ++k) {
     const bool shown = fit.outputShown[k];
     for (QWidget* w : std::initializer_list<QWidget*>{LblAnalogueNumber[k], GgeAnalogue[k], Txt4Val[k], Txt20Val[k],
-                                                      ShpAlarm[k], LblOutVar[k], LblValue[k], LblOutUnits[k]})
+                                                      LblOutVar[k], LblValue[k], LblOutUnits[k]})
       w->setVisible(shown);
   }
+  // An out-of-range mark is the live view's finding about a value it read:
+  // none stands while the window is fitted to a unit and its read runs.
+  for (FilledShape* mark : ShpAlarm) mark->hide();
   for (QWidget* w : std::initializer_list<QWidget*>{LblPulseOutput, BtnFrequency, BtnAlarms, BtnCfgAlarms,
                                                     LinAlarmCoverage, LblAlarmCoverage, LinCalculations, linAlarms2})
     w->setVisible(fit.legacyGroups);
@@ -305,7 +308,7 @@ void EnableThirdOutputByHARTBoard(int16_t iSlave) {
     cfg->LblOutVar[2]->setEnabled(h);
     cfg->LblOutUnits[2]->setEnabled(h);
     cfg->LblAnalogueNumber[2]->setEnabled(h);
-    cfg->ShpAlarm[2]->setVisible(h);
+    if (!h) cfg->ShpAlarm[2]->hide();  // shown only by the live view
   }
   Window<FrmAlarms>().BtnOutput[2]->setEnabled(h);
   Window<FrmLiveDisp>().GgeAnalogue[2]->setVisible(h);

@@ -116,6 +116,15 @@ TEST_F(FrmBoardCfgTest, OutputsAndBackPanelFollowTheUnit) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(FrmBoardCfgTest, FittingToAUnitLeavesNoOutOfRangeMarkStanding) {
+  for (bool hart : {true, false}) {
+    FrmBoardCfg& cfg = Fitted(kUnitLegacy, false, hart);
+    for (FilledShape* mark : cfg.ShpAlarm) mark->show();  // left by the live view of an earlier read
+    cfg.UpdateState();
+    for (FilledShape* mark : cfg.ShpAlarm) EXPECT_TRUE(mark->isHidden()) << hart << " " << mark->objectName().toStdString();
+  }
+}
+
 TEST_F(FrmBoardCfgTest, LegacyGroupsAndAlarmLevelListOnlyForLegacyUnits) {
   for (int32_t type : {kUnitLegacy, 0, 6}) {
     Window<FrmAlarms>().CmbState->clear();
