@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
@@ -82,6 +83,15 @@ void FrmSpecFN::build() {
   CmbFNtype = combo(QStringLiteral("CmbFNtype"), 2280, 2040);
   CmbFNname = combo(QStringLiteral("CmbFNname"), 4980, 1200);
   CmbFNunits = combo(QStringLiteral("CmbFNunits"), 6840, 1320 - 120);
+  // "Name:" and "Units:" fill their designed width in this font: each value
+  // (and the list lying over it) starts a blank's width after its caption and
+  // keeps its right edge.
+  for (const auto& [caption, value, list] : {std::tuple{LblSpecFN[10], static_cast<QWidget*>(LblFNname), CmbFNname},
+                                             std::tuple{LblSpecFN[11], static_cast<QWidget*>(LblFNunits), CmbFNunits}}) {
+    const int clear = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text() + QLatin1Char(' '));
+    for (QWidget* w : {value, static_cast<QWidget*>(list)})
+      if (w->x() < clear) w->setGeometry(clear, w->y(), w->width() - (clear - w->x()), w->height());
+  }
 
   buildFormula();
 

@@ -65,6 +65,17 @@ TEST_F(FrmSpecFNTest, EveryControlIsThereByName) {
   EXPECT_EQ(w.LblSpecFN[1]->text().indexOf(QLatin1Char('d')), 9);
 }
 
+TEST_F(FrmSpecFNTest, EachCaptionEndsABlankBeforeItsValue) {
+  FrmSpecFN& w = Window<FrmSpecFN>();
+  w.LblFNname->setText("none");
+  const std::pair<QLabel*, QLabel*> rows[] = {
+      {w.Label34, w.LblFNtype}, {w.LblSpecFN[10], w.LblFNname}, {w.LblSpecFN[11], w.LblFNunits}};
+  for (const auto& [caption, value] : rows) {
+    const int end = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text().trimmed() + QLatin1Char(' '));
+    EXPECT_LE(end, value->x()) << caption->text().toStdString();
+  }
+}
+
 TEST_F(FrmSpecFNTest, EachTypeEnablesItsInputs) {
   struct Case {
     int16_t type;
