@@ -10,15 +10,11 @@
 #include <optional>
 
 #include "app/FrmAlert.h"
-#include "app/FrmError.h"
 #include "app/FrmVNLmain.h"
-#include "app/SideBars.h"
-#include "app/WindowServices.h"
 #include "app/frmForkInStartupWarning.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
-#include "base/Windows.h"
 #include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
@@ -28,6 +24,10 @@
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "windows/FrmError.h"
+#include "windows/SideBars.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/HoverLook.h"
-#include "app/ImageStore.h"
 #include "app/AppTitle.h"
+#include "app/HoverLook.h"
 #include "platform/ClickableLabel.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
+#include "windows/ImageStore.h"
 
 namespace {
 

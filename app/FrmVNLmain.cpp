@@ -15,14 +15,10 @@
 #include "app/AppTitle.h"
 #include "app/BackgroundChecks.h"
 #include "app/FrmAbout.h"
-#include "app/ImageStore.h"
-#include "app/MainMenuRules.h"
 #include "app/Shutdown.h"
-#include "app/SideBars.h"
 #include "app/ToolWindowConvention.h"
-#include "app/WindowServices.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
+#include "base/ScopeGuards.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmComms.h"
@@ -36,6 +32,11 @@
 #include "platform/Profile.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
+#include "windows/ImageStore.h"
+#include "windows/MainMenuRules.h"
+#include "windows/SideBars.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -328,10 +329,11 @@ void FrmVNLmain::MnuSimulate_Click() {
   if (!ConfirmStoppingLiveViews(
           QStringLiteral("Switch to simulation anyway (operation will be stopped and you will need to reconnect)?")))
     return;
-  gBusy = true;  // the background timer idles while the chooser is open
-  HideOtherForms(QString());
-  if (chooser()) chooser()();
-  gBusy = false;
+  {
+    BusyGuard busy;  // the background timer idles while the chooser is open
+    HideOtherForms(QString());
+    if (chooser()) chooser()();
+  }
   gSimulateSwitching = true;  // the launcher ignores clicks meanwhile
 
   gLeaveSimulationPending = false;

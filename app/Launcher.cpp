@@ -5,10 +5,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include "app/ImageStore.h"
 #include "platform/ClickableLabel.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
+#include "windows/ImageStore.h"
 
 const QString Launcher::kNoStatusText = QStringLiteral("   ");
 

@@ -3,13 +3,13 @@
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
 #include "base/ProcessEnd.h"
-#include "base/Windows.h"
 #include "device/CCommsManager.h"
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Profile.h"
+#include "windows/Windows.h"
 
 void ConfirmExit() {
   const int answer = Dialogs::MsgBox(QStringLiteral("Are you sure you want to quit Varnel?"),

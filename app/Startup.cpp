@@ -18,7 +18,6 @@
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/ProcessEnd.h"
-#include "base/Windows.h"
 #include "connection/FrmComms.h"
 #include "connection/FrmNormalOrFork.h"
 #include "device/CCommsManager.h"
@@ -32,6 +31,7 @@
 #include "platform/Profile.h"
 #include "platform/com/Registry.h"
 #include "registertools/CommandLine.h"
+#include "windows/Windows.h"
 
 namespace Startup {
 namespace {

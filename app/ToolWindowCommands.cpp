@@ -11,13 +11,10 @@
 #include <map>
 
 #include "app/BackgroundChecks.h"
-#include "app/FrmPleaseWait.h"
 #include "app/FrmVNLmain.h"
-#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/BoardConfigurationRead.h"
@@ -30,13 +27,13 @@
 #include "connection/FrmDirect.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
-#include "live/FrmDetails.h"
 #include "live/DiagnosticsSession.h"
+#include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
-#include "live/HealthCheck.h"
 #include "live/FrmLiveDisp.h"
 #include "live/FrmStatus.h"
+#include "live/HealthCheck.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
@@ -44,6 +41,9 @@
 #include "platform/Twips.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
+#include "windows/FrmPleaseWait.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -238,9 +238,8 @@ void picCommunications_Click() {
 
 void picBoardConfiguration_Click() {
   if (!gSimulateSwitching) {
-    gBusy = true;
+    BusyGuard busy;
     if (const int16_t slave = PassDeviceGuard()) OpenBoardConfiguration(slave);
-    gBusy = false;
   }
   if (FrmPleaseWait* wait = ExistingWindow<FrmPleaseWait>()) wait->hide();
 }
@@ -268,9 +267,8 @@ void picTransducerDetails_Click() {
   ShowAndRepaint(details);
   details.BtnOK->setFocus();
   QCoreApplication::processEvents();
-  gBusy = true;
+  BusyGuard busy;
   Call(operations().ReadTransducerDetails);
-  gBusy = false;
 }
 
 void picRegisterDumpLoad_Click() {

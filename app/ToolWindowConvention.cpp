@@ -7,9 +7,9 @@
 
 #include "app/FrmAbout.h"
 #include "app/FrmVNLmain.h"
-#include "app/WindowServices.h"
 #include "app/WindowTable.h"
-#include "base/Windows.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

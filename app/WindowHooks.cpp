@@ -4,11 +4,9 @@
 #include <QRadioButton>
 
 #include "app/FrmVNLmain.h"
-#include "app/SideBars.h"
-#include "app/WindowServices.h"
 #include "base/Globals.h"
-#include "base/NewWindowHook.h"
-#include "base/Windows.h"
+#include "windows/NewWindowHook.h"
+#include "windows/Windows.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
@@ -17,6 +15,9 @@
 #include "live/FrmDiagnostics.h"
 #include "live/FrmLiveDisp.h"
 #include "registertools/frmRegRW.h"
+#include "windows/SideBars.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

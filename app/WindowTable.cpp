@@ -4,8 +4,6 @@
 #include <concepts>
 
 #include "app/FrmAlert.h"
-#include "app/FrmPleaseWait.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/FrmAPIref.h"
@@ -27,6 +25,8 @@
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/FrmList.h"
 #include "registertools/frmRegRW.h"
+#include "windows/FrmPleaseWait.h"
+#include "windows/Windows.h"
 
 namespace WindowTable {
 namespace {

@@ -22,6 +22,20 @@ class SuppressEventsGuard {
   int16_t saved_;
 };
 
+// Raises gBusy for its lifetime (the background timer and the live passes
+// stand aside meanwhile) and then puts back the caller's value, so that a
+// nested busy period never ends an outer one.
+class BusyGuard {
+ public:
+  BusyGuard() : saved_(gBusy) { gBusy = true; }
+  ~BusyGuard() { gBusy = saved_; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // Puts the hourglass up for its lifetime and the default pointer back
 // however the scope ends. The pointer is one state, not a stack: the end of
 // any guard clears every hourglass.

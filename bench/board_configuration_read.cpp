@@ -12,15 +12,15 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include "app/WindowServices.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "configuration/BoardConfigurationRead.h"
 #include "configuration/FrmBoardCfg.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "support/InstrumentSim.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "app/Startup.h"
 #include "app/ToolWindowCommands.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "bench/BenchClocks.h"
 #include "bench/InstrumentProcess.h"
 #include "configuration/AnalogueOutputSetup.h"
@@ -28,6 +27,7 @@
 #include "connection/FrmComms.h"
 #include "platform/forms/Gauge.h"
 #include "support/ScriptedDialogs.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 
 #include "app/Startup.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "bench/InstrumentProcess.h"
 #include "connection/FrmComms.h"
 #include "support/ScriptedDialogs.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "calibration/AirPointCheck.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
+#include "windows/Windows.h"
 
 using Verification::Fix;
 
@@ -346,7 +346,7 @@ void FrmVerify::BtnFixTemperature_Click(int index) {
 }
 
 void FrmVerify::TabFixings_Click() {
-  gBusy = true;
+  BusyGuard busy;
   if (isVisible()) {
     const int page = TabFixings->currentIndex();
     if (page == Verification::kAirCheckPage)
@@ -354,7 +354,6 @@ void FrmVerify::TabFixings_Click() {
     else if (page >= 0)
       RefreshVerifyValues(Verification::PageMask(page), *this);
   }
-  gBusy = false;
 }
 
 void FrmVerify::BtnOK_Click() {

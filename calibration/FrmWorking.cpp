@@ -10,11 +10,11 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Twips.h"
 #include "platform/forms/TextColour.h"
+#include "windows/Windows.h"
 
 using WorkingCopies::Direction;
 using WorkingCopies::FactorRow;

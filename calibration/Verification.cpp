@@ -5,6 +5,7 @@
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "calibration/FixBits.h"
 #include "calibration/UnitRegisters.h"
@@ -68,11 +69,6 @@ Entry WriteEntry(Registers registers, const QString& text, int32_t mask, VerifyR
   return Entry::Written;
 }
 
-struct BusyWhile {
-  BusyWhile() { gBusy = true; }
-  ~BusyWhile() { gBusy = false; }
-};
-
 }  // namespace
 
 int32_t PageMask(int page) {
@@ -130,13 +126,13 @@ bool ClickFix(Fix fix, bool ticked) {
 }
 
 Entry EnterValue(Fix fix, int index, const QString& text, bool fixTicked, VerifyReadingsView& view) {
-  BusyWhile busy;
+  BusyGuard busy;
   if (!fixTicked || text.isEmpty()) return Entry::Ignored;
   return WriteEntry([fix] { return EntryRegisters(fix); }, text, FixMask(fix, index), view);
 }
 
 Entry EnterPressure(int index, const QString& text, VerifyReadingsView& view) {
-  BusyWhile busy;
+  BusyGuard busy;
   if (text.isEmpty()) return Entry::Ignored;
   return WriteEntry([] { return std::vector<int16_t>{kPressureRegister}; }, text, index == 0 ? 17 : 18, view);
 }

@@ -3,14 +3,14 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "app/LivePacing.h"
-#include "app/WindowServices.h"
 #include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "calibration/UnitRegisters.h"
 #include "platform/Dialogs.h"
+#include "windows/LivePacing.h"
+#include "windows/WindowServices.h"
 
 namespace WorkingCopies {
 

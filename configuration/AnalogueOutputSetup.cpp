@@ -57,6 +57,8 @@ std::optional<int16_t> FixedCurrentPercent(int16_t code) {
 void ReadAnalogueOutputSetup(int16_t index) {
   if (index < 0 || index > 3) return;
   Cursor::SetHourglass();
+  // Not a BusyGuard: the routine leaves gBusy clear on every return, also
+  // when its caller had set it.
   gBusy = true;
   const int outputs = AnalogueOutputCount();
   for (int k = 0; k < outputs; ++k) {

@@ -8,9 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/LivePacing.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/LiveOutputs.h"
 #include "configuration/frmDynamicBoardCfg.h"
@@ -18,6 +16,8 @@
 #include "platform/forms/ActivityFrames.h"
 #include "platform/forms/Gauge.h"
 #include "platform/forms/Shapes.h"
+#include "windows/LivePacing.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <optional>
 
-#include "base/Globals.h"
-#include "app/MainMenuRules.h"
 #include "base/BoardResetWait.h"
+#include "base/Globals.h"
 #include "base/VbNumber.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "device/CDatabase.h"
 #include "platform/Clock.h"
+#include "windows/MainMenuRules.h"
 
 namespace {
 

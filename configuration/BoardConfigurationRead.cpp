@@ -8,13 +8,10 @@
 #include <QRadioButton>
 #include <optional>
 
-#include "app/FrmCfgProgress.h"
-#include "app/PictureBox.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
-#include "base/Windows.h"
 #include "configuration/AlarmSettings.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "configuration/FrmAPIref.h"
@@ -35,6 +32,9 @@
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/OptionGroup.h"
+#include "windows/FrmCfgProgress.h"
+#include "windows/PictureBox.h"
+#include "windows/Windows.h"
 
 namespace {
 

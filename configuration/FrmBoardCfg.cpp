@@ -10,27 +10,26 @@
 #include <QRadioButton>
 #include <QWindowStateChangeEvent>
 
-#include "app/FrmError.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "base/ScopeGuards.h"
 #include "configuration/BoardCfgEditing.h"
-#include "configuration/ConfigForm.h"
 #include "configuration/BoardConfiguration.h"
+#include "configuration/ConfigForm.h"
 #include "configuration/FloatEntry.h"
 #include "configuration/FloatEntryBox.h"
-#include "configuration/OptionPair.h"
-#include "configuration/OutputUnits.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmMatRef.h"
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
+#include "configuration/OptionPair.h"
+#include "configuration/OutputUnits.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "live/FrmLiveDisp.h"
 #include "platform/Cursor.h"
 #include "platform/Twips.h"
+#include "platform/com/ControlHost.h"
 #include "platform/forms/ActivityFrames.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/FormComboBox.h"
@@ -38,7 +37,8 @@
 #include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/Shapes.h"
-#include "platform/com/ControlHost.h"
+#include "windows/FrmError.h"
+#include "windows/Windows.h"
 
 using namespace ConfigForm;
 
@@ -236,8 +236,7 @@ void FrmBoardCfg::UpdateState() {
   // A caller that holds gBusy (the board configuration command) keeps it:
   // the command yields to window events after this, and the background
   // timer must stay idle until the command ends.
-  const bool callerBusy = gBusy;
-  gBusy = true;
+  BusyGuard busy;
   gAbortRequested = true;  // no message box from the slave-address check
   const int16_t slave = GetSelectedSlaveAddress();
   if (slave > 0) EnableThirdOutputByHARTBoard(slave);
@@ -274,7 +273,6 @@ void FrmBoardCfg::UpdateState() {
   db.FillOptionCombo(specFN.CmbFNunits, 8);
   db.FillOptionCombo(CmbPressUnits, 26);
   db.FillOptionCombo(CmbAvg, 9);
-  gBusy = callerBusy;
 }
 
 void FrmBoardCfg::StopBoardCfgLiveDisplay() {
@@ -350,9 +348,8 @@ void FrmBoardCfg::BtnRefCfg_Click() {
     matRef.show();
     matRef.repaint();
     QCoreApplication::processEvents();
-    gBusy = true;
+    BusyGuard busy;
     Window<FrmMatRef>().ReadMaterialReference();
-    gBusy = false;
   }
   if (BtnAPI->isChecked()) {
     FrmAPIref& apiRef = Window<FrmAPIref>();
@@ -379,9 +376,8 @@ void FrmBoardCfg::BtnCfgRefVisc_Click() {
   FrmViscRef& viscRef = Window<FrmViscRef>();
   viscRef.show();
   viscRef.repaint();
-  gBusy = true;
+  BusyGuard busy;
   Window<FrmViscRef>().ReadViscosityReference();
-  gBusy = false;
 }
 
 void FrmBoardCfg::BtnOK_Click() { StopBoardCfgLiveDisplay(); }
@@ -390,11 +386,10 @@ void FrmBoardCfg::Form_Click() { BtnOK->setFocus(); }
 
 void FrmBoardCfg::commitOption(QLabel* label, FormComboBox* combo, bool hourglass,
                                const std::function<void(const QString&)>& choose) {
-  gBusy = true;  // no live pass meanwhile
+  BusyGuard busy;  // no live pass meanwhile
   if (hourglass) Cursor::SetHourglass();
   CommitOptionPair(label, combo, choose);
   if (hourglass) Cursor::SetDefault();
-  gBusy = false;
 }
 
 void FrmBoardCfg::LblAvg_Click() { OpenOptionPair(LblAvg, CmbAvg); }

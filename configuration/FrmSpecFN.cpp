@@ -8,7 +8,6 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "configuration/ConfigForm.h"
 #include "configuration/FloatEntry.h"
 #include "configuration/FloatEntryBox.h"
@@ -16,10 +15,11 @@
 #include "configuration/OptionPair.h"
 #include "configuration/SpecialFunction.h"
 #include "device/CDatabase.h"
-#include "platform/forms/HyperlinkLabel.h"
 #include "platform/com/ControlHost.h"
 #include "platform/forms/FormComboBox.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/Shapes.h"
+#include "windows/Windows.h"
 
 using namespace ConfigForm;
 

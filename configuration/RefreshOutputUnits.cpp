@@ -3,7 +3,6 @@
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "base/ScopeGuards.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
@@ -12,6 +11,7 @@
 #include "platform/Cursor.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
+#include "windows/Windows.h"
 
 namespace {
 

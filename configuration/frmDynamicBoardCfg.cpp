@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/FrmError.h"
-#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
@@ -21,6 +19,8 @@
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
+#include "windows/FrmError.h"
+#include "windows/WindowServices.h"
 
 using DynamicCfg::Box;
 using DynamicCfg::List;

@@ -10,7 +10,6 @@
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "base/WaitSeconds.h"
-#include "base/Windows.h"
 #include "connection/FrmAutoDetecting.h"
 #include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
@@ -19,6 +18,7 @@
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/PaintNow.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -73,11 +73,7 @@ bool AutoDetectDevices() {
   } controlsOff(comms);
   // A foreground operation: the background checks keep off the line, which
   // would otherwise be asked about the address being probed.
-  struct BusyFlag {
-    bool saved = gBusy;
-    BusyFlag() { gBusy = true; }
-    ~BusyFlag() { gBusy = saved; }
-  } busy;
+  BusyGuard busy;
   // Asked for afresh at each use: the user may close the progress window
   // from its title bar while window events run. Seen whole before the first
   // pause, which lets nothing paint.

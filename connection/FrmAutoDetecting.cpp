@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/PictureBox.h"
 #include "base/Globals.h"
 #include "platform/PaintNow.h"
+#include "windows/PictureBox.h"
 
 FrmAutoDetecting::FrmAutoDetecting(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint) {

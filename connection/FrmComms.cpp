@@ -13,12 +13,9 @@
 #include <QVBoxLayout>
 
 #include "app/FrmVNLmain.h"
-#include "app/SideBars.h"
-#include "app/WindowServices.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "connection/AutoDetectDevices.h"
 #include "controls/serialport/KSSerialCommsIds.h"
 #include "device/CCommsManager.h"
@@ -30,6 +27,9 @@
 #include "platform/com/ControlHost.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/TextColour.h"
+#include "windows/SideBars.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <array>
 
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "connection/dlgChoosePort.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Dialogs.h"
 #include "platform/forms/DesignedForm.h"
+#include "windows/Windows.h"
 
 namespace {
 

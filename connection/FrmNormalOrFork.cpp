@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
 #include "device/UnitTypes.h"
 #include "platform/Dialogs.h"
 #include "platform/forms/DesignedForm.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -1,13 +1,9 @@
-#include "live/DiagnosticsPass.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
 
 #include "base/Globals.h"
-#include "app/LivePacing.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "live/DiagnosticsSession.h"
@@ -17,6 +13,8 @@
 #include "live/LivePasses.h"
 #include "live/QMeasurement.h"
 #include "platform/Dialogs.h"
+#include "windows/LivePacing.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -31,6 +29,20 @@ bool IsActive(const QWidget* window) {
 template <class W>
 void HideIfExists() {
   if (W* window = ExistingWindow<W>()) window->hide();
+}
+
+// One step of a running Q measurement: waits for the next whole second, then
+// follows the unit's measurement.
+void PollQMeasurement() {
+  WaitForNextWholeSecond();
+  QPointer<FrmDiagnostics> diagnostics = &Window<FrmDiagnostics>();
+  diagnostics->StepActivity();
+  const QPollStep step = StepQMeasurement(Random);
+  if (!diagnostics) diagnostics = &Window<FrmDiagnostics>();
+  if (step.result) diagnostics->LblQ->setText(*step.result);
+  if (!step.finished) return;
+  diagnostics->ShowQTexts(
+      {.result = FinishQMeasurement(diagnostics->LblQ->text()), .liveFrame = QStringLiteral("Live")});
 }
 
 }  // namespace
@@ -63,16 +75,4 @@ void UpdateDiagnosticsLiveDisplay() {
   if (!IsActive(diagnostics)) return;
   diagnostics->ShowReadings(ReadDiagnosticsValues(Random));
   diagnostics->StepActivity();
-}
-
-void PollQMeasurement() {
-  WaitForNextWholeSecond();
-  QPointer<FrmDiagnostics> diagnostics = &Window<FrmDiagnostics>();
-  diagnostics->StepActivity();
-  const QPollStep step = StepQMeasurement(Random);
-  if (!diagnostics) diagnostics = &Window<FrmDiagnostics>();
-  if (step.result) diagnostics->LblQ->setText(*step.result);
-  if (!step.finished) return;
-  diagnostics->ShowQTexts(
-      {.result = FinishQMeasurement(diagnostics->LblQ->text()), .liveFrame = QStringLiteral("Live")});
 }

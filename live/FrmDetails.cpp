@@ -4,15 +4,15 @@
 #include <QPushButton>
 #include <vector>
 
-#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "base/Services.h"
-#include "base/Windows.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 using TransducerDetails::Field;
 

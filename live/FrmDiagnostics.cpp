@@ -9,9 +9,7 @@
 #include <QRandomGenerator>
 
 #include "base/Globals.h"
-#include "app/ImageStore.h"
-#include "app/WindowServices.h"
-#include "base/Windows.h"
+#include "base/ScopeGuards.h"
 #include "calibration/FixBits.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
@@ -25,6 +23,9 @@
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
+#include "windows/ImageStore.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -272,9 +273,10 @@ void FrmDiagnostics::BtnWorking_Click() {
   ShowModeless(*working);
   working->setEnabled(false);
   QCoreApplication::processEvents();
-  gBusy = true;
-  if (working) RefreshWorkingValues();
-  gBusy = false;
+  {
+    BusyGuard busy;
+    if (working) RefreshWorkingValues();
+  }
 }
 
 void FrmDiagnostics::ShowAgain() {

@@ -10,7 +10,6 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "live/FrmLiveDisp.h"
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
@@ -18,6 +17,7 @@
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/OptionGroup.h"
+#include "windows/Windows.h"
 
 namespace {
 

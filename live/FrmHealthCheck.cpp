@@ -4,16 +4,16 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/WindowServices.h"
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "base/Services.h"
-#include "base/Windows.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
 #include "live/HealthCheckDumpWindow.h"
 #include "live/HealthCheckReport.h"
 #include "platform/Twips.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 using HealthCheck::Label;
 

@@ -11,11 +11,9 @@
 #include <QSignalBlocker>
 
 #include "base/Globals.h"
-#include "base/Windows.h"
-#include "app/WindowServices.h"
-#include "controls/sidebar/SideBarHost.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "connection/FrmComms.h"
+#include "controls/sidebar/SideBarHost.h"
 #include "live/FrmGraph.h"
 #include "live/FrmLiveSetup.h"
 #include "live/NotepadConversion.h"
@@ -28,6 +26,8 @@
 #include "platform/forms/Gauge.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

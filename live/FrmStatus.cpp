@@ -10,10 +10,7 @@
 #include <map>
 
 #include "base/Globals.h"
-#include "app/ImageStore.h"
-#include "app/LivePacing.h"
 #include "base/VbNumber.h"
-#include "base/Windows.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
 #include "live/DiagnosticsRegisters.h"
@@ -23,6 +20,9 @@
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
+#include "windows/ImageStore.h"
+#include "windows/LivePacing.h"
+#include "windows/Windows.h"
 
 using namespace DiagnosticsRegisters;
 

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "registertools/FrmDumpLoad.h"
+#include "windows/Windows.h"
 
 namespace {
 

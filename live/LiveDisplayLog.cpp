@@ -4,7 +4,6 @@
 #include <QDir>
 #include <cmath>
 
-#include "app/LivePacing.h"
 #include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "live/ExcelManager.h"
@@ -16,6 +15,7 @@
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "windows/LivePacing.h"
 
 namespace {
 

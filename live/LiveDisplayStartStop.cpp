@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/OptionLookups.h"
@@ -124,30 +125,31 @@ void LiveDisplay::Start() {
   form.setupEnabled = false;
   form.slaveBoxesEnabled = false;
   Cursor::SetHourglass();
-  gBusy = true;
   gAbortableOperation = true;
+  {
+    BusyGuard busy;
 
-  // 9. Each row's analogue-output set-up, from its own device.
-  for (int row = 0; row < kLiveRows; ++row) {
-    if (form.slave[row].isEmpty()) continue;
-    form.status = QStringLiteral("Reading analogue output information for transducer %1...").arg(row + 1);
-    Show();
-    {
-      std::optional<SlaveAddressScope> device;
-      if (row > 0) device.emplace(static_cast<uint8_t>(RowAddress(form.slave[row])));
-      if (hooks.ReadAnalogueOutputSetup) hooks.ReadAnalogueOutputSetup(static_cast<int16_t>(row));
+    // 9. Each row's analogue-output set-up, from its own device.
+    for (int row = 0; row < kLiveRows; ++row) {
+      if (form.slave[row].isEmpty()) continue;
+      form.status = QStringLiteral("Reading analogue output information for transducer %1...").arg(row + 1);
+      Show();
+      {
+        std::optional<SlaveAddressScope> device;
+        if (row > 0) device.emplace(static_cast<uint8_t>(RowAddress(form.slave[row])));
+        if (hooks.ReadAnalogueOutputSetup) hooks.ReadAnalogueOutputSetup(static_cast<int16_t>(row));
+      }
+      if (gAbortRequested) {
+        AbortStart();
+        return;
+      }
     }
-    if (gAbortRequested) {
-      AbortStart();
-      return;
-    }
+
+    // 10, 11. Gauge captions of the selected row.
+    const double k = Auxlib::IntlVal(form.selectAnalogue);
+    const int gaugeRow = k >= 1 && k <= kLiveRows ? static_cast<int>(k) - 1 : 0;
+    for (int i = 0; i < kGauges; ++i) form.analogue[i] = gOutVariableName[gaugeRow][i];
   }
-
-  // 10, 11. Gauge captions of the selected row.
-  const double k = Auxlib::IntlVal(form.selectAnalogue);
-  const int gaugeRow = k >= 1 && k <= kLiveRows ? static_cast<int>(k) - 1 : 0;
-  for (int i = 0; i < kGauges; ++i) form.analogue[i] = gOutVariableName[gaugeRow][i];
-  gBusy = false;
 
   // 12. The graph.
   form.status = QStringLiteral("Setting Graph limits...");
@@ -212,7 +214,6 @@ void LiveDisplay::AbortStart() {
   form.slaveBoxesEnabled = true;
   form.setupEnabled = true;
   form.startEnabled = true;
-  gBusy = false;
   gAbortRequested = false;
   gAbortableOperation = false;
   Show();

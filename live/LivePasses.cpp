@@ -1,6 +1,6 @@
 #include "live/LivePasses.h"
 
-#include "base/Windows.h"
 #include "live/FrmLiveDisp.h"
+#include "windows/Windows.h"
 
 void RunDataLoggingLiveDisplay() { Window<FrmLiveDisp>().Logic().RunPass(); }

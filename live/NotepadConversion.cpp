@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "app/FrmPleaseWait.h"
-#include "base/Windows.h"
 #include "live/NotepadFormat.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "windows/FrmPleaseWait.h"
+#include "windows/Windows.h"
 
 namespace {
 constexpr int kWaitHeightTwips = 1980;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "live/DiagnosticsRegisters.h"
@@ -90,10 +91,7 @@ QMeasurementTexts StartMeasurement(int32_t fixBits) {
 }  // namespace
 
 QMeasurementTexts PressQButton(const std::function<void()>& pressOtherOKs) {
-  gBusy = true;
-  struct NotBusy {
-    ~NotBusy() { gBusy = false; }
-  } notBusy;
+  BusyGuard busy;
   if (gIsViscometer) {
     // A viscometer measures Q by itself: its latest result is shown.
     const std::optional<double> q = ToDouble(gDatabase().GetValue(kQ));

@@ -6,6 +6,7 @@
 
 #include "base/Codes.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 #include "registertools/RegisterLoad.h"
@@ -87,12 +88,11 @@ bool ConfirmLoad(const QString& name, bool& go) {
 }
 
 void LoadFromFile(QString& name, RegisterLoadWindow& window) {
-  gBusy = true;
+  BusyGuard busy;
   gLoadInProgress = true;
   gDumpLoadCancelled = false;
   InstalledRegisterLoad()(name, window);
   gLoadInProgress = false;
-  gBusy = false;
 }
 
 bool OkPressed(const QString& caption) {

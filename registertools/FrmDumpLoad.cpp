@@ -12,10 +12,7 @@
 #include <QStyle>
 #include <exception>
 
-#include "app/PictureBox.h"
-#include "app/WindowServices.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "live/DiagnosticsSession.h"
@@ -30,6 +27,9 @@
 #include "registertools/ConfigurationSummary.h"
 #include "registertools/DumpLoadCommands.h"
 #include "registertools/FrmList.h"
+#include "windows/PictureBox.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "base/Windows.h"
 #include "platform/Dialogs.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
@@ -15,6 +14,7 @@
 #include "platform/forms/TextColour.h"
 #include "registertools/DumpOutputList.h"
 #include "registertools/FrmDumpLoad.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <QComboBox>
 
-#include "app/WindowServices.h"
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
-#include "base/Windows.h"
 #include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

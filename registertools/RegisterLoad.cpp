@@ -3,7 +3,6 @@
 #include <QVariant>
 #include <array>
 
-#include "app/FrmError.h"
 #include "base/BoardResetWait.h"
 #include "base/Codes.h"
 #include "base/Conversions.h"
@@ -21,6 +20,7 @@
 #include "registertools/LoadValueCheck.h"
 #include "registertools/RegisterLoadReport.h"
 #include "registertools/RegisterFollowUps.h"
+#include "windows/FrmError.h"
 
 namespace {
 

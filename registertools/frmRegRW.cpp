@@ -9,11 +9,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/FrmError.h"
-#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "connection/FrmDirect.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "platform/Twips.h"
@@ -21,6 +18,9 @@
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
+#include "windows/FrmError.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The layers of the program: the windows (app and the tool-window folders)
-// -> device -> base -> platform. A file may include its own layer and the
-// layers below it, never one above; device/ builds no window.
+// -> window services -> device -> base -> platform. A file may include its
+// own layer and the layers below it, never one above; base/ and device/
+// build no window. The include paths of the build already reject an upward
+// include written from the source root; this check also catches relative
+// ones ("../app/X.h") and widget headers where no window is built.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,15 +21,18 @@ namespace {
 const std::map<QString, int>& layers() {
   static const std::map<QString, int> table = {
       {"platform", 0},     {"controls", 0},      {"base", 1},          {"device", 2},
-      {"app", 3},          {"connection", 3},    {"configuration", 3}, {"calibration", 3},
+      {"windows", 3},      {"app", 3},          {"connection", 3},    {"configuration", 3}, {"calibration", 3},
       {"registertools", 3}, {"live", 3},
   };
   return table;
 }
 
-// The Qt Widgets headers device/ may include: the option-list helpers fill
-// and select the entries of a combo box they are handed.
-const QStringList kDeviceWidgetHeaders = {"QComboBox"};
+// The Qt Widgets headers base/ and device/ may include: the option-list
+// helpers of device/ fill and select the entries of a combo box they are handed.
+const std::map<QString, QStringList>& allowedWidgetHeaders() {
+  static const std::map<QString, QStringList> table = {{"base", {}}, {"device", {"QComboBox"}}};
+  return table;
+}
 
 bool isWidgetHeader(const QString& name) {
   const QString dir = QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets/");
@@ -35,7 +41,7 @@ bool isWidgetHeader(const QString& name) {
 
 // "file: includes what" for every include that breaks the layering under root.
 QStringList layerViolations(const QString& root) {
-  static const QRegularExpression quoted(QStringLiteral(R"(^\s*#\s*include\s+"([^/"]+)/[^"]*")"));
+  static const QRegularExpression quoted(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
   static const QRegularExpression angled(QStringLiteral(R"(^\s*#\s*include\s+<([^>]+)>)"));
   QStringList violations;
   for (const auto& [folder, layer] : layers()) {
@@ -49,11 +55,16 @@ QStringList layerViolations(const QString& root) {
       while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine());
         if (const QRegularExpressionMatch m = quoted.match(line); m.hasMatch()) {
-          const auto target = layers().find(m.captured(1));
+          QString included = m.captured(1);
+          // A relative include names its folder from the including file's.
+          if (included.startsWith(QLatin1String("../")))
+            included = QDir::cleanPath(QFileInfo(name).path() + QLatin1Char('/') + included);
+          const auto target = layers().find(included.section(QLatin1Char('/'), 0, 0));
           if (target != layers().end() && target->second > layer) violations << name + ": " + line.trimmed();
-        } else if (const QRegularExpressionMatch a = angled.match(line); a.hasMatch() && folder == "device") {
+        } else if (const QRegularExpressionMatch a = angled.match(line); a.hasMatch()) {
+          const auto allowed = allowedWidgetHeaders().find(folder);
           const QString header = a.captured(1);
-          if (!kDeviceWidgetHeaders.contains(header) && isWidgetHeader(header))
+          if (allowed != allowedWidgetHeaders().end() && !allowed->second.contains(header) && isWidgetHeader(header))
             violations << name + ": " + line.trimmed();
         }
       }
@@ -72,7 +83,7 @@ void writeFile(const QString& path, const QByteArray& text) {
 }  // namespace
 
 TEST(Layers, NoFileIncludesAHigherLayer) {
-  EXPECT_EQ(layerViolations(QStringLiteral(VARNEL_SOURCE_DIR)).join('\n'), QString());
+  EXPECT_EQ(layerViolations(QStringLiteral(VARNEL_SOURCE_DIR)).join('\n').toStdString(), "");
 }
 
 TEST(Layers, CheckFindsUpwardIncludesAndWidgetsInDevice) {
@@ -82,8 +93,18 @@ TEST(Layers, CheckFindsUpwardIncludesAndWidgetsInDevice) {
   writeFile(root.filePath("base/C.h"), "  #  include \"connection/FrmComms.h\"\n#include \"platform/Clock.h\"\n");
   writeFile(root.filePath("platform/D.h"), "#include \"controls/sidebar/SideBarHost.h\"\n#include \"base/E.h\"\n");
   writeFile(root.filePath("live/E.cpp"), "#include \"app/F.h\"\n#include \"device/G.h\"\n");
+  writeFile(root.filePath("device/sub/H.cpp"), "#include \"../../live/I.h\"\n#include \"../J.h\"\n#include \"K.h\"\n");
+  writeFile(root.filePath("base/L.cpp"), "#include \"../device/M.h\"\n#include <QWidget>\n#include <QComboBox>\n");
   QStringList found = layerViolations(root.path());
   found.sort();
-  EXPECT_EQ(found, QStringList({"base/C.h: #  include \"connection/FrmComms.h\"", "device/A.cpp: #include \"app/X.h\"",
-                                "device/B.h: #include <QLabel>", "platform/D.h: #include \"base/E.h\""}));
+  EXPECT_EQ(found.join('\n').toStdString(), QStringList({"base/C.h: #  include \"connection/FrmComms.h\"",
+                                                         "base/L.cpp: #include \"../device/M.h\"",
+                                                         "base/L.cpp: #include <QComboBox>",
+                                                         "base/L.cpp: #include <QWidget>",
+                                                         "device/A.cpp: #include \"app/X.h\"",
+                                                         "device/B.h: #include <QLabel>",
+                                                         "device/sub/H.cpp: #include \"../../live/I.h\"",
+                                                         "platform/D.h: #include \"base/E.h\""})
+                                                 .join('\n')
+                                                 .toStdString());
 }

@@ -1,8 +1,8 @@
 // Draws the program's pictures (launcher images, their shadows, the main
 // window's background, the About logo and the window icon) into
-// app/resources. The PNGs are committed; run this again only to redesign them:
+// windows/resources. The PNGs are committed; run this again only to redesign them:
 //   cmake -S scripts/draw-images -B build-images -G Ninja && cmake --build build-images &&
-//   QT_QPA_PLATFORM=offscreen build-images/draw-images app/resources
+//   QT_QPA_PLATFORM=offscreen build-images/draw-images windows/resources
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>

@@ -6,15 +6,15 @@
 
 #include "app/BackgroundChecks.h"
 #include "app/FrmAlert.h"
-#include "app/FrmError.h"
-#include "app/WindowServices.h"
-#include "app/frmForkInStartupWarning.h"
 #include "app/ToolWindowCommands.h"
+#include "app/frmForkInStartupWarning.h"
 #include "configuration/FrmBoardCfg.h"
-#include "registertools/FrmDumpLoad.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Cursor.h"
+#include "registertools/FrmDumpLoad.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/FrmError.h"
+#include "windows/WindowServices.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QStringList>
 
 #include "app/BackgroundTimers.h"
-#include "app/LivePacing.h"
 #include "base/Globals.h"
 #include "support/FakeClock.h"
 #include "support/TestEnvironment.h"
+#include "windows/LivePacing.h"
 
 namespace {
 

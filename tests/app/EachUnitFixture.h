@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QPushButton>
 
-#include "base/Windows.h"
 #include "connection/FrmNormalOrFork.h"
 #include "device/CDatabase.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/Windows.h"
 
 class EachUnitTest : public GuardTest {
  protected:

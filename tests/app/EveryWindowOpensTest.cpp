@@ -15,12 +15,12 @@
 #include "app/WindowTable.h"
 #include "base/Codes.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "connection/FrmNormalOrFork.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/UnitTypes.h"
 #include "support/QtPrinters.h"
 #include "tests/app/EachUnitFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -13,9 +13,7 @@
 #include <QTimer>
 
 #include "app/FrmVNLmain.h"
-#include "app/SideBars.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmComms.h"
@@ -27,6 +25,8 @@
 #include "support/MouseEvents.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "windows/SideBars.h"
+#include "windows/Windows.h"
 
 namespace {
 

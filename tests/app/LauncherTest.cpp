@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <QWidget>
 
-#include "app/ImageStore.h"
 #include "app/Launcher.h"
 #include "support/MouseEvents.h"
 #include "support/TestEnvironment.h"
+#include "windows/ImageStore.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "app/FrmVNLmain.h"
 #include "app/Shutdown.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "device/CDatabase.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Profile.h"
@@ -11,6 +10,7 @@
 #include "support/RecordingHelp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 namespace {
 class ShutdownTest : public IsolatedTest {

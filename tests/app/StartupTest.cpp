@@ -11,7 +11,6 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "live/FrmDiagnostics.h"
@@ -23,6 +22,7 @@
 #include "support/ProgramEnd.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 namespace {
 

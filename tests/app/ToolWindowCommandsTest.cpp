@@ -8,7 +8,6 @@
 
 #include "app/BackgroundChecks.h"
 #include "app/FrmAlert.h"
-#include "app/FrmPleaseWait.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/FrmAlarms.h"
@@ -20,14 +19,15 @@
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
-#include "live/HealthCheckFakes.h"
 #include "live/FrmLiveDisp.h"
 #include "live/FrmStatus.h"
+#include "live/HealthCheckFakes.h"
 #include "platform/Cursor.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
 #include "support/MouseEvents.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/FrmPleaseWait.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QSet>
 
 #include "app/ToolWindowConvention.h"
-#include "base/Windows.h"
 #include "platform/com/ControlHost.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 namespace {
 

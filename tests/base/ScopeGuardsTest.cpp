@@ -29,6 +29,27 @@ TEST_F(SuppressEventsGuardTest, RestoresOtherBitsAsTheyWere) {
   EXPECT_EQ(gSuppressEvents, kSuppressLiveLoading);
 }
 
+using BusyGuardTest = IsolatedTest;
+
+TEST_F(BusyGuardTest, NestedGuardKeepsTheCallersBusyPeriod) {
+  {
+    BusyGuard outer;
+    EXPECT_TRUE(gBusy);
+    { BusyGuard inner; }
+    EXPECT_TRUE(gBusy) << "the end of an inner busy period must not end the caller's";
+  }
+  EXPECT_FALSE(gBusy);
+}
+
+TEST_F(BusyGuardTest, ClearsTheFlagHoweverTheScopeEnds) {
+  try {
+    BusyGuard busy;
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_FALSE(gBusy);
+}
+
 using HourglassGuardTest = IsolatedTest;
 
 TEST_F(HourglassGuardTest, HourglassForTheScopeHoweverItEnds) {

@@ -9,13 +9,13 @@
 
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "calibration/FakeUnit.h"
 #include "calibration/FrmVerify.h"
 #include "live/FrmDiagnostics.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/WindowServices.h"
-#include "base/Windows.h"
 #include "calibration/FakeUnit.h"
 #include "live/FrmDiagnostics.h"
 #include "support/FakeClock.h"
 #include "tests/configuration/SimulatedUnitFixture.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

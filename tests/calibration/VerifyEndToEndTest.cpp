@@ -7,12 +7,13 @@
 #include <QTest>
 #include <cmath>
 
-#include "base/Windows.h"
+#include "windows/Windows.h"
 #include "device/CCommsManager.h"
 #include "calibration/FrmVerify.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Auxlib.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "app/WindowServices.h"
 #include "calibration/FakeUnit.h"
 #include "support/FakeClock.h"
 #include "tests/configuration/SimulatedUnitFixture.h"
+#include "windows/WindowServices.h"
 
 namespace {
 

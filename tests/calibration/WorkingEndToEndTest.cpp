@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <cstring>
 
-#include "base/Windows.h"
 #include "calibration/FrmWorking.h"
 #include "calibration/WorkingCopies.h"
 #include "device/CDatabase.h"
 #include "tests/app/EachUnitFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

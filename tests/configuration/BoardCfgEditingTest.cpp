@@ -8,13 +8,13 @@
 #include <QTest>
 
 #include "ConfigEditingFixture.h"
-#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/OptionEditing.h"
 #include "configuration/OutputUnits.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
+#include "windows/Windows.h"
 
 namespace {
 

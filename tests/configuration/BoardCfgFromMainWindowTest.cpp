@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/Gauge.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/Windows.h"
 
 using BoardCfgFromMainWindowTest = GuardTest;
 

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <limits>
 
-#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/LiveOutputs.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "platform/forms/Gauge.h"
 #include "platform/forms/Shapes.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

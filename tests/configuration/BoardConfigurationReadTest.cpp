@@ -11,20 +11,20 @@
 #include <QRadioButton>
 #include <bit>
 
-#include "app/FrmCfgProgress.h"
-#include "base/Windows.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/FrmMatRef.h"
 #include "configuration/FrmSpecFN.h"
 #include "configuration/ProductReferral.h"
-#include "platform/forms/FormComboBox.h"
-#include "platform/forms/HyperlinkLabel.h"
 #include "platform/ClickableLabel.h"
 #include "platform/Profile.h"
+#include "platform/forms/FormComboBox.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/OptionGroup.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/FrmCfgProgress.h"
+#include "windows/Windows.h"
 
 using namespace ProductReferral;
 

@@ -10,13 +10,13 @@
 #include <bit>
 
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "configuration/FloatEntry.h"
 #include "configuration/ProductReferral.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/OptionGroup.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/Windows.h"
 
 using namespace ProductReferral;
 

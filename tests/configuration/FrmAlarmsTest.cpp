@@ -11,12 +11,12 @@
 
 #include "ConfigEditingFixture.h"
 #include "base/ScopeGuards.h"
-#include "base/Windows.h"
 #include "configuration/AlarmSettings.h"
-#include "platform/forms/HyperlinkLabel.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/Shapes.h"
+#include "windows/Windows.h"
 
 namespace {
 

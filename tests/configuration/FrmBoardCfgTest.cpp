@@ -13,7 +13,6 @@
 #include "SimulatedUnitFixture.h"
 #include "app/BackgroundTimers.h"
 #include "base/VbNumber.h"
-#include "base/Windows.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmMatRef.h"
@@ -28,6 +27,7 @@
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/Shapes.h"
 #include "support/FakeClock.h"
+#include "windows/Windows.h"
 
 namespace {
 

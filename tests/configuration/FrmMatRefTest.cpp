@@ -10,12 +10,12 @@
 #include <QTest>
 #include <bit>
 
-#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "device/StartupTables.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/Windows.h"
 
 using namespace DensityMatrix;
 

@@ -9,13 +9,13 @@
 #include <QTest>
 
 #include "ConfigEditingFixture.h"
-#include "base/Windows.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/SpecialFunction.h"
-#include "platform/forms/HyperlinkLabel.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/Shapes.h"
+#include "windows/Windows.h"
 
 namespace {
 

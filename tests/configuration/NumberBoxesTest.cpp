@@ -12,7 +12,7 @@
 
 #include "ConfigEditingFixture.h"
 #include "app/ToolWindowCommands.h"
-#include "base/Windows.h"
+#include "windows/Windows.h"
 #include "configuration/BoardConfigurationRead.h"
 #include "configuration/DynamicBoardCfg.h"
 #include "configuration/FrmAPIref.h"

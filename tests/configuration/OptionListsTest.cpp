@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "ConfigEditingFixture.h"
-#include "base/Windows.h"
+#include "windows/Windows.h"
 #include "configuration/BoardConfigurationRead.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"

@@ -6,13 +6,13 @@
 #include <QLineEdit>
 
 #include "SimulatedUnitFixture.h"
-#include "base/Windows.h"
 #include "base/ScopeGuards.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "platform/Cursor.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
+#include "windows/Windows.h"
 
 using OutputUnitsTest = SimulatedUnitTest;
 

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <cstring>
 
-#include "base/Windows.h"
 #include "configuration/FloatEntry.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/FrmViscRef.h"
@@ -17,6 +16,7 @@
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
 #include "tests/app/EachUnitFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

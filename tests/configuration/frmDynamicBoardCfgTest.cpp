@@ -16,9 +16,7 @@
 #include <QTest>
 #include <cstring>
 
-#include "app/FrmError.h"
 #include "device/StartupTables.h"
-#include "base/Windows.h"
 #include "platform/Profile.h"
 #include "platform/Twips.h"
 #include "platform/forms/FormComboBox.h"
@@ -26,6 +24,8 @@
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/Shapes.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/FrmError.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "connection/FrmAutoDetecting.h"
 #include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
@@ -25,6 +24,7 @@
 #include "support/ShippedDatabase.h"
 #include "support/TestEnvironment.h"
 #include "tests/connection/ConnectionFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

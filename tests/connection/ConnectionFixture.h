@@ -12,7 +12,6 @@
 
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
@@ -24,6 +23,7 @@
 #include "support/ShippedDatabase.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 // A side bar's look as its stock properties hold it.
 struct BarLook {

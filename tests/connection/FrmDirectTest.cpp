@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "connection/FrmDirect.h"
 #include "connection/dlgChoosePort.h"
 #include "device/CCommsManager.h"
@@ -18,6 +17,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -6,13 +6,14 @@
 
 #include "app/BackgroundChecks.h"
 #include "app/Shutdown.h"
-#include "app/WindowServices.h"
+#include "windows/WindowServices.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/UnitTypes.h"
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "live/LivePasses.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/WindowServices.h"
 
 namespace {
 

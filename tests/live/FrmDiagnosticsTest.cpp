@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "base/VbNumber.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "live/FrmDiagnostics.h"
@@ -15,6 +14,7 @@
 #include "platform/forms/Shapes.h"
 #include "support/FakeClock.h"
 #include "tests/live/DiagnosticsFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "live/FrmGraph.h"
 #include "live/FrmLiveDisp.h"
 #include "live/LiveGraph.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 TEST(LiveGraphModel, LimitsAroundTheValue) {
   const struct {

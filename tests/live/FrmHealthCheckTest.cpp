@@ -9,13 +9,13 @@
 
 #include "base/Codes.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "live/DiagnosticsFixture.h"
 #include "live/HealthCheckDumpWindow.h"
 #include "live/HealthCheckFakes.h"
 #include "registertools/FrmDumpLoad.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
+#include "windows/Windows.h"
 
 namespace {
 

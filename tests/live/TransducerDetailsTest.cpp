@@ -10,12 +10,12 @@
 
 #include "base/Codes.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "device/UnitTypes.h"
 #include "live/DiagnosticsFixture.h"
 #include "live/FrmDetails.h"
 #include "platform/Cursor.h"
 #include "support/QtPrinters.h"
+#include "windows/Windows.h"
 
 using TransducerDetails::Field;
 

@@ -9,15 +9,15 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "app/PictureBox.h"
-#include "base/Windows.h"
 #include "registertools/DumpFixture.h"
 #include "registertools/DumpLoadCommands.h"
-#include "registertools/FrmList.h"
 #include "registertools/FrmDumpLoad.h"
+#include "registertools/FrmList.h"
 #include "support/FakeClock.h"
 #include "support/MouseEvents.h"
 #include "support/ScriptedDialogs.h"
+#include "windows/PictureBox.h"
+#include "windows/Windows.h"
 
 namespace {
 

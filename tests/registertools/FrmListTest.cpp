@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <QTest>
 
-#include "base/Windows.h"
 #include "configuration/SimulatedUnitFixture.h"
 #include "registertools/DumpOutputList.h"
 #include "registertools/FrmList.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "app/FrmVNLmain.h"
-#include "base/Windows.h"
 #include "configuration/SimulatedUnitFixture.h"
 #include "connection/FrmComms.h"
 #include "connection/FrmDirect.h"
@@ -18,6 +17,7 @@
 #include "registertools/frmRegRW.h"
 #include "support/FakeClock.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -11,12 +11,10 @@
 #include <random>
 
 #include "app/ToolWindowCommands.h"
-#include "base/Windows.h"
 #include "live/FrmDiagnostics.h"
 #include "device/CTextManager.h"
 #include "device/StartupTables.h"
 #include "platform/Auxlib.h"
-#include "app/PictureBox.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpTrailer.h"
 #include "registertools/FrmDumpLoad.h"
@@ -24,6 +22,8 @@
 #include "registertools/RegisterLoad.h"
 #include "registertools/frmRegRW.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/PictureBox.h"
+#include "windows/Windows.h"
 
 namespace {
 

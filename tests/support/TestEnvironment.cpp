@@ -4,7 +4,6 @@
 #include "base/Globals.h"
 #include "base/ProcessEnd.h"
 #include "base/Services.h"
-#include "base/Windows.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "platform/Clock.h"
@@ -14,6 +13,7 @@
 #include "platform/Shell.h"
 #include "platform/SpreadsheetApp.h"
 #include "platform/com/Registry.h"
+#include "windows/Windows.h"
 
 void TestEnvironment::SetUp() {
   configDir_ = std::make_unique<QTemporaryDir>();

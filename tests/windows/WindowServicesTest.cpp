@@ -9,14 +9,9 @@
 #include <QTimer>
 
 #include "app/FrmAbout.h"
-#include "app/FrmCfgProgress.h"
-#include "app/FrmError.h"
 #include "app/FrmVNLmain.h"
-#include "app/PictureBox.h"
-#include "app/WindowServices.h"
 #include "base/Globals.h"
 #include "base/WaitSeconds.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
@@ -32,6 +27,11 @@
 #include "support/MouseEvents.h"
 #include "support/RecordingHelp.h"
 #include "support/TestEnvironment.h"
+#include "windows/FrmCfgProgress.h"
+#include "windows/FrmError.h"
+#include "windows/PictureBox.h"
+#include "windows/WindowServices.h"
+#include "windows/Windows.h"
 
 namespace {
 

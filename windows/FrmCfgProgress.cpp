@@ -1,8 +1,8 @@
-#include "app/FrmCfgProgress.h"
+#include "windows/FrmCfgProgress.h"
 
 #include <QLabel>
 
-#include "app/PictureBox.h"
+#include "windows/PictureBox.h"
 
 FrmCfgProgress::FrmCfgProgress(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {

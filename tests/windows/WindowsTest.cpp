@@ -7,7 +7,6 @@
 
 #include "app/FrmSplashScreen.h"
 #include "app/FrmVNLmain.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
 #include "configuration/FrmAPIref.h"
@@ -26,6 +25,7 @@
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
 #include "support/TestEnvironment.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/FrmError.h"
+#include "windows/FrmError.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,9 +8,9 @@
 #include <QThread>
 
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
+#include "windows/Windows.h"
 
 namespace {
 constexpr double kShowSeconds = 10.0;

@@ -1,4 +1,4 @@
-#include "app/LivePacing.h"
+#include "windows/LivePacing.h"
 
 #include <QCoreApplication>
 #include <cmath>

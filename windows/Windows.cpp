@@ -1,8 +1,8 @@
-#include "base/Windows.h"
+#include "windows/Windows.h"
 
 #include <vector>
 
-#include "base/NewWindowHook.h"
+#include "windows/NewWindowHook.h"
 
 namespace {
 std::vector<QPointer<QWidget>>& created() {

@@ -1,4 +1,4 @@
-#include "app/FrmPleaseWait.h"
+#include "windows/FrmPleaseWait.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "app/PictureBox.h"
+#include "windows/PictureBox.h"
 
 #include <QCoreApplication>
 #include <QPainter>

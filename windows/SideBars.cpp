@@ -1,14 +1,14 @@
-#include "app/SideBars.h"
+#include "windows/SideBars.h"
 
 #include <optional>
 
 #include "app/FrmVNLmain.h"
 #include "app/WindowTable.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CCommsManager.h"
 #include "device/UnitTypes.h"
+#include "windows/Windows.h"
 
 namespace {
 std::optional<int32_t>& shownUnitType() {

@@ -1,4 +1,4 @@
-#include "app/MainMenuRules.h"
+#include "windows/MainMenuRules.h"
 
 #include "base/Globals.h"
 

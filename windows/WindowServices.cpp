@@ -1,4 +1,4 @@
-#include "app/WindowServices.h"
+#include "windows/WindowServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,15 +7,15 @@
 #include <optional>
 
 #include "app/FrmVNLmain.h"
-#include "app/SideBars.h"
+#include "windows/SideBars.h"
 #include "app/WindowTable.h"
 #include "base/Globals.h"
-#include "base/Windows.h"
 #include "calibration/FrmVerify.h"
-#include "live/FrmDiagnostics.h"
 #include "live/DiagnosticsSession.h"
+#include "live/FrmDiagnostics.h"
 #include "platform/Help.h"
 #include "platform/forms/Placement.h"
+#include "windows/Windows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ImageStore.h"
+#include "windows/ImageStore.h"
 
 #include <QHash>
 #include <QImage>
