@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int16_t kFirstVariableRegister = 10;
+constexpr int16_t kSecondOutputVariable = 11;
 constexpr int16_t kFirst4mARegister = 140;
 
 struct TableRow {
@@ -25,6 +26,15 @@ constexpr TableRow kLiveQuantities[] = {
     {10, 290, "Kinematic viscosity"}, {11, 291, "Ref viscosity"}, {12, 292, "CII"},
     {13, 293, "CCAI"},
 };
+
+}  // namespace
+
+int AnalogueOutputCount() {
+  if (!gIsVeltrix) return 3;
+  return gDatabase().IsSupportedRegister(kSecondOutputVariable) ? 2 : 1;
+}
+
+namespace {
 
 // A range value as single precision; none when empty or out of its range.
 std::optional<float> ToSingle(const QVariant& value) {

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-// AnalogueOutputCount(): how many analogue outputs the connected unit has.
-#include "live/LiveQuantities.h"
+// Analogue outputs of the connected unit: 3 on a legacy unit; on the others
+// 2 when register 11 is supported, else 1.
+int AnalogueOutputCount();
 
 // The live quantity an output carries, from the option value of its variable
 // register (10, 11, 12): the register holding its live value, or -4, -12, -20

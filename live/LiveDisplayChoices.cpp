@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Globals.h"
+#include "configuration/AnalogueOutputSetup.h"
 #include "device/ConnectionSequence.h"
 #include "device/OptionLookups.h"
 #include "live/LiveDisplay.h"

@@ -10,7 +10,6 @@ constexpr int32_t kDynamicViscometer = 3;
 constexpr int32_t kLenvaraViscometer = 4;
 constexpr int16_t kSpecialFunctionType = 6;
 constexpr int16_t kRefViscositySource = 403;
-constexpr int16_t kSecondOutputVariable = 11;
 
 // The register a units-setting register holds, or -1 when it cannot be read.
 int32_t ReadCode(int16_t reg) {
@@ -78,9 +77,4 @@ int16_t UnitsRegisterForQuantity(int16_t reg) {
     }
     default: return -1;
   }
-}
-
-int AnalogueOutputCount() {
-  if (!gIsVeltrix) return 3;
-  return gDatabase().IsSupportedRegister(kSecondOutputVariable) ? 2 : 1;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What the live display offers for the connected unit: the quantities a slot
-// can show, the units code of each, and the number of analogue outputs the
-// gauges follow.
+// can show and the units code of each.
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -20,7 +19,3 @@ std::vector<LiveQuantity> LiveQuantityList();
 // option text names the units, or a fixed units text (negative). Reads
 // registers 6 and 403 from the device currently addressed.
 int16_t UnitsRegisterForQuantity(int16_t reg);
-
-// Analogue outputs of the connected unit: 3 on a legacy unit; on the others
-// 2 when register 11 is supported, else 1.
-int AnalogueOutputCount();

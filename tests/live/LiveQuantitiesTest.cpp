@@ -1,5 +1,6 @@
 #include "live/LiveQuantities.h"
 
+#include "configuration/AnalogueOutputSetup.h"
 #include "device/OptionLookups.h"
 #include "tests/live/LiveFixture.h"
 
