@@ -14,6 +14,7 @@
 #include "device/ConnectionSequence.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmLiveDisp.h"
+#include "platform/forms/Gauge.h"
 #include "registertools/frmRegRW.h"
 #include "windows/SideBars.h"
 #include "windows/WindowServices.h"
@@ -58,4 +59,5 @@ void InstallWindowHooks() {
   hooks.fitWindowsToUnit = fitWindowsToUnit;
   SetConnectionWindowHooks(std::move(hooks));
   Windows::SetNewWindowHook(ShowUnitOnNewWindow);
+  SetThirdGaugeFollower([](bool visible) { Window<FrmLiveDisp>().GgeAnalogue[2]->setVisible(visible); });
 }

@@ -26,7 +26,6 @@
 #include "configuration/OutputUnits.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
-#include "live/FrmLiveDisp.h"
 #include "platform/Cursor.h"
 #include "platform/Twips.h"
 #include "platform/com/ControlHost.h"
@@ -43,6 +42,11 @@
 using namespace ConfigForm;
 
 namespace {
+
+std::function<void(bool)>& thirdGaugeFollower() {
+  static std::function<void(bool)> follower;
+  return follower;
+}
 
 // Design, in twips.
 constexpr int kClientWidth = 8535;
@@ -309,8 +313,10 @@ void EnableThirdOutputByHARTBoard(int16_t iSlave) {
     if (!h) cfg->ShpAlarm[2]->hide();  // shown only by the live view
   }
   Window<FrmAlarms>().BtnOutput[2]->setEnabled(h);
-  Window<FrmLiveDisp>().GgeAnalogue[2]->setVisible(h);
+  if (thirdGaugeFollower()) thirdGaugeFollower()(h);
 }
+
+void SetThirdGaugeFollower(std::function<void(bool visible)> follower) { thirdGaugeFollower() = std::move(follower); }
 
 void FrmBoardCfg::BtnFrequency_Click() {
   if (gSuppressEvents & kSuppressCodeChange) return;

@@ -152,3 +152,8 @@ void SetPulseOutputMode(bool bFrequency);
 // state (kept in gHARTBoardFitted), on this window, the alarm window's
 // coverage of output 3 and the live display's third gauge.
 void EnableThirdOutputByHARTBoard(int16_t iSlave);
+
+// The live display's third gauge, which EnableThirdOutputByHARTBoard shows
+// or hides: the live display lies above this folder, so start-up installs
+// the call that reaches it.
+void SetThirdGaugeFollower(std::function<void(bool visible)> follower);
