@@ -5,6 +5,7 @@
 
 #include "app/BackgroundTimers.h"
 #include "app/Launcher.h"
+#include "windows/MainWindow.h"
 
 class QAction;
 class QLabel;
@@ -17,7 +18,7 @@ class ControlHost;
 // The main window: launcher, menu bar, status text, the unit-type side bar
 // and the program's two one-second timers. It exists once and lives until
 // the process ends; closing it asks whether to quit.
-class FrmVNLmain : public QMainWindow {
+class FrmVNLmain : public QMainWindow, public MainWindow {
   Q_OBJECT
 
  public:
@@ -25,7 +26,7 @@ class FrmVNLmain : public QMainWindow {
 
   // "Varnel V6.2 ", then "[SIMULATED BOARD RESPONSE] " in simulation, then the
   // unit type's short name and a blank while the port is open.
-  void BuildTitle();
+  void BuildTitle() override;
   void SetStatusText(const QString& lpszText);
   // Shows or hides the menu items that depend on the connected unit.
   void UpdateState();
@@ -35,9 +36,10 @@ class FrmVNLmain : public QMainWindow {
   // The menu bar takes the keyboard (what F10 does).
   void ActivateMenuBar();
 
-  QAction* MenuItem(const QString& name) const;
-  com::ControlHost* SideBar() const { return barUnitType_; }
-  QLabel* ComPortLabel() const { return LblComPort_; }
+  QMainWindow* Widget() override { return this; }
+  QAction* MenuItem(const QString& name) const override;
+  com::ControlHost* SideBar() const override { return barUnitType_; }
+  QLabel* ComPortLabel() const override { return LblComPort_; }
   BackgroundScheduler& Scheduler() { return *scheduler_; }
 
   // What the commands of the launcher and of the Window and Tools menus do

@@ -83,6 +83,8 @@ void Main(const Options& options) {
   step("SingleInstance");
   if (!claimSingleInstance()) EndProgramNow(0);
 
+  // The lower layers reach the windows through these from the first window on.
+  InstallWindowHooks();
   step("FrmVNLmain");
   Window<FrmVNLmain>();
   ToolWindowCommands::Install();
@@ -102,7 +104,6 @@ void Main(const Options& options) {
   step("CCommsManager.Init");
   gCommsManager().Init();
   InstallConnectionWindowControl();
-  InstallWindowHooks();
   FrmVNLmain::SetSimulatedInstrumentChooser(ShowSimulatedInstrumentChooser);
   step("CDatabase.Init");
   gDatabase().Init();

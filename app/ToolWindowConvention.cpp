@@ -13,22 +13,22 @@
 
 namespace {
 
-// Asked on every key and mouse event: gathered once.
-QStringList namesWhere(bool WindowTable::Row::*flag) {
-  QStringList names;
-  for (const WindowTable::Row& r : WindowTable::Rows())
-    if (r.*flag) names << r.objectName;
+// Asked on every key and mouse event: gathered once the window table is installed.
+const QStringList& namesWhere(QStringList& names, bool WindowTable::Row::*flag) {
+  if (names.isEmpty())
+    for (const WindowTable::Row& r : WindowTable::Rows())
+      if (r.*flag) names << r.objectName;
   return names;
 }
 
 const QStringList& keyWindows() {
-  static const QStringList names = namesWhere(&WindowTable::Row::followsKeys);
-  return names;
+  static QStringList names;
+  return namesWhere(names, &WindowTable::Row::followsKeys);
 }
 
 const QStringList& mouseOnlyWindows() {
-  static const QStringList names = namesWhere(&WindowTable::Row::followsMouseOnly);
-  return names;
+  static QStringList names;
+  return namesWhere(names, &WindowTable::Row::followsMouseOnly);
 }
 
 QPointer<ToolWindowConvention> gInstalled;

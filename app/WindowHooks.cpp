@@ -4,18 +4,23 @@
 #include <QRadioButton>
 
 #include "app/FrmVNLmain.h"
+#include "app/WindowTable.h"
 #include "base/Globals.h"
 #include "windows/NewWindowHook.h"
 #include "windows/Windows.h"
+#include "calibration/ReturnToDiagnostics.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmComms.h"
 #include "device/ConnectionSequence.h"
+#include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmLiveDisp.h"
 #include "platform/forms/Gauge.h"
+#include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
+#include "windows/MainWindow.h"
 #include "windows/SideBars.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
@@ -59,5 +64,11 @@ void InstallWindowHooks() {
   hooks.fitWindowsToUnit = fitWindowsToUnit;
   SetConnectionWindowHooks(std::move(hooks));
   Windows::SetNewWindowHook(ShowUnitOnNewWindow);
+  WindowTable::InstallProgramWindows();
+  MainWindow::Install([]() -> MainWindow* { return ExistingWindow<FrmVNLmain>(); },
+                      []() -> MainWindow* { return &Window<FrmVNLmain>(); });
+  SetDiagnosticsSessionEnd(DiagnosticsSession::End);
+  FrmDumpLoad::SetDiagnosticsEnd(FrmDiagnostics::EndIfRunning);
+  SetReturnToDiagnostics([] { Window<FrmDiagnostics>().ShowAgain(); });
   SetThirdGaugeFollower([](bool visible) { Window<FrmLiveDisp>().GgeAnalogue[2]->setVisible(visible); });
 }

@@ -1,6 +1,5 @@
 #include "app/WindowTable.h"
 
-#include <algorithm>
 #include <concepts>
 
 #include "app/FrmAlert.h"
@@ -67,16 +66,9 @@ Row row(const char* shortName, int startupOrder = 0, Labels labels = kNoLabels) 
           labels.slave};
 }
 
-std::vector<const Row*> where(bool (*keep)(const Row&)) {
-  std::vector<const Row*> rows;
-  for (const Row& r : Rows())
-    if (keep(r)) rows.push_back(&r);
-  return rows;
-}
-
 }  // namespace
 
-const std::vector<Row>& Rows() {
+void InstallProgramWindows() {
   // The start-up order is alphabetical by short name, the dynamic viscometer's
   // window (a later addition) last. FrmViscRef and frmDynamicBoardCfg take no
   // part in the key convention: they leave Alt, F1 and F12 to the system.
@@ -109,38 +101,7 @@ const std::vector<Row>& Rows() {
       row<FrmAlert, kKeys>(""),
       row<FrmPleaseWait, kMouseOnly>(""),
   };
-  return rows;
-}
-
-std::vector<const Row*> ClosableWindows() {
-  return where([](const Row& r) { return !r.shortName.isEmpty(); });
-}
-
-std::vector<const Row*> StartupWindows() {
-  std::vector<const Row*> rows = where([](const Row& r) { return r.startupOrder > 0; });
-  std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->startupOrder < b->startupOrder; });
-  return rows;
-}
-
-std::vector<const Row*> SideBarWindows() {
-  return where([](const Row& r) { return r.sideBar != nullptr; });
-}
-
-std::vector<const Row*> DeviceLabelWindows() {
-  return where([](const Row& r) { return r.serialLabel != nullptr; });
-}
-
-const Row* ByShortName(const QString& shortName) {
-  if (shortName.isEmpty()) return nullptr;
-  for (const Row& r : Rows())
-    if (r.shortName == shortName) return &r;
-  return nullptr;
-}
-
-const Row* ByObjectName(const QString& objectName) {
-  for (const Row& r : Rows())
-    if (r.objectName == objectName) return &r;
-  return nullptr;
+  Install(rows);
 }
 
 }  // namespace WindowTable

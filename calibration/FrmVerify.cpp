@@ -1,6 +1,7 @@
 #include "calibration/FrmVerify.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -12,15 +13,15 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "app/FrmVNLmain.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "calibration/AirPointCheck.h"
+#include "calibration/ReturnToDiagnostics.h"
 #include "controls/sidebar/SideBarHost.h"
-#include "live/FrmDiagnostics.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
+#include "windows/MainWindow.h"
 #include "windows/Windows.h"
 
 using Verification::Fix;
@@ -63,7 +64,8 @@ QChar VerifyKey(QChar c) {
 // Whether the main window offers the viscosity referral, which decides
 // whether this unit refers viscosity at all.
 bool RefViscosityOffered() {
-  const QAction* item = Window<FrmVNLmain>().MenuItem(QStringLiteral("MnuRefViscosity"));
+  const MainWindow* main = MainWindow::Get();
+  const QAction* item = main ? main->MenuItem(QStringLiteral("MnuRefViscosity")) : nullptr;
   return item && item->isVisible();
 }
 
@@ -358,7 +360,7 @@ void FrmVerify::TabFixings_Click() {
 
 void FrmVerify::BtnOK_Click() {
   Verification::ClearAllFixes();
-  Window<FrmDiagnostics>().ShowAgain();
+  ReturnToDiagnostics();
   hide();
 }
 

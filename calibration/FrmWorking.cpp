@@ -10,8 +10,8 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
+#include "calibration/ReturnToDiagnostics.h"
 #include "controls/sidebar/SideBarHost.h"
-#include "live/FrmDiagnostics.h"
 #include "platform/Twips.h"
 #include "platform/forms/TextColour.h"
 #include "windows/Windows.h"
@@ -288,7 +288,7 @@ void FrmWorking::Transfer(Group group, Direction direction) {
 
 void FrmWorking::BtnOK_Click() {
   gAbortRequested = false;
-  Window<FrmDiagnostics>().ShowAgain();
+  ReturnToDiagnostics();
   hide();
 }
 

@@ -6,13 +6,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/FrmVNLmain.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
@@ -27,6 +27,7 @@
 #include "platform/com/ControlHost.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/TextColour.h"
+#include "windows/MainWindow.h"
 #include "windows/SideBars.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
@@ -51,7 +52,9 @@ QLineEdit* RangeBox(QWidget* parent, const char* name) {
   return box;
 }
 
-void SetComPortLabel(const QString& text) { Window<FrmVNLmain>().ComPortLabel()->setText(text); }
+void SetComPortLabel(const QString& text) {
+  if (MainWindow* main = MainWindow::Get()) main->ComPortLabel()->setText(text);
+}
 
 // The classic text, then the Linux device and the system's reason, in the
 // message and in the error log alike.
@@ -174,7 +177,7 @@ void FrmComms::ShowNoConnection() {
   HideOtherForms(QStringLiteral("Comms"));
   SetComPortLabel(kNoConnection);
   ShowUnitTypeOnSideBars(kUnitNone);
-  Window<FrmVNLmain>().BuildTitle();
+  if (MainWindow* main = MainWindow::Get()) main->BuildTitle();
 }
 
 void FrmComms::BtnConnect_Click() {
@@ -210,18 +213,19 @@ void FrmComms::BtnConnect_Click() {
     return;
   }
   // Both windows come back enabled however the sequence ends.
-  FrmVNLmain& main = Window<FrmVNLmain>();
+  MainWindow* mainWindow = MainWindow::Get();
+  QWidget* main = mainWindow ? mainWindow->Widget() : nullptr;
   struct WindowsEnabled {
     QPointer<QWidget> a, b;
     ~WindowsEnabled() {
       if (a) a->setEnabled(true);
       if (b) b->setEnabled(true);
     }
-  } enabledAgain{&main, this};
-  main.setEnabled(false);
+  } enabledAgain{main, this};
+  if (main) main->setEnabled(false);
   setEnabled(false);
   // Both seen whole before the sequence blocks the program.
-  ShowAndPaintNow(&main);
+  if (main) ShowAndPaintNow(main);
   ShowAndPaintNow(this);
   ConnectToSelectedSlave();
   gLastBaseboardStatus = 0;

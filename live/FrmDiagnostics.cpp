@@ -180,6 +180,12 @@ void FrmDiagnostics::UpdateState() {
   DiagnosticsSession::AddDiagnosticsRegistersToPool();
 }
 
+void FrmDiagnostics::EndIfRunning() {
+  if (DiagnosticsSession::Running() || gDiagnosticsLiveActive || WindowVisible<FrmDiagnostics>() ||
+      WindowVisible<FrmVerify>())
+    Window<FrmDiagnostics>().StopDiagnosticsLiveDisplay();
+}
+
 void FrmDiagnostics::StopDiagnosticsLiveDisplay() {
   Cursor::SetHourglass();
   gDiagnosticsLiveActive = false;

@@ -30,6 +30,9 @@ class FrmDiagnostics : public QWidget {
   // Ends the diagnostics: the unit's registers restored, every window of the
   // diagnostics hidden.
   void StopDiagnosticsLiveDisplay();
+  // The same end when diagnostics run or a window of them is shown; nothing
+  // otherwise (no window is created).
+  static void EndIfRunning();
 
   // What the pass shows.
   void ShowReadings(const DiagnosticsReadings& readings);

@@ -13,10 +13,7 @@
 #include <exception>
 
 #include "base/Globals.h"
-#include "calibration/FrmVerify.h"
 #include "controls/sidebar/SideBarHost.h"
-#include "live/DiagnosticsSession.h"
-#include "live/FrmDiagnostics.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
@@ -32,6 +29,8 @@
 #include "windows/Windows.h"
 
 namespace {
+
+void (*diagnosticsEnd)() = nullptr;
 
 constexpr int kClientWidth = 6615;
 constexpr int kClientHeight = 4095;
@@ -268,12 +267,10 @@ void FrmDumpLoad::DumpConfigurationSummary(const DumpProgress& progress) {
   ::DumpConfigurationSummary(progress, {LblSlave->text(), LblSerial->text()});
 }
 
+void FrmDumpLoad::SetDiagnosticsEnd(void (*end)()) { diagnosticsEnd = end; }
+
 void FrmDumpLoad::EndDiagnostics() {
-  // The same end as the diagnostics window's OK: the windows opened from it
-  // close, and the unit gets its averaging back and its fixes released.
-  if (DiagnosticsSession::Running() || gDiagnosticsLiveActive || WindowVisible<FrmDiagnostics>() ||
-      WindowVisible<FrmVerify>())
-    Window<FrmDiagnostics>().StopDiagnosticsLiveDisplay();
+  if (diagnosticsEnd) diagnosticsEnd();
 }
 
 void FrmDumpLoad::SetOkCaption(const QString& caption) { BtnOK->setText(caption); }

@@ -48,7 +48,11 @@ class FrmDumpLoad : public QWidget, public DumpDriverWindow, public RegisterLoad
   int DumpsEnded() const { return dumpsEnded_; }
   void UpdateProgress(int16_t step) override;
   void DumpConfigurationSummary(const DumpProgress& progress) override;
+  // The same end as the diagnostics window's OK: the windows opened from it
+  // close, and the unit gets its averaging back and its fixes released.
   void EndDiagnostics() override;
+  // The diagnostics lie above this folder: start-up installs their end.
+  static void SetDiagnosticsEnd(void (*end)());
 
   // RegisterLoadWindow
   void SetOkCaption(const QString& caption) override;

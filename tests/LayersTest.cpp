@@ -1,5 +1,5 @@
-// The layers of the program: the windows (app and the tool-window folders)
-// -> window services -> device -> base -> platform. A file may include its
+// The layers of the program: app -> the tool-window folders -> the window
+// services (windows/) -> device -> base -> platform. A file may include its
 // own layer and the layers below it, never one above; base/ and device/
 // build no window. The include paths of the build already reject an upward
 // include written from the source root; this check also catches relative
@@ -20,9 +20,9 @@ namespace {
 // The layer of each source folder, lowest first.
 const std::map<QString, int>& layers() {
   static const std::map<QString, int> table = {
-      {"platform", 0},     {"controls", 0},      {"base", 1},          {"device", 2},
-      {"windows", 3},      {"app", 3},          {"connection", 3},    {"configuration", 3}, {"calibration", 3},
-      {"registertools", 3}, {"live", 3},
+      {"platform", 0},    {"controls", 0},      {"base", 1},        {"device", 2},
+      {"windows", 3},     {"connection", 4},    {"configuration", 4}, {"calibration", 4},
+      {"registertools", 4}, {"live", 4},        {"app", 5},
   };
   return table;
 }
@@ -86,7 +86,7 @@ TEST(Layers, NoFileIncludesAHigherLayer) {
   EXPECT_EQ(layerViolations(QStringLiteral(VARNEL_SOURCE_DIR)).join('\n').toStdString(), "");
 }
 
-TEST(Layers, CheckFindsUpwardIncludesAndWidgetsInDevice) {
+TEST(Layers, CheckFindsUpwardAndRelativeIncludesAndWidgetsBelowTheWindows) {
   QTemporaryDir root;
   writeFile(root.filePath("device/A.cpp"), "#include \"device/B.h\"\n#include \"base/Globals.h\"\n#include \"app/X.h\"\n");
   writeFile(root.filePath("device/B.h"), "#include <QComboBox>\n#include <QString>\n#include <QLabel>\n");
@@ -94,6 +94,7 @@ TEST(Layers, CheckFindsUpwardIncludesAndWidgetsInDevice) {
   writeFile(root.filePath("platform/D.h"), "#include \"controls/sidebar/SideBarHost.h\"\n#include \"base/E.h\"\n");
   writeFile(root.filePath("live/E.cpp"), "#include \"app/F.h\"\n#include \"device/G.h\"\n");
   writeFile(root.filePath("device/sub/H.cpp"), "#include \"../../live/I.h\"\n#include \"../J.h\"\n#include \"K.h\"\n");
+  writeFile(root.filePath("windows/N.cpp"), "#include \"calibration/O.h\"\n#include \"device/P.h\"\n");
   writeFile(root.filePath("base/L.cpp"), "#include \"../device/M.h\"\n#include <QWidget>\n#include <QComboBox>\n");
   QStringList found = layerViolations(root.path());
   found.sort();
@@ -104,7 +105,9 @@ TEST(Layers, CheckFindsUpwardIncludesAndWidgetsInDevice) {
                                                          "device/A.cpp: #include \"app/X.h\"",
                                                          "device/B.h: #include <QLabel>",
                                                          "device/sub/H.cpp: #include \"../../live/I.h\"",
-                                                         "platform/D.h: #include \"base/E.h\""})
+                                                         "live/E.cpp: #include \"app/F.h\"",
+                                                         "platform/D.h: #include \"base/E.h\"",
+                                                         "windows/N.cpp: #include \"calibration/O.h\""})
                                                  .join('\n')
                                                  .toStdString());
 }

@@ -1,14 +1,14 @@
 #include "windows/SideBars.h"
 
+#include <QMainWindow>
 #include <optional>
 
-#include "app/FrmVNLmain.h"
-#include "app/WindowTable.h"
 #include "base/Globals.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CCommsManager.h"
 #include "device/UnitTypes.h"
-#include "windows/Windows.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowTable.h"
 
 namespace {
 std::optional<int32_t>& shownUnitType() {
@@ -26,13 +26,13 @@ void ShowUnitTypeOnNewSideBar(com::ControlHost& bar) {
 }
 
 void ShowUnitTypeOnSideBars(int32_t lUnitType) {
-  if (FrmVNLmain* main = ExistingWindow<FrmVNLmain>()) {
+  if (MainWindow* main = MainWindow::Existing()) {
     com::ControlHost& bar = *main->SideBar();
     if (gCommsManager().IsOnline()) {
       kssb::SetSideBarLook(bar, UnitTypeBackColor(lUnitType), UnitTypeForeColor(lUnitType),
                            UnitTypeDescription(lUnitType, true));
     } else {
-      const QColor background = main->centralWidget()->palette().color(QPalette::Window);
+      const QColor background = main->Widget()->centralWidget()->palette().color(QPalette::Window);
       kssb::SetSideBarLook(bar, background, background, QString());
     }
   }

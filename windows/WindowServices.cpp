@@ -4,20 +4,30 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QMainWindow>
 #include <optional>
 
-#include "app/FrmVNLmain.h"
-#include "windows/SideBars.h"
-#include "app/WindowTable.h"
 #include "base/Globals.h"
-#include "calibration/FrmVerify.h"
-#include "live/DiagnosticsSession.h"
-#include "live/FrmDiagnostics.h"
 #include "platform/Help.h"
 #include "platform/forms/Placement.h"
-#include "windows/Windows.h"
+#include "windows/MainWindow.h"
+#include "windows/SideBars.h"
+#include "windows/WindowTable.h"
 
 namespace {
+
+void (*endDiagnosticsSession)() = nullptr;
+
+QWidget* mainWidget() {
+  MainWindow* main = MainWindow::Existing();
+  return main ? main->Widget() : nullptr;
+}
+
+// The tool window with that short name when it exists and is shown.
+QWidget* visibleToolWindow(const QString& shortName) {
+  QWidget* window = ExistingToolWindow(shortName);
+  return window && window->isVisible() ? window : nullptr;
+}
 
 QAbstractButton* okButton(QWidget* window) {
   return window ? window->findChild<QAbstractButton*>(QStringLiteral("BtnOK")) : nullptr;
@@ -32,7 +42,7 @@ class FirstShowingCentre : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == window_ && event->type() == QEvent::Show) {
-      const FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
+      const QWidget* main = mainWidget();
       if (main && main->isVisible()) {
         CentreOver(window_, main);
         window_->removeEventFilter(this);
@@ -68,11 +78,10 @@ void writeLabels(const char* WindowTable::Row::*label, const QString& text) {
 }  // namespace
 
 const QStringList& ToolWindowShortNames() {
-  static const QStringList names = [] {
-    QStringList n;
-    for (const WindowTable::Row* row : WindowTable::ClosableWindows()) n << row->shortName;
-    return n;
-  }();
+  // Gathered once the window table is installed.
+  static QStringList names;
+  if (names.isEmpty())
+    for (const WindowTable::Row* row : WindowTable::ClosableWindows()) names << row->shortName;
   return names;
 }
 
@@ -87,11 +96,13 @@ void PressButton(QAbstractButton* button) {
   QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
 }
 
+void SetDiagnosticsSessionEnd(void (*end)()) { endDiagnosticsSession = end; }
+
 void HideOtherForms(const QString& keep) {
   gAbortRequested = true;
   // Whoever closes the diagnostics, the unit gets its averaging back while it
   // is still the one addressed.
-  if (keep != QLatin1String("Diagnostics")) DiagnosticsSession::End();
+  if (keep != QLatin1String("Diagnostics") && endDiagnosticsSession) endDiagnosticsSession();
   // The verification window's OK ends its live view and returns to the
   // diagnostics window: it is pressed once, however many steps ask for it,
   // and a diagnostics window hidden here stays hidden afterwards.
@@ -99,7 +110,7 @@ void HideOtherForms(const QString& keep) {
   auto pressVerifyOK = [&] {
     if (verifyPressed) return;
     verifyPressed = true;
-    PressButton(okButton(ExistingWindow<FrmVerify>()));
+    PressButton(okButton(ExistingToolWindow(QStringLiteral("Verify"))));
   };
 
   for (const WindowTable::Row* row : WindowTable::ClosableWindows()) {
@@ -118,7 +129,7 @@ void HideOtherForms(const QString& keep) {
       gDiagnosticsLiveActive = false;
       gStatusLiveActive = false;
       gQMeasurementActive = false;
-      if (WindowVisible<FrmVerify>()) pressVerifyOK();
+      if (visibleToolWindow(QStringLiteral("Verify"))) pressVerifyOK();
       window->hide();
     } else if (name == u"Verify") {
       pressVerifyOK();
@@ -131,7 +142,7 @@ void HideOtherForms(const QString& keep) {
     QMetaObject::invokeMethod(
         qApp,
         [] {
-          if (FrmDiagnostics* diagnostics = ExistingWindow<FrmDiagnostics>()) diagnostics->hide();
+          if (QWidget* diagnostics = ExistingToolWindow(QStringLiteral("Diagnostics"))) diagnostics->hide();
         },
         Qt::QueuedConnection);
   }
@@ -158,7 +169,7 @@ void ShowUnitOnNewWindow(QWidget* window) {
 }
 
 void CentreFormOverMain(QWidget* window) {
-  const FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
+  const QWidget* main = mainWidget();
   if (!window || !main) return;
   const QRect m = main->frameGeometry();
   const QRect w = window->frameGeometry();
@@ -174,5 +185,5 @@ bool GetEngineerStatus() { return gEngineerStatus; }
 void SetEngineerStatus(bool on) { gEngineerStatus = on; }
 
 void ShowHelpContents(QWidget*) {
-  Help::WinHelp(ExistingWindow<FrmVNLmain>(), gHelpFilePath, Help::HELP_CONTENTS, 0);
+  Help::WinHelp(mainWidget(), gHelpFilePath, Help::HELP_CONTENTS, 0);
 }

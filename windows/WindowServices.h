@@ -15,6 +15,12 @@ class QWidget;
 // left alone, and no window is created.
 void HideOtherForms(const QString& keep);
 
+// What HideOtherForms calls first, unless it keeps the diagnostics window:
+// the end of a diagnostics session, which gives the unit its averaging back
+// while it is still the one addressed. The diagnostics lie above the window
+// services, so start-up installs it.
+void SetDiagnosticsSessionEnd(void (*end)());
+
 // The short names HideOtherForms knows, in the order it visits them.
 const QStringList& ToolWindowShortNames();
 
