@@ -217,14 +217,14 @@ TEST_F(NumberBoxesTest, ViscosityReferral) {
   ConnectUnit({.unitType = kUnitVS31Quellmont});
   SetFloat(kReferralTemperatureRegister, 40.125f);
   for (int i = 0; i < kPoints; ++i) {
-    SetFloat(TemperatureRegister(i), 20.5f + i);
+    SetFloat(ViscosityReferral::TemperatureRegister(i), 20.5f + i);
     SetFloat(ViscosityRegister(i), 0.0001234567f);
   }
   FrmViscRef& w = Window<FrmViscRef>();
   // An empty box waits for OK.
   std::vector<NumberBox> boxes{{QStringLiteral("Referral temperature"), w.TxtRefTemp, kReferralTemperatureRegister, ""}};
   for (int i = 0; i < kPoints; ++i) {
-    boxes.push_back({QStringLiteral("TxtTemp(%1)").arg(i), w.TxtTemp[i], TemperatureRegister(i), ""});
+    boxes.push_back({QStringLiteral("TxtTemp(%1)").arg(i), w.TxtTemp[i], ViscosityReferral::TemperatureRegister(i), ""});
     boxes.push_back({QStringLiteral("TxtViscPoint(%1)").arg(i), w.TxtViscPoint[i], ViscosityRegister(i), ""});
   }
   Check(w, w.BtnOK, [&w] { w.ReadViscosityReference(); }, boxes);
