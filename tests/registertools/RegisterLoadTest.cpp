@@ -234,16 +234,17 @@ TEST_F(RegisterLoadTest, AThousandWrongLinesMakeTwoMessages) {
 // A value text that is not exactly a value of its register's type is never
 // written, whatever a lenient number reader would make of it.
 TEST_F(RegisterLoadTest, AValueTextThatIsNotAValueOfItsRegisterIsNotWritten) {
-  Connect(kUnitVS31Quellmont);
+  Connect(kUnitLegacy);  // among its registers a date
   CDatabase& db = gDatabase();
   // The first writable register of each display type on this unit.
-  auto registerOf = [&](uint8_t displayType, int commsRegisters = 1) -> int16_t {
+  auto registerOf = [&](uint8_t displayType) -> int16_t {
     for (int16_t r = 0; r < CDatabase::kRegisterCount; ++r)
       if (r != 30 && r != 47 && r != 48 && r != 49 && db.IsSupportedRegister(r) && !db.IsReadOnlyRegister(r) &&
-          db.GetDisplayType(r) == displayType && CDatabase::RegistersPerValue(db.GetCommsType(r)) == commsRegisters)
+          db.GetDisplayType(r) == displayType && CDatabase::RegistersPerValue(db.GetCommsType(r)) == 1)
         return r;
     return -1;
   };
+  const QString date = QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat);
   const struct {
     uint8_t displayType;
     QStringList bad;
@@ -256,10 +257,13 @@ TEST_F(RegisterLoadTest, AValueTextThatIsNotAValueOfItsRegisterIsNotWritten) {
       {kDisplayHex, {"", "0x10", "&H123456789", "&HXYZ", "4294967296", "1 2", "&H1 2"}, {"&H0000001F", "16"}},
       {kDisplayBits, {"", "0x10", "&H123456789", "-2147483649", "1 2"}, {"&H0000001F", "-1"}},
       {kDisplayOption, {"", "abc", "1.5", "0x10"}, {"1"}},
+      {kDisplayDate, {"", "1 2", "32/13/2024", "yesterday"}, {date}},
+      {kDisplayDateBytes, {"", "1 2", "32/13/2024"}, {date}},
   };
   for (const auto& kind : kinds) {
     const int16_t reg = registerOf(kind.displayType);
-    if (reg < 0 && kind.displayType == kDisplayHex) continue;  // none on this unit: the bit masks take its texts
+    // Kinds this unit has no writable register of are passed over.
+    if (reg < 0 && (kind.displayType == kDisplayHex || kind.displayType == kDisplayDate)) continue;
     ASSERT_GE(reg, 0) << int(kind.displayType);
     for (const QString& text : kind.bad) {
       SCOPED_TRACE(QStringLiteral("register %1 = \"%2\"").arg(reg).arg(text).toStdString());
