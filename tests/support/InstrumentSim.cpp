@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -38,6 +39,12 @@ int Word(const QByteArray& frame, int at) {
 }
 
 QByteArray Recrc(QByteArray reply) { return InstrumentSim::WithCrc(reply.left(reply.size() - 2)); }
+
+int64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
 
 bool WriteAll(int fd, const QByteArray& bytes) {
   qsizetype done = 0;
@@ -338,44 +345,43 @@ int InstrumentSim::FrameLength(const QByteArray& pending) {
   }
 }
 
-bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestBytes) {
+bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs) {
   const int baud = pacingBaud_;
-  // One character's time on the line, and when the next may start.
-  const long charNs = baud > 0 ? 11L * 1000000000L / baud : 0;
-  timespec next{};
-  clock_gettime(CLOCK_MONOTONIC, &next);
-  const auto later = [&next](long ns) {
-    next.tv_nsec += ns;
-    while (next.tv_nsec >= 1000000000L) {
-      next.tv_nsec -= 1000000000L;
-      ++next.tv_sec;
+  if (baud <= 0) {
+    for (const Chunk& c : chunks) {
+      if (c.delayMs > 0) {
+        pollfd stop{stopPipe_[0], POLLIN, 0};
+        if (::poll(&stop, 1, c.delayMs) > 0) return false;
+      }
+      if (!WriteAll(masterFd_, c.bytes)) return false;
     }
-  };
-  // The request was still on its way, and a frame ends only after 3.5
-  // characters of silence.
-  if (charNs > 0) later(charNs * requestBytes + charNs * 7 / 2);
+    return true;
+  }
+  // One character's time on the line, and when the next one has crossed it.
+  const int64_t charNs = 11LL * 1000000000LL / baud;
+  const int64_t silenceNs = charNs * 7 / 2;
+  int64_t at = std::max(arrivedNs, lineFreeNs_) + charNs * requestBytes + silenceNs;
   for (const Chunk& c : chunks) {
     if (c.delayMs > 0) {
       pollfd stop{stopPipe_[0], POLLIN, 0};
       if (::poll(&stop, 1, c.delayMs) > 0) return false;
-      clock_gettime(CLOCK_MONOTONIC, &next);
-    }
-    if (charNs == 0) {
-      if (!WriteAll(masterFd_, c.bytes)) return false;
-      continue;
+      at = std::max(at, MonotonicNs());
     }
     for (const char byte : c.bytes) {
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+      at += charNs;
+      const timespec due{static_cast<time_t>(at / 1000000000LL), static_cast<long>(at % 1000000000LL)};
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
       }
       if (!WriteAll(masterFd_, QByteArray(1, byte))) return false;
-      later(charNs);
     }
   }
+  lineFreeNs_ = at + silenceNs;
   return true;
 }
 
 void InstrumentSim::Serve() {
   QByteArray pending;
+  int64_t arrivedNs = 0;  // when the first byte of `pending` came
   while (true) {
     pollfd fds[2] = {{masterFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, pending.isEmpty() ? -1 : kFrameGapMs);
@@ -384,13 +390,16 @@ void InstrumentSim::Serve() {
     if (ready == 0) {  // a pause ends whatever is pending
       const QByteArray frame = pending;
       pending.clear();
-      if (!SendChunks(Respond(frame), static_cast<int>(frame.size()))) return;
+      if (!SendChunks(Respond(frame), static_cast<int>(frame.size()), arrivedNs)) return;
       continue;
     }
     if (fds[0].revents & POLLIN) {
       char buf[512];
       const ssize_t n = ::read(masterFd_, buf, sizeof buf);
-      if (n > 0) pending.append(buf, n);
+      if (n > 0) {
+        if (pending.isEmpty()) arrivedNs = MonotonicNs();
+        pending.append(buf, n);
+      }
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
       // No client at the moment; wait for one without spinning.
       pollfd stop{stopPipe_[0], POLLIN, 0};
@@ -401,7 +410,9 @@ void InstrumentSim::Serve() {
       if (length <= 0 || pending.size() < length) break;
       const QByteArray frame = pending.left(length);
       pending.remove(0, length);
-      if (!SendChunks(Respond(frame), length)) return;
+      if (!SendChunks(Respond(frame), length, arrivedNs)) return;
+      // A request sent on behind it is taken as arriving once this one is answered.
+      arrivedNs = MonotonicNs();
     }
   }
 }

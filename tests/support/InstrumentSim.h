@@ -114,9 +114,13 @@ class InstrumentSim {
 
   // --- Pseudo-terminal ----------------------------------------------------------
   // Paces the line like a real one at `baud` (8 data bits, 2 stop bits: 11
-  // bits a character, 1.146 ms at 9600 baud): a reply starts once the request
-  // would have crossed the line and 3.5 characters of silence have ended it,
-  // and goes out one character at a time. 0 (the default): at once.
+  // bits a character, 1.146 ms at 9600 baud). A pseudo-terminal hands over a
+  // request at once, so it is taken as crossing the line from its first byte's
+  // arrival, or from the end of the silence after the last reply if the
+  // master spoke sooner; the reply starts once the request's characters and
+  // 3.5 characters of silence have passed, and each of its characters is
+  // handed over only when its full time on the line has passed. The line is
+  // then silent for 3.5 characters more. 0 (the default): at once.
   void SetPacing(int baud) { pacingBaud_ = baud; }
   bool Start();
   void Stop();
@@ -141,7 +145,8 @@ class InstrumentSim {
   static QByteArray RegisterBytes(const Slave& slave, int reg);
   static int FrameLength(const QByteArray& pending);
   void Serve();
-  bool SendChunks(const std::vector<Chunk>& chunks, int requestBytes);
+  // `arrivedNs`: when the request's first byte came (CLOCK_MONOTONIC).
+  bool SendChunks(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs);
 
   mutable std::mutex mutex_;
   std::map<uint8_t, Slave> slaves_;
@@ -150,6 +155,7 @@ class InstrumentSim {
 
   int masterFd_ = -1;
   std::atomic<int> pacingBaud_{0};
+  int64_t lineFreeNs_ = 0;  // paced: when the silence after the last reply ends (serving thread)
   int slaveFd_ = -1;  // held open so that the line stays up and raw between clients
   int stopPipe_[2] = {-1, -1};
   QString portPath_;
