@@ -1,10 +1,13 @@
 // The whole board configuration read of a legacy unit (three analogue outputs,
 // the user alarm range covered) against the simulated instrument paced like a
 // real 9600-baud line (8N2: 1.146 ms a character), next to the time its frames
-// need on the line: every request and reply, and the 3.5 characters of
-// silence that end each request before the unit may answer.
-// Counters: read_ms (wall), wire_ms, frames_only_ms (characters alone),
-// ratio (read_ms / wire_ms; the target is 1.10 at most) and transactions.
+// need on the line: every request and reply, the 3.5 characters of silence
+// that end each request before the unit may answer and the 3.5 that end each
+// reply before the next request; and next to libmodbus sending the same
+// requests one after another on the same line. Five runs, each reported as
+// median and range. Counters: read_ms (wall), wire_ms, frames_only_ms
+// (characters alone), ratio (read_ms / wire_ms; the target is 1.10 at most),
+// libmodbus_ms, ratio_to_libmodbus and transactions.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include "base/Globals.h"
+#include "bench/LibmodbusReplay.h"
+#include "bench/Runs.h"
 #include "configuration/BoardConfigurationRead.h"
 #include "configuration/FrmBoardCfg.h"
 #include "device/CCommsManager.h"
@@ -66,6 +71,14 @@ void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
   Window<FrmBoardCfg>().UpdateState();
   Window<FrmBoardCfg>().LblSlave->setText(QStringLiteral("1"));
   sim.SetPacing(kBaud);
+  // The same unit on a line of its own for libmodbus.
+  InstrumentSim other;
+  other.AddSlave(1);
+  other.SetIdentity(1, {.unitType = kUnitLegacy});
+  other.SetRegister(1, 29, 0x1F);
+  other.SetRegister(1, 184, 1);
+  if (!other.Start()) return state.SkipWithError("no pseudo-terminal");
+  other.SetPacing(kBaud);
 
   for (auto _ : state) {
     Window<FrmBoardCfg>().hide();
@@ -78,17 +91,26 @@ void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
     const std::vector<QByteArray> requests = sim.Requests();
     for (const QByteArray& r : requests) characters += static_cast<double>(r.size() + ReplyCharacters(r));
     const double framesMs = characters * kCharacterMs;
-    const double wireMs = framesMs + static_cast<double>(requests.size()) * kFrameEndCharacters * kCharacterMs;
+    const double wireMs = framesMs + static_cast<double>(requests.size()) * 2 * kFrameEndCharacters * kCharacterMs;
+    const double libmodbusMs = 1e3 * LibmodbusReplaySeconds(other.PortPath(), requests);
+    if (libmodbusMs < 0) return state.SkipWithError("libmodbus could not send the same requests");
     state.counters["read_ms"] = readMs;
     state.counters["wire_ms"] = wireMs;
     state.counters["frames_only_ms"] = framesMs;
     state.counters["ratio"] = readMs / wireMs;
+    state.counters["libmodbus_ms"] = libmodbusMs;
+    state.counters["ratio_to_libmodbus"] = readMs / libmodbusMs;
     state.counters["transactions"] = static_cast<double>(requests.size());
   }
   comms.ClosePort();
   Windows::DestroyAll();
 }
-BENCHMARK(BM_BoardConfigurationRead_Paced9600)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardConfigurationRead_Paced9600)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply(MedianAndRange)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

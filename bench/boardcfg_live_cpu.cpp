@@ -22,6 +22,7 @@
 #include "base/Globals.h"
 #include "bench/BenchClocks.h"
 #include "bench/InstrumentProcess.h"
+#include "bench/Runs.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmComms.h"
@@ -91,7 +92,7 @@ void BM_BoardCfgLiveCpu(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BoardCfgLiveCpu)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BoardCfgLiveCpu)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
 
 int main(int argc, char** argv) {
   QTemporaryDir config;  // registry and settings of the run, not the user's

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench/Runs.h"
 #include "device/CDatabase.h"
 
 static void BM_LoadShippedDatabase(benchmark::State& state) {
@@ -18,7 +19,7 @@ static void BM_LoadShippedDatabase(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
   }
 }
-BENCHMARK(BM_LoadShippedDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShippedDatabase)->Unit(benchmark::kMillisecond)->Repetitions(5)->Apply(MedianAndRange);
 
 // One register whose availability is a long expression: operands in
 // parentheses joined by OR, n words in all. Start-up time must grow with n,

@@ -24,6 +24,7 @@
 
 #include "base/Globals.h"
 #include "bench/BenchClocks.h"
+#include "bench/Runs.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "live/LiveDisplay.h"
@@ -140,8 +141,8 @@ void operator delete(void* p) noexcept {
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
-BENCHMARK(HourOnFakeClock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(RealSeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(HourOnFakeClock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
+BENCHMARK(RealSeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
 
 int main(int argc, char** argv) {
   QTemporaryDir config;  // settings of the run, not the user's

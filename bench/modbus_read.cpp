@@ -5,10 +5,14 @@
 // alone (all of its threads). Two lines:
 //   Pty:   a pseudo-terminal that delivers at once;
 //   Paced: the instrument answering at the pace of a real 9600-baud line.
-// Counters: us_per_read (wall), cpu_us_per_read (process-wide) and, for
-// ours, allocs_per_read. Then the CPU cost of waiting on a silent device.
+// Counters: us_per_read (wall), cpu_us_per_read (process-wide),
+// switches_per_read (the times a thread of the client gave up the processor
+// to wait: each a sleep and a wake-up) and, for ours, allocs_per_read. The
+// clients' runs are interleaved, each reported as median and range. Then the
+// CPU cost of waiting on a silent device.
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -20,6 +24,7 @@
 #include "base/Globals.h"
 #include "bench/BenchClocks.h"
 #include "bench/InstrumentProcess.h"
+#include "bench/Runs.h"
 #include "device/CCommsManager.h"
 #include "support/InstrumentSim.h"
 
@@ -33,8 +38,17 @@ QStringList InstrumentArgs(bool paced) {
   return args;
 }
 
-void Report(benchmark::State& state, int reads, double wallSeconds, double cpuSeconds, long allocations) {
+// Voluntary context switches of the whole process so far.
+long Switches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
+
+void Report(benchmark::State& state, int reads, double wallSeconds, double cpuSeconds, long switches,
+            long allocations) {
   state.counters["us_per_read"] = 1e6 * wallSeconds / reads;
+  state.counters["switches_per_read"] = static_cast<double>(switches) / reads;
   state.counters["cpu_us_per_read"] = 1e6 * cpuSeconds / reads;
   if (allocations >= 0) state.counters["allocs_per_read"] = static_cast<double>(allocations) / reads;
 }
@@ -53,11 +67,13 @@ void Ours(benchmark::State& state, bool paced, int reads) {
     const double wall = WallSeconds();
     const double cpu = ProcessCpuSeconds();
     const long allocations = gAllocations;
+    const long switches = Switches();
     for (int i = 0; i < reads; ++i) {
       if (!comms.ReadRegisters(1, 10, 1, value, true) || value[0].toInt() != 12345)
         return state.SkipWithError("read failed");
     }
-    Report(state, reads, WallSeconds() - wall, ProcessCpuSeconds() - cpu, gAllocations - allocations);
+    Report(state, reads, WallSeconds() - wall, ProcessCpuSeconds() - cpu, Switches() - switches,
+           gAllocations - allocations);
     // The control's receive notice, as the program's event loop takes it.
     QCoreApplication::processEvents();
   }
@@ -75,13 +91,14 @@ void Libmodbus(benchmark::State& state, bool paced, int reads) {
   for (auto _ : state) {
     const double wall = WallSeconds();
     const double cpu = ProcessCpuSeconds();
+    const long switches = Switches();
     for (int i = 0; i < reads; ++i) {
       if (modbus_read_registers(ctx, 10, 2, words) != 2 || words[1] != 12345) {
         state.SkipWithError("read failed");
         break;
       }
     }
-    Report(state, reads, WallSeconds() - wall, ProcessCpuSeconds() - cpu, -1);
+    Report(state, reads, WallSeconds() - wall, ProcessCpuSeconds() - cpu, Switches() - switches, -1);
   }
   modbus_close(ctx);
   modbus_free(ctx);
@@ -125,10 +142,10 @@ static void BM_SilentAttemptCpu(benchmark::State& state) {
   comms.ClosePort();
 }
 
-BENCHMARK(BM_Read_Ours_Pty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Read_Libmodbus_Pty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Read_Ours_Paced9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Read_Libmodbus_Paced9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Read_Ours_Pty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)->Apply(MedianAndRange);
+BENCHMARK(BM_Read_Libmodbus_Pty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)->Apply(MedianAndRange);
+BENCHMARK(BM_Read_Ours_Paced9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
+BENCHMARK(BM_Read_Libmodbus_Paced9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
 BENCHMARK(BM_SilentAttemptCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv) {

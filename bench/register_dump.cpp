@@ -3,13 +3,18 @@
 // 9600-baud line (instrument-sim --paced, a process of its own), through the
 // dump driver as the dump window runs it. Reported next to the wire time of
 // its frames (11 bits a character: 8 data bits, 2 stop bits and the start
-// bit): every request and reply, and the 3.5 characters of silence that end
-// each request before the unit may answer. The frames are counted by the
-// same dump against an unpaced in-process instrument first. Counters:
+// bit): every request and reply, the 3.5 characters of silence that end each
+// request before the unit may answer and the 3.5 that end each reply before
+// the next request; and next to libmodbus sending the same requests one after
+// another on the same line. The frames are counted by the same dump against
+// an unpaced in-process instrument first. Five runs, each counter reported as
+// median and range:
 //   dump_s       the dump's wall time
 //   wire_s       the frames' time on the line
 //   frames_only_s  the characters alone
 //   ratio        dump_s / wire_s (target: 1.05 at most)
+//   libmodbus_s  libmodbus, the same requests
+//   ratio_to_libmodbus  dump_s / libmodbus_s
 //   cpu_s        processor time of the whole process during the dump
 //   frames       transactions
 #include <benchmark/benchmark.h>
@@ -23,6 +28,8 @@
 #include "base/Services.h"
 #include "bench/BenchClocks.h"
 #include "bench/InstrumentProcess.h"
+#include "bench/LibmodbusReplay.h"
+#include "bench/Runs.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
@@ -71,7 +78,7 @@ bool Dump(const QString& file) {
 
 // The bytes on the line, both ways, of the dump's transactions, counted
 // against an in-process instrument that answers at once.
-bool CountWireBytes(const QString& file, double& bytes, int& frames) {
+bool CountWireBytes(const QString& file, double& bytes, std::vector<QByteArray>& requests) {
   InstrumentSim sim;
   sim.AddSlave(1);
   InstrumentSim::Identity identity;
@@ -85,11 +92,10 @@ bool CountWireBytes(const QString& file, double& bytes, int& frames) {
   replies.AddSlave(1);
   replies.SetIdentity(1, identity);
   bytes = 0;
-  frames = 0;
-  for (const QByteArray& request : sim.Requests()) {
+  requests = sim.Requests();
+  for (const QByteArray& request : requests) {
     bytes += request.size();
     for (const InstrumentSim::Chunk& chunk : replies.Respond(request)) bytes += chunk.bytes.size();
-    ++frames;
   }
   return true;
 }
@@ -98,10 +104,13 @@ void BM_FullDump_Paced9600(benchmark::State& state) {
   QTemporaryDir out;
   const QString file = QDir(out.path()).filePath("dump.txt");
   double bytes = 0;
-  int frames = 0;
-  if (!CountWireBytes(file, bytes, frames)) return state.SkipWithError("counting dump did not run");
-  InstrumentProcess instrument({"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--paced"});
-  if (!instrument.Ready()) return state.SkipWithError("no simulated instrument");
+  std::vector<QByteArray> requests;
+  if (!CountWireBytes(file, bytes, requests)) return state.SkipWithError("counting dump did not run");
+  const int frames = static_cast<int>(requests.size());
+  const QStringList args{"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--paced"};
+  InstrumentProcess instrument(args);
+  InstrumentProcess other(args);  // the same unit on a line of its own for libmodbus
+  if (!instrument.Ready() || !other.Ready()) return state.SkipWithError("no simulated instrument");
   if (!Connect(8, instrument.Path())) return state.SkipWithError("no answer");
   for (auto _ : state) {
     const double wall = WallSeconds();
@@ -111,7 +120,11 @@ void BM_FullDump_Paced9600(benchmark::State& state) {
     state.counters["dump_s"] = dump;
     state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
     const double framesOnly = bytes * kSecondsPerByte;
-    const double wire = framesOnly + frames * kFrameEndCharacters * kSecondsPerByte;
+    const double wire = framesOnly + frames * 2 * kFrameEndCharacters * kSecondsPerByte;
+    const double libmodbus = LibmodbusReplaySeconds(other.Path(), requests);
+    if (libmodbus < 0) return state.SkipWithError("libmodbus could not send the same requests");
+    state.counters["libmodbus_s"] = libmodbus;
+    state.counters["ratio_to_libmodbus"] = dump / libmodbus;
     state.counters["wire_s"] = wire;
     state.counters["frames_only_s"] = framesOnly;
     state.counters["ratio"] = dump / wire;
@@ -122,7 +135,7 @@ void BM_FullDump_Paced9600(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FullDump_Paced9600)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_FullDump_Paced9600)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
 
 int main(int argc, char** argv) {
   QTemporaryDir config;  // registry and settings of the run, not the user's

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "bench/Runs.h"
 #include "controls/serialport/KSSerialCommsIds.h"
 #include "platform/com/ModuleServer.h"
 #include "platform/com/ObjectFactory.h"
@@ -111,7 +112,7 @@ void BM_SerialRoundTrip(benchmark::State& state) {
   call(ctl.Get(), kssc::ClosePort, {});
   qunsetenv("VARNEL_COM1");
 }
-BENCHMARK(BM_SerialRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SerialRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Apply(MedianAndRange);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "app/Startup.h"
 #include "base/Globals.h"
 #include "bench/InstrumentProcess.h"
+#include "bench/Runs.h"
 #include "connection/FrmComms.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Windows.h"
@@ -30,9 +31,13 @@ void BM_Sweep_1_to_8_TwoResponders(benchmark::State& state) {
   if (!sim.Ready()) return state.SkipWithError("no simulated instrument");
   qputenv("VARNEL_COM3", sim.Path().toLocal8Bit());
   ScriptedDialogs dialogs;  // a message box would wait for a click that never comes
-  Startup::Options options = Startup::DefaultOptions();
-  options.splashMinimumMs = 0;
-  Startup::Main(options);
+  static bool started = false;  // the program starts once; each run connects again
+  if (!started) {
+    Startup::Options options = Startup::DefaultOptions();
+    options.splashMinimumMs = 0;
+    Startup::Main(options);
+    started = true;
+  }
   for (auto _ : state) {
     FrmComms& comms = Window<FrmComms>();
     comms.show();
@@ -57,7 +62,7 @@ void BM_Sweep_1_to_8_TwoResponders(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Sweep_1_to_8_TwoResponders)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Sweep_1_to_8_TwoResponders)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
 
 int main(int argc, char** argv) {
   QTemporaryDir config;  // registry and settings of the run, not the user's
