@@ -63,8 +63,10 @@ FrmLiveSetup::FrmLiveSetup(QWidget* parent)
   grid->addWidget(BtnOK, 4, 3);
   setFixedSize(sizeHint());
 
-  // The file name keeps the letters as typed; Enter does nothing.
+  // The file name keeps the letters as typed; Enter does nothing; select-all,
+  // paste and the other editing keys work as in any text box.
   auto* nameFilter = new EntryFilter(TxtFilename);
+  nameFilter->LetOtherKeysPass();
   connect(nameFilter, &EntryFilter::FocusLost, this, &FrmLiveSetup::TxtFilename_LostFocus);
   auto* secsFilter = new EntryFilter(TxtSecs, [](QChar c) { return LogIntervalKey(c); });
   connect(secsFilter, &EntryFilter::FocusLost, this, &FrmLiveSetup::TxtSecs_LostFocus);

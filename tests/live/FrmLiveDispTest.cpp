@@ -1,6 +1,8 @@
 // The live display window against two simulated instruments on one line.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +173,17 @@ TEST_F(FrmLiveDispTest, SetUpWindowKeepsTheTypedCaseAndTicksLogToFile) {
   EXPECT_TRUE(s.logToFile);
   EXPECT_FALSE(s.notepad);
   EXPECT_EQ(s.secs, "1");
+}
+
+TEST_F(FrmLiveDispTest, SetUpNameBoxTakesSelectAllAndPaste) {
+  FrmLiveSetup& setup = Window<FrmLiveSetup>();
+  setup.TxtFilename->setText(QStringLiteral("old.txt"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("/tmp/unit7"));
+  QTest::keyClick(setup.TxtFilename, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(setup.TxtFilename->selectedText(), "old.txt");
+  QTest::keyClick(setup.TxtFilename, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClicks(setup.TxtFilename, QStringLiteral(".log"));
+  EXPECT_EQ(setup.TxtFilename->text(), "/tmp/unit7.log");
 }
 
 TEST_F(FrmLiveDispTest, BrowseCancelKeepsTheName) {
