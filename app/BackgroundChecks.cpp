@@ -109,11 +109,17 @@ void CheckTransducerAlarms() {
       gLastAlarmCheckTime = static_cast<float>(now);
       if (slave && *slave > 0) {
         gAbortRequested = true;
-        const QVariant value = gDatabase().GetValue(StatusBits::kRegister);
+        QVariant value;
+        {
+          // A check, not the user's command: a silent unit is not waited for.
+          CCommsManager::Background background(gCommsManager());
+          value = gDatabase().GetValue(StatusBits::kRegister);
+        }
         gAbortRequested = false;
         QCoreApplication::processEvents();
-        // An unreadable status counts as every bit clear.
-        ShowAlarms(RegisterBits(value).value_or(0), *slave);
+        // A status that could not be read says nothing about the transducer
+        // (a silent unit is named by the comms watch).
+        if (const std::optional<uint32_t> bits = RegisterBits(value)) ShowAlarms(*bits, *slave);
       }
     }
   }
@@ -121,6 +127,7 @@ void CheckTransducerAlarms() {
 
 bool CheckDeviceChanged() {
   HourglassGuard hourglass;
+  CCommsManager::Background background(gCommsManager());
   bool changed = false;
   if (gDeviceIdentified) {
     // Set, so that the slave-address check shows no message.

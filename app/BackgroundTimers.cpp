@@ -1,6 +1,7 @@
 #include "app/BackgroundTimers.h"
 
 #include "base/Globals.h"
+#include "device/CCommsManager.h"
 
 namespace {
 
@@ -26,8 +27,11 @@ void call(const F& f, Args... args) {
 BackgroundScheduler::BackgroundScheduler(BackgroundOperations operations) : ops_(std::move(operations)) {}
 
 void BackgroundScheduler::CommsTick() {
-  if (inCommsTick_) return;
+  // A tick that comes due while a reply is awaited (the windows paint
+  // meanwhile) waits for the next one.
+  if (inCommsTick_ || gCommsManager().InReplyWait()) return;
   TickGuard guard(inCommsTick_);
+  CCommsManager::Background background(gCommsManager());
   // Also while foreground work runs: the pool is refreshed whenever such work
   // lets window events through.
   const bool simulating = ops_.IsSimulationMode ? ops_.IsSimulationMode() : gSimulationMode;
@@ -35,11 +39,15 @@ void BackgroundScheduler::CommsTick() {
 }
 
 void BackgroundScheduler::BkgndChecksTick() {
-  if (inBkgndTick_) return;
+  if (inBkgndTick_ || gCommsManager().InReplyWait()) return;
   TickGuard guard(inBkgndTick_);
   if (gBoardResetting || gBusy || gLoadInProgress || gDumpInProgress) return;
   if (gLeaveSimulationPending) CompleteLeavingSimulation();
-  RunOnePass();
+  {
+    CCommsManager::Background background(gCommsManager());
+    RunOnePass();
+  }
+  call(ops_.ShowSilenceNotice);
 }
 
 void BackgroundScheduler::CompleteLeavingSimulation() {

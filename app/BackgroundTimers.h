@@ -14,12 +14,18 @@ struct BackgroundOperations {
   std::function<void()> UpdateBoardCfgLiveDisplay;
   std::function<void()> UpdateDiagnosticsLiveDisplay;
   std::function<void()> CheckForkStartupWarning;
+  // After a background checks tick that ran: names a unit that stopped
+  // answering (once per loss).
+  std::function<void()> ShowSilenceNotice;
 };
 
 // The logic of the main window's two timers, without the timers:
 // `tmrComms` keeps the register pool fresh; `tmrBkgndChecks` completes a
 // pending switch back from simulation and then runs one pass of the live
 // view with the highest priority, or else the fork start-up check.
+//
+// Both run as background traffic (CCommsManager::Background): a unit that
+// stops answering is left alone but for a slow probe.
 //
 // A pass may process window events (it waits for the next whole second or
 // shows a message), so a timer can fire again while its previous tick is

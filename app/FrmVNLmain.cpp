@@ -17,6 +17,7 @@
 #include "app/FrmAbout.h"
 #include "app/Shutdown.h"
 #include "app/ToolWindowConvention.h"
+#include "app/UnitSilence.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "configuration/FrmBoardCfg.h"
@@ -147,6 +148,22 @@ void FrmVNLmain::BuildLayout() {
   LblComPort_->setAttribute(Qt::WA_NoMousePropagation);
   const QLabel* caption = client->findChild<QLabel*>("LblCommsSetup");
   LblComPort_->setGeometry(caption->x(), caption->geometry().bottom() + 3, caption->width(), 16);
+
+  LblNotAnswering_ = new QLabel(client);
+  LblNotAnswering_->setObjectName("LblNotAnswering");
+  LblNotAnswering_->setAlignment(Qt::AlignCenter);
+  LblNotAnswering_->setAttribute(Qt::WA_NoMousePropagation);
+  QPalette red = LblNotAnswering_->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  LblNotAnswering_->setPalette(red);
+  LblNotAnswering_->setGeometry(LblComPort_->x() - 20, LblComPort_->geometry().bottom() + 2,
+                                LblComPort_->width() + 40, 16);
+  LblNotAnswering_->hide();
+}
+
+void FrmVNLmain::ShowUnitNotAnswering(const QString& text) {
+  LblNotAnswering_->setText(text);
+  LblNotAnswering_->setVisible(!text.isEmpty());
 }
 
 QAction* FrmVNLmain::addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
@@ -229,6 +246,7 @@ BackgroundOperations FrmVNLmain::TimerOperations() {
   BackgroundOperations ops;
   ops.IsSimulationMode = [] { return gDatabase().IsSimulationMode(); };
   ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
+  ops.ShowSilenceNotice = ShowSilenceNotice;
   ops.ClosePort = [] { gCommsManager().ClosePort(); };
   ops.SetSimulationMode = [](bool on) { gDatabase().SetSimulationMode(on); };
   ops.ShowUnitTypeOnSideBars = [](int type) { ShowUnitTypeOnSideBars(type); };

@@ -40,6 +40,9 @@ class FrmVNLmain : public QMainWindow, public MainWindow {
   QAction* MenuItem(const QString& name) const override;
   com::ControlHost* SideBar() const override { return barUnitType_; }
   QLabel* ComPortLabel() const override { return LblComPort_; }
+  // Under the port: that the connected unit does not answer; empty hides it.
+  void ShowUnitNotAnswering(const QString& text);
+  QLabel* NotAnsweringLabel() const { return LblNotAnswering_; }
   BackgroundScheduler& Scheduler() { return *scheduler_; }
 
   // What the commands of the launcher and of the Window and Tools menus do
@@ -77,6 +80,7 @@ class FrmVNLmain : public QMainWindow, public MainWindow {
   com::ControlHost* barUnitType_ = nullptr;
   QLabel* PnlInfo_ = nullptr;
   QLabel* LblComPort_ = nullptr;
+  QLabel* LblNotAnswering_ = nullptr;
   QTimer* tmrComms_ = nullptr;
   QTimer* tmrBkgndChecks_ = nullptr;
   std::unique_ptr<BackgroundScheduler> scheduler_;

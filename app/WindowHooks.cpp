@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "app/FrmVNLmain.h"
+#include "app/UnitSilence.h"
 #include "app/WindowTable.h"
 #include "base/Globals.h"
 #include "windows/NewWindowHook.h"
@@ -71,4 +72,5 @@ void InstallWindowHooks() {
   FrmDumpLoad::SetDiagnosticsEnd(FrmDiagnostics::EndIfRunning);
   SetReturnToDiagnostics([] { Window<FrmDiagnostics>().ShowAgain(); });
   SetThirdGaugeFollower([](bool visible) { Window<FrmLiveDisp>().GgeAnalogue[2]->setVisible(visible); });
+  InstallUnitSilenceWatch();
 }

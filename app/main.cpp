@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/Startup.h"
+#include "app/VarnelApplication.h"
 #include "platform/Desktop.h"
 #include "registertools/CommandLine.h"
 
@@ -11,7 +12,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     return RunConversionWithoutDisplay();
   }
-  QApplication app(argc, argv);
+  VarnelApplication app(argc, argv);
   Startup::Main();
   return app.exec();
 }

@@ -12,6 +12,8 @@
 //   ModbusRegisters.cpp ReadRegisters, WriteRegisters, probe, PWM check
 //   DirectMessage.cpp  SendModbusMessageFromText
 //   RegisterPool.cpp   the register pool
+//   CommsSilence.cpp   a unit that stops answering: background passes, probes,
+//                      writes kept for when the unit answers again
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -41,8 +43,28 @@ class CCommsManager {
   static constexpr int16_t kMaxValuesPerRequest = 62;
   static constexpr int kAttempts = 3;
   // After an attempt that got no complete reply, the line must stay quiet
-  // this long before the next request goes out.
+  // this long before another request goes out. An attempt whose whole wait
+  // saw no byte has waited for silence already: the check then runs only
+  // before a different request, and only for what is left of it (a retry of
+  // the same request may take the late reply as its own answer).
   static constexpr int kQuietMs = 100;
+
+  // While alive, a read that the unit refuses with an exception reply on
+  // every attempt is neither counted nor logged: the caller probes a register
+  // knowing that some units lack it. A read that got no reply is still.
+  class RefusalExpected {
+   public:
+    explicit RefusalExpected(CCommsManager& comms) : comms_(comms), saved_(comms.RefusalExpected_) {
+      comms_.RefusalExpected_ = true;
+    }
+    ~RefusalExpected() { comms_.RefusalExpected_ = saved_; }
+    RefusalExpected(const RefusalExpected&) = delete;
+    RefusalExpected& operator=(const RefusalExpected&) = delete;
+
+   private:
+    CCommsManager& comms_;
+    bool saved_;
+  };
 
   // Where the serial-port control lives. The connection window installs a
   // provider that creates itself (hidden) when needed and returns its control;
@@ -100,6 +122,75 @@ class CCommsManager {
   bool EstablishDeviceByteOrderAndRegSize();
   bool AOUT2PWMsValid();
 
+  // --- A unit that stops answering (CommsSilence.cpp) -----------------------------
+  // Background passes (the timers' pool refresh, alarm checks, live views)
+  // run inside a Background scope. There a transaction stops after one
+  // attempt that got no byte at all and the unit counts as not answering;
+  // from then on their transactions with it fail at once without touching
+  // the line, and only a single read of register 47 every kProbePaceMs (or
+  // at once after the user acted) is sent, whose reply is looked for later,
+  // so a silent unit never holds the program. Commands the user starts
+  // (outside the scope, or in a Foreground scope) keep their three attempts;
+  // any reply from the unit counts it as answering again.
+  static constexpr int kProbePaceMs = 5000;
+  static constexpr int kReplyWaitMs = 1000;
+  class Background {
+   public:
+    explicit Background(CCommsManager& comms) : comms_(comms) { ++comms_.BackgroundDepth_; }
+    ~Background() { --comms_.BackgroundDepth_; }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+   private:
+    CCommsManager& comms_;
+  };
+  // The user's own command inside a background pass (one that let input through).
+  class Foreground {
+   public:
+    explicit Foreground(CCommsManager& comms) : comms_(comms), saved_(comms.BackgroundDepth_) {
+      comms_.BackgroundDepth_ = 0;
+    }
+    ~Foreground() { comms_.BackgroundDepth_ = saved_; }
+    Foreground(const Foreground&) = delete;
+    Foreground& operator=(const Foreground&) = delete;
+
+   private:
+    CCommsManager& comms_;
+    int saved_;
+  };
+  bool InBackground() const { return BackgroundDepth_ > 0; }
+  // True while a reply is awaited; a transaction started meanwhile (from a
+  // window event let through to paint) fails without touching the line.
+  bool InReplyWait() const { return InReplyWait_; }
+  bool IsAnswering(uint8_t bySlaveAddr) const { return !Silent_[bySlaveAddr]; }
+  // The user acted: the background passes' next transaction probes a silent unit.
+  void UserActed();
+  // Told when a unit stops answering (false) and when it answers again (true).
+  using SilenceObserver = std::function<void(uint8_t slave, bool answering)>;
+  void SetSilenceObserver(SilenceObserver observer) { silenceObserver_ = std::move(observer); }
+  // Told after each transaction of the user's (outside a Background scope)
+  // that got no byte at all in any attempt, after the silence observer.
+  void SetNoReplyObserver(std::function<void(uint8_t slave)> observer) { noReplyObserver_ = std::move(observer); }
+  // Called between slices of a reply wait: lets the windows paint (the
+  // window layer installs it; without it a wait is one call to the control).
+  void SetReplyWaitHook(std::function<void()> hook) { replyWaitHook_ = std::move(hook); }
+  static constexpr int kReplyWaitSliceMs = 50;
+  // A write that failed and must not be lost: tried again before anything
+  // else is written to that slave and after its next successful read, in
+  // this port opening, while `stillThatUnit` holds; `done` hears each retry's result.
+  struct WriteBack {
+    uint8_t slave = 0;
+    int16_t reg = 0;
+    ValueArray values;
+    std::function<bool()> stillThatUnit;
+    std::function<void(bool written)> done;
+  };
+  void KeepWritingBack(WriteBack writeBack);
+  bool WriteBackPending(uint8_t bySlaveAddr) const;
+  // A new connection (or port opening): every unit counts as answering (the
+  // sweep's silent addresses are no lost units), nothing is kept to write.
+  void ForgetSilence();
+
   // --- Register pool (RegisterPool.cpp) ------------------------------------------
   bool InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vector<bool>& bRegistersValid,
                         const std::vector<uint8_t>& byRegisterDataTypes);
@@ -131,7 +222,8 @@ class CCommsManager {
   static int32_t AsInt32(const QVariant& v) { return static_cast<int32_t>(static_cast<uint32_t>(v.toLongLong())); }
 
   SerialLink* Control();
-  void AwaitQuietLine();  // ModbusFraming.cpp
+  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs);  // ModbusFraming.cpp
+  void AwaitQuietAfterSilence(std::span<const uint8_t> request);  // ModbusFraming.cpp
   static constexpr int kQuietChecks = 20;
   bool SimulationMode() const;              // CommsSimulation.cpp
   int32_t SimulatedRegister(int16_t iReg);  // CommsSimulation.cpp
@@ -147,6 +239,18 @@ class CCommsManager {
   int16_t ExtendRunForText(int16_t first, int16_t length) const;
   bool AllRegistersPooled(int16_t first, int16_t n) const;
 
+  // CommsSilence.cpp
+  int AttemptsAllowed(uint8_t bySlaveAddr);
+  void SendProbe(uint8_t bySlaveAddr);
+  void SettleProbe(bool wait);
+  void MarkSilent(uint8_t bySlaveAddr);
+  void NoReplyAtAll(uint8_t bySlaveAddr);
+  void MarkAnswering(uint8_t bySlaveAddr);
+  void RunWriteBacks(uint8_t bySlaveAddr);
+  // How an attempt ended: a complete reply, some bytes but no reply, nothing.
+  enum class AttemptEnd { Reply, Garbled, Silent };
+  AttemptEnd LastAttempt_ = AttemptEnd::Reply;
+
   uint8_t SlaveAddress = 0;
   uint8_t ByteOrder = 0;
   uint8_t RegSize = 0;
@@ -161,5 +265,21 @@ class CCommsManager {
   ControlProvider provider_;
   uint32_t PortOpenings_ = 0;
   uint32_t RepliesReceived_ = 0;
+  bool RefusalExpected_ = false;
+  // The last attempt whose whole wait stayed silent: when it ended (-1: the
+  // line has been checked since) and its request.
+  qint64 SilentSince_ = -1;
+  std::vector<uint8_t> SilentRequest_;
+  int BackgroundDepth_ = 0;
+  bool InReplyWait_ = false;
+  std::array<bool, 256> Silent_{};
+  std::array<qint64, 256> ProbeDue_{};
+  uint8_t ProbeSlave_ = 0;  // 0: no probe awaits its reply
+  qint64 ProbeSentMs_ = 0;
+  std::vector<WriteBack> writeBacks_;
+  bool writingBack_ = false;
+  SilenceObserver silenceObserver_;
+  std::function<void(uint8_t)> noReplyObserver_;
+  std::function<void()> replyWaitHook_;
   std::unique_ptr<SerialLink> ownControl_;  // used while no provider is installed
 };

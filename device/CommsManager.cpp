@@ -17,6 +17,8 @@ bool CCommsManager::IsOnline() const { return gPortOpen; }
 bool CCommsManager::IsPortOpen() const { return gPortOpen; }
 
 bool CCommsManager::OpenPort(int16_t iPort) {
+  // A new opening starts from units that answer, with nothing kept to write.
+  ForgetSilence();
   if (SimulationMode()) {
     gPortOpen = true;
   } else {
@@ -29,6 +31,7 @@ bool CCommsManager::OpenPort(int16_t iPort) {
 
 void CCommsManager::ClosePort() {
   if (!gPortOpen) return;
+  ForgetSilence();
   if (!SimulationMode()) {
     if (SerialLink* control = Control()) control->ClosePort();
   }

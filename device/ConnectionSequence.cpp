@@ -78,6 +78,9 @@ int32_t DetermineUnitType() {
   } restore;
   gUnitType = kUnitVS31Quellmont;
 
+  // A legacy unit has no hardware type and an older one no unit type code:
+  // their refusals answer the probe and are no failures.
+  CCommsManager::RefusalExpected probing(gCommsManager());
   const std::optional<int32_t> hardware = ReadInteger(IdentityRegister::HardwareType);
   if (!hardware || *hardware == 0) return kUnitLegacy;
   if (const std::optional<int32_t> code = ReadInteger(IdentityRegister::UnitType)) return *code;
@@ -132,6 +135,7 @@ void ConnectToSelectedSlave() {
 
   showSlaveAddress(slave);
   CCommsManager& comms = gCommsManager();
+  comms.ForgetSilence();
   comms.SetDeviceSlaveAddress(slave);
   comms.EstablishDeviceByteOrderAndRegSize();
 

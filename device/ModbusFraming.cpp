@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/SerialLink.h"
@@ -42,6 +44,18 @@ bool CCommsManager::Transmit(std::span<uint8_t> byMessage, int16_t iLength) {
 }
 
 bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength) {
+  LastAttempt_ = AttemptEnd::Garbled;
+  // One transaction at a time: a window event let through during a reply
+  // wait must not start another on the same line.
+  if (InReplyWait_) return false;
+  InReplyWait_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{InReplyWait_};
+  SettleProbe(true);
+  if (iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength))
+    AwaitQuietAfterSilence(byMessage.first(static_cast<size_t>(iLength)));
   if (!Transmit(byMessage, iLength)) return false;
   SerialLink* control = Control();
   // Elapsed time comes from the monotonic clock, so an attempt that spans
@@ -52,23 +66,48 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
   int16_t wanted = 5;  // the shortest reply
   // The control's wait blocks until that many bytes are buffered or a second
   // passes without a byte, so a silent device costs one wait, not a busy
-  // loop, and a reply costs two wake-ups: its header, then the rest.
-  while (Clock::MonotonicMs() - t0 < 1000 && !complete) {
-    Clock::Wait(1000, [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
+  // loop, and a reply costs two wake-ups: its header, then the rest. With a
+  // reply-wait hook the wait is cut in slices and the windows paint between.
+  const qint64 slice = replyWaitHook_ ? kReplyWaitSliceMs : kReplyWaitMs;
+  while (Clock::MonotonicMs() - t0 < kReplyWaitMs && !complete) {
+    const qint64 left = kReplyWaitMs - (Clock::MonotonicMs() - t0);
+    Clock::Wait(std::min(slice, std::max<qint64>(left, 1)),
+                [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
     if (!complete) wanted = BytesToAwait(RXBuffer, count);
+    if (!complete && replyWaitHook_) replyWaitHook_();
   }
   if (!complete) {
-    AwaitQuietLine();
+    LastAttempt_ = count > 0 ? AttemptEnd::Garbled : AttemptEnd::Silent;
+    if (count > 0) {
+      AwaitQuietLine();
+    } else {
+      SilentSince_ = Clock::MonotonicMs();
+      SilentRequest_.assign(byMessage.begin(), byMessage.begin() + iLength);
+    }
     return false;
   }
   ++RepliesReceived_;
+  LastAttempt_ = AttemptEnd::Reply;
   RXLength = control->ExtractRXResponse(RXBuffer, 512, count);
   return true;
 }
 
-void CCommsManager::AwaitQuietLine() {
+void CCommsManager::AwaitQuietAfterSilence(std::span<const uint8_t> request) {
+  if (SilentSince_ < 0) return;
+  const bool sameRequest = std::ranges::equal(request, SilentRequest_);
+  if (sameRequest) return;
+  const qint64 quietFor = Clock::MonotonicMs() - SilentSince_;
+  SilentSince_ = -1;
+  SilentRequest_.clear();
+  if (!gPortOpen || !Control()) return;
+  // The rest of the quiet check, for a reply that began just after its
+  // attempt gave up; a pause since then (the sweep's) has covered it.
+  if (quietFor < kQuietMs) AwaitQuietLine(kQuietMs - quietFor);
+}
+
+void CCommsManager::AwaitQuietLine(qint64 firstWaitMs) {
   SerialLink* control = Control();
   int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
   // A reply that comes after its attempt gave up is still arriving, or about
@@ -77,7 +116,7 @@ void CCommsManager::AwaitQuietLine() {
   // that a line that never stops chattering cannot hold the program.
   for (int i = 0; i < kQuietChecks; ++i) {
     const int16_t wanted = static_cast<int16_t>(count + 1);
-    Clock::Wait(kQuietMs, [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
+    Clock::Wait(i == 0 ? firstWaitMs : kQuietMs, [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
     const int16_t now = control->GetCurrentRXBufferContents(LineBuffer, 512);
     if (now == count) break;
     count = now;

@@ -77,14 +77,33 @@ bool CCommsManager::ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_
       for (int i = 0; i < iNumValues; ++i) varValues[i] = RegisterPool.Values[iStartLoc + i];
       return true;
     }
+    const int attempts = AttemptsAllowed(bySlaveAddr);
+    if (attempts == 0) return false;  // a silent unit in a background pass: nothing was sent
     const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
     BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      if (!ModbusSendMessage(TXBuffer, 8)) continue;
-      if (!ReadReplyCovers(iNumValues)) continue;
+    bool refused = true;
+    bool replied = false;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      if (!ModbusSendMessage(TXBuffer, 8)) {
+        refused = false;
+        if (LastAttempt_ == AttemptEnd::Silent && InBackground()) break;
+        continue;
+      }
+      replied = true;
+      if (!ReadReplyCovers(iNumValues)) {
+        refused = refused && RXLength >= 5 && RXBuffer[1] == (kReadFunction | 0x80);
+        continue;
+      }
       for (int i = 0; i < iNumValues; ++i) varValues[i] = ReplyRegisterValue(3 + 4 * i);
+      MarkAnswering(bySlaveAddr);
+      RunWriteBacks(bySlaveAddr);
       return true;
     }
+    if (replied)
+      MarkAnswering(bySlaveAddr);
+    else if (LastAttempt_ == AttemptEnd::Silent)
+      NoReplyAtAll(bySlaveAddr);
+    if (refused && RefusalExpected_) return false;
   }
   CountModbusError();
   LogError(QStringLiteral("Error reading registers ") + RangeText(iStartLoc, iNumValues));
@@ -96,13 +115,27 @@ bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16
   const bool validArguments =
       iNumValues >= 1 && iNumValues <= kMaxValuesPerRequest && varValues.size() >= iNumValues;
   if (validArguments) {
+    const int attempts = AttemptsAllowed(bySlaveAddr);
+    if (attempts == 0) return false;  // a silent unit in a background pass: nothing was sent
+    // A write kept for this unit goes first.
+    RunWriteBacks(bySlaveAddr);
     const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
     const int16_t length = BuildWriteRequest(bySlaveAddr, iStartLoc, iNumValues, quantity, varValues);
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      if (!ModbusSendMessage(TXBuffer, static_cast<int16_t>(length + 2))) continue;
+    bool replied = false;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      if (!ModbusSendMessage(TXBuffer, static_cast<int16_t>(length + 2))) {
+        if (LastAttempt_ == AttemptEnd::Silent && InBackground()) break;
+        continue;
+      }
+      replied = true;
       if (RXBuffer[1] != kWriteFunction) continue;  // exception, or a stray read reply
+      MarkAnswering(bySlaveAddr);
       return true;
     }
+    if (replied)
+      MarkAnswering(bySlaveAddr);
+    else if (LastAttempt_ == AttemptEnd::Silent)
+      NoReplyAtAll(bySlaveAddr);
   }
   if (iNumValues == 1 && iStartLoc == kQuietWriteRegister) return false;
   CountModbusError();

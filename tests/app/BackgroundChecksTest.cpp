@@ -137,13 +137,14 @@ TEST_F(BackgroundChecksTest, LostLockIsReportedOncePerLoss) {
   AnswerErrorWindows();
   Poll(0);
   EXPECT_EQ(errorWindows.size(), 1);
-  // Lock seen again, then a status that cannot be read counts as lost lock.
+  // Lock seen again, then a status that cannot be read says nothing of the lock.
   Poll(kLock);
   sim.QueueFault({InstrumentSim::FaultKind::Silence}, 3);
   AnswerErrorWindows();
   AlarmPollDue();
   CheckTransducerAlarms();
-  EXPECT_EQ(errorWindows.size(), 2);
+  EXPECT_EQ(errorWindows.size(), 1);
+  EXPECT_EQ(gLockSeenSlave, 1);
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "configuration/FrmAlarms.h"
 #include "device/ConnectionSequence.h"
 #include "platform/Cursor.h"
@@ -136,6 +139,27 @@ TEST_F(DetermineUnitTypeTest, DecisionTable) {
         << (c.r61 ? *c.r61 : -99) << " " << (c.r62 ? *c.r62 : -99) << " " << (c.r321 ? *c.r321 : -99);
     EXPECT_EQ(gUnitType, -1) << "the unit type in force is restored";
   }
+}
+
+TEST_F(DetermineUnitTypeTest, AProbeTheUnitRefusesIsNoFailureButSilenceIs) {
+  gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
+  QFile::remove(gErrorLogPath);
+  sim.SetSupported(1, 61, false);  // as a legacy unit answers: exception 2
+  EXPECT_EQ(DetermineUnitType(), kUnitLegacy);
+  EXPECT_EQ(gModbusErrorCount, 0);
+  EXPECT_FALSE(QFile::exists(gErrorLogPath));
+
+  // Outside the probe the same refusal is a failure.
+  EXPECT_TRUE(gDatabase().GetValue(61).isNull());
+  EXPECT_EQ(gModbusErrorCount, 1);
+
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 3);
+  EXPECT_EQ(DetermineUnitType(), kUnitLegacy);
+  EXPECT_EQ(gModbusErrorCount, 2);
+  QFile log(gErrorLogPath);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(log.readAll(), "Error reading registers 61 to 61 (inclusive).\r\n"
+                           "Error reading registers 61 to 61 (inclusive).\r\n");
 }
 
 TEST_F(DetermineUnitTypeTest, NoPortGivesNoUnitAndAsksForOne) {

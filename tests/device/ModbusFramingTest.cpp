@@ -102,13 +102,47 @@ TEST_F(ModbusTransactionTest, ExceptionReplyCompletesWithLengthFive) {
   EXPECT_EQ(comms.RXBufferBytes()[1], 0x83);
 }
 
-TEST_F(ModbusTransactionTest, SilentDeviceCostsOneWaitOfOneSecondAndAQuietCheck) {
+TEST_F(ModbusTransactionTest, SilentDeviceCostsOneWaitOfOneSecond) {
   ASSERT_TRUE(comms.OpenPort(1));
-  sim.QueueFault({InstrumentSim::FaultKind::Silence});
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 2);
   std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
   const QTime before = clock.Now().time();
   EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
-  EXPECT_EQ(link.waitCalls, 2);
+  EXPECT_EQ(link.waitCalls, 1);
+  EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000);
+  // The same request again may take a late reply as its own: no check.
+  EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
+  EXPECT_EQ(before.msecsTo(clock.Now().time()), 2000);
+}
+
+TEST_F(ModbusTransactionTest, AnotherRequestAfterSilenceWaitsOnlyForWhatIsLeftOfTheQuietCheck) {
+  ASSERT_TRUE(comms.OpenPort(1));
+  std::array<uint8_t, 8> first{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  std::array<uint8_t, 8> other{1, 3, 0, 1, 0, 1, 0xD5, 0xCA};
+  const struct {
+    qint64 pauseMs;  // between the silent attempt and the other request
+    qint64 waitedMs;  // what the other request's quiet check costs
+  } cases[] = {{0, CCommsManager::kQuietMs}, {30, CCommsManager::kQuietMs - 30}, {1000, 0}};
+  for (const auto& c : cases) {
+    sim.QueueFault({InstrumentSim::FaultKind::Silence});
+    EXPECT_FALSE(comms.ModbusSendMessage(first, 8));
+    clock.Advance(c.pauseMs);
+    const QTime before = clock.Now().time();
+    sim.QueueFault({InstrumentSim::FaultKind::Silence});
+    EXPECT_FALSE(comms.ModbusSendMessage(other, 8));
+    EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000 + c.waitedMs) << c.pauseMs;
+    // The next case starts from a line already checked.
+    sim.QueueFault({InstrumentSim::FaultKind::None});
+    EXPECT_TRUE(comms.ModbusSendMessage(first, 8));
+  }
+}
+
+TEST_F(ModbusTransactionTest, AnAttemptThatSawBytesChecksTheLineAtOnce) {
+  ASSERT_TRUE(comms.OpenPort(1));
+  sim.QueueFault({InstrumentSim::FaultKind::Truncated});
+  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+  const QTime before = clock.Now().time();
+  EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
   EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000 + CCommsManager::kQuietMs);
 }
 

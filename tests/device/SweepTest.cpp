@@ -71,7 +71,7 @@ TEST_F(ConnectionTest, ASilentAddressCostsThePauseAndThreeAttempts) {
   Connect("1", "1");
   const qint64 ms = before.msecsTo(clock.Now());
   EXPECT_GE(ms, 4000);
-  EXPECT_LE(ms, 4000 + 3 * CCommsManager::kQuietMs);
+  EXPECT_LE(ms, 4080);  // within 2 %: no quiet-line check after a silent time-out
 }
 
 }  // namespace

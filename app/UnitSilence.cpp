@@ -1,0 +1,105 @@
+#include "app/UnitSilence.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <array>
+
+#include "app/FrmVNLmain.h"
+#include "base/Globals.h"
+#include "device/CCommsManager.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialPorts.h"
+#include "registertools/DumpDriver.h"
+#include "windows/FrmError.h"
+#include "windows/Windows.h"
+
+namespace {
+
+// Units whose loss is still to be named, and the one named last (0: none).
+std::array<bool, 256>& noticeDue() {
+  static std::array<bool, 256> due{};
+  return due;
+}
+
+void ShowNotAnswering() {
+  FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
+  if (!main) return;
+  CCommsManager& comms = gCommsManager();
+  const uint8_t slave = comms.GetDeviceSlaveAddress();
+  const bool silent = gPortOpen && slave != 0 && !comms.IsAnswering(slave);
+  main->ShowUnitNotAnswering(silent ? QStringLiteral("Unit %1 not answering").arg(slave) : QString());
+}
+
+// Whether a loss was named by an operation's error window since the last
+// idle background tick (one window per operation).
+bool& namedInOperation() {
+  static bool named = false;
+  return named;
+}
+
+void OnSilence(uint8_t slave, bool answering) {
+  noticeDue()[slave] = !answering;
+  ShowNotAnswering();
+}
+
+// A command of the user's got no reply: during a long operation the error
+// window comes at once, so that its Abort ends the operation within seconds.
+void OnNoReply(uint8_t slave) {
+  // The live views are abortable all the time they run; their passes have
+  // their own "<Exception>" and ABORT, and the notice names the unit.
+  const bool liveView = gDataLoggingLiveActive || gDiagnosticsLiveActive || gBoardCfgLiveActive;
+  if (!gAbortableOperation || liveView || namedInOperation()) return;
+  namedInOperation() = true;
+  noticeDue()[slave] = false;
+  ShowErrorWindow(NoReplyText(slave), QStringLiteral("Communications Error"));
+  // The dump and the load stop on their own cancel flag.
+  if (gAbortRequested && (gDumpInProgress || gLoadInProgress)) gDumpLoadCancelled = true;
+}
+
+}  // namespace
+
+QString NoReplyText(uint8_t slave) {
+  const QString port = QStringLiteral("COM%1").arg(gComPort);
+  return QStringLiteral("No reply from the unit at address %1 on %2 (%3).")
+      .arg(slave)
+      .arg(port, SerialPorts::DevicePath(port));
+}
+
+void InstallUnitSilenceWatch() {
+  noticeDue() = {};
+  CCommsManager& comms = gCommsManager();
+  namedInOperation() = false;
+  comms.SetSilenceObserver(OnSilence);
+  comms.SetNoReplyObserver(OnNoReply);
+  comms.SetReplyWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+void ShowSilenceNotice() {
+  if (gBusy || gLoadInProgress || gDumpInProgress || gBoardResetting) return;
+  if (!gAbortableOperation) namedInOperation() = false;
+  if (QApplication::activeModalWidget() || WindowVisible<FrmError>()) return;
+  for (int slave = 1; slave < 256; ++slave) {
+    if (!noticeDue()[static_cast<size_t>(slave)]) continue;
+    noticeDue()[static_cast<size_t>(slave)] = false;
+    if (!gPortOpen || gCommsManager().IsAnswering(static_cast<uint8_t>(slave))) continue;
+    Dialogs::MsgBox(NoReplyText(static_cast<uint8_t>(slave)), Msg::Exclamation | Msg::OKOnly,
+                    QStringLiteral("Communications Error"));
+    return;  // one box at a time: another unit's loss comes at a later tick
+  }
+}
+
+bool IsUserInputEvent(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}

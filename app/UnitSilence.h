@@ -1,0 +1,22 @@
+#pragma once
+// The window side of a unit that stops answering: the comms manager reports
+// the loss and the return of each unit; the main window shows the loss until
+// the unit answers, and one notice names it (unit, port and device) once per
+// loss, from the background checks, never over another message.
+#include <QString>
+#include <cstdint>
+
+// Installs the comms manager's silence observer and reply-wait hook (windows
+// paint during a reply wait; no input reaches them).
+void InstallUnitSilenceWatch();
+
+// "No reply from the unit at address 1 on COM1 (/dev/ttyUSB0)."
+QString NoReplyText(uint8_t slave);
+
+// The notice of the loss, when one is due and nothing else is on screen.
+void ShowSilenceNotice();
+
+// A user input event: the user's command runs as foreground traffic even
+// inside a background pass, and a silent unit is probed at once.
+class QEvent;
+bool IsUserInputEvent(const QEvent* event);

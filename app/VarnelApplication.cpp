@@ -1,0 +1,13 @@
+#include "app/VarnelApplication.h"
+
+#include "app/UnitSilence.h"
+#include "base/Globals.h"
+#include "device/CCommsManager.h"
+
+bool VarnelApplication::notify(QObject* receiver, QEvent* event) {
+  if (!IsUserInputEvent(event)) return QApplication::notify(receiver, event);
+  CCommsManager& comms = gCommsManager();
+  comms.UserActed();
+  CCommsManager::Foreground foreground(comms);
+  return QApplication::notify(receiver, event);
+}
