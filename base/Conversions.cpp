@@ -121,9 +121,9 @@ QString FormatNumberByCode(double value, int16_t code) {
 }
 
 QString FormatNumberByCode(const QVariant& value, int16_t code) {
-  // A register that was not read shows as zero in the fixed-point codes.
+  // A register that could not be read shows empty, never as a value.
   const bool empty = value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
-  if (empty) return code < 20 ? QStringLiteral("0") : QString();
+  if (empty) return {};
   if (value.typeId() == QMetaType::Float) {
     // A single-precision value is the shortest decimal that names it: 998.2f
     // formats as 998.2, not as 998.200012 with six decimals.

@@ -36,10 +36,9 @@ bool FitsSingle(double value);
 // decimals. Values that round to a whole number show as plain whole numbers.
 // Halves round to even. A negative code counts as 0.
 QString FormatNumberByCode(double value, int16_t code);
-// The same for a dynamic value. An empty (null) value or empty text gives "0"
-// for codes below 20 and the empty text from 20 up; a non-numeric value (or
-// NaN and infinities) gives the empty text. A single-precision value formats
-// as the shortest decimal that names it.
+// The same for a dynamic value. An empty (null) value, empty text, a
+// non-numeric value, NaN and infinities give the empty text. A
+// single-precision value formats as the shortest decimal that names it.
 QString FormatNumberByCode(const QVariant& value, int16_t code);
 
 // Fields of a "\"-separated list, numbered from 0; NoListField() when the list

@@ -33,6 +33,7 @@
 #include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/OptionGroup.h"
 #include "windows/FrmCfgProgress.h"
+#include "windows/FrmError.h"
 #include "windows/PictureBox.h"
 #include "windows/Windows.h"
 
@@ -70,6 +71,12 @@ std::optional<float> Single(const QVariant& value) {
   return static_cast<float>(*v);
 }
 
+// A unit without the user alarm variable refuses it: no failure of the read.
+QVariant UserAlarmVariable() {
+  CCommsManager::RefusalExpected probing(gCommsManager());
+  return Get(kUserAlarmVariableRegister);
+}
+
 class Read {
  public:
   void Run();
@@ -92,6 +99,7 @@ class Read {
 
   QPointer<FrmBoardCfg> cfg_;
   QPointer<FrmCfgProgress> progress_;
+  int16_t errorsAtStart_ = 0;
   float k0_ = 0;
   float k1_ = 0;
   std::optional<float> t_;
@@ -101,6 +109,7 @@ class Read {
 void Read::Run() {
   FrmBoardCfg& cfg = Window<FrmBoardCfg>();
   cfg_ = &cfg;
+  errorsAtStart_ = gModbusErrorCount;
   cfg.setEnabled(false);
   Cursor::SetHourglass();
   const double slave = RoundHalfEven(ToDouble(QVariant(cfg.LblSlave->text())).value_or(0));
@@ -183,7 +192,7 @@ bool Read::PulseAndAlarms() {
     for (int k = 0; k < 3; ++k) a.BtnOutput[static_cast<size_t>(k)]->setChecked(gAlarmCoverage & kCoverageOutputs[k]);
     if (gAlarmCoverage & kCoverageUserRange) {
       const uint32_t replies = gCommsManager().RepliesReceived();
-      if (Get(kUserAlarmVariableRegister).isNull()) {
+      if (UserAlarmVariable().isNull()) {
         // Only a unit without the user alarm variable loses the bit: the
         // register is not in its map, or the unit answered and refused it.
         // A read that went unanswered, or a coverage word not read from this
@@ -235,7 +244,7 @@ bool Read::SpecialFunction() {
 }
 
 bool Read::UserAlarm() {
-  const QVariant variable = Get(kUserAlarmVariableRegister);
+  const QVariant variable = UserAlarmVariable();
   QString text = QStringLiteral("N/A");
   if (variable.isNull()) {
     gOutputVariableCode[3] = 0;
@@ -343,6 +352,15 @@ void Read::Finish() {
     cfg_->setEnabled(true);
     cfg_->show();
     cfg_->repaint();
+  }
+  if (gModbusErrorCount != errorsAtStart_) {
+    // The boxes of what could not be read are empty; the read is over, so
+    // there is nothing left to abort.
+    const bool abortable = gAbortableOperation;
+    gAbortableOperation = false;
+    ShowErrorWindow(QStringLiteral("Unable to read one or more parts of the configuration."),
+                    QStringLiteral("Communications Error"));
+    gAbortableOperation = abortable;
   }
 }
 

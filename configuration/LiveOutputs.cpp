@@ -37,6 +37,6 @@ LiveOutputShown ReadLiveOutput(int16_t code, float lo, float hi, bool dynamicWin
   QVariant value = gDatabase().GetValue(reg);
   if (gSimulationMode)
     if (const std::optional<double> v = ToDouble(value)) value = *v * ((99 + 3 * random()) / 100);
-  // An empty read shows "0" and counts as 0.
+  // A failed read shows no value (the needle stands as for 0).
   return {LivePercent(ToDouble(value).value_or(0), lo, hi), FormatNumberByCode(value, kLiveValueFormat)};
 }

@@ -2,9 +2,11 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class PictureBox;
 
-// The progress window of the board-configuration read.
+// The progress window of the board-configuration read. Stop asks the read
+// to end after the register in hand.
 class FrmCfgProgress : public QWidget {
   Q_OBJECT
  public:
@@ -12,4 +14,5 @@ class FrmCfgProgress : public QWidget {
 
   QLabel* LblMessage;
   PictureBox* PicProgress;
+  QPushButton* BtnStop;
 };

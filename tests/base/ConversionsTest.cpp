@@ -107,12 +107,9 @@ TEST_F(ConversionsTest, FormatNumberByCodeUsesTheLocalesSymbol) {
   EXPECT_EQ(FormatNumberByCode(12.0, 3), "12");
 }
 
-TEST_F(ConversionsTest, FormatNumberByCodeOfAnEmptyValueIsZeroBelowCode20) {
-  for (int16_t code : {0, 4, 16, 19}) {
-    EXPECT_EQ(FormatNumberByCode(QVariant(), code), "0") << code;
-    EXPECT_EQ(FormatNumberByCode(QVariant(QString()), code), "0") << code;
-  }
-  for (int16_t code : {20, 24}) {
+TEST_F(ConversionsTest, FormatNumberByCodeOfAnEmptyValueIsEmptyInEveryCode) {
+  // A register that could not be read is never shown as 0.
+  for (int16_t code : {0, 4, 16, 19, 20, 24}) {
     EXPECT_EQ(FormatNumberByCode(QVariant(), code), "") << code;
     EXPECT_EQ(FormatNumberByCode(QVariant(QString()), code), "") << code;
   }

@@ -182,7 +182,7 @@ TEST_F(WorkingCopiesTest, ReadHoldsTheRawValueAndShowsSixDecimals) {
   unit.failingReads = {132};
   EXPECT_EQ(copies.Read("130"), "0.0025");
   EXPECT_EQ(copies.Read("131"), "-0.000015");
-  EXPECT_EQ(copies.Read("132"), "0") << "a failed read shows what an empty value formats as";
+  EXPECT_EQ(copies.Read("132"), "") << "a failed read is shown empty, not as 0";
   Unit(kUnitTR21Standard);
   EXPECT_EQ(copies.Read("133*"), "") << "K20A does not apply to a Veltrix unit";
   EXPECT_EQ(copies.Find(133), nullptr);

@@ -141,7 +141,7 @@ TEST_F(BoardCfgLiveTest, EmptyRangeAndAnUnreadableValueLieOnTheLeftStop) {
   sim.SetSupported(1, 258, false);
   Output(1, 258, 0, 10);
   UpdateBoardCfgLiveDisplay();
-  EXPECT_EQ(cfg.LblValue[1]->text(), "0");
+  EXPECT_EQ(cfg.LblValue[1]->text(), "");
   EXPECT_EQ(cfg.GgeAnalogue[1]->Percent(), 0);
   EXPECT_FALSE(cfg.ShpAlarm[1]->isVisible());
 }

@@ -276,7 +276,7 @@ TEST_F(BoardConfigurationReadTest, AFailedSecondReferenceTemperatureIsNotWritten
   Connect({.unitType = kUnitLegacy});
   sim.SetSupported(1, 53, false);
   Open();
-  EXPECT_EQ(Api().txtRefTemp2->text(), "0");
+  EXPECT_EQ(Api().txtRefTemp2->text(), "");
   EXPECT_TRUE(WrittenRegisters().empty());
 }
 

@@ -1,9 +1,15 @@
 // Whole dumps of a unit on the simulated instrument through the dump driver,
 // with the configuration summary the dump window gives it.
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
 #include "registertools/ConfigurationSummary.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpSimFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "windows/FrmError.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -77,4 +83,29 @@ TEST_F(FullDumpTest, EveryReadFailingGivesUnknownCellsReadExceptionsAndOneCommsE
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().title, "Comms Error");
   EXPECT_GT(gModbusErrorCount, 100);
+}
+
+TEST_F(FullDumpTest, AnUnplugDuringTheDumpOffersAbortAtOnceAndAbortEndsIt) {
+  Connect(kUnitTR21Standard, 108);
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 100000);
+  QStringList errorWindows;
+  QTimer abort;
+  abort.setInterval(1);
+  QObject::connect(&abort, &QTimer::timeout, [&] {
+    FrmError* error = ExistingWindow<FrmError>();
+    if (!error || !error->isVisible() || !error->BtnAbort->isEnabled()) return;
+    errorWindows << error->windowTitle() + "|" + error->LblError->text();
+    error->BtnAbort->click();
+  });
+  abort.start();
+  gDumpInProgress = true;  // as the dump command has it
+  Dump();
+  gDumpInProgress = false;
+  ASSERT_EQ(errorWindows.size(), 1);
+  EXPECT_TRUE(errorWindows[0].startsWith("Communications Error|No reply from the unit at address 1 on COM"))
+      << errorWindows[0].toStdString();
+  // Stopped within a few registers (the summary's step in hand ends first),
+  // not after all 512 at three attempts each.
+  EXPECT_LT(sim.RequestCount(), 40);
+  EXPECT_TRUE(gDumpLoadCancelled);
 }

@@ -1,0 +1,161 @@
+// A connected unit that stops answering, seen from the program: the
+// background passes leave it alone but for a slow probe, one notice names
+// it, the main window shows it until it answers, a failed status read is no
+// lost lock, the commands act at once, and a long operation offers Abort.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "app/BackgroundChecks.h"
+#include "app/UnitSilence.h"
+#include "configuration/FrmBoardCfg.h"
+#include "connection/FrmComms.h"
+#include "platform/SerialPorts.h"
+#include "tests/app/GuardFixture.h"
+#include "windows/FrmError.h"
+
+namespace {
+
+using Fault = InstrumentSim::FaultKind;
+
+class UnitSilenceTest : public GuardTest {
+ protected:
+  void SetUp() override {
+    GuardTest::SetUp();
+    ConnectUnit();
+    sim.SetRegister(1, 256, 0x1);  // in lock
+  }
+  void TearDown() override {
+    ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+    GuardTest::TearDown();
+  }
+  void Vanish() { sim.QueueFault({Fault::Silence}, 100000); }
+  void Return() { sim.ClearFaults(); }
+  static void Tick() { Main().Scheduler().BkgndChecksTick(); }
+  QStringList Notices() const {
+    QStringList texts;
+    for (const MessageRequest& m : dialogs.messages) texts << m.title + ": " + m.text;
+    return texts;
+  }
+  static QString NoReply() {
+    return "Communications Error: No reply from the unit at address 1 on COM1 (" + SerialPorts::DevicePath("COM1") +
+           ").";
+  }
+  static QLabel* NotAnswering() { return Main().NotAnsweringLabel(); }
+
+  // Answers each error window that appears with the button (Abort or OK),
+  // recording "title|message|Abort enabled".
+  void AnswerErrorWindowsWith(bool abort) {
+    watcher_ = std::make_unique<QTimer>();
+    watcher_->setInterval(1);
+    QObject::connect(watcher_.get(), &QTimer::timeout, [this, abort] {
+      FrmError* error = ExistingWindow<FrmError>();
+      if (!error || !error->isVisible()) return;
+      errorWindows << error->windowTitle() + "|" + error->LblError->text() + "|" +
+                          (error->BtnAbort->isEnabled() ? "abortable" : "");
+      (abort && error->BtnAbort->isEnabled() ? error->BtnAbort : error->BtnOK)->click();
+    });
+    watcher_->start();
+  }
+  QStringList errorWindows;
+  std::unique_ptr<QTimer> watcher_;
+};
+
+TEST_F(UnitSilenceTest, AUnitThatGoesSilentIsNamedOnceAndLeftAloneUntilItAnswers) {
+  Main().show();
+  // Connected and answering: the background passes read the status.
+  Tick();
+  EXPECT_GT(sim.RequestCount(), 0);
+  EXPECT_TRUE(NotAnswering()->isHidden());
+
+  Vanish();
+  sim.ClearRequests();
+  for (int i = 0; i < 20; ++i) {
+    Tick();
+    Main().Scheduler().CommsTick();
+  }
+  // One attempt found it silent; then a probe every 5 s at most.
+  EXPECT_LE(sim.RequestCount(), 1 + 20 / 5 + 1);
+  EXPECT_EQ(Notices(), QStringList{NoReply()});
+  EXPECT_FALSE(NotAnswering()->isHidden());
+  EXPECT_EQ(NotAnswering()->text(), "Unit 1 not answering");
+
+  // It answers again: the main window says nothing more, and a later loss is named again.
+  Return();
+  for (int i = 0; i < 10 && !NotAnswering()->isHidden(); ++i) {
+    clock.Advance(1000);
+    Tick();
+  }
+  EXPECT_TRUE(NotAnswering()->isHidden());
+  Vanish();
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(Notices(), (QStringList{NoReply(), NoReply()}));
+}
+
+TEST_F(UnitSilenceTest, AStatusThatCouldNotBeReadIsNoLostLock) {
+  AnswerErrorWindowsWith(false);
+  AlarmPollDue();
+  CheckTransducerAlarms();  // in lock: seen
+  Vanish();
+  for (int i = 0; i < 3; ++i) {
+    AlarmPollDue();
+    CheckTransducerAlarms();
+  }
+  EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+
+  // A real read without the lock bit still is.
+  Return();
+  sim.SetRegister(1, 256, 0);
+  CCommsManager::ValueArray answer{0};
+  ASSERT_TRUE(gCommsManager().ReadRegisters(1, 47, 1, answer));  // answering again
+  AlarmPollDue();
+  CheckTransducerAlarms();
+  ASSERT_EQ(errorWindows.size(), 1);
+  EXPECT_TRUE(errorWindows[0].startsWith("Transducer Error|The board has lost lock")) << errorWindows[0].toStdString();
+}
+
+TEST_F(UnitSilenceTest, WhileTheUnitIsSilentACommandActsAtOnce) {
+  Vanish();
+  Tick();
+  ASSERT_FALSE(NotAnswering()->isHidden());
+  dialogs.messages.clear();
+  sim.ClearRequests();
+  AlarmPollDue();
+  picCommunications_Click();
+  EXPECT_TRUE(Comms().isVisible());
+  // The checks before the command sent at most one probe and waited for none.
+  EXPECT_LE(sim.RequestCount(), 1);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(UnitSilenceTest, TheBoardConfigurationReadAfterAnUnplugOffersAbortAtOnce) {
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+  AnswerErrorWindowsWith(true);
+  Vanish();
+  picBoardConfiguration_Click();
+  ASSERT_FALSE(errorWindows.isEmpty());
+  EXPECT_EQ(errorWindows[0], "Communications Error|" + NoReply().mid(22) + "|abortable");
+  EXPECT_EQ(errorWindows.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "Board configuration ABORTED.");
+  // The status read and the first register of the read, three attempts each.
+  EXPECT_LE(sim.RequestCount(), 1 + 3 + 3);
+}
+
+TEST_F(UnitSilenceTest, ABoardConfigurationReadThatMissedRegistersShowsThemEmptyAndSaysSo) {
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+  AnswerErrorWindowsWith(false);
+  sim.SetRegister(1, 140, 0x3F800000);  // 1.0
+  for (int reg : {141, 146}) sim.SetSupported(1, reg, false);
+  picBoardConfiguration_Click();
+  FrmBoardCfg& cfg = Window<FrmBoardCfg>();
+  EXPECT_EQ(cfg.Txt4Val[0]->text(), "1");
+  EXPECT_EQ(cfg.Txt20Val[0]->text(), "");
+  EXPECT_EQ(cfg.TxtPressure->text(), "");
+  EXPECT_EQ(errorWindows, QStringList{"Communications Error|Unable to read one or more parts of the configuration.|"});
+}
+
+}  // namespace
