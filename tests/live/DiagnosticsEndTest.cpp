@@ -12,6 +12,7 @@
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "live/LivePasses.h"
+#include "platform/SerialPorts.h"
 #include "tests/app/GuardFixture.h"
 #include "windows/WindowServices.h"
 
@@ -121,6 +122,30 @@ TEST_F(DiagnosticsEndTest, ReopenedWindowShowsTheUnitItTalksTo) {
     EXPECT_EQ(w.barUnitType->Property(com::DISPID_CAPTION).AsText(""), caption);
     w.BtnOK->click();
   }
+}
+
+TEST_F(DiagnosticsEndTest, ALostRestoreIsNamedAndWrittenFirstWhenTheUnitAnswersAgain) {
+  Start();
+  // The unit stops answering just before the end.
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 1000);
+  Window<FrmDiagnostics>().BtnOK->click();
+  sim.SetRegister(1, 9, 0);  // none of the writes reached it
+  ASSERT_FALSE(dialogs.messages.isEmpty());
+  const MessageRequest told = dialogs.LastMessage();
+  EXPECT_EQ(told.title, "Communications Error");
+  EXPECT_TRUE(told.text.contains("register 9")) << told.text.toStdString();
+  EXPECT_TRUE(told.text.contains("the unit at address 1 on COM1 (" + SerialPorts::DevicePath("COM1") + ")"))
+      << told.text.toStdString();
+  EXPECT_TRUE(told.text.contains(QStringLiteral("set back to %1").arg(kAveraging))) << told.text.toStdString();
+  EXPECT_TRUE(gCommsManager().WriteBackPending(1));
+
+  // Back: the first thing written to it is its averaging.
+  sim.ClearFaults();
+  sim.ClearRequests();
+  ASSERT_TRUE(gDatabase().SetValue(22, int16_t{0}));
+  EXPECT_EQ(sim.Register(1, 9), kAveraging);
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{9, 22}));
+  EXPECT_FALSE(gCommsManager().WriteBackPending(1));
 }
 
 TEST_F(DiagnosticsEndTest, SecondStartOnlyBringsTheWindowForward) {
