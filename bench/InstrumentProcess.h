@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <csignal>
 
 class InstrumentProcess {
  public:
@@ -22,6 +23,7 @@ class InstrumentProcess {
     ready_ = out.count('\n') >= 2;
   }
   ~InstrumentProcess() {
+    Resume();
     process_.terminate();
     process_.waitForFinished();
   }
@@ -29,6 +31,10 @@ class InstrumentProcess {
   InstrumentProcess& operator=(const InstrumentProcess&) = delete;
 
   bool Ready() const { return ready_; }
+  // Stops and resumes the process: while stopped no request is answered,
+  // as with a unit unplugged, and the line stays open.
+  void Pause() { ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP); }
+  void Resume() { ::kill(static_cast<pid_t>(process_.processId()), SIGCONT); }
   QString Path() const { return link_; }
 
  private:
