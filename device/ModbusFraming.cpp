@@ -69,9 +69,10 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
   // loop, and a reply costs two wake-ups: its header, then the rest. With a
   // reply-wait hook the wait is cut in slices and the windows paint between.
   const qint64 slice = replyWaitHook_ ? kReplyWaitSliceMs : kReplyWaitMs;
-  while (Clock::MonotonicMs() - t0 < kReplyWaitMs && !complete) {
-    const qint64 left = kReplyWaitMs - (Clock::MonotonicMs() - t0);
-    Clock::Wait(std::min(slice, std::max<qint64>(left, 1)),
+  // One reading of the clock per slice: the elapsed time counts the waits,
+  // as a single long wait would.
+  for (qint64 waited = 0; waited < kReplyWaitMs && !complete; waited = Clock::MonotonicMs() - t0) {
+    Clock::Wait(std::min(slice, kReplyWaitMs - waited),
                 [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
