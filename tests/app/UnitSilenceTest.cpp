@@ -20,7 +20,7 @@
 
 namespace {
 
-using Fault = InstrumentSim::FaultKind;
+using UnitSilenceFault = InstrumentSim::FaultKind;
 
 class UnitSilenceTest : public GuardTest {
  protected:
@@ -33,7 +33,7 @@ class UnitSilenceTest : public GuardTest {
     ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
     GuardTest::TearDown();
   }
-  void Vanish() { sim.QueueFault({Fault::Silence}, 100000); }
+  void Vanish() { sim.QueueFault({UnitSilenceFault::Silence}, 100000); }
   void Return() { sim.ClearFaults(); }
   static void Tick() { Main().Scheduler().BkgndChecksTick(); }
   QStringList Notices() const {

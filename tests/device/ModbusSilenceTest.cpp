@@ -7,7 +7,7 @@
 
 namespace {
 
-using Fault = InstrumentSim::FaultKind;
+using SilenceFault = InstrumentSim::FaultKind;
 
 class ModbusSilenceTest : public ModbusSimTest {
  protected:
@@ -20,7 +20,7 @@ class ModbusSilenceTest : public ModbusSimTest {
   }
 
   // Goes silent for good until Return().
-  void Vanish() { sim.QueueFault({Fault::Silence}, 10000); }
+  void Vanish() { sim.QueueFault({SilenceFault::Silence}, 10000); }
   void Return() { sim.ClearFaults(); }
 
   bool BackgroundRead(CCommsManager::ValueArray& values) {
@@ -117,7 +117,7 @@ TEST_F(ModbusSilenceTest, ARequestAfterAProbeWaitsOutTheProbesReplyTimeAndTakesI
   comms.UserActed();
   // The unit is back, slow: the probe's reply comes after 600 ms.
   Return();
-  sim.QueueFault({Fault::LateReply, 600});
+  sim.QueueFault({SilenceFault::LateReply, 600});
   EXPECT_FALSE(BackgroundRead(values));
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(values[0], QVariant(111)) << "the probe's reply is not taken for the read's";
@@ -133,7 +133,7 @@ TEST_F(ModbusSilenceTest, NoTransactionStartsWhileAReplyIsAwaited) {
     CCommsManager::ValueArray inner{0};
     nestedResult = comms.ReadRegisters(1, 31, 1, inner);
   });
-  sim.QueueFault({Fault::LateReply, 300});
+  sim.QueueFault({SilenceFault::LateReply, 300});
   CCommsManager::ValueArray values{0};
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(values[0], QVariant(111));
