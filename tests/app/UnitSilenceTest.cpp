@@ -134,15 +134,28 @@ TEST_F(UnitSilenceTest, WhileTheUnitIsSilentACommandActsAtOnce) {
 
 TEST_F(UnitSilenceTest, TheBoardConfigurationReadAfterAnUnplugOffersAbortAtOnce) {
   ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
-  AnswerErrorWindowsWith(true);
   Vanish();
-  picBoardConfiguration_Click();
-  ASSERT_FALSE(errorWindows.isEmpty());
-  EXPECT_EQ(errorWindows[0], "Communications Error|" + NoReply().mid(22) + "|abortable");
-  EXPECT_EQ(errorWindows.size(), 1);
-  EXPECT_EQ(dialogs.LastMessage().text, "Board configuration ABORTED.");
-  // The status read and the first register of the read, three attempts each.
-  EXPECT_LE(sim.RequestCount(), 1 + 3 + 3);
+  // The unplug seen first by the command itself, then by a background pass
+  // before the command.
+  for (const bool seenBefore : {false, true}) {
+    SCOPED_TRACE(seenBefore ? "seen by a background pass" : "seen by the command");
+    if (seenBefore) {
+      Tick();
+      ASSERT_FALSE(NotAnswering()->isHidden());
+      Window<FrmBoardCfg>().hide();
+    }
+    dialogs.messages.clear();
+    errorWindows.clear();
+    sim.ClearRequests();
+    AnswerErrorWindowsWith(true);
+    picBoardConfiguration_Click();
+    ASSERT_FALSE(errorWindows.isEmpty());
+    EXPECT_EQ(errorWindows[0], "Communications Error|" + NoReply().mid(22) + "|abortable");
+    EXPECT_EQ(errorWindows.size(), 1);
+    EXPECT_EQ(dialogs.LastMessage().text, "Board configuration ABORTED.");
+    // The status read and the first register of the read, three attempts each.
+    EXPECT_LE(sim.RequestCount(), 1 + 3 + 3);
+  }
 }
 
 TEST_F(UnitSilenceTest, ABoardConfigurationReadThatMissedRegistersShowsThemEmptyAndSaysSo) {
