@@ -100,7 +100,9 @@ void BM_CommandWhileTheUnitIsSilent(benchmark::State& state) {
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["max_ms"] = ms.back();
-  state.counters["notices"] = static_cast<double>(dialogs.messages.size());
+  // The notices of the loss (the connection's own message is no notice).
+  state.counters["notices"] = static_cast<double>(std::ranges::count_if(
+      dialogs.messages, [](const MessageRequest& m) { return m.title == QLatin1String("Communications Error"); }));
   if (ms.front() < 0) state.SkipWithError("the window was not shown");
 }
 
