@@ -4,6 +4,8 @@
 
 #include "configuration/FloatEntry.h"
 
+struct BoardConfigurationRecord;
+
 namespace com {
 class ControlHost;
 }
@@ -33,6 +35,9 @@ class FrmAPIref : public QWidget {
                                                float& rfK0Fuel, float& rfK1Fuel);
   // K0 and K1 are open for entry only for "General refined" and "User K0 & K1".
   void FactorBoxStateFromProductType();
+  // Shows what a board configuration read recorded for this window; what
+  // the read did not reach stays as it was.
+  void ApplyBoardConfiguration(const BoardConfigurationRecord& record);
 
   com::ControlHost* barUnitType;  // the unit-type side bar
 

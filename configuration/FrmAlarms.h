@@ -4,6 +4,8 @@
 
 #include "configuration/ConfigForm.h"
 
+struct BoardConfigurationRecord;
+
 class HyperlinkLabel;
 class FormComboBox;
 class LineShape;
@@ -30,6 +32,9 @@ class FrmAlarms : public QWidget, public ConfigForm::DeviceHeader {
   // Disables (True) or enables the controls of the user-defined range and
   // hides or shows the arrow to them.
   void DisableUserAlarmControls(bool disable);
+  // Shows what a board configuration read recorded for this window; what
+  // the read did not reach stays as it was.
+  void ApplyBoardConfiguration(const BoardConfigurationRecord& record);
 
   // Elements 1 "Coverage:", 2 "Untriggered level:", 3 "Variable", 4 "Units",
   // 5 "Low setting", 6 "High setting".

@@ -6,6 +6,9 @@
 
 #include "configuration/ConfigForm.h"
 
+struct BoardConfigurationRecord;
+struct OutputUnitsView;
+
 class FilledShape;
 class FormComboBox;
 class Gauge;
@@ -34,6 +37,12 @@ class FrmBoardCfg : public QWidget, public ConfigForm::DeviceHeader {
   void UpdateState();
   // Ends the live view and hides the window and its five companions.
   void StopBoardCfgLiveDisplay();
+  // Shows what a board configuration read recorded for this window; what
+  // the read did not reach stays as it was.
+  void ApplyBoardConfiguration(const BoardConfigurationRecord& record);
+  // An output's units label and list (refilled, nothing selected) and its
+  // range boxes, quietly.
+  void ShowOutputUnits(int index, const OutputUnitsView& view);
 
   QLabel* Label6;
   QLabel* LblUnitType;

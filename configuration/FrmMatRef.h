@@ -5,6 +5,8 @@
 #include "configuration/DensityMatrix.h"
 #include "configuration/FloatEntry.h"
 
+struct BoardConfigurationRecord;
+
 namespace com {
 class ControlHost;
 }
@@ -28,6 +30,9 @@ class FrmMatRef : public QWidget {
   // Fills the window from the unit, with the window disabled and its
   // handlers quiet; a stop request ends it silently, partly filled.
   void ReadMaterialReference();
+  // The slave address and serial number that a board configuration read
+  // recorded.
+  void ApplyBoardConfiguration(const BoardConfigurationRecord& record);
 
   com::ControlHost* barUnitType;  // the unit-type side bar
 

@@ -220,30 +220,41 @@ void FrmSpecFN::mousePressEvent(QMouseEvent* event) {
   Form_Click();
 }
 
-void ArrangeSpecialFunctionControls(int16_t FnType) {
+void FrmSpecFN::ArrangeInputs(int16_t fnType) {
   const HourglassGuard hourglass;
-  FrmSpecFN& w = Window<FrmSpecFN>();
-  const SpecialFunctionInputs inputs = InputsForType(FnType);
-  for (QLabel* lbl : w.LblSpecFN) lbl->setEnabled(false);
-  for (LineShape* bar : w.LinSpecFN) bar->setVisible(inputs.quadratic);
-  for (QWidget* c : std::initializer_list<QWidget*>{w.LblFNname, w.LblFNunits, w.CmbFNname, w.CmbFNunits})
+  const SpecialFunctionInputs inputs = InputsForType(fnType);
+  for (QLabel* lbl : LblSpecFN) lbl->setEnabled(false);
+  for (LineShape* bar : LinSpecFN) bar->setVisible(inputs.quadratic);
+  for (QWidget* c : std::initializer_list<QWidget*>{LblFNname, LblFNunits, CmbFNname, CmbFNunits})
     c->setEnabled(inputs.quadratic);
-  for (QLineEdit* box : w.TxtFNparam) box->setEnabled(inputs.quadratic);
-  for (int k : {0, 1, 2, 3, 5, 6, 7, 10, 11}) w.LblSpecFN[k]->setEnabled(inputs.quadratic);
-  w.TxtDensWater->setEnabled(inputs.waterDensity);
-  w.LblSpecFN[4]->setEnabled(inputs.waterDensity);
-  for (QWidget* c : std::initializer_list<QWidget*>{w.TxtDensA, w.TxtDensB, w.LblSpecFN[8], w.LblSpecFN[9]})
+  for (QLineEdit* box : TxtFNparam) box->setEnabled(inputs.quadratic);
+  for (int k : {0, 1, 2, 3, 5, 6, 7, 10, 11}) LblSpecFN[k]->setEnabled(inputs.quadratic);
+  TxtDensWater->setEnabled(inputs.waterDensity);
+  LblSpecFN[4]->setEnabled(inputs.waterDensity);
+  for (QWidget* c : std::initializer_list<QWidget*>{TxtDensA, TxtDensB, LblSpecFN[8], LblSpecFN[9]})
     c->setEnabled(inputs.productDensities);
 }
+
+void FrmSpecFN::ShowQuadraticUnits(const QuadraticUnits& units) {
+  CmbFNunits->Clear();
+  LblFNunits->setText(units.caption);
+  CmbFNunits->addItems(units.items);
+  CmbFNunits->setCurrentIndex(-1);
+}
+
+void FrmSpecFN::ShowTypeList(const QStringList& items, std::optional<int> entry) {
+  CmbFNtype->clear();
+  CmbFNtype->addItems(items);
+  CmbFNtype->setCurrentIndex(-1);
+  if (entry) CmbFNtype->SetListIndex(*entry);
+}
+
+void ArrangeSpecialFunctionControls(int16_t FnType) { Window<FrmSpecFN>().ArrangeInputs(FnType); }
 
 void FillQuadraticUnitsCombo() {
   const HourglassGuard hourglass;
   FrmSpecFN& w = Window<FrmSpecFN>();
-  const QuadraticUnits units = QuadraticUnitsFor(gSpecialFunctionType);
-  w.CmbFNunits->Clear();
-  w.LblFNunits->setText(units.caption);
-  w.CmbFNunits->addItems(units.items);
-  w.CmbFNunits->setCurrentIndex(-1);
+  w.ShowQuadraticUnits(QuadraticUnitsFor(gSpecialFunctionType));
 }
 
 void SelectSpecialFunctionType() {
@@ -252,6 +263,5 @@ void SelectSpecialFunctionType() {
   // Without a value read there is nothing to select, and nothing to write back.
   if (value.isNull()) return;
   FrmSpecFN& w = Window<FrmSpecFN>();
-  gDatabase().FillOptionCombo(w.CmbFNtype, kSpecialFunctionTypeRegister);
-  if (const std::optional<int> entry = SpecialFunctionTypeEntry(value)) w.CmbFNtype->SetListIndex(*entry);
+  w.ShowTypeList(gDatabase().OptionStrings(kSpecialFunctionTypeRegister), SpecialFunctionTypeEntry(value));
 }

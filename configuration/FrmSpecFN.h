@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "configuration/ConfigForm.h"
+#include "configuration/SpecialFunction.h"
+
+struct BoardConfigurationRecord;
 
 class HyperlinkLabel;
 class FormComboBox;
@@ -21,6 +24,17 @@ class FrmSpecFN : public QWidget, public ConfigForm::DeviceHeader {
 
  public:
   explicit FrmSpecFN(QWidget* parent = nullptr);
+
+  // Shows what a board configuration read recorded for this window; what
+  // the read did not reach stays as it was.
+  void ApplyBoardConfiguration(const BoardConfigurationRecord& record);
+  // See ArrangeSpecialFunctionControls.
+  void ArrangeInputs(int16_t fnType);
+  // The quadratic's units label and list, refilled with nothing selected.
+  void ShowQuadraticUnits(const QuadraticUnits& units);
+  // The type list refilled and the entry selected as a user's choice would
+  // be (quiet when the caller suppresses events); none selects nothing.
+  void ShowTypeList(const QStringList& items, std::optional<int> entry);
 
   QLabel* Label34;
   HyperlinkLabel* LblFNtype;

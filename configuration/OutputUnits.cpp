@@ -1,5 +1,6 @@
 #include "configuration/OutputUnits.h"
 
+#include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
@@ -15,6 +16,12 @@ constexpr int16_t kLineDynamicViscosity = 289;
 constexpr int16_t kLineKinematicViscosity = 290;
 constexpr int16_t kSpecialFunctionUnits = 8;
 constexpr int16_t kViscosityUnits = 421;
+constexpr int16_t kFirst4mARegister = 140;
+constexpr int16_t kUserRangeLowRegister = 186;
+constexpr int16_t kUserRangeHighRegister = 185;
+constexpr int16_t kRangeFormatCode = 4;
+
+QString RangeText(int16_t reg) { return FormatNumberByCode(gDatabase().GetValue(reg), kRangeFormatCode); }
 
 // A register read compared with a value; an empty read compares unequal.
 bool Holds(int16_t reg, int value) {
@@ -73,4 +80,19 @@ OutputUnitsChoice OutputUnitsChoiceFor(int16_t unitsCode) {
       choice.unitsValue = static_cast<int16_t>(db.OptionValueFromIndex(unitsCode, optionIndex));
   }
   return choice;
+}
+
+std::optional<OutputUnitsView> ReadOutputUnitsView(int16_t index, int16_t variableCode) {
+  if (index < 0 || index > 3) return std::nullopt;
+  OutputUnitsView view;
+  view.unitsRegister = UnitsRegisterFromOutputVariable(variableCode);
+  if (index <= 2) {
+    view.choice = OutputUnitsChoiceFor(view.unitsRegister);
+    view.low = RangeText(static_cast<int16_t>(kFirst4mARegister + 2 * index));
+    view.high = RangeText(static_cast<int16_t>(kFirst4mARegister + 2 * index + 1));
+  } else {
+    view.low = RangeText(kUserRangeLowRegister);
+    view.high = RangeText(kUserRangeHighRegister);
+  }
+  return view;
 }

@@ -26,6 +26,18 @@ struct OutputUnitsChoice {
 };
 OutputUnitsChoice OutputUnitsChoiceFor(int16_t unitsCode);
 
+// What output `index` shows for its variable (option value `variableCode`),
+// read now in this order: the units code (gOutputUnitsRegister), for 0 to 2
+// the units label and list, then the output's range texts (registers 140 +
+// 2 index and the next, or 186 and 185 for 3). None for an index outside 0 to 3.
+struct OutputUnitsView {
+  int16_t unitsRegister = kNoUnits;
+  OutputUnitsChoice choice;  // outputs 0 to 2 only
+  QString low;
+  QString high;
+};
+std::optional<OutputUnitsView> ReadOutputUnitsView(int16_t index, int16_t variableCode);
+
 // Brings output `index` up to date with its variable (gOutputVariableCode):
 // for 0 to 2 the units label and list of the board configuration window; for
 // every index gOutputUnitsRegister, and the output's range boxes re-read (the

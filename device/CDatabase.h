@@ -4,6 +4,7 @@
 // Modbus address). The map is filled once at start from "database.vdb".
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <array>
@@ -122,7 +123,10 @@ class CDatabase {
   bool IsValidOptionValue(int16_t iModbusReg, int32_t lOptionValue) const;
   // True when the text is the default form ("5 (text)") of an applicable option.
   bool IsValidOptionString(int16_t iModbusReg, const QString& strOptionString) const;
-  // Clears the combo box and adds the texts of the applicable options.
+  // The entries of an option list: the texts of the applicable options; one
+  // empty entry for a register outside the map.
+  QStringList OptionStrings(int16_t iModbusReg) const;
+  // Clears the combo box and adds OptionStrings; nothing is selected.
   void FillOptionCombo(QComboBox* cmbToFill, int16_t iModbusReg) const;
 
   // Register lookups: the live register of an output or alarm variable code,

@@ -68,17 +68,20 @@ bool CDatabase::IsValidOptionString(int16_t iModbusReg, const QString& strOption
   return false;
 }
 
+QStringList CDatabase::OptionStrings(int16_t iModbusReg) const {
+  if (!InMap(iModbusReg)) return {QString()};
+  QStringList texts;
+  for (int16_t index : ListApplicableOptionIndexes(iModbusReg)) texts << OptionStringFromIndex(iModbusReg, index);
+  return texts;
+}
+
 void CDatabase::FillOptionCombo(QComboBox* cmbToFill, int16_t iModbusReg) const {
   if (!cmbToFill) return;
   cmbToFill->clear();
-  if (!InMap(iModbusReg)) {
-    cmbToFill->addItem(QString());
-    return;
-  }
-  for (int16_t index : ListApplicableOptionIndexes(iModbusReg))
-    cmbToFill->addItem(OptionStringFromIndex(iModbusReg, index));
-  // A filled list selects nothing (Qt would select its first entry).
-  cmbToFill->setCurrentIndex(-1);
+  cmbToFill->addItems(OptionStrings(iModbusReg));
+  // A filled list selects nothing (Qt would select its first entry); the
+  // one empty entry of a register outside the map stays selected.
+  if (InMap(iModbusReg)) cmbToFill->setCurrentIndex(-1);
 }
 
 int16_t CDatabase::RegisterFromAOUTVariable(int16_t iOptionIndex) {

@@ -1,6 +1,7 @@
 // The board configuration read against the simulated instrument, opened from
 // the main window as the user opens it.
 #include "configuration/BoardConfigurationRead.h"
+#include "configuration/BoardConfigurationReader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <bit>
+#include <functional>
 
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
@@ -83,6 +85,27 @@ class BoardConfigurationReadTest : public GuardTest {
     gAbortRequested = false;
     ReadBoardConfiguration();
   }
+  // The read without windows; a stop is requested after step `stopAfter`.
+  BoardConfigurationRecord ReadRecord(int stopAfter = 0) {
+    sim.ClearRequests();
+    gAbortRequested = false;
+    steps = 0;
+    BoardConfigurationRecord record;
+    whole = ReadBoardConfigurationRecord(record, [this, stopAfter] {
+      if (++steps == stopAfter) gAbortRequested = true;
+    });
+    return record;
+  }
+  // The first register of each read request, in order.
+  std::vector<int> ReadRegisters() const {
+    std::vector<int> regs;
+    for (const QByteArray& r : sim.Requests())
+      if (r.size() >= 4 && uint8_t(r[1]) == 3) regs.push_back((uint8_t(r[2]) << 8) | uint8_t(r[3]));
+    return regs;
+  }
+  int steps = 0;
+  bool whole = false;
+
   static FrmBoardCfg& Cfg() { return Window<FrmBoardCfg>(); }
   static FrmAlarms& Alarms() { return Window<FrmAlarms>(); }
   static FrmAPIref& Api() { return Window<FrmAPIref>(); }
@@ -315,5 +338,166 @@ TEST_F(BoardConfigurationReadTest, ACoverageWordNotReadFromThisUnitIsNotWritten)
   sim.SetSupported(1, 29, false);
   sim.SetSupported(1, 184, false);
   Open();
+  EXPECT_TRUE(WrittenRegisters().empty());
+}
+
+
+// The order in which a legacy unit is asked, with its three outputs' units and
+// ranges, the user range and the analogue-output tables at the end.
+const std::vector<int> kLegacyReadOrder = {
+    203, 204, 10,  4,   140, 141, 140, 141, 11,  5,   142, 143, 142, 143, 12,  3,   144, 145, 144, 145,
+    13,  28,  29,  184, 6,   7,   8,   175, 176, 177, 178, 179, 180, 184, 186, 185, 182, 183, 0,   1,
+    2,   53,  146, 26,  9,   49,  6,   1,   2,   10,  140, 141, 11,  142, 143, 12,  144, 145};
+
+TEST_F(BoardConfigurationReadTest, TheUnitIsAskedInOneOrderWithOrWithoutWindows) {
+  Connect({.unitType = kUnitLegacy});
+  const BoardConfigurationRecord record = ReadRecord();
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(steps, kBoardConfigurationSteps);
+  EXPECT_EQ(ReadRegisters(), kLegacyReadOrder);
+  Open();
+  ReadAgain();
+  EXPECT_EQ(ReadRegisters(), kLegacyReadOrder);
+  EXPECT_TRUE(WrittenRegisters().empty());
+}
+
+TEST_F(BoardConfigurationReadTest, TheRecordHoldsWhatEachWindowShowsWithoutWindows) {
+  using Record = BoardConfigurationRecord;
+  Connect({.unitType = kUnitLegacy});
+  const QString untouched = Cfg().Txt4Val[0]->text();
+  const Record r = ReadRecord();
+  EXPECT_EQ(Cfg().Txt4Val[0]->text(), untouched);
+  EXPECT_EQ(gAlarmCoverage, 0);  // module state waits for ApplyBoardConfigurationState
+
+  EXPECT_EQ(r.serial, "123456");
+  const Record::BoardCfg& cfg = r.boardCfg;
+  EXPECT_EQ(cfg.outputs[0].variable, "base density");
+  EXPECT_EQ(cfg.outputs[2].variable, "line density");
+  ASSERT_TRUE(cfg.outputs[1].units);
+  EXPECT_EQ(cfg.outputs[1].units->unitsRegister, 5);
+  EXPECT_EQ(cfg.outputs[1].units->low, "10");
+  EXPECT_EQ(cfg.outputs[0].low, "600.5");
+  EXPECT_EQ(cfg.outputs[2].high, "1100");
+  EXPECT_EQ(cfg.pulseOutput, Record::PulseOutput::Alarms);
+  EXPECT_EQ(cfg.specialFunctionType, "quadratic equation");
+  EXPECT_EQ(cfg.pressure, "1.5");
+  EXPECT_EQ(cfg.pressureUnits, "PSI");
+  EXPECT_EQ(cfg.averaging, "5 s");
+  EXPECT_EQ(cfg.densityReferral, Record::DensityReferral::Api);
+
+  const Record::Alarms& alarms = r.alarms;
+  EXPECT_EQ(alarms.pulseAlarms, true);
+  EXPECT_EQ(alarms.untriggeredLevel, "low");
+  ASSERT_TRUE(alarms.coverage);
+  EXPECT_TRUE(alarms.coverage->general);
+  EXPECT_EQ(alarms.coverage->outputs, (std::array<bool, 3>{true, true, true}));
+  EXPECT_EQ(alarms.coverage->userRange, true);
+  EXPECT_EQ(alarms.coverage->userRangeEnabled, true);
+  EXPECT_EQ(alarms.userVariable, "temperature");
+  EXPECT_EQ(alarms.userLow, "900.5");
+  EXPECT_EQ(alarms.userHigh, "1100.25");
+
+  const Record::SpecialFunction& fn = r.specialFunction;
+  EXPECT_EQ(fn.inputsFor, 6);
+  EXPECT_EQ(fn.parameters[0], "1.5");
+  EXPECT_EQ(fn.parameters[3], "4.5");
+  EXPECT_EQ(fn.waterDensity, "4.5");
+  EXPECT_EQ(fn.densityB, "800");
+  ASSERT_TRUE(fn.typeList);
+  ASSERT_TRUE(fn.typeList->entry);
+  EXPECT_EQ(fn.typeList->items.value(*fn.typeList->entry), "quadratic equation");
+
+  const Record::ApiReferral& api = r.apiReferral;
+  EXPECT_TRUE(api.productReached);
+  EXPECT_EQ(api.product, kJetFuels);
+  ASSERT_TRUE(api.reference);
+  EXPECT_EQ(api.reference->standard, Reference::Metric);
+  EXPECT_EQ(api.secondReference, "20");
+  ASSERT_TRUE(api.conditions);
+  EXPECT_EQ(api.conditions->standard, Reference::Metric);
+
+  const Record::State& state = r.state;
+  EXPECT_EQ(state.outputVariableCode, (std::array<std::optional<int16_t>, 4>{1, 2, 0, 2}));
+  EXPECT_EQ(state.outputUnitsRegister, (std::array<std::optional<int16_t>, 3>{4, 5, 3}));
+  EXPECT_EQ(state.alarmCoverage, 0x1F);
+  EXPECT_EQ(state.alarmCoverageRead, true);
+  EXPECT_EQ(state.specialFunctionType, 6);
+}
+
+TEST_F(BoardConfigurationReadTest, AStopLeavesTheRecordEmptyFromTheNextStep) {
+  using Record = BoardConfigurationRecord;
+  Connect({.unitType = kUnitLegacy});
+  struct Case {
+    int step;
+    std::function<bool(const Record&)> reached, next;
+  };
+  const Case cases[] = {
+      {1, [](const Record& r) { return r.serial.has_value(); },
+       [](const Record& r) { return r.boardCfg.unitType.has_value(); }},
+      {3, [](const Record& r) { return r.boardCfg.outputs[0].variable && r.state.outputVariableCode[0]; },
+       [](const Record& r) { return r.boardCfg.outputs[0].units || r.state.outputUnitsRegister[0]; }},
+      {15, [](const Record& r) { return r.boardCfg.pulseOutput && r.alarms.pulseAlarms; },
+       [](const Record& r) { return r.alarms.untriggeredLevel.has_value(); }},
+      {17, [](const Record& r) { return r.alarms.coverage && r.state.alarmCoverage; },
+       [](const Record& r) { return r.specialFunction.type || r.state.specialFunctionType; }},
+      {28, [](const Record& r) { return r.alarms.userVariable && r.state.outputVariableCode[3]; },
+       [](const Record& r) { return r.alarms.userLow.has_value(); }},
+      {31, [](const Record& r) { return r.apiReferral.k1.has_value(); },
+       [](const Record& r) { return r.apiReferral.productReached; }},
+      {33, [](const Record& r) { return r.apiReferral.reference && r.apiReferral.secondReference; },
+       [](const Record& r) { return r.boardCfg.pressure.has_value(); }},
+      {37, [](const Record& r) { return r.boardCfg.densityReferral && r.specialFunction.typeList; },
+       [](const Record& r) { return r.apiReferral.conditions.has_value(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const Record r = ReadRecord(c.step);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(steps, c.step);
+    EXPECT_TRUE(c.reached(r));
+    EXPECT_FALSE(c.next(r));
+  }
+  gAbortRequested = false;
+}
+
+TEST_F(BoardConfigurationReadTest, TheRecordOfAUnitThatRefusesItsUserVariable) {
+  Connect({.unitType = kUnitLegacy});
+  Set(29, 0x18);
+  sim.SetSupported(1, 184, false);
+  const BoardConfigurationRecord r = ReadRecord();
+  EXPECT_EQ(WrittenRegisters(), std::vector<int>{29});
+  EXPECT_EQ(sim.Register(1, 29), 0x08);
+  EXPECT_EQ(r.state.alarmCoverage, 0x08);
+  ASSERT_TRUE(r.alarms.coverage);
+  EXPECT_TRUE(r.alarms.coverage->general);
+  // The box and the row stay as they were: the read decided nothing for them.
+  EXPECT_FALSE(r.alarms.coverage->userRange);
+  EXPECT_FALSE(r.alarms.coverage->userRangeEnabled);
+  EXPECT_EQ(r.alarms.userVariable, "N/A");
+  EXPECT_EQ(r.state.outputVariableCode[3], 0);
+}
+
+TEST_F(BoardConfigurationReadTest, WhatARecordLeavesEmptyStaysOnTheWindows) {
+  Connect({.unitType = kUnitLegacy});
+  Open();
+  const QString before[] = {Cfg().Txt4Val[0]->text(), Cfg().LblOutVar[1]->Caption(), Alarms().LblState->text(),
+                            Api().TxtK0->text(), Window<FrmSpecFN>().TxtFNparam[2]->text()};
+  const bool special = Alarms().BtnSpecial->isChecked();
+  const int product = Api().CmbProduct->ListIndex();
+  const int reference = Api().Reference->Selected();
+  BoardConfigurationRecord record;
+  record.slave = QStringLiteral("7");
+  Cfg().ApplyBoardConfiguration(record);
+  Alarms().ApplyBoardConfiguration(record);
+  Window<FrmSpecFN>().ApplyBoardConfiguration(record);
+  Api().ApplyBoardConfiguration(record);
+  const QString after[] = {Cfg().Txt4Val[0]->text(), Cfg().LblOutVar[1]->Caption(), Alarms().LblState->text(),
+                           Api().TxtK0->text(), Window<FrmSpecFN>().TxtFNparam[2]->text()};
+  EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+  EXPECT_EQ(Alarms().BtnSpecial->isChecked(), special);
+  EXPECT_EQ(Api().CmbProduct->ListIndex(), product);
+  EXPECT_EQ(Api().Reference->Selected(), reference);
+  EXPECT_EQ(Alarms().LblSlave->text(), "7");
+  EXPECT_EQ(Cfg().LblSerial->text(), "123456");
   EXPECT_TRUE(WrittenRegisters().empty());
 }
