@@ -73,10 +73,9 @@ void FrmAlarms::ApplyBoardConfiguration(const BoardConfigurationRecord& record) 
   ApplyHeader(record, LblSlave, LblSerial);
   const Record::Alarms& part = record.alarms;
   if (part.pulseAlarms) {
-    // The row as the pulse output leaves it: closed, and for alarms open
-    // again when the user range is ticked.
-    DisableUserAlarmControls(true);
-    if (*part.pulseAlarms && BtnSpecial->isChecked()) DisableUserAlarmControls(false);
+    // The read sets the frequency output's state first, then the alarms'.
+    FollowPulseOutput(true);
+    if (*part.pulseAlarms) FollowPulseOutput(false);
   }
   if (part.untriggeredLevel) {
     LblState->setText(*part.untriggeredLevel);

@@ -160,6 +160,13 @@ void FrmAlarms::DisableUserAlarmControls(bool disable) {
   for (LineShape* line : LinAlarms) line->setVisible(!disable);
 }
 
+void FrmAlarms::FollowPulseOutput(bool frequency) {
+  if (frequency)
+    DisableUserAlarmControls(true);
+  else if (BtnSpecial->isChecked())
+    DisableUserAlarmControls(false);
+}
+
 void FrmAlarms::BtnGeneral_Click() {
   if (gSuppressEvents & kSuppressCodeChange) return;
   if (!SetGeneralCoverage(BtnGeneral->isChecked())) {

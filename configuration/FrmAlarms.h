@@ -32,6 +32,10 @@ class FrmAlarms : public QWidget, public ConfigForm::DeviceHeader {
   // Disables (True) or enables the controls of the user-defined range and
   // hides or shows the arrow to them.
   void DisableUserAlarmControls(bool disable);
+  // The user-range row as the pulse output mode leaves it: closed for the
+  // frequency output; for alarms open again when "User-defined range" is
+  // ticked, else as it was.
+  void FollowPulseOutput(bool frequency);
   // Shows what a board configuration read recorded for this window; what
   // the read did not reach stays as it was.
   void ApplyBoardConfiguration(const BoardConfigurationRecord& record);

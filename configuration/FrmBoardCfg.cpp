@@ -292,11 +292,7 @@ void FrmBoardCfg::StopBoardCfgLiveDisplay() {
 
 void SetPulseOutputMode(bool bFrequency) {
   if (FrmBoardCfg* cfg = ExistingWindow<FrmBoardCfg>()) cfg->BtnCfgAlarms->setEnabled(!bFrequency);
-  FrmAlarms& alarms = Window<FrmAlarms>();
-  if (bFrequency)
-    alarms.DisableUserAlarmControls(true);
-  else if (alarms.BtnSpecial->isChecked())
-    alarms.DisableUserAlarmControls(false);
+  Window<FrmAlarms>().FollowPulseOutput(bFrequency);
   QCoreApplication::processEvents();
 }
 
