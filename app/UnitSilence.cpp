@@ -7,9 +7,9 @@
 
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
+#include "base/UnitOnPort.h"
 #include "device/CCommsManager.h"
 #include "platform/Dialogs.h"
-#include "platform/SerialPorts.h"
 #include "registertools/DumpDriver.h"
 #include "windows/FrmError.h"
 #include "windows/Windows.h"
@@ -59,12 +59,7 @@ void OnNoReply(uint8_t slave) {
 
 }  // namespace
 
-QString NoReplyText(uint8_t slave) {
-  const QString port = QStringLiteral("COM%1").arg(gComPort);
-  return QStringLiteral("No reply from the unit at address %1 on %2 (%3).")
-      .arg(slave)
-      .arg(port, SerialPorts::DevicePath(port));
-}
+QString NoReplyText(uint8_t slave) { return QStringLiteral("No reply from %1.").arg(UnitOnPortText(slave)); }
 
 void InstallUnitSilenceWatch() {
   noticeDue() = {};

@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "base/Globals.h"
+#include "base/UnitOnPort.h"
 #include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "live/DiagnosticsRegisters.h"
 #include "platform/Dialogs.h"
-#include "platform/SerialPorts.h"
 
 namespace DiagnosticsSession {
 namespace {
@@ -24,17 +24,12 @@ bool SameDevice(const DiagnosticsRun& run) {
 
 bool StillAddressed(const DiagnosticsRun& run) { return SameDevice(run) && (gSimulationMode || gPortOpen); }
 
-QString UnitName(uint8_t slave) {
-  const QString port = QStringLiteral("COM%1").arg(gComPort);
-  return QStringLiteral("the unit at address %1 on %2 (%3)").arg(slave).arg(port, SerialPorts::DevicePath(port));
-}
-
 // The unit would go on averaging nothing: the user is told, and the value is
 // written when that unit answers again, before anything else is written to it.
 void KeepRestoringAveraging(const DiagnosticsRun& run, int16_t index) {
   Dialogs::MsgBox(QStringLiteral("The output averaging (register 9) of %1 could not be set back to %2. It will be "
                                  "written when the unit answers again.")
-                      .arg(UnitName(run.slave))
+                      .arg(UnitOnPortText(run.slave))
                       .arg(index),
                   Msg::Exclamation | Msg::OKOnly, QStringLiteral("Communications Error"));
   CCommsManager::WriteBack restore;
