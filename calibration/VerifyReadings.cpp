@@ -15,7 +15,7 @@
 namespace {
 
 // How often a wait that processes window events looks at the clock.
-constexpr qint64 kEventPollMs = 5;
+constexpr qint64 kPausePollMs = 5;
 
 using Field = VerifyReadingsView::Field;
 
@@ -33,7 +33,7 @@ void PauseProcessingEvents(double seconds) {
     if (now < start) start = now;
     if (now - start >= seconds) return;
     QCoreApplication::processEvents();
-    Clock::Sleep(kEventPollMs);
+    Clock::Sleep(kPausePollMs);
   }
 }
 

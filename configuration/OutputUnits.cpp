@@ -3,13 +3,13 @@
 #include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/VbNumber.h"
+#include "configuration/SpecialFunction.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "device/ConnectionSequence.h"
 
 namespace {
 
-constexpr int16_t kSpecialFunctionTypeRegister = 6;
 constexpr int16_t kQuadraticEquation = 6;
 constexpr int16_t kRefViscositySourceRegister = 403;
 constexpr int16_t kLineDynamicViscosity = 289;

@@ -9,6 +9,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "live/DiagnosticsRegisters.h"
+#include "live/FormatCodes.h"
 
 using namespace DiagnosticsRegisters;
 
@@ -17,8 +18,6 @@ namespace {
 constexpr int32_t kUnitDynamicViscometer = 3;
 constexpr int kFrameLeftWithTraps = 40;
 constexpr int kFrameLeft = 64;
-constexpr int16_t kTimePeriodCode = 3;
-constexpr int16_t kLevelCode = 2;
 constexpr int kActivityFrames = 6;
 const QString kException = QStringLiteral("<Exception>");
 

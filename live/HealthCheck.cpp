@@ -13,6 +13,7 @@
 #include "calibration/MeasureQ.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "live/FormatCodes.h"
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
@@ -36,8 +37,6 @@ constexpr int16_t kK1 = 129;
 constexpr int16_t kK2 = 130;
 constexpr int16_t kK19 = 132;
 
-constexpr int16_t kTimePeriodCode = 3;
-constexpr int16_t kLevelCode = 2;
 constexpr uint32_t kInLock = 0x1;
 constexpr float kSimulatedAirDensity = 1.23f;
 // How long one pass of the dump wait sleeps in the event loop at most.

@@ -3,6 +3,7 @@
 #include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "live/FormatCodes.h"
 #include "platform/Dialogs.h"
 #include "platform/WholeFile.h"
 #include "registertools/TextLineFile.h"
@@ -11,8 +12,6 @@ using HealthCheck::Label;
 
 namespace {
 
-constexpr int16_t kTimePeriodCode = 3;
-constexpr int16_t kTemperatureCode = 2;
 const QString kDate = QStringLiteral("Date:");
 
 QString Hyphens(int n) { return QString(n, QLatin1Char('-')); }
