@@ -153,12 +153,16 @@ void OpenBoardConfiguration(int16_t slave) {
     gAbortableOperation = true;
     Call(operations().ReadBoardConfiguration);
     if (gAbortRequested) {
+      // The read has said that it stopped: the window goes away here, where
+      // the live view's first pass would say it a second time.
       Window<FrmVNLmain>().setEnabled(true);
+      gAbortRequested = false;
       gAbortableOperation = false;
+      if (cfg) cfg->hide();
+      return;
     }
     ResetLivePassCounters();
   }
-  // Also after a stopped read: the live view's first pass reports the stop.
   gBoardCfgLiveActive = true;
 }
 

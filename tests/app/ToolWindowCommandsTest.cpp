@@ -10,6 +10,7 @@
 #include "app/FrmAlert.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
+#include "configuration/BoardCfgLive.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/FrmSpecFN.h"
@@ -214,17 +215,20 @@ TEST_F(ToolWindowCommandsTest, BoardConfigurationOpenAlreadyAsksAgainButDoesNotR
   EXPECT_TRUE(gBoardCfgLiveActive);
 }
 
-TEST_F(ToolWindowCommandsTest, StoppedBoardConfigurationReadStillStartsTheLiveView) {
+// The read names the stop once; no live view starts to name it again.
+TEST_F(ToolWindowCommandsTest, StoppedBoardConfigurationReadEndsTheWindowWithoutASecondNotice) {
   ConnectUnit();
   abortBoardRead = true;
   Main().setEnabled(false);  // as the read leaves it when stopped
   picBoardConfiguration_Click();
   EXPECT_EQ(boardReads, 1);
-  EXPECT_TRUE(gBoardCfgLiveActive);
+  EXPECT_FALSE(gBoardCfgLiveActive);
+  EXPECT_FALSE(gAbortRequested);
   EXPECT_FALSE(gAbortableOperation);
   EXPECT_TRUE(Main().isEnabled());
-  EXPECT_EQ(gLiveOutputIndex, 0);
-  EXPECT_EQ(gActivityFrame, 0);
+  EXPECT_FALSE(Window<FrmBoardCfg>().isVisible());
+  UpdateBoardCfgLiveDisplay();
+  EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(ToolWindowCommandsTest, MinimisedBoardConfigurationIsShownWithoutChecks) {
