@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "platform/Cursor.h"
@@ -67,9 +68,9 @@ std::optional<int16_t> FixedCurrentPercent(int16_t code) {
 void ReadAnalogueOutputSetup(int16_t index) {
   if (index < 0 || index > 3) return;
   Cursor::SetHourglass();
-  // Not a BusyGuard: the routine leaves gBusy clear on every return, also
-  // when its caller had set it.
-  gBusy = true;
+  // A caller that holds gBusy (the board configuration command) keeps it to
+  // its own end: the background passes stay off the line for the rest of it.
+  BusyGuard busy;
   const int outputs = AnalogueOutputCount();
   for (int k = 0; k < outputs; ++k) {
     CDatabase& db = gDatabase();
@@ -86,5 +87,4 @@ void ReadAnalogueOutputSetup(int16_t index) {
     if (gAbortRequested) break;
   }
   Cursor::SetDefault();
-  gBusy = false;
 }

@@ -65,7 +65,8 @@ TEST_F(AnalogueOutputSetupTest, OneOutputVeltrixLeavesTheOtherOutputsAsTheyWere)
   EXPECT_EQ(AnalogueOutputCount(), 3);
 }
 
-TEST_F(AnalogueOutputSetupTest, StopRequestEndsAfterTheFirstOutput) {
+// A caller's busy period (the board configuration command's) is not ended here.
+TEST_F(AnalogueOutputSetupTest, StopRequestEndsAfterTheFirstOutputAndTheCallerKeepsItsBusyFlag) {
   gAbortRequested = true;
   gBusy = true;
   Cursor::SetHourglass();
@@ -75,7 +76,7 @@ TEST_F(AnalogueOutputSetupTest, StopRequestEndsAfterTheFirstOutput) {
   EXPECT_EQ(gOutVariableRegister[3][1], 0);
   EXPECT_EQ(gOut4mAValue[3][1], 0.0f);
   EXPECT_TRUE(gAbortRequested);
-  EXPECT_FALSE(gBusy);
+  EXPECT_TRUE(gBusy);
   EXPECT_FALSE(Cursor::IsHourglass());
 }
 
