@@ -24,6 +24,7 @@
 #include "configuration/frmDynamicBoardCfg.h"
 #include "device/StartupTables.h"
 #include "platform/Profile.h"
+#include "support/ShippedDatabase.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ class NumberBoxesTest : public ConfigEditingTest {
   void SetUp() override {
     ConfigEditingTest::SetUp();
     // The built-in option lists with the shipped database, as at start-up.
-    ASSERT_TRUE(QFile::copy(VARNEL_SOURCE_DIR "/data/database.vdb", QDir(ProgramDir()).filePath("database.vdb")));
-    gDatabase().Init();
-    InitialiseTables();
+    ASSERT_TRUE(StartWithShippedDatabase(ProgramDir()));
     ToolWindowCommands::SetOperations({ReadBoardConfiguration, {}, {}});
   }
 

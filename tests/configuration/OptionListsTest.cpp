@@ -19,6 +19,7 @@
 #include "device/StartupTables.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
+#include "support/ShippedDatabase.h"
 
 namespace {
 
@@ -35,9 +36,8 @@ class OptionListsTest : public ConfigEditingTest {
  protected:
   void SetUp() override {
     ConfigEditingTest::SetUp();
-    ASSERT_TRUE(QFile::copy(VARNEL_SOURCE_DIR "/data/database.vdb", QDir(ProgramDir()).filePath("database.vdb")));
-    gDatabase().Init();
-    InitialiseTables();
+    // The built-in option lists with the shipped database, as at start-up.
+    ASSERT_TRUE(StartWithShippedDatabase(ProgramDir()));
     ConnectUnit({.unitType = kUnitLegacy, .hartBoard = true});
     sim.SetRegister(1, 9, 3);
     sim.SetRegister(1, 26, 6);

@@ -17,6 +17,7 @@
 #include "platform/forms/FormComboBox.h"
 #include "tests/app/EachUnitFixture.h"
 #include "windows/Windows.h"
+#include "support/ShippedDatabase.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ class ViscRefTest : public EachUnitTest {
   void SetUp() override {
     EachUnitTest::SetUp();
     // The built-in option lists with the shipped database, as at start-up.
-    ASSERT_TRUE(QFile::copy(VARNEL_SOURCE_DIR "/data/database.vdb", QDir(ProgramDir()).filePath("database.vdb")));
-    gDatabase().Init();
-    InitialiseTables();
+    ASSERT_TRUE(StartWithShippedDatabase(ProgramDir()));
   }
   FrmViscRef& Opened() {
     ConnectUnit({.unitType = kUnitVS31Quellmont});

@@ -26,6 +26,7 @@
 #include "tests/app/GuardFixture.h"
 #include "windows/FrmError.h"
 #include "windows/Windows.h"
+#include "support/ShippedDatabase.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class DynamicBoardCfgTest : public GuardTest {
   void SetUp() override {
     GuardTest::SetUp();
     // The built-in option lists with the shipped database, as at start-up.
-    ASSERT_TRUE(QFile::copy(VARNEL_SOURCE_DIR "/data/database.vdb", QDir(ProgramDir()).filePath("database.vdb")));
-    gDatabase().Init();
-    InitialiseTables();
+    ASSERT_TRUE(StartWithShippedDatabase(ProgramDir()));
   }
   void Open(const Identity& identity = Dynamic()) {
     ConnectUnit(identity);
