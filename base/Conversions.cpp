@@ -15,6 +15,19 @@ bool FitsSingle(double value) {
   return std::isfinite(value) && std::fabs(value) < kLimit;
 }
 
+bool FitsSingleRange(double value) {
+  return value == 0.0 || (FitsSingle(value) && std::fabs(value) >= static_cast<double>(FLT_MIN));
+}
+
+QString OutOfRangeMessage(const QString& subject) {
+  QString low = QStringLiteral("1.2E-38");
+  QString high = QStringLiteral("3.4E+38");
+  low.replace(QLatin1Char('.'), GetDecimalSymbol());
+  high.replace(QLatin1Char('.'), GetDecimalSymbol());
+  return subject + QStringLiteral(" must be 0 or lie between ") + low + QStringLiteral(" and ") + high +
+         QStringLiteral(" in size.");
+}
+
 QChar GetDecimalSymbol() {
   const QString value = Profile::GetWinIni("intl", "sDecimal", ".");
   if (value.startsWith(u',')) return u',';
@@ -41,6 +54,13 @@ bool IsLocalNumeric(const QString& text) {
   QString copy = text;
   copy.replace(symbol == u',' ? u'.' : u',', u'z');
   return IsNumberText(copy, symbol);
+}
+
+std::optional<double> LocalNumberValue(const QString& text) {
+  if (!IsLocalNumeric(text)) return std::nullopt;
+  QString point = text;
+  point.replace(GetDecimalSymbol(), u'.');
+  return DecimalNumberValue(point);
 }
 
 namespace {

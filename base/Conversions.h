@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 // "," or "." from WIN.INI [intl] sDecimal (its first character); "." for a
 // missing or any other value.
@@ -29,6 +30,21 @@ bool IsLocalNumeric(const QString& text);
 // shortest text of the largest float (3.4028235E+38) reads back a little
 // above FLT_MAX and still rounds to it.
 bool FitsSingle(double value);
+
+// True when a single-precision register holds the number as a number of its
+// own size: 0, or a size from the smallest normal single-precision value
+// (1.2E-38) to the largest (3.4E+38). Smaller sizes would reach the unit as 0
+// or with most of their digits lost.
+bool FitsSingleRange(double value);
+
+// What an entry box says of a number that FitsSingleRange refuses, the entry
+// called `subject` ("Value", "K0", "Temperature"), in the locale's notation.
+QString OutOfRangeMessage(const QString& subject);
+
+// The number a text holds in the locale's notation (IsLocalNumeric), read
+// exactly as far as a double goes; nullopt when the text is no such number
+// or one that no double holds (DecimalNumberValue), never 0 in its place.
+std::optional<double> LocalNumberValue(const QString& text);
 
 // Display text of a value by format code: d = code mod 10 decimals; codes 0 to
 // 9 fixed-point, 10 to 19 fixed-point switching to E notation for magnitudes

@@ -41,8 +41,10 @@ double radixValue(const QString& s, qsizetype i, int radix) {
   return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-// The leading decimal number of s (blanks already removed).
-double decimalValue(const QString& s) {
+// The leading decimal number of s (blanks already removed); nullopt for a
+// number that no double holds (too large, or too small to tell from 0 though
+// not 0). A text without a leading number reads as 0.
+std::optional<double> decimalValue(const QString& s) {
   qsizetype i = 0;
   const qsizetype n = s.size();
   bool negative = false;
@@ -68,7 +70,7 @@ double decimalValue(const QString& s) {
   double value = 0.0;
   const auto [end, ec] = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
   (void)end;
-  if (ec != std::errc() || !std::isfinite(value)) return 0.0;
+  if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   if (value == 0.0) return 0.0;
   return negative ? -value : value;
 }
@@ -87,6 +89,14 @@ double NumberTextValue(const QString& text) {
     if (prefix == u'O') return radixValue(s, 2, 8);
     return 0.0;
   }
+  return decimalValue(s).value_or(0.0);
+}
+
+std::optional<double> DecimalNumberValue(const QString& text) {
+  QString s;
+  s.reserve(text.size());
+  for (QChar c : text)
+    if (c != u' ' && c != u'\t' && c != u'\n') s += c;
   return decimalValue(s);
 }
 

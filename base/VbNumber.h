@@ -21,6 +21,12 @@
 // integer (for "&H"/"&O") or double can hold, reads as 0.
 double NumberTextValue(const QString& text);
 
+// The leading decimal number of a text as NumberTextValue reads it ("." the
+// decimal point, no "&H" or "&O"), but nullopt in place of the 0 it gives a
+// number that no double holds: one too large, or one so small that it reads
+// as 0 though it is not 0 ("1E-400"; "0E-400" is 0).
+std::optional<double> DecimalNumberValue(const QString& text);
+
 // True when the whole text (blanks allowed around it) is a number written
 // with the given decimal symbol: optional sign, digits with at most one
 // decimal symbol, optional exponent "E" with optional sign and digits.

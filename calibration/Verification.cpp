@@ -10,7 +10,6 @@
 #include "calibration/FixBits.h"
 #include "calibration/UnitRegisters.h"
 #include "calibration/VerifyReadings.h"
-#include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 
 namespace Verification {
@@ -58,12 +57,19 @@ std::vector<int16_t> EntryRegisters(Fix fix) {
 // The common end of an entry: format check, writes, refresh.
 template <class Registers>
 Entry WriteEntry(Registers registers, const QString& text, int32_t mask, VerifyReadingsView& view) {
-  if (!IsLocalNumeric(text)) {
+  if (!IsLocalNumeric(text) || text.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
     Dialogs::MsgBox(QStringLiteral("Value must be a float."), Msg::Exclamation | Msg::OKOnly,
                     QStringLiteral("Format Error"));
     return Entry::FormatError;
   }
-  const QVariant value = QVariant::fromValue(static_cast<float>(Auxlib::IntlVal(text)));
+  // A number the register cannot hold is named, never cut to fit.
+  const std::optional<double> number = LocalNumberValue(text);
+  if (!number || !FitsSingleRange(*number)) {
+    Dialogs::MsgBox(OutOfRangeMessage(QStringLiteral("Value")), Msg::Exclamation | Msg::OKOnly,
+                    QStringLiteral("Format Error"));
+    return Entry::FormatError;
+  }
+  const QVariant value = QVariant::fromValue(static_cast<float>(*number));
   for (int16_t reg : registers()) Calibration::Unit().SetValue(reg, value);
   RefreshVerifyValues(mask, view);
   return Entry::Written;

@@ -1,10 +1,7 @@
 #include "configuration/FloatEntry.h"
 
-#include <cmath>
-#include <limits>
-
 #include "base/Conversions.h"
-#include "platform/Auxlib.h"
+#include "base/VbNumber.h"
 #include "platform/Dialogs.h"
 
 QChar FloatEntryKey(QChar key) {
@@ -13,28 +10,33 @@ QChar FloatEntryKey(QChar key) {
   return {};
 }
 
-namespace {
-bool FitsSinglePrecision(double value) {
-  const double size = std::fabs(value);
-  return value == 0 ||
-         (size >= std::numeric_limits<float>::min() && size <= std::numeric_limits<float>::max());
+bool ChangesNumberIfDropped(QChar key) { return QStringLiteral(".,eE-").contains(key); }
+
+EntryKeyRule LettingNumberKeysIn(EntryKeyRule rule) {
+  return [rule = std::move(rule)](QChar key) {
+    const QChar passed = rule(key);
+    if (!passed.isNull() || !ChangesNumberIfDropped(key)) return passed;
+    return key;
+  };
 }
-}  // namespace
+
+bool KeptToKeyRule(const QString& text, const EntryKeyRule& rule) {
+  for (QChar c : text)
+    if (rule(c).isNull()) return false;
+  return true;
+}
+
+ShownNumber ShownNumberOf(const QVariant& value, int16_t formatCode) {
+  return {FormatNumberByCode(value, formatCode), ToDouble(value)};
+}
 
 EntryCheck CheckEntryText(const QString& text) {
   if (text.isEmpty()) return EntryCheck::Empty;
   if (!IsLocalNumeric(text)) return EntryCheck::NotANumber;
-  if (!FitsSinglePrecision(Auxlib::IntlVal(text))) return EntryCheck::OutOfRange;
+  // A number beyond what a double holds is out of range too, never 0.
+  const std::optional<double> value = LocalNumberValue(text);
+  if (!value || !FitsSingleRange(*value)) return EntryCheck::OutOfRange;
   return EntryCheck::Accepted;
-}
-
-QString OutOfRangeMessage(const QString& subject) {
-  QString low = QStringLiteral("1.2E-38");
-  QString high = QStringLiteral("3.4E+38");
-  low.replace(QLatin1Char('.'), GetDecimalSymbol());
-  high.replace(QLatin1Char('.'), GetDecimalSymbol());
-  return subject + QStringLiteral(" must be 0 or lie between ") + low + QStringLiteral(" and ") + high +
-         QStringLiteral(" in size.");
 }
 
 EntryMessages ValueEntryMessages() {
@@ -42,9 +44,10 @@ EntryMessages ValueEntryMessages() {
           OutOfRangeMessage(QStringLiteral("Value"))};
 }
 
-CheckedEntry CheckEntry(const QString& text, const EntryMessages& messages) {
-  const EntryCheck check = CheckEntryText(text);
-  if (check == EntryCheck::Accepted) return {Auxlib::IntlVal(text), EntryOutcome::Left};
+CheckedEntry CheckEntry(const QString& text, const EntryMessages& messages, const EntryKeyRule& keyRule) {
+  EntryCheck check = CheckEntryText(text);
+  if (check != EntryCheck::Empty && keyRule && !KeptToKeyRule(text, keyRule)) check = EntryCheck::NotANumber;
+  if (check == EntryCheck::Accepted) return {LocalNumberValue(text), EntryOutcome::Left};
   if (check == EntryCheck::Empty && messages.empty.isNull()) return {std::nullopt, EntryOutcome::Left};
   const bool empty = check == EntryCheck::Empty;
   const QString& message =
@@ -53,5 +56,7 @@ CheckedEntry CheckEntry(const QString& text, const EntryMessages& messages) {
                         : empty          ? QStringLiteral("General Error")
                                          : QStringLiteral("Format Error");
   Dialogs::MsgBox(message, Msg::OKOnly | Msg::Exclamation, title);
-  return {std::nullopt, check == EntryCheck::OutOfRange ? EntryOutcome::Reverted : EntryOutcome::Refused};
+  // A box left empty, or with a number the register cannot hold, shows the
+  // unit's value again: it never stands empty, or for a value the unit lacks.
+  return {std::nullopt, check == EntryCheck::NotANumber ? EntryOutcome::Refused : EntryOutcome::Reverted};
 }

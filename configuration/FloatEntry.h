@@ -1,8 +1,12 @@
 #pragma once
 #include <QChar>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+#include "base/Conversions.h"
 
 // The number boxes of the configuration and referral windows: a value typed
 // into a box is written to the device when the user presses Enter in it or
@@ -13,6 +17,28 @@
 // Backspace pass; any other key is swallowed (a null QChar). Both separators
 // pass whatever the locale: the commit decides.
 QChar FloatEntryKey(QChar key);
+
+// A box's key rule: the character to insert, or a null QChar to drop the key.
+using EntryKeyRule = std::function<QChar(QChar)>;
+// Keys whose loss would change the number typed: either decimal symbol, the
+// exponent letter and the minus sign. A box whose rule drops one lets it in
+// all the same (LettingNumberKeysIn) and refuses the text on commit
+// (CheckEntry with the rule): "2,5" is refused, never written as 25.
+bool ChangesNumberIfDropped(QChar key);
+EntryKeyRule LettingNumberKeysIn(EntryKeyRule rule);
+// Whether every character of the text passes the rule.
+bool KeptToKeyRule(const QString& text, const EntryKeyRule& rule);
+
+// A number as a box shows it, with the unit's value it stands for (none when
+// the value could not be read). An entry is compared with the value, not with
+// the text: a rounded text typed again is a change when the unit holds more.
+struct ShownNumber {
+  QString text;
+  std::optional<double> value;
+  friend bool operator==(const ShownNumber& shown, const QString& text) { return shown.text == text; }
+};
+// A value read from the unit, shown by format code (FormatNumberByCode).
+ShownNumber ShownNumberOf(const QVariant& value, int16_t formatCode);
 
 enum class EntryCheck { Accepted, Empty, NotANumber, OutOfRange };
 // Whether a box's text may be written: not empty, a number in the locale's
@@ -38,19 +64,18 @@ struct EntryMessages {
   QString outOfRange;
   bool titled = true;
 };
-// The out-of-range message of the box whose entry is called `subject`
-// ("Value", "K0", "Temperature").
-QString OutOfRangeMessage(const QString& subject);
 // The messages of the configuration windows' value boxes.
 EntryMessages ValueEntryMessages();
 
 // The check of a completed entry: a refused one shows its message and gives
-// the outcome; an accepted one gives its number (IntlVal of the text).
+// the outcome; an accepted one gives its number (LocalNumberValue).
 struct CheckedEntry {
   std::optional<double> value;
   EntryOutcome refusal = EntryOutcome::Left;
 };
-CheckedEntry CheckEntry(const QString& text, const EntryMessages& messages);
+// With a key rule, a text holding a character the rule drops is refused as
+// no valid number.
+CheckedEntry CheckEntry(const QString& text, const EntryMessages& messages, const EntryKeyRule& keyRule = {});
 
 // Format codes of the entries: ranges, pressures and alarm settings show at
 // most four decimals, the special function's values at most six.

@@ -27,7 +27,9 @@ class CTextManager {
   // least one and at most n decimals, bit masks on one line; "nE" floats in
   // exponent form; "TO" option texts alone.
 
-  // The display text of a value of a register; "" for a null value.
+  // The display text of a value of a register; "" for a null value. A date
+  // register holding 0 (no date) shows "0", which InterpretValue reads back
+  // as 0.
   QString FormatValue(int16_t iModbusReg, const QVariant& varValue, const QString& strFormat) const;
   // A number by format code; with the empty code its plain text.
   static QString FormatFloat(const QVariant& varValue, const QString& strFormat);

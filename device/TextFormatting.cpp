@@ -202,6 +202,13 @@ QString ExponentPattern(float value, int n) {
   return text + QStringLiteral("E") + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent));
 }
 
+// A date register holding 0 has no date. Built as a calendar date it would
+// read "30 November 1999", a date that loads back as a value of its own; "0"
+// loads back as 0.
+const QString kNoDateText = QStringLiteral("0");
+
+bool IsNoDateText(const QString& text) { return text.trimmed() == kNoDateText; }
+
 QString DateText(const QDate& date) {
   return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
@@ -266,8 +273,8 @@ std::optional<uint32_t> BitPatternFromText(const QString& text) {
 }
 
 bool FitsInt32(const QString& digits) {
-  const double value = NumberTextValue(digits);
-  return value <= 2147483647.0 && value >= -2147483648.0;
+  const std::optional<double> value = DecimalNumberValue(digits);
+  return value && *value <= 2147483647.0 && *value >= -2147483648.0;
 }
 
 }  // namespace
@@ -292,6 +299,7 @@ QString CTextManager::FormatValue(int16_t iModbusReg, const QVariant& varValue, 
     case kDisplayDate: {
       const std::optional<int32_t> v = Int32Of(varValue);
       if (!v) return VariantText(varValue);
+      if (*v == 0) return kNoDateText;
       const int32_t yy = *v % 100;
       const int32_t mm = ((*v - yy) / 100) % 100;
       const int32_t dd = (*v - yy - 100 * mm) / 10000;
@@ -300,6 +308,7 @@ QString CTextManager::FormatValue(int16_t iModbusReg, const QVariant& varValue, 
     case kDisplayDateBytes: {
       const std::optional<uint32_t> v = BitPatternOf(varValue);
       if (!v) return VariantText(varValue);
+      if (*v == 0) return kNoDateText;
       return DateText(RolledDate(static_cast<int>(*v & 0xFF), static_cast<int>((*v >> 8) & 0xFF),
                                  static_cast<int>((*v >> 16) & 0xFF)));
     }
@@ -359,6 +368,7 @@ QVariant CTextManager::InterpretValue(int16_t iModbusReg, const QString& strValu
     }
     case kDisplayDate:
     case kDisplayDateBytes: {
+      if (IsNoDateText(strValue)) return QVariant::fromValue<int32_t>(0);
       const std::optional<QDate> date = DateFromText(strValue);
       if (!date) return QVariant();
       const int32_t yy = date->year() % 100;
@@ -385,8 +395,9 @@ bool CTextManager::IsValidDataFormat(int16_t iModbusReg, const QString& strValue
       // The characters alone would pass "1-2E"; the number must also be well
       // formed and fit a single-precision register.
       if (!TextIsNumeric(strValue, false) || !IsLocalNumeric(strValue)) return false;
-      const double value = Auxlib::IntlVal(strValue);
-      return FitsSingle(value);
+      // Never 0 in place of a number too large or too small for the register.
+      const std::optional<double> value = LocalNumberValue(strValue);
+      return value && FitsSingleRange(*value);
     }
     case kDisplayDecimal:
       return TextIsNumeric(strValue, true) && FitsInt32(strValue);
@@ -397,8 +408,7 @@ bool CTextManager::IsValidDataFormat(int16_t iModbusReg, const QString& strValue
     case kDisplayPacked:
       return true;
     case kDisplayDate:
-    case kDisplayDateBytes:
-      return TextIsValidDate(strValue);
+    case kDisplayDateBytes: return TextIsValidDate(strValue) || IsNoDateText(strValue);
     case kDisplayOption: {
       if (db.IsValidOptionString(iModbusReg, strValue)) return true;
       if (!TextIsNumeric(strValue, true) || !FitsInt32(strValue)) return false;

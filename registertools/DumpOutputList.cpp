@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
-#include "platform/Auxlib.h"
 
 namespace DumpOutputList {
 
@@ -53,8 +53,9 @@ bool MoveSelected(QStringList& from, const QList<int>& selectedRows, QStringList
 
 AddRegister CheckRegisterText(const QString& registerText, const QStringList& output) {
   if (registerText.isEmpty()) return AddRegister::Nothing;
-  const double number = Auxlib::IntlVal(registerText);
-  if (number < 0 || number > kHighestRegister) return AddRegister::RangeError;
+  // A number beyond a double is out of range too, never register 0.
+  const std::optional<double> number = LocalNumberValue(registerText);
+  if (!number || *number < 0 || *number > kHighestRegister) return AddRegister::RangeError;
   if (output.contains(RegisterEntry(registerText))) return AddRegister::Nothing;
   return AddRegister::Add;
 }

@@ -2,11 +2,10 @@
 
 #include "base/Codes.h"
 #include "base/Conversions.h"
+#include "base/Services.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
-#include "base/Services.h"
-#include "platform/Auxlib.h"
 
 namespace {
 
@@ -35,8 +34,8 @@ bool IsHexNumber(const QString& text) {
 }
 
 bool InRange(const QString& wholeNumber, double low, double high) {
-  const double value = NumberTextValue(wholeNumber);
-  return value >= low && value <= high;
+  const std::optional<double> value = DecimalNumberValue(wholeNumber);
+  return value && *value >= low && *value <= high;
 }
 
 // The characters a register of the length holds: 8-bit text in 4 characters
@@ -75,8 +74,13 @@ std::optional<QString> ValueTextRefusal(int16_t reg, const QString& valueText) {
   const uint8_t type = db.GetDisplayType(reg);
   switch (type) {
     case kDisplayFloat: {
-      if (IsNumberText(valueText, GetDecimalSymbol()) && FitsSingle(Auxlib::IntlVal(valueText))) return std::nullopt;
-      return QStringLiteral("a number that a single-precision register can hold");
+      // A number beyond a double, or one too small for the register, would
+      // reach the unit as 0: it is refused like one too large.
+      if (IsNumberText(valueText, GetDecimalSymbol())) {
+        const std::optional<double> value = LocalNumberValue(valueText);
+        if (value && FitsSingleRange(*value)) return std::nullopt;
+      }
+      return QStringLiteral("a number that a single-precision register can hold (0, or 1.2E-38 to 3.4E+38 in size)");
     }
     case kDisplayDecimal:
       if ((IsWholeNumber(valueText) && InRange(valueText, -2147483648.0, 2147483647.0)) || IsHexNumber(valueText))
@@ -96,7 +100,7 @@ std::optional<QString> ValueTextRefusal(int16_t reg, const QString& valueText) {
       return TextRefusal(type, db.GetCommsType(reg), valueText);
     case kDisplayDate:
     case kDisplayDateBytes:
-      if (CTextManager::TextIsValidDate(valueText)) return std::nullopt;
+      if (gTextManager().IsValidDataFormat(reg, valueText)) return std::nullopt;
       return QStringLiteral("a date");
     default:
       return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include "base/BoardResetWait.h"
+#include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
@@ -170,6 +171,13 @@ std::optional<ValueBox> Write(const QString& registerText, const QString& valueT
   if (gDatabase().IsReadOnlyRegister(*reg)) {
     Refuse(seams, QStringLiteral("That register is read-only."), Msg::Information, QStringLiteral("Information"));
     return std::nullopt;
+  }
+  if (gDatabase().GetDisplayType(*reg) == kDisplayFloat && IsLocalNumeric(valueText)) {
+    const std::optional<double> number = LocalNumberValue(valueText);
+    if (!number || !FitsSingleRange(*number)) {
+      Refuse(seams, OutOfRangeMessage(QStringLiteral("Value")), Msg::Exclamation, QStringLiteral("Format Error"));
+      return std::nullopt;
+    }
   }
   if (!gTextManager().IsValidDataFormat(*reg, valueText)) {
     Refuse(seams, QStringLiteral("Value is not of a compatible format for this register. Check data type shown."),

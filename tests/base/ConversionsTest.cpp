@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <limits>
+#include <optional>
 
 #include "base/Conversions.h"
 #include "platform/Profile.h"
@@ -57,6 +58,48 @@ TEST_F(ConversionsTest, IsLocalNumeric) {
     SetDecimal(",");
     EXPECT_EQ(IsLocalNumeric(c.text), c.comma) << c.text.toStdString();
   }
+}
+
+// A number beyond a double, or one too small for a single-precision register,
+// is never read as 0; 0 itself is a number of every register.
+TEST_F(ConversionsTest, LocalNumberValueAndTheSingleRange) {
+  const std::optional<double> none;
+  const struct {
+    QString text;
+    std::optional<double> value;
+    bool fits;
+  } cases[] = {
+      {"0", 0.0, true},
+      {"0E-400", 0.0, true},
+      {"-0,0", 0.0, true},
+      {"1,5", 1.5, true},
+      {"-2,5E+03", -2500.0, true},
+      {"3,4028235E+38", 3.4028235E+38, true},
+      {"1,2E-38", 1.2E-38, true},
+      {"1,1E-38", 1.1E-38, false},
+      {"1E-50", 1E-50, false},
+      {"7E-46", 7E-46, false},
+      {"1E39", 1E39, false},
+      {"1E400", none, false},
+      {"-1E400", none, false},
+      {"1E-400", none, false},
+      {QString(400, u'9'), none, false},
+      {QString(900000, u'7'), none, false},
+      {"1.5", none, false},
+      {"", none, false},
+      {"abc", none, false},
+  };
+  SetDecimal(",");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.left(20).toStdString());
+    const std::optional<double> value = LocalNumberValue(c.text);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(value && FitsSingleRange(*value), c.fits);
+  }
+  SetDecimal(".");
+  EXPECT_EQ(LocalNumberValue("-1.5e2"), -150.0);
+  EXPECT_EQ(LocalNumberValue("1,5"), std::nullopt);
+  EXPECT_EQ(OutOfRangeMessage("K0"), "K0 must be 0 or lie between 1.2E-38 and 3.4E+38 in size.");
 }
 
 TEST_F(ConversionsTest, FormatNumberByCode) {

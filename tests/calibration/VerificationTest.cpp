@@ -124,10 +124,9 @@ TEST_F(VerificationTest, EntriesThatWriteNothing) {
     int boxes;
   };
   const Case cases[] = {
-      {"1.5", false, Entry::Ignored, 0},
-      {"", true, Entry::Ignored, 0},
-      {"1,5", true, Entry::FormatError, 1},  // "." is the decimal symbol
-      {"abc", true, Entry::FormatError, 1},
+      {"1.5", false, Entry::Ignored, 0},    {"", true, Entry::Ignored, 0},
+      {"1,5", true, Entry::FormatError, 1},                                         // "." is the decimal symbol
+      {"abc", true, Entry::FormatError, 1}, {"1E40", true, Entry::FormatError, 1},  // the boxes take no exponent
   };
   for (const Case& c : cases) {
     unit.log.clear();
@@ -140,6 +139,22 @@ TEST_F(VerificationTest, EntriesThatWriteNothing) {
       EXPECT_EQ(dialogs.LastMessage().text, "Value must be a float.");
     }
     EXPECT_FALSE(gBusy);
+  }
+}
+
+// A number the register cannot hold is named with the range, never cut to
+// fit or written as something else.
+TEST_F(VerificationTest, ANumberBeyondTheRegisterIsRefusedWithTheRange) {
+  for (const QString& text : {QStringLiteral("1") + QString(40, u'0'), QStringLiteral("-") + QString(400, u'9'),
+                              QStringLiteral("0.") + QString(50, u'0') + QStringLiteral("1")}) {
+    SCOPED_TRACE(text.left(20).toStdString());
+    unit.log.clear();
+    dialogs.messages.clear();
+    EXPECT_EQ(Verification::EnterValue(Fix::LineDensity, 0, text, true, view), Entry::FormatError);
+    EXPECT_TRUE(unit.Writes().empty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.LastMessage().title, "Format Error");
+    EXPECT_EQ(dialogs.LastMessage().text, "Value must be 0 or lie between 1.2E-38 and 3.4E+38 in size.");
   }
 }
 

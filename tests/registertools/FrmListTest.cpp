@@ -99,6 +99,9 @@ TEST_F(FrmListTest, RegistersAreAddedByTheirTextAndRangeChecked) {
   EXPECT_EQ(list().TxtRegister->text(), "512") << "the refused text stays";
   AddRegister("99999999999999999999");
   EXPECT_EQ(dialogs.messages.size(), 2);
+  // A number no double holds is out of range too, never register 0.
+  AddRegister(QString(400, u'9'));
+  EXPECT_EQ(dialogs.messages.size(), 3);
   EXPECT_EQ(DumpOutputListEntries(), (QStringList{"Register 5", "Register 05"}));
 
   list().TxtRegister->clear();

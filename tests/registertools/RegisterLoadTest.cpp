@@ -286,6 +286,47 @@ TEST_F(RegisterLoadTest, AValueTextThatIsNotAValueOfItsRegisterIsNotWritten) {
   }
 }
 
+// A number that a register cannot hold is refused and named like any other
+// bad value, never written as the 0 a lenient reader makes of it; 0 itself,
+// and a date register's 0, are written as 0.
+TEST_F(RegisterLoadTest, NumbersBeyondTheRegisterAreRefusedAndZeroIsWrittenAsZero) {
+  Connect(kUnitLegacy);
+  const QString nines(400, u'9');
+  const QString digits(900000, u'7');
+  const struct {
+    int reg;
+    QString text;
+  } refused[] = {{14, nines},     {15, digits},  {24, "1e400"}, {25, "-1e400"},
+                 {20, "1e-400"},  {21, "1e-50"}, {23, "7E-46"}, {142, "-" + nines + ".5"},
+                 {143, "1.1E-38"}};
+  const struct {
+    int reg;
+    QString text;
+    int32_t raw;
+  } written[] = {{140, "0", 0}, {141, "0E-400", 0}, {144, "1.2E-38", 0x0082AB1E}, {201, "0", 0}, {202, " 0 ", 0}};
+  QByteArray body;
+  for (const auto& r : refused) {
+    sim.SetRegister(1, r.reg, 0x3F800000);
+    body += QStringLiteral("%1 - x = %2\r\n").arg(r.reg).arg(r.text).toLatin1();
+  }
+  for (const auto& w : written) {
+    sim.SetRegister(1, w.reg, 0x0F0518);
+    body += QStringLiteral("%1 - x = %2\r\n").arg(w.reg).arg(w.text).toLatin1();
+  }
+  dialogs.AnswerMessage(Msg::Yes);
+  Load(File(body));
+  EXPECT_EQ(Written(), (QList<int>{140, 141, 144, 201, 202}));
+  for (const auto& w : written) EXPECT_EQ(sim.Register(1, w.reg), w.raw) << "register " << w.reg;
+  for (const auto& r : refused) EXPECT_EQ(sim.Register(1, r.reg), 0x3F800000) << "register " << r.reg;
+  ASSERT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
+  const QString summary = dialogs.LastMessage().text;
+  EXPECT_TRUE(summary.contains("9 lines are not loaded:")) << summary.toStdString();
+  for (const auto& r : refused) EXPECT_TRUE(summary.contains(QStringLiteral(", register %1: \"").arg(r.reg))) << r.reg;
+  EXPECT_TRUE(
+      summary.contains("is not a number that a single-precision register can hold (0, or 1.2E-38 to 3.4E+38 in size)"));
+  EXPECT_FALSE(summary.contains("Register load complete."));
+}
+
 // A file cut off before its trailer, or a dump that says it was stopped:
 // one question before anything is written.
 TEST_F(RegisterLoadTest, AFileThatIsNotAWholeDumpAsksBeforeWriting) {
@@ -671,6 +712,22 @@ TEST_F(DumpThenLoadTest, SinglePrecisionValuesCrossBitForBit) {
   EXPECT_EQ(Titles(), QStringList{"Success"}) << dialogs.LastMessage().text.toStdString();
   for (int16_t r : floats)
     EXPECT_EQ(uint32_t(sim.Register(2, r)), uint32_t(sim.Register(1, r))) << std::hex << "register " << std::dec << r;
+}
+
+// A never-calibrated unit's dates (0) are dumped as "0" and load back as 0;
+// a calendar date would give the second unit a calibration date.
+TEST_F(DumpThenLoadTest, ZeroDatesLoadBackAsZero) {
+  for (int reg : {201, 202}) {
+    sim.SetRegister(1, reg, 0);
+    sim.SetRegister(2, reg, 0x0F0318);
+  }
+  const QString path = DumpUnit1();
+  const QList<QByteArray> lines = FileLines(path);
+  for (int reg : {201, 202}) EXPECT_TRUE(LineOf(lines, reg).endsWith(" = 0")) << LineOf(lines, reg).toStdString();
+  LoadIntoUnit2(path);
+  EXPECT_EQ(Titles(), QStringList{"Success"}) << dialogs.LastMessage().text.toStdString();
+  EXPECT_EQ(sim.Register(2, 201), 0);
+  EXPECT_EQ(sim.Register(2, 202), 0);
 }
 
 TEST_F(DumpThenLoadTest, AnAbortedDumpSaysSoAndItsLoadAsksBeforeWriting) {
