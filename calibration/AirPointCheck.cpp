@@ -16,8 +16,6 @@ namespace {
 constexpr int16_t kK1Register = 129;
 constexpr int16_t kK2Register = 130;
 constexpr int16_t kK19Register = 132;
-constexpr int16_t kVeltrixTimePeriodRegister = 287;
-constexpr int16_t kTimePeriodRegister = 261;
 constexpr int16_t kTemperatureRegister = 259;
 constexpr int16_t kTemperatureUnitsRegister = 5;
 constexpr int32_t kFahrenheit = 33;
@@ -41,7 +39,7 @@ std::optional<double> AirPointCheck(const AirPointInputs& inputs) {
 
 QString AirPointCheckCaption() {
   UnitRegisters& unit = Calibration::Unit();
-  const int16_t tauRegister = gIsVeltrix ? kVeltrixTimePeriodRegister : kTimePeriodRegister;
+  const int16_t tauRegister = Calibration::TimePeriodRegister();
   const std::array<int16_t, 6> registers = {kK1Register, kK2Register,          kK19Register,
                                             tauRegister, kTemperatureRegister, kTemperatureUnitsRegister};
   std::array<std::optional<double>, 6> read{};

@@ -18,8 +18,8 @@ struct AirPointInputs {
 // large to represent.
 std::optional<double> AirPointCheck(const AirPointInputs& inputs);
 
-// Reads K1 (129), K2 (130), K19 (132), the time period (287 on a Veltrix
-// unit, 261 otherwise), the temperature (259) and the temperature units (5,
+// Reads K1 (129), K2 (130), K19 (132), the time period (287 on a unit with
+// two time periods, 261 on one with one), the temperature (259) and the temperature units (5,
 // 33 = Fahrenheit), in this order, and gives the caption of the result: the
 // check to at most three decimals followed by " µs". A failed division shows
 // the "Calculation Failure" box and gives the empty caption; so does, without

@@ -33,6 +33,12 @@ UnitRegisters& Unit() { return *current(); }
 
 void SetUnit(UnitRegisters* unit) { current() = unit ? unit : &databaseUnit(); }
 
+int16_t TimePeriodRegister() {
+  constexpr int16_t kTimePeriodB = 287;  // a unit with two time periods
+  constexpr int16_t kTimePeriod = 261;   // a unit with one
+  return Unit().IsSupportedRegister(kTimePeriodB) ? kTimePeriodB : kTimePeriod;
+}
+
 int16_t QuietSlaveAddress() {
   gAbortRequested = true;
   const int16_t address = Unit().SelectedSlaveAddress();

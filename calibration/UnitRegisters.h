@@ -29,6 +29,10 @@ UnitRegisters& Unit();
 // nullptr restores the register database. The caller keeps ownership.
 void SetUnit(UnitRegisters* unit);
 
+// The register of the time period the unit's calculations use: time period B
+// (287) on a unit that has two, else its only one (261).
+int16_t TimePeriodRegister();
+
 // GetSelectedSlaveAddress with gAbortRequested set around it, so that it
 // shows no message box; also clears a stop request that was pending.
 int16_t QuietSlaveAddress();

@@ -82,7 +82,7 @@ void RefreshVerifyValues(int32_t mask, VerifyReadingsView& view) {
     view.Show(Field::TxtBaseDensity, text);
     view.Show(Field::LblBaseDensityResult, text);
   }
-  if (mask & 8) view.Show(Field::TxtTimePeriod, Reading(gIsVeltrix ? 287 : 261, 3));
+  if (mask & 8) view.Show(Field::TxtTimePeriod, Reading(Calibration::TimePeriodRegister(), 3));
   if (mask & 4) view.Show(Field::TxtTemperature, Reading(259, 2));
   if (mask & 16) view.Show(Field::TxtPressure, Reading(146, 3));
   if (mask & 32) view.Show(Field::LblSpecialFNResult, Reading(260, 6));

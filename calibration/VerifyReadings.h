@@ -5,7 +5,7 @@
 // | bit | register read                           | shown in                                   | code |
 // |   1 | 257 line density                        | TxtLineDensity, LblLineDensityResult       | 4 |
 // |   2 | 258 referred density                    | TxtBaseDensity, LblBaseDensityResult       | 4 |
-// |   8 | time period: 287 on Veltrix, else 261   | TxtTimePeriod                              | 3 |
+// |   8 | time period: 287 when supported, else 261 | TxtTimePeriod                              | 3 |
 // |   4 | 259 temperature                         | the four TxtTemperature boxes              | 2 |
 // |  16 | 146 line pressure                       | both TxtPressure boxes                     | 3 |
 // |  32 | 260 special function                    | LblSpecialFNResult                         | 6 |

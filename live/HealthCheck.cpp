@@ -203,14 +203,17 @@ bool Run::DumpAndReport(const std::function<bool(const QString&)>& prependReport
   Yield();
   view_.SetStatus(QStringLiteral("   Performing dump..."));
 
-  while (!dump_.DumpEnded()) {
+  // A dump that ended because it was stopped (ABORT, a failed write) is no
+  // dump to put the report into: the run ends as aborted.
+  while (!Stopped() && !dump_.DumpEnded()) {
     Yield();
-    if (Stopped()) {
-      dump_.Hide();
-      view_.SetStatus(QString());
-      return false;
-    }
+    if (Stopped()) break;
     WaitInEventLoop(kDumpPollMs);
+  }
+  if (Stopped()) {
+    dump_.Hide();
+    view_.SetStatus(QString());
+    return false;
   }
 
   dump_.Hide();

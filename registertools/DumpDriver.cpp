@@ -120,6 +120,9 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
   else
     Guarded([&] { text.AddRawTextToRegDump(RegisterDumpCutShortLine(strCutShort), true); });
 
+  // A dump cut short is a stopped one for a caller waiting for it (the
+  // health check), also when the stop request was taken back meanwhile.
+  if (!strCutShort.isEmpty()) gAbortRequested = true;
   gAbortableOperation = false;
   Guarded([&] { window.SetDumping(false); });
   Guarded([&] { window.SetWritingText(strCutShort); });

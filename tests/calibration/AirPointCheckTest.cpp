@@ -61,15 +61,28 @@ TEST_F(AirPointCheckTest, AnyUnreadInputGivesAnEmptyResultWithoutABox) {
   }
 }
 
-TEST_F(AirPointCheckTest, ReadsInOrderWithTheVeltrixTimePeriod) {
-  FakeUnit unit;
-  SetUnitType(kUnitLegacy);
-  AirPointCheckCaption();
-  EXPECT_EQ(unit.ReadRegisters(), (std::vector<int16_t>{129, 130, 132, 261, 259, 5}));
-  unit.log.clear();
-  SetUnitType(kUnitTR21Standard);
-  AirPointCheckCaption();
-  EXPECT_EQ(unit.ReadRegisters(), (std::vector<int16_t>{129, 130, 132, 287, 259, 5}));
+// Time period B on a unit with two, the only one on a unit with one; every
+// input from the unit itself, past the register pool, as the fixed values
+// written just before may not be in the pool yet.
+TEST_F(AirPointCheckTest, ReadsInOrderWithTheUnitsTimePeriodPastThePool) {
+  const struct {
+    int32_t unitType;
+    bool twoPeriods;
+    int16_t timePeriod;
+  } cases[] = {{kUnitLegacy, false, 261},
+               {kUnitTR21Standard, false, 261},
+               {kUnitFQ11, false, 261},
+               {kUnitTR21MediumQ, true, 287},
+               {kUnitVS31Quellmont, true, 287}};
+  for (const auto& c : cases) {
+    FakeUnit unit;
+    SetUnitType(c.unitType);
+    (c.twoPeriods ? unit.supported : unit.unsupported).insert(287);
+    for (int16_t r : {129, 130, 132, 261, 287, 259, 5}) unit.Set(r, 1.0);
+    EXPECT_FALSE(AirPointCheckCaption().isEmpty()) << c.unitType;
+    EXPECT_EQ(unit.ReadRegisters(), (std::vector<int16_t>{129, 130, 132, c.timePeriod, 259, 5})) << c.unitType;
+    for (const FakeUnit::Access& a : unit.log) EXPECT_TRUE(a.pastPool) << "register " << a.reg;
+  }
 }
 
 TEST_F(AirPointCheckTest, NonFiniteInputsFail) {

@@ -41,6 +41,7 @@ class FakeUnit : public UnitRegisters {
     return true;
   }
   bool IsSupportedRegister(int16_t reg) override {
+    if (supported.count(reg)) return true;
     return !unsupported.count(reg) && UnitRegisters::IsSupportedRegister(reg);
   }
   int16_t SelectedSlaveAddress() override {
@@ -75,6 +76,7 @@ class FakeUnit : public UnitRegisters {
   std::set<int16_t> failingReads;
   std::set<int16_t> failingWrites;  // logged, not stored, answered False
   std::set<int16_t> unsupported;
+  std::set<int16_t> supported;  // whatever the register database says
   std::vector<Access> log;
   std::function<void(int16_t, const QVariant&)> afterWrite;
   int16_t address = 1;

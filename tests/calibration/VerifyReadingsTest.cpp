@@ -81,23 +81,46 @@ TEST_F(VerifyReadingsTest, PageMasksReadInTableOrder) {
   struct Case {
     int32_t mask;
     int32_t unitType;
+    bool twoPeriods;  // the unit has time period B (287)
     std::vector<int16_t> reads;
   };
   const Case cases[] = {
-      {29, 0, {257, 287, 259, 146}},
-      {29, kUnitLegacy, {257, 261, 259, 146}},
-      {23, 0, {257, 258, 259, 146}},
-      {38, 0, {258, 259, 260}},
-      {320, 0, {}},  // viscometer readings only
-      {212, 0, {259, 146}},
-      {212, 5, {259, 146, 289, 403, 291}},
+      {29, kUnitTR21MediumQ, true, {257, 287, 259, 146}},
+      {29, kUnitTR21Standard, false, {257, 261, 259, 146}},
+      {29, kUnitFQ11, false, {257, 261, 259, 146}},
+      {29, kUnitLegacy, false, {257, 261, 259, 146}},
+      {23, 0, false, {257, 258, 259, 146}},
+      {38, 0, false, {258, 259, 260}},
+      {320, 0, false, {}},  // viscometer readings only
+      {212, 0, false, {259, 146}},
+      {212, 5, true, {259, 146, 289, 403, 291}},
   };
   for (const Case& c : cases) {
     SetUnitType(c.unitType);
+    unit.supported.clear();
+    unit.unsupported.clear();
+    (c.twoPeriods ? unit.supported : unit.unsupported).insert(287);
     unit.log.clear();
     RefreshVerifyValues(c.mask, view);
     EXPECT_EQ(unit.ReadRegisters(), c.reads) << c.mask << " on " << c.unitType;
   }
+}
+
+TEST_F(VerifyReadingsTest, ASingleTimePeriodUnitShowsItsTimePeriod) {
+  SetUnitType(kUnitTR21Standard);
+  unit.unsupported.insert(287);
+  RefreshVerifyValues(8, view);
+  EXPECT_EQ(view.Text(Field::TxtTimePeriod), "1234.568");
+}
+
+// What the unit computes from a fixed value written just before is read from
+// the unit itself: a live window's register pool may still hold the old value.
+TEST_F(VerifyReadingsTest, EveryReadingAsksTheUnitPastThePool) {
+  SetUnitType(kUnitVS31Quellmont);
+  unit.Set(403, 289);
+  RefreshVerifyValues(29 | 23 | 38 | 212, view);
+  ASSERT_GE(unit.log.size(), 8u);
+  for (const FakeUnit::Access& a : unit.log) EXPECT_TRUE(a.pastPool) << "register " << a.reg;
 }
 
 TEST_F(VerifyReadingsTest, ViscosityBoxFollowsTheReferredSource) {

@@ -295,6 +295,25 @@ TEST_F(BoardConfigurationReadTest, AStopAfterTheFirstVariableLeavesTheRestAsItWa
   EXPECT_TRUE(gAbortRequested);
 }
 
+TEST_F(BoardConfigurationReadTest, TheProgressWindowsStopEndsTheRead) {
+  Connect({.unitType = kUnitLegacy});
+  Open();
+  SetFloat(140, 123);
+  // Stop pressed while the first output's variable is read; taken in at the next progress step.
+  link.afterSend = [this] {
+    const QByteArray r = sim.Requests().back();
+    if (uint8_t(r[1]) == 3 && r[3] == 10)
+      QMetaObject::invokeMethod(Window<FrmCfgProgress>().BtnStop, "click", Qt::QueuedConnection);
+  };
+  ReadAgain();
+  link.afterSend = nullptr;
+  EXPECT_EQ(Cfg().Txt4Val[0]->text(), "600.5") << "the range after the stop is not read";
+  EXPECT_LT(gProgressCount, 5);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "Board configuration ABORTED.");
+  EXPECT_FALSE(Window<FrmCfgProgress>().isVisible());
+}
+
 TEST_F(BoardConfigurationReadTest, AFailedSecondReferenceTemperatureIsNotWrittenBack) {
   Connect({.unitType = kUnitLegacy});
   sim.SetSupported(1, 53, false);

@@ -280,4 +280,18 @@ TEST_F(HealthCheckRunTest, AbortWhileWaitingForTheDump) {
   EXPECT_EQ(dialogs.LastMessage().text, "Health check aborted.");
 }
 
+// ABORT in the dump window ends the dump as it ends a whole one: the run
+// ends as aborted, and no report goes into the cut-short file.
+TEST_F(HealthCheckRunTest, ADumpStoppedByAbortEndsTheRunAsAborted) {
+  Unit(kUnitTR21Standard, 110);
+  dump.endAtPoll = 3;
+  dump.abortAtPoll = 3;
+  dialogs.AnswerMessage(Msg::Yes);
+  Run();
+  EXPECT_TRUE(dump.hidden);
+  EXPECT_TRUE(reportedTo.isEmpty());
+  EXPECT_FALSE(Texts().contains("Health check complete"));
+  EXPECT_EQ(dialogs.LastMessage().text, "Health check aborted.");
+}
+
 }  // namespace

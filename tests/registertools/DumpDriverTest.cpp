@@ -162,6 +162,10 @@ TEST_F(DumpDriverTest, ADumpCutShortSaysWhereInItsLastLineAndInTheWindow) {
     EXPECT_EQ(lines.last(), QByteArray()) << "the closing row";
     const QString shown = c.last == QByteArray(kTrailer) ? QString() : QString(c.last).mid(2);
     EXPECT_EQ(window.writing, (QStringList{QString(), shown}));
+    // A caller waiting for the dump (the health check) sees a cut-short one as stopped.
+    if (!shown.isEmpty()) {
+      EXPECT_TRUE(gAbortRequested);
+    }
     EXPECT_EQ(window.states, (QList<bool>{true, false}));
     window.states.clear();
   }
