@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "base/Codes.h"
 #include "base/Globals.h"
@@ -72,6 +73,11 @@ FrmHealthCheck::FrmHealthCheck(QWidget* parent)
     l->setFont(large);
     l->setFixedHeight(Twips::ToPixels(300));
   }
+  // The number follows its caption with the caption's blank kept, however
+  // wide the font draws the caption.
+  Label10->resize(std::max(Label10->width(), Label10->fontMetrics().horizontalAdvance(Label10->text()) + 1),
+                  Label10->height());
+  LblSerial->move(Label10->geometry().right() + 1, LblSerial->y());
 
   LblTimePeriodALegend = Make(this, "LblTimePeriodALegend", QStringLiteral("Time period A:"), 480, 480, 1440);
   LblTimePeriodA = Make(this, "LblTimePeriodA", QString(), 1920, 480, 1200, true);

@@ -7,6 +7,9 @@
 #include "platform/WholeFile.h"
 
 namespace {
+// Far more than a settings file of the program ever holds.
+constexpr qint64 kLargestSettingsFile = 1024 * 1024;
+
 bool isSection(const QString& trimmed) { return trimmed.startsWith('[') && trimmed.contains(']'); }
 
 QString sectionName(const QString& trimmed) {
@@ -40,9 +43,10 @@ QList<qsizetype> sectionLines(const QStringList& all, const QString& section) {
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 QStringList IniFile::lines() const {
-  QFile f(path_);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QString text = QString::fromLatin1(f.readAll());
+  // Only a regular file is read: a rewrite must never copy a link's target.
+  const std::optional<QByteArray> bytes = ReadRegularFile(path_, kLargestSettingsFile);
+  if (!bytes) return {};
+  QString text = QString::fromLatin1(*bytes);
   text.replace("\r\n", "\n");
   QStringList result = text.split('\n');
   if (!result.isEmpty() && result.last().isEmpty()) result.removeLast();

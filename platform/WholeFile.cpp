@@ -94,3 +94,22 @@ bool WholeFile::Commit() {
   temp_.clear();
   return true;
 }
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) {
+  // Non-blocking: a pipe or a device at the name must not hold the program.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  QByteArray bytes = file.read(maxBytes + 1);
+  if (bytes.size() > maxBytes) return std::nullopt;
+  return bytes;
+}

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <optional>
 
 class WholeFile {
  public:
@@ -38,3 +39,10 @@ class WholeFile {
   QFile file_;
   QString error_;
 };
+
+// The content of a settings or data file that is a regular file of at most
+// `maxBytes`, opened without following a symbolic link at its name (a link
+// planted there is not a file of the user's: its target is never copied into
+// a file the program writes); nullopt for anything else, or when it cannot
+// be read.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
@@ -60,6 +61,11 @@ frmRegRW::frmRegRW(QWidget* parent)
   Label3 = label("Label3", QStringLiteral("Serial Number: "), 3480, 120, 1680, 240);
   LblSerial = label("LblSerial", QString(), 5160, 120, 855, 240);
   for (QLabel* l : {Label4, LblSlave, Label3, LblSerial}) l->setFont(DesignedFont(9.75, true));
+  // The number follows its caption with the caption's blank kept, however
+  // wide the font draws the caption.
+  Label3->resize(std::max(Label3->width(), Label3->fontMetrics().horizontalAdvance(Label3->text()) + 1),
+                 Label3->height());
+  LblSerial->move(Label3->geometry().right() + 1, LblSerial->y());
   SetTextColour(LblSlave, kRed);
   SetTextColour(LblSerial, kRed);
 

@@ -27,6 +27,7 @@ struct Writer {
   const char* name;
   bool byRename;  // false: a log opened for appending
   std::function<bool(const QString& path)> write;
+  bool settings = false;  // rewrites what it reads: a settings file
 };
 
 bool WriteDump(const QString& path) {
@@ -60,10 +61,13 @@ const Writer kWriters[] = {
     {"health-check report", true, WriteHealthCheckReport},
     {"register dump", true, WriteDump},
     {"fixed-column log rewrite", true, RewriteLogInFixedColumns},
-    {"settings file", true, [](const QString& path) { return IniFile(path).Write("Section", "Key", QString(40, u'v')); }},
-    {"registry file",
-     true,
-     [](const QString& path) { return com::Registry(path).SetString("HKEY_CURRENT_USER\\Software\\Test", "Name", "Value"); }},
+    {"settings file", true,
+     [](const QString& path) { return IniFile(path).Write("Section", "Key", QString(40, u'v')); }, true},
+    {"registry file", true,
+     [](const QString& path) {
+       return com::Registry(path).SetString("HKEY_CURRENT_USER\\Software\\Test", "Name", "Value");
+     },
+     true},
     {"live log", false, WriteLiveLogLine},
     {"error log", false, WriteErrorLog},
 };
@@ -88,6 +92,12 @@ TEST_F(FileWritersTest, APlantedLinkIsNeverWrittenThrough) {
     // By rename the link itself is replaced; a log refuses to open it.
     EXPECT_EQ(written, w.byRename);
     EXPECT_EQ(planted.LinkReplaced(), w.byRename);
+    // Nor is a settings file read through it: the new file holds nothing of
+    // the file the link named.
+    if (w.settings) {
+      EXPECT_FALSE(
+          PlantedLink::Content(Path("target.txt")).contains(QByteArray(PlantedLink::kVictimContent).trimmed()));
+    }
     QFile::remove(Path("target.txt"));
     QFile::remove(Path("own.txt"));
   }

@@ -242,9 +242,11 @@ class FileLock {
 };
 
 Document readDocument(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return parse(QString::fromUtf8(f.readAll()));
+  // Only a regular file is read: a rewrite must never copy a link's target.
+  constexpr qint64 kLargestRegistryFile = 1024 * 1024;
+  const std::optional<QByteArray> bytes = ReadRegularFile(path, kLargestRegistryFile);
+  if (!bytes) return {};
+  return parse(QString::fromUtf8(*bytes));
 }
 
 Keys load(const QString& path) {

@@ -1,6 +1,7 @@
 // The spreadsheet automation over the in-memory application.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -80,6 +81,30 @@ TEST_F(ExcelManagerTest, WorkbookHandedToTheUserIsWrittenOpenedAndClosedHere) {
   EXPECT_FALSE(excel.WriteCellValue(app, 2, "A", "y")) << "the user's program holds it now";
   EXPECT_TRUE(app->HandToUser().path.isEmpty());
   QFile::remove(handed.path);
+}
+
+// The desktop's file opener says by its exit status whether a program took
+// the workbook; one that starts but fails has opened nothing.
+TEST_F(ExcelManagerTest, TheWorkbookIsOpenedOnlyWhenTheDesktopsOpenerSaysSo) {
+  const QString bin = QDir(ProgramDir()).filePath("opener-bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(bin) + ":" + path);
+  for (int status : {1, 0}) {
+    SCOPED_TRACE(status);
+    QFile opener(QDir(bin).filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    opener.write("#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ExcelApp app = excel.CreateWorkbook(1);
+    excel.WriteCellValue(app, 1, "A", "x");
+    const SpreadsheetApp::HandOver handed = app->HandToUser();
+    ASSERT_FALSE(handed.path.isEmpty());
+    EXPECT_EQ(handed.opened, status == 0);
+    QFile::remove(handed.path);
+  }
+  qputenv("PATH", path);
 }
 
 TEST_F(ExcelManagerTest, MissingApplicationGivesAnEmptyReferenceAndEveryCallDoesNothing) {
