@@ -56,8 +56,12 @@ QFont WithSize(QFont f, double points, bool bold) {
 }
 
 // The value boxes take digits, sign, both decimal symbols and Backspace.
+// The boxes take no exponent; an "E" goes in all the same, so that the entry
+// is refused rather than read as other digits ("1E40" as 140).
 QChar VerifyKey(QChar c) {
-  if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QChar(8)) return c;
+  if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QChar(8) ||
+      c == QLatin1Char('e') || c == QLatin1Char('E'))
+    return c;
   return {};
 }
 
@@ -205,7 +209,10 @@ FrmVerify::FrmVerify(QWidget* parent)
     });
   }
 
-  connect(TabFixings, &QTabWidget::currentChanged, this, [this] { TabFixings_Click(); });
+  connect(TabFixings, &QTabWidget::currentChanged, this, [this] {
+    LblInfo->setVisible(LblUpdating->isHidden() && TabFixings->currentIndex() != Verification::kAirCheckPage);
+    TabFixings_Click();
+  });
   connect(BtnRefresh, &QPushButton::clicked, this, [this] { ReClickTab(); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOK_Click(); });
 
@@ -385,7 +392,8 @@ void FrmVerify::ShowRefViscosityControls(bool bShow) {
 // --- Readings ------------------------------------------------------------------------
 
 void FrmVerify::ShowUpdating(bool updating) {
-  LblInfo->setVisible(!updating);
+  // The reminder is for the pages with value boxes; the air check has none.
+  LblInfo->setVisible(!updating && TabFixings->currentIndex() != Verification::kAirCheckPage);
   LblUpdating->setVisible(updating);
   Repaint(updating ? LblUpdating : LblInfo);
 }

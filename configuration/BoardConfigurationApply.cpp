@@ -8,6 +8,7 @@
 
 #include "base/ScopeGuards.h"
 #include "configuration/BoardConfigurationRecord.h"
+#include "configuration/FloatEntryBox.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
@@ -25,8 +26,8 @@ using Record = BoardConfigurationRecord;
 void SetText(QLabel* label, const std::optional<QString>& text) {
   if (text) label->setText(*text);
 }
-void SetText(QLineEdit* box, const std::optional<QString>& text) {
-  if (text) box->setText(*text);
+void SetText(QLineEdit* box, const std::optional<ShownNumber>& number) {
+  if (number) ShowNumber(box, *number);
 }
 void SetCaption(HyperlinkLabel* label, const std::optional<QString>& text) {
   if (text) label->SetCaption(*text);
@@ -113,6 +114,7 @@ void FrmSpecFN::ApplyBoardConfiguration(const BoardConfigurationRecord& record) 
 
 void FrmAPIref::ApplyBoardConfiguration(const BoardConfigurationRecord& record) {
   ApplyHeader(record, LblSlave, LblSerial);
+  userReferenceChosen_ = false;  // the unit's own conditions from here on
   const Record::ApiReferral& part = record.apiReferral;
   SetText(TxtK0, part.k0);
   SetText(TxtK1, part.k1);
@@ -130,7 +132,7 @@ void FrmAPIref::ApplyBoardConfiguration(const BoardConfigurationRecord& record) 
     const SuppressEventsGuard quiet;
     const bool user = !part.reference->standard;
     Reference->Select(user ? kUserTemperature : optionOf(*part.reference->standard));
-    if (user) txtUserTemp->setText(part.reference->userTemperature);
+    if (user) ShowNumber(txtUserTemp, part.reference->userTemperature);
     txtUserTemp->setEnabled(user);
     lblUserTempLegend->setEnabled(user);
   }

@@ -20,7 +20,7 @@ constexpr int16_t kFactorFormat = 16;
 
 QVariant Get(int16_t reg) { return gDatabase().GetValue(reg); }
 QString OptionText(int16_t reg, const QVariant& value) { return gTextManager().FormatValue(reg, value, QStringLiteral("TO")); }
-QString NumberText(const QVariant& value, int16_t code) { return FormatNumberByCode(value, code); }
+ShownNumber NumberText(const QVariant& value, int16_t code) { return ShownNumberOf(value, code); }
 
 // The value's plain text (serial numbers, the water density); none when empty.
 std::optional<QString> PlainText(const QVariant& value) {
@@ -176,7 +176,8 @@ bool Reader::SpecialFunction() {
     shown.parameters[static_cast<size_t>(i)] = NumberText(value, kFactorFormat);
     // The density of water as plain text, in the decimal symbol of the
     // settings like every other box of the window.
-    if (reg == kWaterDensityRegister && PlainText(value)) shown.waterDensity = StandardNumberText(value);
+    if (reg == kWaterDensityRegister && PlainText(value))
+      shown.waterDensity = ShownNumber{StandardNumberText(value), ToDouble(value)};
     if (!Bar()) return false;
   }
   shown.densityA = NumberText(Get(kProductADensityRegister), kFactorFormat);

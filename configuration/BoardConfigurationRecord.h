@@ -27,8 +27,8 @@ struct BoardConfigurationRecord {
   struct Output {
     std::optional<QString> variable;     // LblOutVar
     std::optional<OutputUnitsView> units;  // units label and list, range boxes
-    std::optional<QString> low;          // Txt4Val
-    std::optional<QString> high;         // Txt20Val
+    std::optional<ShownNumber> low;        // Txt4Val
+    std::optional<ShownNumber> high;       // Txt20Val
   };
   struct BoardCfg {
     std::optional<QString> unitType;
@@ -37,7 +37,7 @@ struct BoardConfigurationRecord {
     // alarms only.
     std::optional<PulseOutput> pulseOutput;
     std::optional<QString> specialFunctionType;  // LblFNtype
-    std::optional<QString> pressure;
+    std::optional<ShownNumber> pressure;
     std::optional<QString> pressureUnits;
     std::optional<QString> averaging;
     std::optional<DensityReferral> densityReferral;
@@ -57,8 +57,8 @@ struct BoardConfigurationRecord {
     std::optional<QString> untriggeredLevel;  // LblState and the entry of CmbState
     std::optional<Coverage> coverage;
     std::optional<QString> userVariable;  // LblOutVar(3)
-    std::optional<QString> userLow;       // Txt4Val(3)
-    std::optional<QString> userHigh;      // Txt20Val(3)
+    std::optional<ShownNumber> userLow;   // Txt4Val(3)
+    std::optional<ShownNumber> userHigh;  // Txt20Val(3)
   } alarms;
 
   // --- "Special Function Calculation" ---------------------------------------
@@ -71,10 +71,10 @@ struct BoardConfigurationRecord {
     std::optional<int16_t> inputsFor;  // the type whose inputs are open
     std::optional<QString> name;  // LblFNname
     std::optional<QuadraticUnits> units;
-    std::array<std::optional<QString>, 4> parameters;  // A, B, C, d
-    std::optional<QString> waterDensity;
-    std::optional<QString> densityA;
-    std::optional<QString> densityB;
+    std::array<std::optional<ShownNumber>, 4> parameters;  // A, B, C, d
+    std::optional<ShownNumber> waterDensity;
+    std::optional<ShownNumber> densityA;
+    std::optional<ShownNumber> densityB;
     std::optional<TypeList> typeList;  // refilled after the density referral mode
   } specialFunction;
 
@@ -83,7 +83,7 @@ struct BoardConfigurationRecord {
     // The standard conditions the temperature names; none for a user
     // temperature, which the box then shows.
     std::optional<ProductReferral::Reference> standard;
-    QString userTemperature;
+    ShownNumber userTemperature;
   };
   struct Conditions {
     // Named by the reference temperature and pressure read again; none
@@ -91,12 +91,12 @@ struct BoardConfigurationRecord {
     std::optional<ProductReferral::Reference> standard;
   };
   struct ApiReferral {
-    std::optional<QString> k0;
-    std::optional<QString> k1;
+    std::optional<ShownNumber> k0;
+    std::optional<ShownNumber> k1;
     bool productReached = false;  // the K0 and K1 boxes follow the list
     std::optional<int> product;   // the list entry, selected quietly
     std::optional<Reference> reference;
-    std::optional<QString> secondReference;  // txtRefTemp2
+    std::optional<ShownNumber> secondReference;  // txtRefTemp2
     std::optional<Conditions> conditions;
   } apiReferral;
 

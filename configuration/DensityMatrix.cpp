@@ -50,15 +50,15 @@ Reading ReadMatrix() {
   r.unitsPosition = OptionPositionFromValue(db.GetValue(kUnitsRegister), kUnitsRegister);
   if (gAbortRequested) return r;
   for (int row = 0; row < kRows; ++row) {
-    const QString text = FormatNumberByCode(db.GetValue(TemperatureRegister(row)), kTemperatureFormat);
-    r.temperatures[static_cast<size_t>(row)] = text;
-    r.referenceItems << text;
+    const ShownNumber shown = ShownNumberOf(db.GetValue(TemperatureRegister(row)), kTemperatureFormat);
+    r.temperatures[static_cast<size_t>(row)] = shown;
+    r.referenceItems << shown.text;
     if (gAbortRequested) return r;
   }
   for (int row = kRows - 1; row >= 0; --row) {
     for (int c = 0; c < kCurves; ++c) {
       const int box = row * kCurves + c;
-      r.densities[static_cast<size_t>(box)] = FormatNumberByCode(db.GetValue(DensityRegister(box)), kDensityFormat);
+      r.densities[static_cast<size_t>(box)] = ShownNumberOf(db.GetValue(DensityRegister(box)), kDensityFormat);
       if (gAbortRequested) return r;
     }
   }

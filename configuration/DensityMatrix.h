@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "configuration/FloatEntry.h"
+
 namespace DensityMatrix {
 
 constexpr int kRows = 5;
@@ -31,9 +33,9 @@ QStringList UnitsTexts();
 // before a stop stay empty, and -1 is no selection.
 struct Reading {
   int unitsPosition = -1;
-  std::array<QString, kRows> temperatures;
+  std::array<ShownNumber, kRows> temperatures;
   QStringList referenceItems;  // the temperatures as read, top first
-  std::array<QString, kDensities> densities;
+  std::array<ShownNumber, kDensities> densities;
   int referencePosition = -1;
 };
 // Reads register 4, the five temperatures from the top, the twenty densities

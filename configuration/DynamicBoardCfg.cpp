@@ -118,7 +118,7 @@ void Logic::LoadCurrentValues() {
   };
   auto fill = [&](int16_t reg, std::initializer_list<Box> boxes) {
     if (const auto v = read(reg))
-      for (Box b : boxes) view_.SetBoxText(b, StandardNumberText(*v));
+      for (Box b : boxes) view_.SetBoxText(b, ShownNumber{StandardNumberText(*v), ToDouble(*v)});
   };
   auto selectOption = [&](int16_t reg, List list) {
     if (const auto v = read(reg))
@@ -261,21 +261,25 @@ void Logic::readOutputLimits() {
 void Logic::readInto(int16_t reg, std::initializer_list<Box> boxes) {
   const QVariant v = gDatabase().GetValue(reg);
   if (v.isNull()) return;
-  for (Box b : boxes) view_.SetBoxText(b, StandardNumberText(v));
+  for (Box b : boxes) view_.SetBoxText(b, ShownNumber{StandardNumberText(v), ToDouble(v)});
 }
 
 bool Logic::BoxKey(Box box, QChar key, const QString& textBefore) {
   const BoxRule rule = RuleOf(box);
-  const bool accepted = AcceptsKey(key, rule.dataType, GetDecimalSymbol());
+  // A key whose loss would change the number goes in; the commit refuses it.
+  const bool accepted = AcceptsKey(key, rule.dataType, GetDecimalSymbol()) || ChangesNumberIfDropped(key);
   SetLiveRange(rule, textBefore);
   return accepted;
 }
 
 EntryOutcome Logic::BoxCommit(Box box, const QString& text) {
   const BoxRule rule = RuleOf(box);
+  const QChar symbol = GetDecimalSymbol();
   const CheckedEntry entry =
-      CheckEntry(text, {QStringLiteral("You must supply a value."), QStringLiteral("Value must be a valid number."),
-                        OutOfRangeMessage(QStringLiteral("Value"))});
+      CheckEntry(text,
+                 {QStringLiteral("You must supply a value."), QStringLiteral("Value must be a valid number."),
+                  OutOfRangeMessage(QStringLiteral("Value"))},
+                 [&rule, symbol](QChar c) { return AcceptsKey(c, rule.dataType, symbol) ? c : QChar(); });
   if (entry.refusal == EntryOutcome::Reverted) return EntryOutcome::Reverted;
   if (entry.value) gDatabase().SetValue(rule.reg, QVariant::fromValue(*entry.value));
   // Also a refused entry sets the live range: the gauge follows the box.

@@ -88,7 +88,7 @@ class View {
   virtual int SelectedVariable() const = 0;
   virtual void SelectBubble(int id) = 0;
   virtual void SelectSource(int id) = 0;
-  virtual void SetBoxText(Box box, const QString& text) = 0;  // a fill by code
+  virtual void SetBoxText(Box box, const ShownNumber& number) = 0;  // a fill by code
   virtual void SetUnitsCaptions(const QString& output1, const QString& output2) = 0;
   virtual void SetDensityUnitsText(const QString& text) = 0;
   virtual void SetTemperatureUnitsText(const QString& text) = 0;

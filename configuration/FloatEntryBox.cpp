@@ -22,11 +22,27 @@ class NumberBox : public QObject {
   }
 
  private:
+  // An entry is written when its value differs from the unit's value: a box
+  // showing a rounded value writes the same text typed again, and a text of
+  // the very value the unit holds writes nothing.
+  bool entryChanged() const {
+    if (!filter_->UserEdited()) return false;
+    const std::optional<double> shown = filter_->ShownValue();
+    if (!shown) return filter_->Changed();
+    const std::optional<double> typed = LocalNumberValue(box_->text());
+    return !typed || !FitsSingleRange(*typed) || static_cast<float>(*typed) != static_cast<float>(*shown);
+  }
+
   void run() {
-    if (!filter_->Changed()) return;
+    if (!entryChanged()) return;
     refused_.reset();
+    const QString typed = box_->text();
     switch (commit_()) {
-      case EntryOutcome::Written: filter_->Accept(); break;
+      case EntryOutcome::Written:
+        // The unit holds what was typed, whatever the box shows of it now.
+        filter_->Accept();
+        filter_->SetShownValue(LocalNumberValue(typed));
+        break;
       case EntryOutcome::Refused:
         refused_ = box_->text();
         gEntryHandled = true;
@@ -50,6 +66,14 @@ EntryFilter* WireNumberBox(QLineEdit* box, EntryFilter::KeyPress key, std::funct
   auto* filter = new EntryFilter(box, std::move(key));
   new NumberBox(box, filter, std::move(commit));
   return filter;
+}
+
+void ShowNumber(QLineEdit* box, const ShownNumber& number) {
+  box->setText(number.text);
+  // The same text put in again moves the cursor to its end without a change
+  // of text: a number wider than the box would show its end.
+  if (!box->hasFocus()) box->setCursorPosition(0);
+  if (EntryFilter* filter = EntryFilterOf(box)) filter->SetShownValue(number.value);
 }
 
 EntryFilter* WireFloatEntryBox(QLineEdit* box, int16_t formatCode, std::function<void(double)> write) {

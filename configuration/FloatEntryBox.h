@@ -18,6 +18,10 @@ class QLineEdit;
 // Returns the box's filter, a child of the box.
 EntryFilter* WireNumberBox(QLineEdit* box, EntryFilter::KeyPress key, std::function<EntryOutcome()> commit);
 
+// Puts a number read from the unit into a box: its text, and the unit's value
+// that later entries are compared with.
+void ShowNumber(QLineEdit* box, const ShownNumber& number);
+
 // A value box of the configuration windows (float key rule, ValueEntryMessages):
 // an accepted entry is written as typed, then shown formatted by
 // `formatCode` as a read of the unit would show it.

@@ -139,8 +139,9 @@ void FrmAPIref::CmbProduct_Click() {
   const bool write = !(gSuppressEvents & kSuppressCodeChange);
   const std::optional<Factors> preset = PresetFactors(position);
   if (preset) {
-    TxtK0->setText(EditableNumberText(preset->k0, 7));
-    TxtK1->setText(EditableNumberText(preset->k1, 7));
+    // The unit holds the preset: chosen here, or recognised from its constants.
+    ShowNumber(TxtK0, {EditableNumberText(preset->k0, 7), preset->k0});
+    ShowNumber(TxtK1, {EditableNumberText(preset->k1, 7), preset->k1});
     LblK0Set->setText(QStringLiteral("(SET)"));
     LblK1Set->setText(QStringLiteral("(SET)"));
   } else if (FactorsTyped(position)) {
@@ -163,24 +164,34 @@ void FrmAPIref::ShowUserTemperature(bool enabled) {
 
 void FrmAPIref::BtnMetric_Click() {
   if (gSuppressEvents & kSuppressCodeChange) return;
+  userReferenceChosen_ = false;
   ShowUserTemperature(false);
   WriteReference(ProductReferral::Reference::Metric);
 }
 
 void FrmAPIref::BtnImperial_Click() {
   if (gSuppressEvents & kSuppressCodeChange) return;
+  userReferenceChosen_ = false;
   ShowUserTemperature(false);
   WriteReference(ProductReferral::Reference::Imperial);
 }
 
-void FrmAPIref::btnUserTemp_Click() { ShowUserTemperature(true); }
+void FrmAPIref::btnUserTemp_Click() {
+  ShowUserTemperature(true);
+  if (!(gSuppressEvents & kSuppressCodeChange)) userReferenceChosen_ = true;
+}
 
 EntryOutcome FrmAPIref::ProcessEntryKey(QLineEdit* box, const QString& fieldName, int16_t reg) {
   EntryMessages messages{QStringLiteral("You must supply %1.").arg(fieldName),
                          QStringLiteral("%1 must be a valid float.").arg(fieldName), OutOfRangeMessage(fieldName)};
   // OK puts the default into an empty second reference temperature.
   if (box == txtRefTemp2) messages.empty = QString();
-  return CommitEntry(box->text(), messages, reg);
+  const EntryOutcome outcome = CommitEntry(box->text(), messages, reg);
+  if (box == txtUserTemp && outcome == EntryOutcome::Written && userReferenceChosen_) {
+    WriteUserReference(std::nullopt);  // the option's pressure with its first temperature
+    userReferenceChosen_ = false;
+  }
+  return outcome;
 }
 
 void FrmAPIref::BtnOK_Click() {
@@ -198,7 +209,15 @@ void FrmAPIref::BtnOK_Click() {
     stayOpen(finding->message, finding->title, focus[static_cast<int>(finding->focus)]);
     return;
   }
-  if (userTemperature) WriteUserTemperature(txtUserTemp->text());
+  // OK writes only what the user changed: a temperature the box has not
+  // written yet, once the user chose the option, at the value the box stands
+  // for (the unit's own value while its text is untouched).
+  if (userTemperature && userReferenceChosen_) {
+    const EntryFilter* filter = EntryFilterOf(txtUserTemp);
+    const std::optional<double> shown = filter ? filter->ShownValue() : std::nullopt;
+    WriteUserReference(shown && !filter->UserEdited() ? shown : LocalNumberValue(txtUserTemp->text()));
+    userReferenceChosen_ = false;
+  }
   if (txtRefTemp2->text().isEmpty()) {
     txtRefTemp2->setText(DefaultSecondReferenceText());
     ProcessEntryKey(txtRefTemp2, QStringLiteral("Ref temp 2"), kSecondReferenceTemperatureRegister);

@@ -81,5 +81,9 @@ class FrmAPIref : public QWidget {
   void build();
   // The commit of one of the four number boxes: checks and writes its text.
   EntryOutcome ProcessEntryKey(QLineEdit* box, const QString& fieldName, int16_t reg);
+  // The user chose "User temp." since the unit's conditions were read: its
+  // pressure, and the temperature, go to the unit with the first temperature
+  // written, or at OK.
+  bool userReferenceChosen_ = false;
   void ShowUserTemperature(bool enabled);
 };

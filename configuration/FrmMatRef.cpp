@@ -103,9 +103,11 @@ void FrmMatRef::build() {
   connect(CmbRefTemp, &FormComboBox::Click, this, &FrmMatRef::CmbRefTemp_Click);
   connect(BtnOK, &QPushButton::clicked, this, &FrmMatRef::BtnOK_Click);
   for (int r = 0; r < kRows; ++r)
-    WireNumberBox(TxtTemp[static_cast<size_t>(r)], TemperatureEntryKey, [this, r] { return TxtTemp_Commit(r); });
+    WireNumberBox(TxtTemp[static_cast<size_t>(r)], LettingNumberKeysIn(TemperatureEntryKey),
+                  [this, r] { return TxtTemp_Commit(r); });
   for (int i = 0; i < kDensities; ++i)
-    WireNumberBox(TxtRefEntry[static_cast<size_t>(i)], DensityEntryKey, [this, i] { return TxtRefEntry_Commit(i); });
+    WireNumberBox(TxtRefEntry[static_cast<size_t>(i)], LettingNumberKeysIn(DensityEntryKey),
+                  [this, i] { return TxtRefEntry_Commit(i); });
 
   std::vector<QWidget*> order{CmbUnits};
   order.insert(order.end(), TxtTemp.begin(), TxtTemp.end());
@@ -130,9 +132,10 @@ void FrmMatRef::ReadMaterialReference() {
   CmbRefTemp->Clear();
   CmbRefTemp->addItems(reading.referenceItems);
   CmbRefTemp->setCurrentIndex(-1);
-  for (int r = 0; r < kRows; ++r) TxtTemp[static_cast<size_t>(r)]->setText(reading.temperatures[static_cast<size_t>(r)]);
+  for (int r = 0; r < kRows; ++r)
+    ShowNumber(TxtTemp[static_cast<size_t>(r)], reading.temperatures[static_cast<size_t>(r)]);
   for (int i = 0; i < kDensities; ++i)
-    TxtRefEntry[static_cast<size_t>(i)]->setText(reading.densities[static_cast<size_t>(i)]);
+    ShowNumber(TxtRefEntry[static_cast<size_t>(i)], reading.densities[static_cast<size_t>(i)]);
   CmbRefTemp->SetListIndex(reading.referencePosition);
   gAbortableOperation = false;
   setEnabled(true);
@@ -155,7 +158,7 @@ EntryOutcome FrmMatRef::TxtTemp_Commit(int row) {
       TxtTemp[static_cast<size_t>(row)]->text(),
       {QStringLiteral("You must supply a temperature."), QStringLiteral("Temperature must be a valid float."),
        OutOfRangeMessage(QStringLiteral("Temperature"))},
-      TemperatureRegister(row));
+      TemperatureRegister(row), TemperatureEntryKey);
   if (outcome == EntryOutcome::Written) RebuildReferenceList();
   return outcome;
 }
@@ -164,7 +167,7 @@ EntryOutcome FrmMatRef::TxtRefEntry_Commit(int i) {
   return CommitEntry(TxtRefEntry[static_cast<size_t>(i)]->text(),
                      {QStringLiteral("You must supply a density."), QStringLiteral("Density must be a valid float."),
                       OutOfRangeMessage(QStringLiteral("Density"))},
-                     DensityRegister(i));
+                     DensityRegister(i), DensityEntryKey);
 }
 
 void FrmMatRef::RebuildReferenceList() {

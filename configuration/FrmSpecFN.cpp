@@ -26,17 +26,18 @@ using namespace ConfigForm;
 namespace {
 
 // Design, in twips.
-constexpr int kClientWidth = 8310;
+constexpr int kClientWidth = 8790;
 constexpr int kClientHeight = 2655;
 constexpr int kRowTop = 510;
 constexpr int kFirstInputTop = 990;
 constexpr int kInputStep = 330;
 constexpr int kParamLabelLeft = 2880;
 constexpr int kParamLeft = 3360;
-constexpr int kDensityLabelLeft = 4680;
-constexpr int kDensityLeft = 6960;
-// As wide as the space between the columns allows: "1.00025E+03" shows whole.
-constexpr int kBoxWidth = 1290;
+constexpr int kDensityLabelLeft = 5010;
+constexpr int kDensityLeft = 7080;
+// A value of every magnitude and sign shows whole: "-1.234568E+03" is the
+// widest text of the boxes' format.
+constexpr int kBoxWidth = 1605;
 
 // The formula's two lines: "d" stands under "x", "d²" under "x²".
 const QString kFormulaTop = QStringLiteral("y = A + Bx + Cx\u00B2");
@@ -101,9 +102,11 @@ void FrmSpecFN::build() {
   spec(6, QStringLiteral("C = "), kParamLabelLeft, kFirstInputTop + 2 * kInputStep, 480);
   spec(7, QStringLiteral("d = "), kParamLabelLeft, kFirstInputTop + 3 * kInputStep, 480);
   for (int i = 0; i < 4; ++i) TxtFNparam[i] = box(Indexed("TxtFNparam", i), kParamLeft, i);
-  spec(4, QStringLiteral("Density of water:"), kDensityLabelLeft, kFirstInputTop, 2220);
-  spec(8, QStringLiteral("Density of product A:"), kDensityLabelLeft, kFirstInputTop + kInputStep, 2220);
-  spec(9, QStringLiteral("Density of product B:"), kDensityLabelLeft, kFirstInputTop + 2 * kInputStep, 2220);
+  spec(4, QStringLiteral("Density of water:"), kDensityLabelLeft, kFirstInputTop, kDensityLeft - kDensityLabelLeft);
+  spec(8, QStringLiteral("Density of product A:"), kDensityLabelLeft, kFirstInputTop + kInputStep,
+       kDensityLeft - kDensityLabelLeft);
+  spec(9, QStringLiteral("Density of product B:"), kDensityLabelLeft, kFirstInputTop + 2 * kInputStep,
+       kDensityLeft - kDensityLabelLeft);
   TxtDensWater = box(QStringLiteral("TxtDensWater"), kDensityLeft, 0);
   TxtDensA = box(QStringLiteral("TxtDensA"), kDensityLeft, 1);
   TxtDensB = box(QStringLiteral("TxtDensB"), kDensityLeft, 2);

@@ -154,9 +154,9 @@ void FrmViscRef::SelectSource(int32_t value) {
   if (index >= 0) CmbSource->SetListIndex(index);
 }
 
-void FrmViscRef::ShowBox(int16_t reg, const QString& text) {
+void FrmViscRef::ShowBox(int16_t reg, const ShownNumber& number) {
   if (QLineEdit* box = BoxOf(reg)) {
-    box->setText(text);
+    ShowNumber(box, number);
     box->repaint();
   }
 }

@@ -44,7 +44,7 @@ class FrmViscRef : public QWidget, private ViscosityReferral::View {
   void SetReading(bool reading) override;
   void ShowSlaveAndSerial(const QString& slave, const QString& serial) override;
   void SelectSource(int32_t value) override;
-  void ShowBox(int16_t reg, const QString& text) override;
+  void ShowBox(int16_t reg, const ShownNumber& number) override;
 
   QLineEdit* BoxOf(int16_t reg) const;
   EntryOutcome Commit(int16_t reg);

@@ -21,7 +21,7 @@ constexpr int16_t kUserRangeLowRegister = 186;
 constexpr int16_t kUserRangeHighRegister = 185;
 constexpr int16_t kRangeFormatCode = 4;
 
-QString RangeText(int16_t reg) { return FormatNumberByCode(gDatabase().GetValue(reg), kRangeFormatCode); }
+ShownNumber RangeText(int16_t reg) { return ShownNumberOf(gDatabase().GetValue(reg), kRangeFormatCode); }
 
 // A register read compared with a value; an empty read compares unequal.
 bool Holds(int16_t reg, int value) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "configuration/FloatEntry.h"
+
 // Units codes: a units register (3 line-density, 4 density, 5 temperature,
 // 8 special-function, 421 viscosity units), or one of these.
 constexpr int16_t kNoUnits = -1;
@@ -33,8 +35,8 @@ OutputUnitsChoice OutputUnitsChoiceFor(int16_t unitsCode);
 struct OutputUnitsView {
   int16_t unitsRegister = kNoUnits;
   OutputUnitsChoice choice;  // outputs 0 to 2 only
-  QString low;
-  QString high;
+  ShownNumber low;
+  ShownNumber high;
 };
 std::optional<OutputUnitsView> ReadOutputUnitsView(int16_t index, int16_t variableCode);
 

@@ -6,7 +6,6 @@
 #include "base/Services.h"
 #include "configuration/ReferralEntry.h"
 #include "device/CDatabase.h"
-#include "platform/Auxlib.h"
 
 namespace ProductReferral {
 
@@ -54,8 +53,8 @@ void WriteReference(Reference reference) {
   gDatabase().SetValue(kReferencePressureRegister, QVariant::fromValue(metric ? kMetricPressure : kImperialPressure));
 }
 
-void WriteUserTemperature(const QString& text) {
-  gDatabase().SetValue(kReferenceTemperatureRegister, Auxlib::IntlVal(text));
+void WriteUserReference(std::optional<double> temperature) {
+  if (temperature) gDatabase().SetValue(kReferenceTemperatureRegister, *temperature);
   gDatabase().SetValue(kReferencePressureRegister, QVariant::fromValue(kMetricPressure));
 }
 

@@ -50,9 +50,9 @@ void WriteProductChoice(int position);
 // Reference conditions: 15 °C at 1.013 barA, or 60 °F at 14.5 psi.
 enum class Reference { Metric, Imperial };
 void WriteReference(Reference reference);
-// The user temperature (IntlVal of the text) and the pressure of its
-// caption, 1.013.
-void WriteUserTemperature(const QString& text);
+// The conditions of the user temperature option: the temperature (when
+// given) and the pressure of its caption, 1.013.
+void WriteUserReference(std::optional<double> temperature);
 // The reference option the unit's temperature and pressure name, compared in
 // single precision; none for any other pair (or an empty value).
 std::optional<Reference> ReferenceFromConditions(std::optional<float> temperature, std::optional<float> pressure);

@@ -19,8 +19,8 @@ QChar TemperatureEntryKey(QChar key) { return PassIf(key, QLatin1String("-.,"));
 
 QChar DensityEntryKey(QChar key) { return PassIf(key, QLatin1String(".,")); }
 
-EntryOutcome CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg) {
-  const CheckedEntry entry = CheckEntry(text, messages);
+EntryOutcome CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg, const EntryKeyRule& keyRule) {
+  const CheckedEntry entry = CheckEntry(text, messages, keyRule);
   if (!entry.value) return entry.refusal;
   gDatabase().SetValue(reg, QVariant(*entry.value));
   return EntryOutcome::Written;

@@ -20,7 +20,9 @@ QChar DensityEntryKey(QChar key);
 // (CheckEntry) and writes nothing; an accepted one is written to the
 // register as a double (IntlVal of the text), the write's result not
 // examined, and the box keeps the text as typed.
-EntryOutcome CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg);
+// A key rule refuses a text holding a character it drops (CheckEntry).
+EntryOutcome CommitEntry(const QString& text, const EntryMessages& messages, int16_t reg,
+                         const EntryKeyRule& keyRule = {});
 
 // A number as a box shows it for editing: up to `significantDigits`
 // significant digits, no leading blank, no zero before the decimal symbol

@@ -3,6 +3,7 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
+#include "configuration/FloatEntryBox.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/OutputUnits.h"
@@ -20,8 +21,8 @@ void FrmBoardCfg::ShowOutputUnits(int index, const OutputUnitsView& view) {
   LblOutUnits[k]->SetCaption(view.choice.caption);
   CmbOutUnits[k]->addItems(view.choice.items);
   CmbOutUnits[k]->setCurrentIndex(-1);  // a refilled list selects nothing
-  Txt4Val[k]->setText(view.low);
-  Txt20Val[k]->setText(view.high);
+  ShowNumber(Txt4Val[k], view.low);
+  ShowNumber(Txt20Val[k], view.high);
 }
 
 void RefreshOutputUnits(int16_t index) {
@@ -35,8 +36,8 @@ void RefreshOutputUnits(int16_t index) {
     Window<FrmBoardCfg>().ShowOutputUnits(index, *view);
   } else {
     FrmAlarms& alarms = Window<FrmAlarms>();
-    alarms.Txt4Val[3]->setText(view->low);
-    alarms.Txt20Val[3]->setText(view->high);
+    ShowNumber(alarms.Txt4Val[3], view->low);
+    ShowNumber(alarms.Txt20Val[3], view->high);
   }
   Cursor::SetDefault();
 }

@@ -4,6 +4,7 @@
 #include "base/EditableNumberText.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
+#include "base/VbNumber.h"
 #include "configuration/OutputUnits.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
@@ -53,7 +54,10 @@ void Read(View& view) {
     bool ok = false;
     const int32_t source = db.GetValue(kSourceRegister).toInt(&ok);
     if (ok) view.SelectSource(source);
-    auto show = [&](int16_t reg) { view.ShowBox(reg, EditableNumberText(db.GetValue(reg))); };
+    auto show = [&](int16_t reg) {
+      const QVariant value = db.GetValue(reg);
+      view.ShowBox(reg, ShownNumber{EditableNumberText(value), ToDouble(value)});
+    };
     show(kReferralTemperatureRegister);
     for (int i = 0; i < kPoints; ++i) show(TemperatureRegister(i));
     for (int i = 0; i < kPoints; ++i) show(ViscosityRegister(i));

@@ -38,7 +38,7 @@ class View {
   // The first entry carrying the value; no entry: the selection stays.
   virtual void SelectSource(int32_t value) = 0;
   // The box of the register, repainted at once.
-  virtual void ShowBox(int16_t reg, const QString& text) = 0;
+  virtual void ShowBox(int16_t reg, const ShownNumber& number) = 0;
 };
 
 // Refreshes the window from the unit. Without a valid slave address (asked

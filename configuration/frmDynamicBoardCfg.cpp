@@ -384,7 +384,9 @@ void frmDynamicBoardCfg::SelectBubble(int id) { BubbleFilter->Select(id); }
 
 void frmDynamicBoardCfg::SelectSource(int id) { LineDensitySource->Select(id); }
 
-void frmDynamicBoardCfg::SetBoxText(Box which, const QString& text) { boxes_[static_cast<int>(which)]->setText(text); }
+void frmDynamicBoardCfg::SetBoxText(Box which, const ShownNumber& number) {
+  ShowNumber(boxes_[static_cast<int>(which)], number);
+}
 
 void frmDynamicBoardCfg::SetUnitsCaptions(const QString& output1, const QString& output2) {
   lblAOUTUnits->setText(output1);

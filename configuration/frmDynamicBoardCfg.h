@@ -144,7 +144,7 @@ class frmDynamicBoardCfg : public QWidget, private DynamicCfg::View {
   int SelectedVariable() const override;
   void SelectBubble(int id) override;
   void SelectSource(int id) override;
-  void SetBoxText(DynamicCfg::Box which, const QString& text) override;
+  void SetBoxText(DynamicCfg::Box which, const ShownNumber& number) override;
   void SetUnitsCaptions(const QString& output1, const QString& output2) override;
   void SetDensityUnitsText(const QString& text) override;
   void SetTemperatureUnitsText(const QString& text) override;

@@ -29,6 +29,7 @@ EntryFilter::EntryFilter(QLineEdit* box, KeyPress keyPress)
     if (!userChange_) {
       edited_ = false;
       accepted_ = box_->text();
+      shownValue_.reset();
       // A number wider than the box shows its start ("1.00025E+03", not ".00025E+03").
       box_->setCursorPosition(0);
     }
@@ -47,11 +48,18 @@ bool EntryFilter::Changed() const { return edited_ && box_->text() != accepted_;
 void EntryFilter::Accept() {
   accepted_ = box_->text();
   edited_ = false;
+  shownValue_.reset();
 }
 
 void EntryFilter::Revert() {
+  const std::optional<double> shown = shownValue_;
   if (box_->text() != accepted_) box_->setText(accepted_);
+  shownValue_ = shown;
   edited_ = false;
+}
+
+EntryFilter* EntryFilterOf(QLineEdit* box) {
+  return box ? box->findChild<EntryFilter*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 bool EntryFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -69,7 +77,12 @@ bool EntryFilter::eventFilter(QObject* watched, QEvent* event) {
       // The X11 selection is pasted by the middle button.
       return !freeText_ && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
     case QEvent::FocusOut:
-      if (IsRealFocusLoss(static_cast<QFocusEvent*>(event)->reason())) emit FocusLost();
+      if (IsRealFocusLoss(static_cast<QFocusEvent*>(event)->reason())) {
+        // A text wider than the box shows its start once the box is left, as
+        // a number's first digits say most about it.
+        box_->setCursorPosition(0);
+        emit FocusLost();
+      }
       return false;
     default:
       return false;

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -30,7 +31,10 @@ class QLineEdit;
 //   written, writes nothing more until the user types something else.
 //   `Revert()` puts that text back.
 // - Text that code puts in shows from its start, also when it is wider than
-//   the box.
+//   the box, and so does the box's text once the focus has left it.
+// - `ShownValue()` is the number that the text code put in stands for, when
+//   code said so (`SetShownValue`): a box showing a rounded value compares an
+//   entry with it. Code that puts in other text, or `Accept()`, forgets it.
 //
 //   auto* filter = new EntryFilter(Txt4Val_0, [](QChar c) { return AcceptFloatKey(c); });
 //   connect(filter, &EntryFilter::Committed, form, [=] { Txt4Val_KeyPress(0, 13); });
@@ -58,6 +62,9 @@ class EntryFilter : public QObject {
   // The box shows the text code last put in or last accepted.
   void Revert();
 
+  void SetShownValue(std::optional<double> value) { shownValue_ = value; }
+  std::optional<double> ShownValue() const { return shownValue_; }
+
  signals:
   void Committed();
   void FocusLost();
@@ -73,7 +80,11 @@ class EntryFilter : public QObject {
   bool edited_ = false;
   bool userChange_ = false;  // the text change under way comes from the user
   QString accepted_;         // the text code put in, or the last accepted one
+  std::optional<double> shownValue_;
 };
+
+// The filter of a box, if one is installed.
+EntryFilter* EntryFilterOf(QLineEdit* box);
 
 // Whether a focus-out reason is a real move of the focus within the window
 // (not a message box, another application, a menu or a popup).

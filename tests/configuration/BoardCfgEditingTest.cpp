@@ -131,7 +131,7 @@ TEST_F(BoardCfgEditingTest, RangeEntriesOverBothDecimalSymbols) {
       {".", "1e3", false, false, "1E3", {}, nullptr},
       {".", "0.123456", true, false, "0.1235", {0.123456f}, nullptr},  // written as typed, shown as read
       {".", "a 1x", false, false, "1", {}, nullptr},
-      {".", "", true, true, "", {}, "You must supply a value."},
+      {".", "", true, true, "3", {}, "You must supply a value."},  // refused, the unit's value shows again
       {".", "12.5", true, true, "12.5", {12.5f}, nullptr},
       {".", "12.5", false, true, "12.5", {12.5f}, nullptr},
       {".", nullptr, false, true, "3", {}, nullptr},

@@ -133,7 +133,7 @@ TEST_F(FrmAPIrefTest, EntryBoxesCheckAndWrite) {
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "You must supply K1.");
   EXPECT_EQ(dialogs.LastMessage().title, "General Error");
-  EXPECT_TRUE(gEntryHandled);
+  EXPECT_EQ(w.TxtK1->text(), "3") << "an empty box shows the unit's value again";
   // Leaving after the refusal writes nothing, says nothing more and clears the flag.
   w.TxtK0->clear();
   Type(w.TxtK0, "1e3x");
@@ -225,6 +225,8 @@ TEST_F(FrmAPIrefTest, OkWithAnEmptySecondReferenceTemperatureWrites20InEitherLoc
   }
 }
 
+// Choosing "User temp." gives the unit its temperature and pressure at OK;
+// a second OK, with nothing changed, writes nothing.
 TEST_F(FrmAPIrefTest, OkWithTheUserTemperature) {
   FrmAPIref& w = Shown();
   w.CmbProduct->SetListIndex(kCrude);
@@ -235,11 +237,31 @@ TEST_F(FrmAPIrefTest, OkWithTheUserTemperature) {
     w.show();
     sim.ClearRequests();
     w.BtnOK->click();
-    EXPECT_EQ(WrittenRegisters(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(WrittenRegisters(), press == 0 ? (std::vector<int>{1, 2}) : std::vector<int>{});
     EXPECT_EQ(Float(1), 35.0f);
     EXPECT_EQ(Float(2), 1.013f);
     EXPECT_FALSE(w.isVisible());
   }
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The first temperature written after the choice carries the option's
+// pressure with it; OK then has nothing left to write.
+TEST_F(FrmAPIrefTest, TheChosenUserTemperatureEnteredCarriesItsPressure) {
+  FrmAPIref& w = Shown();
+  w.CmbProduct->SetListIndex(kCrude);
+  w.txtRefTemp2->setText(QStringLiteral("20"));
+  w.BtnImperial->click();
+  w.btnUserTemp->click();
+  sim.ClearRequests();
+  Type(w.txtUserTemp, "25");
+  Enter(w.txtUserTemp);
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Float(1), 25.0f);
+  EXPECT_EQ(Float(2), 1.013f);
+  sim.ClearRequests();
+  w.BtnOK->click();
+  EXPECT_TRUE(WrittenRegisters().empty());
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

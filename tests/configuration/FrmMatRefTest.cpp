@@ -143,7 +143,8 @@ TEST_F(FrmMatRefTest, ATemperatureIsWrittenAndTheListRebuilt) {
   FrmMatRef& w = Read();
   w.TxtTemp[2]->setFocus();
   w.TxtTemp[2]->clear();
-  QTest::keyClicks(w.TxtTemp[2], "25.125E");
+  QTest::keyClicks(w.TxtTemp[2], "25.125x");  // a letter has no place in a number
+  EXPECT_EQ(w.TxtTemp[2]->text(), "25.125");
   QTest::keyClick(w.TxtTemp[2], Qt::Key_Return);
   EXPECT_EQ(WrittenRegisters(), std::vector<int>{149});
   EXPECT_EQ(Float(149), 25.125f);
@@ -155,7 +156,7 @@ TEST_F(FrmMatRefTest, ADensityIsWrittenToItsRegister) {
   FrmMatRef& w = Read();
   w.TxtRefEntry[6]->setFocus();
   w.TxtRefEntry[6]->clear();
-  QTest::keyClicks(w.TxtRefEntry[6], "-998.5E");
+  QTest::keyClicks(w.TxtRefEntry[6], "998.5x");
   EXPECT_EQ(w.TxtRefEntry[6]->text(), "998.5");
   QTest::keyClick(w.TxtRefEntry[6], Qt::Key_Return);
   EXPECT_EQ(WrittenRegisters(), std::vector<int>{166});
@@ -165,6 +166,7 @@ TEST_F(FrmMatRefTest, ADensityIsWrittenToItsRegister) {
   QTest::keyClick(w.TxtRefEntry[6], Qt::Key_Return);
   EXPECT_EQ(dialogs.LastMessage().text, "You must supply a density.");
   EXPECT_EQ(WrittenRegisters(), std::vector<int>{166});
+  EXPECT_EQ(w.TxtRefEntry[6]->text(), "998.5") << "the unit's value again";
 }
 
 TEST_F(FrmMatRefTest, OkChecksTheTable) {

@@ -12,9 +12,10 @@
 
 #include "ConfigEditingFixture.h"
 #include "app/ToolWindowCommands.h"
-#include "windows/Windows.h"
+#include "base/Conversions.h"
 #include "configuration/BoardConfigurationRead.h"
 #include "configuration/DynamicBoardCfg.h"
+#include "configuration/FloatEntryBox.h"
 #include "configuration/FrmAPIref.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
@@ -25,6 +26,7 @@
 #include "device/StartupTables.h"
 #include "platform/Profile.h"
 #include "support/ShippedDatabase.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ struct NumberBox {
 };
 
 // What the user does with a box.
-enum class Use { TabThrough, EnterUntouched, RetypeEnterLeave, EditLeave, OutOfRange, Empty };
+enum class Use { TabThrough, EnterUntouched, RetypeEnterLeave, RetypeShown, EditLeave, OutOfRange, OtherSymbol, Empty };
 
 class NumberBoxesTest : public ConfigEditingTest {
  protected:
@@ -56,9 +58,10 @@ class NumberBoxesTest : public ConfigEditingTest {
   // A legacy unit with a HART board, its windows fitted to it.
   void ReadLegacyUnit() {
     ConnectUnit({.unitType = kUnitLegacy, .hartBoard = true});
-    SetFloats({140, 141, 142, 143, 144, 145, 146, 185, 186, 179, 180, 182, 1, 53}, 1234.56789f);
+    SetFloats({140, 141, 142, 143, 144, 145, 146, 186, 179, 180, 182, 1, 53}, 1234.56789f);
     SetFloats({175, 176, 177, 178}, 998.2f);
-    SetFloat(183, 0.0001234567f);
+    // More digits than their boxes show.
+    SetFloats({183, 185}, 0.0001234567f);
     sim.SetRegister(1, 0, 1);  // general refined: K0 and K1 typed
     sim.SetRegister(1, 6, 6);  // the quadratic equation
     sim.SetRegister(1, 29, 0x10);
@@ -80,17 +83,29 @@ class NumberBoxesTest : public ConfigEditingTest {
       for (const NumberBox& b : boxes) {
         b.box->setEnabled(true);
         const QString shown = b.box->text();
-        for (Use use : {Use::TabThrough, Use::EnterUntouched, Use::RetypeEnterLeave, Use::EditLeave,
-                        Use::OutOfRange, Use::Empty}) {
+        // The unit's value the box stands for, and the unit's own value before any write.
+        const EntryFilter* filter = EntryFilterOf(b.box);
+        ASSERT_NE(filter, nullptr);
+        const std::optional<double> shownValue = filter->ShownValue();
+        EXPECT_TRUE(shownValue.has_value()) << b.name.toStdString() << ": filled without the unit's value";
+        const float unitAtFill = std::bit_cast<float>(sim.Register(1, b.reg));
+        for (Use use : {Use::TabThrough, Use::EnterUntouched, Use::RetypeShown, Use::RetypeEnterLeave, Use::EditLeave,
+                        Use::OutOfRange, Use::OtherSymbol, Use::Empty}) {
           SCOPED_TRACE(b.name.toStdString() + " in " + symbol + ", use " + std::to_string(static_cast<int>(use)));
-          if (b.box->text() != shown) b.box->setText(shown);  // as the unit's value was put in
+          if (b.box->text() != shown) ShowNumber(b.box, {shown, shownValue});  // as the unit's value was put in
           elsewhere->setFocus(Qt::MouseFocusReason);
           QCoreApplication::processEvents();
           sim.ClearRequests();
           dialogs.messages.clear();
-          b.box->setFocus(Qt::TabFocusReason);
+          // Tabbed into, a box selects its text; clicked into, it does not,
+          // so only a working Ctrl+A selects it for retyping.
+          if (use == Use::TabThrough || use == Use::EnterUntouched)
+            b.box->setFocus(Qt::TabFocusReason);
+          else
+            QTest::mouseClick(b.box, Qt::LeftButton, {}, QPoint(b.box->width() / 2, b.box->height() / 2));
           QCoreApplication::processEvents();
           auto selectAll = [&] { QTest::keyClick(b.box, Qt::Key_A, Qt::ControlModifier); };
+          const QString other = point == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
           std::vector<Write> written;
           QString message;
           QString after = shown;
@@ -103,6 +118,23 @@ class NumberBoxesTest : public ConfigEditingTest {
               QTest::keyClick(b.box, Qt::Key_Return);
               written = {Float(b.reg, 0.95f)};
               after = QStringLiteral("0") + point + QStringLiteral("95");
+              break;
+            case Use::RetypeShown: {
+              // The text shown typed again: written when the unit holds more digits than it shows.
+              selectAll();
+              QTest::keyClicks(b.box, shown);
+              QTest::keyClick(b.box, Qt::Key_Return);
+              const auto typed = static_cast<float>(LocalNumberValue(shown).value_or(0));
+              if (typed != unitAtFill) written = {Float(b.reg, typed)};
+              break;
+            }
+            case Use::OtherSymbol:
+              // The other decimal symbol is never dropped: "2,5" is refused, not written as 25.
+              selectAll();
+              QTest::keyClicks(b.box, QStringLiteral("2") + other + QStringLiteral("5"));
+              QTest::keyClick(b.box, Qt::Key_Return);
+              message = QStringLiteral("must be a valid");
+              after = QStringLiteral("2") + other + QStringLiteral("5");
               break;
             case Use::EditLeave:
               selectAll();
@@ -120,7 +152,8 @@ class NumberBoxesTest : public ConfigEditingTest {
               selectAll();
               QTest::keyClick(b.box, Qt::Key_Backspace);
               message = b.emptyMessage;
-              after = QString();
+              // Refused, the box shows the unit's value again; one that waits for OK stays empty.
+              if (message.isEmpty()) after = QString();
               break;
           }
           elsewhere->setFocus(Qt::MouseFocusReason);
@@ -245,4 +278,103 @@ TEST_F(NumberBoxesTest, DynamicViscometer) {
     if (box->isVisible()) boxes.push_back({box->objectName(), box, DynamicCfg::RuleOf(which).reg, "You must supply a value."});
   ASSERT_GE(boxes.size(), 6u);
   Check(w, w.btnOK, [&w] { w.LoadCurrentValues(); }, boxes);
+}
+
+// OK with "User temp." read from the unit writes nothing: not the unit's
+// value cut to the six decimals the box shows, and not its pressure. The
+// shown text typed again is an entry of its own and is written, once.
+TEST_F(NumberBoxesTest, ApiReferralOkWritesOnlyWhatTheUserChanged) {
+  ReadLegacyUnit();
+  SetFloat(1, 0.0001234567f);
+  SetFloat(2, 1.013f);
+  ReadBoardConfiguration();
+  FrmAPIref& w = Window<FrmAPIref>();
+  ShowActive(w);
+  ASSERT_TRUE(w.Reference->IsSelected(FrmAPIref::kUserTemperature));
+  ASSERT_EQ(w.txtUserTemp->text(), "0.000123");
+  sim.ClearRequests();
+  w.BtnOK->click();
+  EXPECT_EQ(Writes(), std::vector<Write>{});
+  EXPECT_EQ(std::bit_cast<float>(sim.Register(1, 1)), 0.0001234567f);
+
+  ShowActive(w);
+  QTest::mouseClick(w.txtUserTemp, Qt::LeftButton);
+  QTest::keyClick(w.txtUserTemp, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w.txtUserTemp, QStringLiteral("0.000123"));
+  QTest::keyClick(w.txtUserTemp, Qt::Key_Return);
+  w.BtnOK->click();
+  EXPECT_EQ(Writes(), std::vector<Write>{Float(1, 0.000123f)});
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.LastMessage().text.toStdString();
+}
+
+// A key that the box's rule has no place for but that would change the
+// number if dropped (an exponent, a minus sign) goes into the box, and the
+// entry is refused with the box's format message: nothing is written.
+class NumberKeysTest : public NumberBoxesTest {
+ protected:
+  void Use(QWidget& window, QLineEdit* box, const QString& typed) {
+    ShowActive(window);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    gEntryHandled = false;
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, typed);
+    EXPECT_EQ(box->text(), typed) << "no key dropped";
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    gEntryHandled = false;
+    NumberBoxesTest::TearDown();
+  }
+};
+
+TEST_F(NumberKeysTest, ReferredDensityMatrix) {
+  Profile::WriteWinIni("intl", "sDecimal", ".");
+  ConnectUnit({.unitType = kUnitLegacy});
+  FrmMatRef& matrix = Window<FrmMatRef>();
+  ShowActive(matrix);
+  matrix.ReadMaterialReference();
+  const struct {
+    const char* name;
+    QLineEdit* box;
+    QString typed;
+    QString message;
+  } cases[] = {
+      {"density with an exponent", matrix.TxtRefEntry[0], "1e40", "Density must be a valid float."},
+      {"negative density", matrix.TxtRefEntry[1], "-0.5", "Density must be a valid float."},
+      {"temperature with an exponent", matrix.TxtTemp[0], "1e2", "Temperature must be a valid float."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use(matrix, c.box, c.typed);
+    EXPECT_EQ(Writes(), std::vector<Write>{});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.LastMessage().text, c.message);
+    matrix.BtnOK->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST_F(NumberKeysTest, DynamicViscometer) {
+  Profile::WriteWinIni("intl", "sDecimal", ".");
+  ConnectUnit({.unitType = kUnitVS31Dynamic, .softwareVersion = QStringLiteral("V1.11"), .secondOutput = true});
+  sim.SetRegister(1, 10, 9);
+  picBoardConfiguration_Click();
+  frmDynamicBoardCfg& w = Window<frmDynamicBoardCfg>();
+  // A limit takes no exponent; a V factor does, and 1E40 is beyond its register.
+  Use(w, w.txt4mALimit, "1e3");
+  EXPECT_EQ(Writes(), std::vector<Write>{});
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "Value must be a valid number.");
+  w.btnOK->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  Use(w, w.txtVFactor[0], "1e40");
+  EXPECT_EQ(Writes(), std::vector<Write>{});
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.LastMessage().text.contains("3.4E+38")) << dialogs.LastMessage().text.toStdString();
+  Use(w, w.txtVFactor[0], "1e-3");
+  EXPECT_EQ(Writes(), std::vector<Write>{Float(426, 0.001f)});
+  EXPECT_TRUE(dialogs.messages.empty());
 }

@@ -11,15 +11,17 @@
 #include <QTest>
 
 #include "ConfigEditingFixture.h"
-#include "windows/Windows.h"
+#include "base/Services.h"
 #include "configuration/BoardConfigurationRead.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/FrmSpecFN.h"
+#include "device/CDatabase.h"
 #include "device/StartupTables.h"
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/HyperlinkLabel.h"
 #include "support/ShippedDatabase.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -94,9 +96,11 @@ class OptionListsTest : public ConfigEditingTest {
         if (close == Close::Choose) {
           const std::vector<Write> writes = Writes();
           ASSERT_EQ(writes.size(), 1u);
-          if (p.reg >= 0) {
-            EXPECT_EQ(writes.front().reg, p.reg);
-          }
+          // The register the list stands for, and the value of the option chosen.
+          const int reg = p.reg >= 0 ? p.reg : writes.front().reg;
+          EXPECT_EQ(writes.front().reg, reg);
+          EXPECT_EQ(writes.front().raw, gDatabase().OptionValueFromString(static_cast<int16_t>(reg), chosen))
+              << chosen.toStdString();
           ok->setFocus(Qt::MouseFocusReason);  // the alarm variable stays shown until left
           QCoreApplication::processEvents();
         } else {

@@ -309,8 +309,11 @@ TEST_F(DynamicBoardCfgTest, NumberBoxKeysFollowTheDataTypeAndTheLocale) {
     const char* typed;
     const char* shown;
   } cases[] = {
-      {cfg.txtRefDensity, "1.,5", "1,5"},   {cfg.txtVFactor[0], "1,5E3x", "1,5E3"},
-      {cfg.txtVFactor[4], "2e-7", "2e-7"},  {cfg.txt4mALimit, "1,5E3", "1,53"},
+      // A key whose loss would change the number (the other decimal symbol,
+      // an exponent where the box takes none) goes in, and Enter refuses the
+      // entry; a letter is dropped.
+      {cfg.txtRefDensity, "1.,5", "1.,5"},  {cfg.txtVFactor[0], "1,5E3x", "1,5E3"},
+      {cfg.txtVFactor[4], "2e-7", "2e-7"},  {cfg.txt4mALimit, "1,5E3", "1,5E3"},
       {cfg.txtRefTemperature, "-2a", "-2"}, {cfg.txt20mAAOUT2, "--1", "--1"},
   };
   for (const auto& c : cases) {
@@ -319,6 +322,16 @@ TEST_F(DynamicBoardCfgTest, NumberBoxKeysFollowTheDataTypeAndTheLocale) {
     EXPECT_EQ(c.box->text(), QString::fromUtf8(c.shown)) << c.typed;
   }
   sim.ClearRequests();
+  for (QLineEdit* refused : {cfg.txtRefDensity, cfg.txt4mALimit}) {
+    dialogs.messages.clear();
+    Enter(refused);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.LastMessage().text, "Value must be a valid number.");
+    gEntryHandled = false;
+  }
+  EXPECT_TRUE(WrittenRegisters().empty());
+  cfg.txtRefDensity->clear();
+  Type(cfg.txtRefDensity, QStringLiteral("1,5"));
   Enter(cfg.txtRefDensity);
   EXPECT_FLOAT_EQ(SimFloat(55), 1.5f);
   Enter(cfg.txt20mAAOUT2);
