@@ -27,6 +27,7 @@ class FrmVerifyTest : public IsolatedTest {
     unit.SetBits(0);
     unit.Set(403, 289);
     for (int16_t reg : {257, 258, 259, 260, 261, 287, 146, 289, 290, 291}) unit.Set(reg, reg / 10.0);
+    unit.supported.insert(287);  // a unit with two time periods
   }
   FrmVerify& Shown() {
     FrmVerify& w = Window<FrmVerify>();
@@ -188,6 +189,9 @@ TEST_F(FrmVerifyTest, TabChangeRefreshesThePageAndAirCheckComputes) {
   w.TabFixings->setCurrentIndex(5);
   EXPECT_EQ(w.LblAirCheckResult->text(), QString::fromUtf8("1010 \u00B5s"));
   EXPECT_FALSE(w.LblPleaseWait->isVisibleTo(&w));
+  EXPECT_FALSE(w.LblInfo->isVisibleTo(&w)) << "the air check has no box to press Enter in";
+  w.TabFixings->setCurrentIndex(1);
+  EXPECT_TRUE(w.LblInfo->isVisibleTo(&w));
 }
 
 TEST_F(FrmVerifyTest, OKClearsTheFixesAndReturnsToDiagnostics) {
