@@ -109,7 +109,9 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) 
     ::close(fd);
     return std::nullopt;
   }
-  QByteArray bytes = file.read(maxBytes + 1);
-  if (bytes.size() > maxBytes) return std::nullopt;
+  // The size the file has: a read of the largest size allowed would take
+  // that much memory at every read of a small settings file.
+  QByteArray bytes = file.read(static_cast<qint64>(st.st_size) + 1);
+  if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError) return std::nullopt;
   return bytes;
 }

@@ -269,29 +269,29 @@ TEST_F(HealthCheckRunTest, NoCompletionWhenTheReportWasNotWritten) {
   EXPECT_FALSE(Texts().contains("Health check complete"));
 }
 
-TEST_F(HealthCheckRunTest, AbortWhileWaitingForTheDump) {
-  Unit(kUnitTR21Standard, 110);
-  dump.endAtPoll = 0;
-  dump.abortAtPoll = 4;
-  dialogs.AnswerMessage(Msg::Yes);
-  Run();
-  EXPECT_TRUE(dump.hidden);
-  EXPECT_TRUE(reportedTo.isEmpty());
-  EXPECT_EQ(dialogs.LastMessage().text, "Health check aborted.");
-}
-
-// ABORT in the dump window ends the dump as it ends a whole one: the run
-// ends as aborted, and no report goes into the cut-short file.
-TEST_F(HealthCheckRunTest, ADumpStoppedByAbortEndsTheRunAsAborted) {
-  Unit(kUnitTR21Standard, 110);
-  dump.endAtPoll = 3;
-  dump.abortAtPoll = 3;
-  dialogs.AnswerMessage(Msg::Yes);
-  Run();
-  EXPECT_TRUE(dump.hidden);
-  EXPECT_TRUE(reportedTo.isEmpty());
-  EXPECT_FALSE(Texts().contains("Health check complete"));
-  EXPECT_EQ(dialogs.LastMessage().text, "Health check aborted.");
+// A stop while the run waits for the dump, or a dump that ends because it
+// was stopped (ABORT ends it as a whole one ends): the run ends as aborted,
+// and no report goes into a cut-short file.
+TEST_F(HealthCheckRunTest, AbortWhileWaitingForTheDumpOrDuringIt) {
+  const struct {
+    const char* name;
+    int endAtPoll, abortAtPoll;
+  } cases[] = {{"while waiting", 0, 4}, {"the dump stopped", 3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unit(kUnitTR21Standard, 110);
+    dump = FakeDump{};
+    dump.endAtPoll = c.endAtPoll;
+    dump.abortAtPoll = c.abortAtPoll;
+    reportedTo.clear();
+    dialogs.messages.clear();
+    dialogs.AnswerMessage(Msg::Yes);
+    Run();
+    EXPECT_TRUE(dump.hidden);
+    EXPECT_TRUE(reportedTo.isEmpty());
+    EXPECT_FALSE(Texts().contains("Health check complete"));
+    EXPECT_EQ(dialogs.LastMessage().text, "Health check aborted.");
+  }
 }
 
 }  // namespace
