@@ -4,12 +4,15 @@
 #include <QEvent>
 #include <QLabel>
 #include <array>
+#include <utility>
 
 #include "app/FrmVNLmain.h"
+#include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/UnitOnPort.h"
 #include "device/CCommsManager.h"
 #include "platform/Dialogs.h"
+#include "platform/SerialPorts.h"
 #include "registertools/DumpDriver.h"
 #include "windows/FrmError.h"
 #include "windows/Windows.h"
@@ -57,7 +60,26 @@ void OnNoReply(uint8_t slave) {
   if (gAbortRequested && (gDumpInProgress || gLoadInProgress)) gDumpLoadCancelled = true;
 }
 
+// The port's device failed: named once, the long operation under way stopped.
+QString& deviceGoneNotice() {
+  static QString text;
+  return text;
+}
+
+void OnDeviceGone(int error) {
+  deviceGoneNotice() = DeviceGoneText(error);
+  LogError(deviceGoneNotice());
+  if (gAbortableOperation) gAbortRequested = true;
+  if (gDumpInProgress || gLoadInProgress) gDumpLoadCancelled = true;
+}
+
 }  // namespace
+
+QString DeviceGoneText(int error) {
+  const QString port = QStringLiteral("COM%1").arg(gComPort);
+  return QStringLiteral("Lost %1 (%2): %3. Connect again when the device is back.")
+      .arg(port, SerialPorts::DevicePath(port), SerialPorts::DescribeFailure(error));
+}
 
 QString NoReplyText(uint8_t slave) { return QStringLiteral("No reply from %1.").arg(UnitOnPortText(slave)); }
 
@@ -67,6 +89,8 @@ void InstallUnitSilenceWatch() {
   namedInOperation() = false;
   comms.SetSilenceObserver(OnSilence);
   comms.SetNoReplyObserver(OnNoReply);
+  comms.SetDeviceGoneObserver(OnDeviceGone);
+  deviceGoneNotice().clear();
   comms.SetReplyWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
@@ -74,6 +98,11 @@ void ShowSilenceNotice() {
   if (gBusy || gLoadInProgress || gDumpInProgress || gBoardResetting) return;
   if (!gAbortableOperation) namedInOperation() = false;
   if (QApplication::activeModalWidget() || WindowVisible<FrmError>()) return;
+  if (!deviceGoneNotice().isEmpty()) {
+    const QString text = std::exchange(deviceGoneNotice(), QString());
+    Dialogs::MsgBox(text, Msg::Critical | Msg::OKOnly, QStringLiteral("Communications Error"));
+    return;
+  }
   for (int slave = 1; slave < 256; ++slave) {
     if (!noticeDue()[static_cast<size_t>(slave)]) continue;
     noticeDue()[static_cast<size_t>(slave)] = false;

@@ -6,12 +6,18 @@
 #include <QString>
 #include <cstdint>
 
-// Installs the comms manager's silence observer and reply-wait hook (windows
+// Installs the comms manager's silence and device-gone observers and reply-wait hook (windows
 // paint during a reply wait; no input reaches them).
 void InstallUnitSilenceWatch();
 
 // "No reply from the unit at address 1 on COM1 (/dev/ttyUSB0)."
 QString NoReplyText(uint8_t slave);
+
+// "Lost COM1 (/dev/ttyUSB0): Input/output error. Connect again when the
+// device is back." The port's device failed; the notice comes once, from the
+// background checks like the notice of a loss, and stops the long operation
+// under way.
+QString DeviceGoneText(int error);
 
 // The notice of the loss, when one is due and nothing else is on screen.
 void ShowSilenceNotice();

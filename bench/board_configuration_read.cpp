@@ -1,28 +1,37 @@
-// The whole board configuration read of a legacy unit (three analogue outputs,
-// the user alarm range covered) against the simulated instrument paced like a
-// real 9600-baud line (8N2: 1.146 ms a character), next to the time its frames
-// need on the line: every request and reply, the 3.5 characters of silence
-// that end each request before the unit may answer and the 3.5 that end each
-// reply before the next request; and next to libmodbus sending the same
-// requests one after another on the same line. Five runs, each reported as
-// median and range. Counters: read_ms (wall), wire_ms, frames_only_ms
-// (characters alone), ratio (read_ms / wire_ms; the target is 1.10 at most),
-// libmodbus_ms, ratio_to_libmodbus and transactions.
+// The board configuration command of a legacy unit (three analogue outputs,
+// the user alarm range covered) as the user starts it from its launcher
+// picture: the alarm check's status read, the three register 61 probes of
+// the HART check, the status read of the option-board check, then the read.
+// Against the simulated instrument paced like a real 9600-baud line (8N2:
+// 1.146 ms a character), next to the time its frames need on the line: every
+// request and reply, the 3.5 characters of silence that end each request
+// before the unit may answer and the 3.5 that end each reply before the next
+// request; and next to libmodbus sending the same requests one after another
+// on a line of its own. Five runs, each reported as median and range.
+// Counters: read_ms (wall), wire_ms, frames_only_ms (characters alone), ratio
+// (read_ms / wire_ms; the target is 1.10 at most), libmodbus_ms,
+// ratio_to_libmodbus, transactions, and turnaround_us / libmodbus_turnaround_us:
+// the median time the client left the line idle between handing over a
+// reply's last character and the next request's first byte, as the
+// instrument sees it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
+#include "app/ToolWindowCommands.h"
 #include "base/Globals.h"
 #include "bench/LibmodbusReplay.h"
 #include "bench/Runs.h"
-#include "configuration/BoardConfigurationRead.h"
 #include "configuration/FrmBoardCfg.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/ConnectionSequence.h"
+#include "platform/Clock.h"
 #include "support/InstrumentSim.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
@@ -39,22 +48,25 @@ double WallMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Characters of the reply to a request (32-bit registers, no faults).
-int ReplyCharacters(const QByteArray& request) {
-  if (request.size() < 6) return 0;
-  if (static_cast<uint8_t>(request[1]) == 16) return 8;
-  const int quantity = (static_cast<uint8_t>(request[4]) << 8) | static_cast<uint8_t>(request[5]);
-  return 5 + 4 * quantity;
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A legacy unit with every alarm coverage bit (the user range too).
+void MakeUnit(InstrumentSim& sim) {
+  sim.AddSlave(1);
+  sim.SetIdentity(1, {.unitType = kUnitLegacy});
+  sim.SetRegister(1, 29, 0x1F);
+  sim.SetRegister(1, 184, 1);
 }
 
 void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
   QTemporaryDir config;
   qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
   InstrumentSim sim;
-  sim.AddSlave(1);
-  sim.SetIdentity(1, {.unitType = kUnitLegacy});
-  sim.SetRegister(1, 29, 0x1F);  // every alarm coverage bit, the user range too
-  sim.SetRegister(1, 184, 1);
+  MakeUnit(sim);
   if (!sim.Start()) return state.SkipWithError("no pseudo-terminal");
   qputenv("VARNEL_COM7", sim.PortPath().toLocal8Bit());
 
@@ -71,25 +83,35 @@ void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
   Window<FrmBoardCfg>().UpdateState();
   Window<FrmBoardCfg>().LblSlave->setText(QStringLiteral("1"));
   sim.SetPacing(kBaud);
-  // The same unit on a line of its own for libmodbus.
+  // The same unit on a line of its own for libmodbus, and once more, unpaced,
+  // for the replies' lengths.
   InstrumentSim other;
-  other.AddSlave(1);
-  other.SetIdentity(1, {.unitType = kUnitLegacy});
-  other.SetRegister(1, 29, 0x1F);
-  other.SetRegister(1, 184, 1);
+  MakeUnit(other);
   if (!other.Start()) return state.SkipWithError("no pseudo-terminal");
   other.SetPacing(kBaud);
+  InstrumentSim replies;
+  MakeUnit(replies);
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
 
   for (auto _ : state) {
     Window<FrmBoardCfg>().hide();
+    gBoardCfgLiveActive = false;
+    // The alarm check's status read is due, as a while after the last one.
+    gLastAlarmCheckTime = static_cast<float>(Clock::Timer() - 6);
     sim.ClearRequests();
+    sim.ClearTurnarounds();
+    other.ClearTurnarounds();
     gAbortRequested = false;
     const double start = WallMs();
-    ReadBoardConfiguration();
+    picBoardConfiguration_Click();
     const double readMs = WallMs() - start;
+    gBoardCfgLiveActive = false;
     double characters = 0;
     const std::vector<QByteArray> requests = sim.Requests();
-    for (const QByteArray& r : requests) characters += static_cast<double>(r.size() + ReplyCharacters(r));
+    for (const QByteArray& r : requests) {
+      characters += static_cast<double>(r.size());
+      for (const InstrumentSim::Chunk& c : replies.Respond(r)) characters += static_cast<double>(c.bytes.size());
+    }
     const double framesMs = characters * kCharacterMs;
     const double wireMs = framesMs + static_cast<double>(requests.size()) * 2 * kFrameEndCharacters * kCharacterMs;
     const double libmodbusMs = 1e3 * LibmodbusReplaySeconds(other.PortPath(), requests);
@@ -101,6 +123,8 @@ void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
     state.counters["libmodbus_ms"] = libmodbusMs;
     state.counters["ratio_to_libmodbus"] = readMs / libmodbusMs;
     state.counters["transactions"] = static_cast<double>(requests.size());
+    state.counters["turnaround_us"] = Median(sim.TurnaroundsUs());
+    state.counters["libmodbus_turnaround_us"] = Median(other.TurnaroundsUs());
   }
   comms.ClosePort();
   Windows::DestroyAll();

@@ -46,7 +46,11 @@ class CCommsManager {
   // this long before another request goes out. An attempt whose whole wait
   // saw no byte has waited for silence already: the check then runs only
   // before a different request, and only for what is left of it (a retry of
-  // the same request may take the late reply as its own answer).
+  // the same request may take the late reply as its own answer). When a
+  // retry does take a reply, the replies of the attempts before it may still
+  // be on their way, as late as that one was: the next transaction waits for
+  // them (or for their time to pass) and drops them, so that a late reply
+  // never answers a later request.
   static constexpr int kQuietMs = 100;
 
   // While alive, a read that the unit refuses with an exception reply on
@@ -99,8 +103,52 @@ class CCommsManager {
   void BuildBufferValuesToString(const ValueArray& varValues, int16_t iStartIndex, int16_t iNumValues,
                                  QString& rstrText) const;
 
+  // --- How a transaction ended ---------------------------------------------------
+  // Every register read and write (ReadRegisters, WriteRegisters, the pool
+  // refresh, the probe) ends in one Result, kept as LastResult() until the
+  // next one; the Boolean of the classic operations is LastResult().Ok().
+  // Which failure it was lets a caller name it: a notice, the live log's
+  // "<Exception>" for a value that could not be read. When attempts failed
+  // differently, the last attempt's failure is the one kept.
+  enum class Outcome : uint8_t {
+    Done,          // read (values), written, or answered from the register pool
+    NoReply,       // not one byte came back in any attempt
+    BadCrc,        // a damaged reply: its check failed, or bytes that make no reply
+    CutShort,      // a reply that began but never came whole
+    OtherAddress,  // a whole reply, but from another slave address
+    WrongReply,    // a whole reply from the unit that answers something else:
+                   // another function, byte count or echo
+    Exception,     // the unit refused the request (exception reply, `exceptionCode`)
+    DeviceGone,    // the serial device failed (adapter pulled, `deviceError`);
+                   // ends at once, and every later transaction until the port opens again
+    NotSent,       // nothing went on the line: port closed, invalid arguments, a
+                   // silent unit skipped by a background pass, or a transaction
+                   // started while another one's reply was awaited
+  };
+  struct Result {
+    Outcome outcome = Outcome::Done;
+    uint8_t exceptionCode = 0;    // Exception: the unit's code
+    int deviceError = 0;          // DeviceGone: the system's error number (EIO, ENXIO, ENODEV)
+    std::vector<int32_t> values;  // Done, for a read: one 32-bit register image a value
+    bool Ok() const { return outcome == Outcome::Done; }
+    // "no reply", "bad CRC", "cut short", "reply from another address",
+    // "wrong reply", "exception 2", "device gone: Input/output error", "not sent".
+    QString Describe() const;
+  };
+  const Result& LastResult() const { return LastResult_; }
+  // The port's device failed since the port was opened (see Outcome::DeviceGone).
+  bool DeviceGone() const { return DeviceGone_ != 0; }
+  // Told once per opening of the port, when its device fails, with the
+  // system's error number; after the transaction has ended.
+  void SetDeviceGoneObserver(std::function<void(int error)> observer) { deviceGoneObserver_ = std::move(observer); }
+
   // --- Frames and transactions (ModbusCrc.cpp, ModbusFraming.cpp) -------------
   bool Transmit(std::span<uint8_t> byMessage, int16_t iLength);
+  // One attempt. A reply counts only when it answers the request: the same
+  // slave address; the same function, or its exception form; for a read, a
+  // byte count of two bytes a word or four a 32-bit register of the quantity
+  // asked; for a write, the echo of its first register and quantity.
+  // Otherwise the attempt fails (and the line is let fall quiet).
   bool ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength);
   // Public for the frame tests and the fuzz target; the class's own callers
   // are the transactions above.
@@ -247,9 +295,36 @@ class CCommsManager {
   void NoReplyAtAll(uint8_t bySlaveAddr);
   void MarkAnswering(uint8_t bySlaveAddr);
   void RunWriteBacks(uint8_t bySlaveAddr);
-  // How an attempt ended: a complete reply, some bytes but no reply, nothing.
-  enum class AttemptEnd { Reply, Garbled, Silent };
-  AttemptEnd LastAttempt_ = AttemptEnd::Reply;
+  // Transactions (ModbusRegisters.cpp): the typed form of the two classic operations.
+  Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct);
+  Result Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
+  // An attempt that heard no byte, or a reply that answers another request (ModbusFraming.cpp).
+  bool ReplyAnswers(std::span<const uint8_t> request, int16_t length) const;
+  Outcome Unfinished(int16_t count);
+  void SettleLateReplies();
+  // Waits up to `ms` for `wanted` bytes, the windows painting between slices.
+  void AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms);
+  bool NoteDeviceError(SerialLink* control);
+  void TellOfDeviceGone();
+  // A port opened or closed: a new device, no reply owed on its line.
+  void ForgetLine();
+  bool Skipped_ = false;              // the last Read/Write sent nothing to a silent unit
+  bool RefusedEveryAttempt_ = false;  // the last Read's every attempt got an exception reply
+  // How the last attempt ended (Done: a reply that answers the request, an
+  // exception reply included; then `LastExceptionCode_` tells which).
+  Outcome LastAttempt_ = Outcome::Done;
+  uint8_t LastExceptionCode_ = 0;
+  Result LastResult_;
+  int DeviceGone_ = 0;  // the device's error number since it failed; 0 while it works
+  bool DeviceGoneToldOf_ = false;
+  // Attempts of the request last sent that heard nothing since its last
+  // reply, the first of them sent then; and replies still owed to earlier
+  // attempts, looked for until a time.
+  std::vector<uint8_t> LastRequest_;
+  int Unanswered_ = 0;
+  qint64 UnansweredSinceMs_ = 0;
+  int LateReplies_ = 0;
+  qint64 LateUntilMs_ = 0;
 
   uint8_t SlaveAddress = 0;
   uint8_t ByteOrder = 0;
@@ -281,5 +356,6 @@ class CCommsManager {
   SilenceObserver silenceObserver_;
   std::function<void(uint8_t)> noReplyObserver_;
   std::function<void()> replyWaitHook_;
+  std::function<void(int)> deviceGoneObserver_;
   std::unique_ptr<SerialLink> ownControl_;  // used while no provider is installed
 };

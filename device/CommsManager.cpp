@@ -19,6 +19,7 @@ bool CCommsManager::IsPortOpen() const { return gPortOpen; }
 bool CCommsManager::OpenPort(int16_t iPort) {
   // A new opening starts from units that answer, with nothing kept to write.
   ForgetSilence();
+  ForgetLine();
   if (SimulationMode()) {
     gPortOpen = true;
   } else {
@@ -32,10 +33,19 @@ bool CCommsManager::OpenPort(int16_t iPort) {
 void CCommsManager::ClosePort() {
   if (!gPortOpen) return;
   ForgetSilence();
+  ForgetLine();
   if (!SimulationMode()) {
     if (SerialLink* control = Control()) control->ClosePort();
   }
   gPortOpen = false;
+}
+
+void CCommsManager::ForgetLine() {
+  DeviceGone_ = 0;
+  DeviceGoneToldOf_ = false;
+  LastRequest_.clear();
+  Unanswered_ = 0;
+  LateReplies_ = 0;
 }
 
 void CCommsManager::ConvertFloatToBufferValue(float fValue, ValueArray& varValues, int16_t iIndex) const {

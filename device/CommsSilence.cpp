@@ -34,6 +34,7 @@ void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   request[5] = RegSize == 1 ? 1 : 2;
   AppendCRC(request, 6);
   SettleProbe(true);
+  SettleLateReplies();
   AwaitQuietAfterSilence(request);
   if (!Transmit(request, 8)) return;
   ProbeSlave_ = bySlaveAddr;

@@ -60,7 +60,10 @@ bool CCommsManager::SendModbusMessageFromText(const QString& strText, bool bIsHe
   // The checksum that went out is known whatever comes back.
   rbyTXCRCHi = TXBuffer[count];
   rbyTXCRCLo = TXBuffer[count + 1];
-  if (!ModbusSendMessage(TXBuffer, static_cast<int16_t>(count + 2)) || RXLength < 2) return true;
+  const bool answered = ModbusSendMessage(TXBuffer, static_cast<int16_t>(count + 2));
+  LastResult_ = {answered ? Outcome::Done : LastAttempt_, 0, LastAttempt_ == Outcome::DeviceGone ? DeviceGone_ : 0, {}};
+  TellOfDeviceGone();
+  if (!answered || RXLength < 2) return true;
   const int dataLength = RXLength - 2;
   rstrResponse = FormatBytes(std::span<const uint8_t>(RXBuffer.data(), dataLength), bIsHex);
   rbyRXCRCHi = RXBuffer[RXLength - 2];

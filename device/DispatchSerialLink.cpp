@@ -14,8 +14,11 @@ com::ComPtr<com::IDispatch> DispatchSerialLink::CreateControl() {
 }
 
 bool DispatchSerialLink::Call(int dispid, std::span<com::Variant> args, com::Variant* result) {
+  deviceError_ = 0;
   if (!control_) return false;
-  return com::Succeeded(control_->Invoke(dispid, com::InvokeKind::Method, args, result));
+  const com::HRESULT hr = control_->Invoke(dispid, com::InvokeKind::Method, args, result);
+  deviceError_ = kssc::DeviceErrorOf(hr);
+  return com::Succeeded(hr);
 }
 
 bool DispatchSerialLink::OpenPort(const QString& portName, int32_t baudRate, int16_t dataBits, const QString& parity,

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
@@ -34,29 +35,104 @@ int16_t CCommsManager::BytesToAwait(std::span<const uint8_t> buffer, int16_t cou
   return static_cast<int16_t>(std::max(length, count + 1));
 }
 
+bool CCommsManager::ReplyAnswers(std::span<const uint8_t> request, int16_t length) const {
+  if (request.size() < 2 || length < 5) return false;
+  if (RXBuffer[1] == (request[1] | 0x80)) return length == 5;
+  if (RXBuffer[1] != request[1]) return false;
+  if (request[1] == 3 && request.size() >= 8) {
+    // Two bytes a word, or four a 32-bit register: the two ways a unit counts the quantity.
+    const int quantity = (request[4] << 8) | request[5];
+    return RXBuffer[2] == 2 * quantity || RXBuffer[2] == 4 * quantity;
+  }
+  if (request[1] == 16 && request.size() >= 8)
+    return length == 8 && std::equal(request.begin() + 2, request.begin() + 6, RXBuffer.begin() + 2);
+  return true;
+}
+
+CCommsManager::Outcome CCommsManager::Unfinished(int16_t count) {
+  if (count <= 0) return Outcome::NoReply;
+  if (count >= 3) {
+    const uint8_t function = RXBuffer[1];
+    const int length = function == 0x10 ? 8 : function == 3 ? RXBuffer[2] + 5 : (function & 0x80) ? 5 : 0;
+    // No reply starts this way: a whole frame of another kind, or noise.
+    if (length == 0) return CheckCRC(RXBuffer, count) ? Outcome::WrongReply : Outcome::BadCrc;
+    return count < length ? Outcome::CutShort : Outcome::BadCrc;
+  }
+  return Outcome::CutShort;
+}
+
+QString CCommsManager::Result::Describe() const {
+  switch (outcome) {
+    case Outcome::Done: return QStringLiteral("done");
+    case Outcome::NoReply: return QStringLiteral("no reply");
+    case Outcome::BadCrc: return QStringLiteral("bad CRC");
+    case Outcome::CutShort: return QStringLiteral("cut short");
+    case Outcome::OtherAddress: return QStringLiteral("reply from another address");
+    case Outcome::WrongReply: return QStringLiteral("wrong reply");
+    case Outcome::Exception: return QStringLiteral("exception %1").arg(exceptionCode);
+    case Outcome::DeviceGone:
+      return QStringLiteral("device gone: ") + QString::fromLocal8Bit(std::strerror(deviceError));
+    case Outcome::NotSent: return QStringLiteral("not sent");
+  }
+  return {};
+}
+
+bool CCommsManager::NoteDeviceError(SerialLink* control) {
+  const int error = control ? control->DeviceError() : 0;
+  if (error == 0) return false;
+  DeviceGone_ = error;
+  return true;
+}
+
 bool CCommsManager::Transmit(std::span<uint8_t> byMessage, int16_t iLength) {
   const bool ok = gPortOpen && iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
   if (!ok) return false;
   SerialLink* control = Control();
   if (!control || !control->FlushRXBuffer()) return false;
   int16_t length = iLength;
-  return control->SendMessage(byMessage, length);
+  if (control->SendMessage(byMessage, length)) return true;
+  NoteDeviceError(control);
+  return false;
+}
+
+void CCommsManager::AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms) {
+  // The control's wait blocks until that many bytes are buffered or `ms`
+  // pass without a byte. With a reply-wait hook it is cut in slices and the
+  // windows paint between them.
+  const qint64 slice = replyWaitHook_ && InReplyWait_ ? kReplyWaitSliceMs : ms;
+  Clock::Wait(std::min(slice, ms),
+              [control, wanted](qint64 real) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(real)); });
 }
 
 bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength) {
-  LastAttempt_ = AttemptEnd::Garbled;
+  LastAttempt_ = Outcome::NotSent;
   // One transaction at a time: a window event let through during a reply
   // wait must not start another on the same line.
   if (InReplyWait_) return false;
+  if (DeviceGone_ != 0) {
+    LastAttempt_ = Outcome::DeviceGone;
+    return false;
+  }
   InReplyWait_ = true;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
   } done{InReplyWait_};
+  const bool validLength = iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
+  const std::span<const uint8_t> request = validLength ? byMessage.first(static_cast<size_t>(iLength)) : byMessage.first(0);
   SettleProbe(true);
-  if (iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength))
-    AwaitQuietAfterSilence(byMessage.first(static_cast<size_t>(iLength)));
-  if (!Transmit(byMessage, iLength)) return false;
+  if (validLength) {
+    SettleLateReplies();
+    AwaitQuietAfterSilence(request);
+    if (!std::ranges::equal(request, LastRequest_)) {
+      Unanswered_ = 0;
+      LastRequest_.assign(request.begin(), request.end());
+    }
+  }
+  if (!Transmit(byMessage, iLength)) {
+    if (DeviceGone_ != 0) LastAttempt_ = Outcome::DeviceGone;
+    return false;
+  }
   SerialLink* control = Control();
   // Elapsed time comes from the monotonic clock, so an attempt that spans
   // midnight still gets its full second.
@@ -64,35 +140,83 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
   bool complete = false;
   int16_t count = 0;
   int16_t wanted = 5;  // the shortest reply
-  // The control's wait blocks until that many bytes are buffered or a second
-  // passes without a byte, so a silent device costs one wait, not a busy
-  // loop, and a reply costs two wake-ups: its header, then the rest. With a
-  // reply-wait hook the wait is cut in slices and the windows paint between.
-  const qint64 slice = replyWaitHook_ ? kReplyWaitSliceMs : kReplyWaitMs;
-  // One reading of the clock per slice: the elapsed time counts the waits,
-  // as a single long wait would.
+  // A reply costs two wake-ups: its header, then the rest. One reading of
+  // the clock per wait: the elapsed time counts the waits, as a single long
+  // wait would.
   for (qint64 waited = 0; waited < kReplyWaitMs && !complete; waited = Clock::MonotonicMs() - t0) {
-    Clock::Wait(std::min(slice, kReplyWaitMs - waited),
-                [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
+    AwaitBytes(control, wanted, kReplyWaitMs - waited);
+    if (NoteDeviceError(control)) {
+      LastAttempt_ = Outcome::DeviceGone;
+      return false;
+    }
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
-    if (!complete) wanted = BytesToAwait(RXBuffer, count);
-    if (!complete && replyWaitHook_) replyWaitHook_();
+    if (complete) break;
+    wanted = BytesToAwait(RXBuffer, count);
+    if (replyWaitHook_) replyWaitHook_();
   }
-  if (!complete) {
-    LastAttempt_ = count > 0 ? AttemptEnd::Garbled : AttemptEnd::Silent;
+  const bool answers = complete && RXBuffer[0] == request.front() && ReplyAnswers(request, count);
+  if (!answers) {
+    if (!complete) {
+      LastAttempt_ = Unfinished(count);
+    } else if (RXBuffer[0] != request.front()) {
+      LastAttempt_ = Outcome::OtherAddress;
+    } else {
+      ++RepliesReceived_;  // the unit answered, if not this request
+      LastAttempt_ = Outcome::WrongReply;
+    }
     if (count > 0) {
       AwaitQuietLine();
     } else {
+      if (Unanswered_++ == 0) UnansweredSinceMs_ = t0;
       SilentSince_ = Clock::MonotonicMs();
-      SilentRequest_.assign(byMessage.begin(), byMessage.begin() + iLength);
+      SilentRequest_.assign(request.begin(), request.end());
     }
     return false;
   }
   ++RepliesReceived_;
-  LastAttempt_ = AttemptEnd::Reply;
+  const qint64 arrived = Clock::MonotonicMs();
+  if (Unanswered_ > 0) {
+    // The reply may be the first silent attempt's, as late as that: the
+    // later attempts' replies may follow, each as late, a unit answering one
+    // request at a time. The next transaction looks for them first.
+    const qint64 lateness = arrived - UnansweredSinceMs_;
+    LateReplies_ = Unanswered_;
+    LateUntilMs_ = arrived + Unanswered_ * (lateness + lateness / 4) + kQuietMs;
+    Unanswered_ = 0;
+  }
+  LastAttempt_ = Outcome::Done;
+  LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
   RXLength = control->ExtractRXResponse(RXBuffer, 512, count);
   return true;
+}
+
+void CCommsManager::SettleLateReplies() {
+  if (LateReplies_ == 0) return;
+  SerialLink* control = gPortOpen ? Control() : nullptr;
+  if (!control) {
+    LateReplies_ = 0;
+    return;
+  }
+  int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
+  while (LateReplies_ > 0) {
+    int16_t length = count;
+    if (count > 2 && IsReplyComplete(LineBuffer, length)) {
+      // A late reply: dropped.
+      control->ExtractRXResponse(LineBuffer, 512, length);
+      --LateReplies_;
+      count = control->GetCurrentRXBufferContents(LineBuffer, 512);
+      continue;
+    }
+    const qint64 left = LateUntilMs_ - Clock::MonotonicMs();
+    if (left <= 0) break;
+    AwaitBytes(control, BytesToAwait(LineBuffer, count), left);
+    if (NoteDeviceError(control)) break;
+    count = control->GetCurrentRXBufferContents(LineBuffer, 512);
+    if (replyWaitHook_ && InReplyWait_) replyWaitHook_();
+  }
+  LateReplies_ = 0;
+  if (DeviceGone_ == 0 && count > 0) AwaitQuietLine();
 }
 
 void CCommsManager::AwaitQuietAfterSilence(std::span<const uint8_t> request) {

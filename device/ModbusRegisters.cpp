@@ -67,80 +67,134 @@ bool CCommsManager::ReadReplyCovers(int16_t iNumValues) const {
          RXLength >= RXBuffer[2] + 5;
 }
 
+CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct) {
+  Result result;
+  if (!direct && AllRegistersPooled(iStartLoc, iNumValues)) {
+    result.values.reserve(static_cast<size_t>(iNumValues));
+    for (int i = 0; i < iNumValues; ++i) result.values.push_back(AsInt32(RegisterPool.Values[iStartLoc + i]));
+    return result;
+  }
+  Skipped_ = false;
+  RefusedEveryAttempt_ = false;
+  if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+  const int attempts = AttemptsAllowed(bySlaveAddr);
+  Skipped_ = attempts == 0;
+  if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
+  const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
+  BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
+  bool replied = false;
+  bool refused = true;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const bool answered = ModbusSendMessage(TXBuffer, 8);
+    result = {LastAttempt_, 0, 0, {}};
+    if (!answered) refused = false;
+    if (result.outcome == Outcome::DeviceGone) break;  // no use trying again
+    if (!answered) {
+      if (result.outcome == Outcome::NoReply && InBackground()) break;
+      continue;
+    }
+    replied = true;
+    if (LastExceptionCode_ != 0 || RXBuffer[1] != kReadFunction) {
+      result = {Outcome::Exception, LastExceptionCode_, 0, {}};
+      continue;
+    }
+    refused = false;
+    if (!ReadReplyCovers(iNumValues)) {
+      result.outcome = Outcome::WrongReply;
+      continue;
+    }
+    result.values.reserve(static_cast<size_t>(iNumValues));
+    for (int i = 0; i < iNumValues; ++i) result.values.push_back(ReplyRegisterValue(3 + 4 * i));
+    MarkAnswering(bySlaveAddr);
+    RunWriteBacks(bySlaveAddr);
+    return result;
+  }
+  if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
+  RefusedEveryAttempt_ = refused;
+  if (replied)
+    MarkAnswering(bySlaveAddr);
+  else if (result.outcome == Outcome::NoReply)
+    NoReplyAtAll(bySlaveAddr);
+  return result;
+}
+
 bool CCommsManager::ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, ValueArray& varValues,
                                   const QVariant& varReadDirect) {
   const bool direct = varReadDirect.isValid() && !varReadDirect.isNull() && varReadDirect.toBool();
   const bool validArguments =
       iNumValues >= 1 && iNumValues <= kMaxValuesPerRequest && varValues.size() >= iNumValues;
-  if (validArguments) {
-    if (!direct && AllRegistersPooled(iStartLoc, iNumValues)) {
-      for (int i = 0; i < iNumValues; ++i) varValues[i] = RegisterPool.Values[iStartLoc + i];
-      return true;
-    }
-    const int attempts = AttemptsAllowed(bySlaveAddr);
-    if (attempts == 0) return false;  // a silent unit in a background pass: nothing was sent
-    const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
-    BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
-    bool refused = true;
-    bool replied = false;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      if (!ModbusSendMessage(TXBuffer, 8)) {
-        refused = false;
-        if (LastAttempt_ == AttemptEnd::Silent && InBackground()) break;
-        continue;
-      }
-      replied = true;
-      if (!ReadReplyCovers(iNumValues)) {
-        refused = refused && RXLength >= 5 && RXBuffer[1] == (kReadFunction | 0x80);
-        continue;
-      }
-      for (int i = 0; i < iNumValues; ++i) varValues[i] = ReplyRegisterValue(3 + 4 * i);
-      MarkAnswering(bySlaveAddr);
-      RunWriteBacks(bySlaveAddr);
-      return true;
-    }
-    if (replied)
-      MarkAnswering(bySlaveAddr);
-    else if (LastAttempt_ == AttemptEnd::Silent)
-      NoReplyAtAll(bySlaveAddr);
-    if (refused && RefusalExpected_) return false;
-  }
+  Result result = validArguments ? Read(bySlaveAddr, iStartLoc, iNumValues, direct) : Result{Outcome::NotSent, 0, 0, {}};
+  const bool ok = result.Ok();
+  if (ok)
+    for (int i = 0; i < iNumValues; ++i) varValues[i] = result.values[static_cast<size_t>(i)];
+  // A refusal the caller expects, or a silent unit a background pass skipped, is no error.
+  const bool skipped = validArguments && Skipped_;
+  const bool expectedRefusal = validArguments && RefusalExpected_ && RefusedEveryAttempt_;
+  LastResult_ = std::move(result);
+  TellOfDeviceGone();
+  if (ok || skipped || expectedRefusal) return ok;
   CountModbusError();
   LogError(QStringLiteral("Error reading registers ") + RangeText(iStartLoc, iNumValues));
   return false;
+}
+
+CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
+                                           const ValueArray& varValues) {
+  Skipped_ = false;
+  if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+  const int attempts = AttemptsAllowed(bySlaveAddr);
+  Skipped_ = attempts == 0;
+  if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
+  // A write kept for this unit goes first.
+  RunWriteBacks(bySlaveAddr);
+  const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
+  const int16_t length = BuildWriteRequest(bySlaveAddr, iStartLoc, iNumValues, quantity, varValues);
+  Result result{Outcome::NotSent, 0, 0, {}};
+  bool replied = false;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const bool answered = ModbusSendMessage(TXBuffer, static_cast<int16_t>(length + 2));
+    result = {LastAttempt_, 0, 0, {}};
+    if (result.outcome == Outcome::DeviceGone) break;
+    if (!answered) {
+      if (result.outcome == Outcome::NoReply && InBackground()) break;
+      continue;
+    }
+    replied = true;
+    if (LastExceptionCode_ != 0 || RXBuffer[1] != kWriteFunction) {
+      result = {Outcome::Exception, LastExceptionCode_, 0, {}};
+      continue;
+    }
+    MarkAnswering(bySlaveAddr);
+    return result;
+  }
+  if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
+  if (replied)
+    MarkAnswering(bySlaveAddr);
+  else if (result.outcome == Outcome::NoReply)
+    NoReplyAtAll(bySlaveAddr);
+  return result;
 }
 
 bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
                                    const ValueArray& varValues) {
   const bool validArguments =
       iNumValues >= 1 && iNumValues <= kMaxValuesPerRequest && varValues.size() >= iNumValues;
-  if (validArguments) {
-    const int attempts = AttemptsAllowed(bySlaveAddr);
-    if (attempts == 0) return false;  // a silent unit in a background pass: nothing was sent
-    // A write kept for this unit goes first.
-    RunWriteBacks(bySlaveAddr);
-    const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
-    const int16_t length = BuildWriteRequest(bySlaveAddr, iStartLoc, iNumValues, quantity, varValues);
-    bool replied = false;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      if (!ModbusSendMessage(TXBuffer, static_cast<int16_t>(length + 2))) {
-        if (LastAttempt_ == AttemptEnd::Silent && InBackground()) break;
-        continue;
-      }
-      replied = true;
-      if (RXBuffer[1] != kWriteFunction) continue;  // exception, or a stray read reply
-      MarkAnswering(bySlaveAddr);
-      return true;
-    }
-    if (replied)
-      MarkAnswering(bySlaveAddr);
-    else if (LastAttempt_ == AttemptEnd::Silent)
-      NoReplyAtAll(bySlaveAddr);
-  }
+  Result result = validArguments ? Write(bySlaveAddr, iStartLoc, iNumValues, varValues) : Result{Outcome::NotSent, 0, 0, {}};
+  const bool ok = result.Ok();
+  const bool skipped = validArguments && Skipped_;
+  LastResult_ = std::move(result);
+  TellOfDeviceGone();
+  if (ok || skipped) return ok;
   if (iNumValues == 1 && iStartLoc == kQuietWriteRegister) return false;
   CountModbusError();
   LogError(QStringLiteral("Error writing registers ") + RangeText(iStartLoc, iNumValues));
   return false;
+}
+
+void CCommsManager::TellOfDeviceGone() {
+  if (DeviceGone_ == 0 || DeviceGoneToldOf_) return;
+  DeviceGoneToldOf_ = true;
+  if (deviceGoneObserver_) deviceGoneObserver_(DeviceGone_);
 }
 
 bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {

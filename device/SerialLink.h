@@ -32,4 +32,7 @@ class SerialLink {
   virtual int16_t GetCurrentRXBufferContents(std::span<uint8_t> buffer, int16_t bufferLength) = 0;
   virtual int16_t ExtractRXResponse(std::span<uint8_t> buffer, int16_t bufferLength, int16_t& bytesToExtract) = 0;
   virtual void WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs) = 0;
+  // The system's error number when the last call failed because the device
+  // itself failed (EIO, ENXIO, ENODEV: an adapter pulled); 0 otherwise.
+  virtual int DeviceError() const { return 0; }
 };

@@ -52,12 +52,20 @@ com::HRESULT CKSSerialCommsCtrl::InvokeMember(const com::MemberInfo& member, com
     case DispId::ClosePort: ClosePort(); break;
     case DispId::SetRXBufferSize: SetRXBufferSize(a[0].AsI2()); break;
     case DispId::FlushRXBuffer: FlushRXBuffer(); break;
-    case DispId::SendMessage: SendMessage(a[0], a[1].AsI2()); break;
+    case DispId::SendMessage: {
+      const com::HRESULT hr = SendMessage(a[0], a[1].AsI2());
+      if (com::Failed(hr)) return hr;
+      break;
+    }
     case DispId::GetCurrentRXBufferContents: out = GetCurrentRXBufferContents(*a[0].BytesRef(), a[1].AsI2()); break;
     case DispId::ExtractRXResponse: out = ExtractRXResponse(*a[0].BytesRef(), a[1].AsI2(), a[2].AsI2()); break;
     case DispId::GetControlHandle: out = m_lControlHandle; break;
     case DispId::SetAutoFlushRXBuffer: m_lAutoFlush = a[0].AsI4(); break;
-    case DispId::WaitForResponseBytes: WaitForResponseBytes(a[0].AsI2(), a[1].AsI4()); break;
+    case DispId::WaitForResponseBytes: {
+      const com::HRESULT hr = WaitForResponseBytes(a[0].AsI2(), a[1].AsI4());
+      if (com::Failed(hr)) return hr;
+      break;
+    }
     default: return com::DISP_E_MEMBERNOTFOUND;
   }
   if (result) *result = out;
@@ -75,6 +83,7 @@ bool CKSSerialCommsCtrl::OpenPort(const QString& name, int32_t baudRate, int16_t
   if (m_hPort >= 0) return true;  // already open: settings unchanged, no second reader
   m_hPort = OpenSerialDevice(ResolvePortName(name), settings);
   if (m_hPort < 0) return false;
+  m_deviceError = 0;
   StartReaderThread();
   return true;
 }
@@ -103,16 +112,32 @@ void CKSSerialCommsCtrl::FlushRXBuffer() {
   m_rxWritePos = 0;
 }
 
-void CKSSerialCommsCtrl::SendMessage(const com::Variant& buffer, int16_t length) {
-  if (m_hPort >= 0) {
+com::HRESULT CKSSerialCommsCtrl::SendMessage(const com::Variant& buffer, int16_t length) {
+  if (m_hPort >= 0 && m_deviceError == 0) {
     if (m_lAutoFlush != 0) FlushRXBuffer();
     const com::ByteArrayRef* bytes = buffer.BytesRef();
     // Never beyond the caller's array; a negative length sends nothing.
     const int32_t count = std::min<int32_t>(std::max<int32_t>(length, 0), bytes->size);
-    if (count > 0) WriteAll(m_hPort, bytes->data, static_cast<size_t>(count), m_writeTimeoutMs);
+    if (count > 0) {
+      const int error = WriteAll(m_hPort, bytes->data, static_cast<size_t>(count), m_writeTimeoutMs);
+      if (error != 0) DeviceFailed(error);
+    }
   }
   com::Variant args[] = {buffer, com::Variant(length)};
   FireEvent(EventId::OnTransmit, args);
+  return m_hPort >= 0 ? DeviceState() : com::S_OK;
+}
+
+void CKSSerialCommsCtrl::DeviceFailed(int error) {
+  int none = 0;
+  m_deviceError.compare_exchange_strong(none, error);
+  // A waiter hears of it at once.
+  m_hRXEvent->Set();
+}
+
+com::HRESULT CKSSerialCommsCtrl::DeviceState() const {
+  const int error = m_deviceError;
+  return error != 0 ? DeviceErrorHResult(error) : com::S_OK;
 }
 
 int16_t CKSSerialCommsCtrl::GetCurrentRXBufferContents(const com::ByteArrayRef& buffer, int16_t bufferLength) {
@@ -141,7 +166,7 @@ int16_t CKSSerialCommsCtrl::ExtractRXResponse(const com::ByteArrayRef& buffer, i
   return static_cast<int16_t>(n);
 }
 
-void CKSSerialCommsCtrl::WaitForResponseBytes(int16_t minBytes, int32_t timeoutMs) {
+com::HRESULT CKSSerialCommsCtrl::WaitForResponseBytes(int16_t minBytes, int32_t timeoutMs) {
   // Compared as unsigned: a negative minimum is never met.
   const uint32_t wanted = static_cast<uint32_t>(static_cast<int32_t>(minBytes));
   const uint32_t timeout = static_cast<uint32_t>(timeoutMs);
@@ -150,6 +175,7 @@ void CKSSerialCommsCtrl::WaitForResponseBytes(int16_t minBytes, int32_t timeoutM
   // fresh one, as a wake-up for each of them would.
   const Ticks callStart = Ticks::clock::now();
   for (;;) {
+    if (m_hPort >= 0 && m_deviceError != 0) return DeviceState();
     Ticks timeoutStart = callStart;
     {
       std::lock_guard<std::mutex> hold(m_rxLock);
@@ -158,7 +184,7 @@ void CKSSerialCommsCtrl::WaitForResponseBytes(int16_t minBytes, int32_t timeoutM
         m_rxArrived = false;
         if (static_cast<uint32_t>(m_rxWritePos) >= wanted) {
           m_rxWanted = kNobodyWaits;
-          return;
+          return com::S_OK;
         }
       }
       timeoutStart = std::max(callStart, m_rxLastArrival);
@@ -180,13 +206,16 @@ void CKSSerialCommsCtrl::WaitForResponseBytes(int16_t minBytes, int32_t timeoutM
       m_rxArrived = false;
       m_rxWanted = kNobodyWaits;
     }
-    return;  // timed out (the caller examines the buffer), or the wait failed: never loop without waiting
+    // Timed out (the caller examines the buffer), or the wait failed: never loop without waiting.
+    return m_hPort >= 0 ? DeviceState() : com::S_OK;
   }
 }
 
 void CKSSerialCommsCtrl::StartReaderThread() {
   m_HiddenFrame = new HiddenFrame([this](int start, int total) { OnBytesReceived(start, total); });
-  m_reader = std::make_unique<RXReader>(m_hPort, [this](const uint8_t* data, size_t n) { ReadRXChars(data, n); });
+  m_reader = std::make_unique<RXReader>(
+      m_hPort, [this](const uint8_t* data, size_t n) { ReadRXChars(data, n); },
+      [this](int error) { DeviceFailed(error); });
 }
 
 void CKSSerialCommsCtrl::StopReaderThread() {

@@ -1,6 +1,7 @@
 #pragma once
 // The serial-port control: owns one port, a reader thread and a receive
 // buffer. Callers reach it only through Invoke (see KSSerialCommsIds.h).
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -32,10 +33,14 @@ class CKSSerialCommsCtrl : public com::ControlBase {
   void ClosePort();
   void SetRXBufferSize(int16_t size);
   void FlushRXBuffer();
-  void SendMessage(const com::Variant& buffer, int16_t length);
+  com::HRESULT SendMessage(const com::Variant& buffer, int16_t length);
   int16_t GetCurrentRXBufferContents(const com::ByteArrayRef& buffer, int16_t bufferLength);
   int16_t ExtractRXResponse(const com::ByteArrayRef& buffer, int16_t bufferLength, int16_t bytesToExtract);
-  void WaitForResponseBytes(int16_t minBytes, int32_t timeoutMs);
+  com::HRESULT WaitForResponseBytes(int16_t minBytes, int32_t timeoutMs);
+  // The device failed (reader thread or a write): every send and wait fails
+  // from then on, until the port is closed.
+  void DeviceFailed(int error);
+  com::HRESULT DeviceState() const;
 
   void StartReaderThread();
   void StopReaderThread();
@@ -60,6 +65,7 @@ class CKSSerialCommsCtrl : public com::ControlBase {
   uint32_t m_rxWanted = kNobodyWaits;
   int16_t m_shRXBufferSize = 1024;
   int m_hPort = -1;
+  std::atomic<int> m_deviceError{0};
   int m_writeTimeoutMs;
 };
 

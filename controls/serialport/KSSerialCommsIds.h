@@ -25,11 +25,17 @@
 //   11  WaitForResponseBytes         minimum (I2), time-out ms (I4)            -
 // -552  AboutBox                     -                                         -
 //
+// When the port's device fails (an adapter pulled: EIO, ENXIO, ENODEV; a
+// hang-up counts as EIO), SendMessage and WaitForResponseBytes fail at once, until the port
+// is closed, with DeviceErrorHResult(the error number) (FACILITY_WIN32 with
+// the error number as its code, as a Win32 error would travel).
+//
 // Port names "COM1".."COM8" (any "COMn") map to $VARNEL_COMn, else win.ini
 // [ports] COMn=/dev/..., else /dev/ttyS(n-1); other names are device paths.
 // Events (sinks advised through IControl::Advise): 1 OnTransmit (bytes,
 // count), 2 OnReceive (bytes, new-data offset, total).
 #include <QUuid>
+#include <cerrno>
 
 #include "platform/com/ComTypes.h"
 
@@ -58,5 +64,15 @@ enum DispId : com::DISPID {
 };
 
 enum EventId : com::DISPID { OnTransmit = 1, OnReceive = 2 };
+
+inline constexpr com::HRESULT DeviceErrorHResult(int error) {
+  return static_cast<com::HRESULT>(0x80070000u | (static_cast<uint32_t>(error) & 0xFFFFu));
+}
+// The error number a call failed with when its device failed; 0 otherwise.
+inline constexpr int DeviceErrorOf(com::HRESULT hr) {
+  for (const int error : {EIO, ENXIO, ENODEV})
+    if (hr == DeviceErrorHResult(error)) return error;
+  return 0;
+}
 
 }  // namespace kssc

@@ -17,8 +17,12 @@ constexpr int kSliceMs = 1000;
 constexpr size_t kBlockBytes = 4096;
 }  // namespace
 
-RXReader::RXReader(int fd, Sink sink)
-    : fd_(fd), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), sink_(std::move(sink)), block_(kBlockBytes) {
+RXReader::RXReader(int fd, Sink sink, GoneSink gone)
+    : fd_(fd),
+      stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      sink_(std::move(sink)),
+      gone_(std::move(gone)),
+      block_(kBlockBytes) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -43,7 +47,16 @@ RXReader::ReadResult RXReader::readOnce() {
     return ReadResult::Data;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return ReadResult::Nothing;
-  return ReadResult::Gone;  // end of file or an I/O error
+  // End of file (a hung-up line) or an I/O error.
+  const bool deviceError = n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV);
+  reportGone(deviceError ? errno : EIO);
+  return ReadResult::Gone;
+}
+
+void RXReader::reportGone(int error) {
+  if (goneReported_) return;
+  goneReported_ = true;
+  if (gone_) gone_(error);
 }
 
 void RXReader::run() {
@@ -65,12 +78,15 @@ void RXReader::run() {
     if (r == 0) continue;
     const short ev = fds[0].revents;
     if (ev & POLLNVAL) {
+      reportGone(ENODEV);
       gone = true;
     } else if (ev & POLLIN) {
       gone = readOnce() == ReadResult::Gone;
     } else if (ev & (POLLHUP | POLLERR)) {
       // A hang-up may still leave bytes to collect; without any the device is gone.
-      gone = readOnce() != ReadResult::Data;
+      const ReadResult result = readOnce();
+      if (result == ReadResult::Nothing) reportGone(EIO);
+      gone = result != ReadResult::Data;
     }
   }
 }

@@ -14,8 +14,12 @@ class RXReader {
   // Called on the reader thread with each read's bytes.
   using Sink = std::function<void(const uint8_t* data, size_t length)>;
 
+  // Called on the reader thread once, when the device has gone (adapter
+  // pulled, far end hung up), with the error number (a hang-up counts as EIO).
+  using GoneSink = std::function<void(int error)>;
+
   // Starts the thread at once.
-  RXReader(int fd, Sink sink);
+  RXReader(int fd, Sink sink, GoneSink gone = {});
   // Stops the thread and waits for it.
   ~RXReader();
   RXReader(const RXReader&) = delete;
@@ -28,11 +32,14 @@ class RXReader {
   void run();
   enum class ReadResult { Data, Nothing, Gone };
   ReadResult readOnce();
+  void reportGone(int error);
 
   int fd_;
   int stopFd_;
   std::atomic<bool> stopRequested_{false};
   Sink sink_;
+  GoneSink gone_;
+  bool goneReported_ = false;
   std::vector<uint8_t> block_;
   std::thread thread_;
 };

@@ -43,7 +43,9 @@ int OpenSerialDevice(const QString& path, const LineSettings& settings) {
   return fd;
 }
 
-void WriteAll(int fd, const uint8_t* data, size_t length, int timeoutMs) {
+bool IsDeviceGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+int WriteAll(int fd, const uint8_t* data, size_t length, int timeoutMs) {
   size_t done = 0;
   while (done < length) {
     const ssize_t n = ::write(fd, data + done, length - done);
@@ -52,7 +54,7 @@ void WriteAll(int fd, const uint8_t* data, size_t length, int timeoutMs) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return;  // the device failed: nothing more to do
+    if (n < 0 && errno != EAGAIN) return IsDeviceGone(errno) ? errno : 0;  // nothing more to do
     pollfd p{fd, POLLOUT, 0};
     int r;
     do {
@@ -60,9 +62,10 @@ void WriteAll(int fd, const uint8_t* data, size_t length, int timeoutMs) {
     } while (r < 0 && errno == EINTR);
     if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
       ::tcflush(fd, TCOFLUSH);  // wedged or gone: do not leave half a message queued
-      return;
+      return r > 0 ? EIO : 0;
     }
   }
+  return 0;
 }
 
 }  // namespace kssc

@@ -25,7 +25,12 @@ bool ApplyLineSettings(int fd, const LineSettings& settings);
 bool SetCustomBaudRate(int fd, int baudRate);
 
 // Writes every byte unless the device stays unable to take more for
-// `timeoutMs` in a row; then unsent output is discarded. Errors are not reported.
-void WriteAll(int fd, const uint8_t* data, size_t length, int timeoutMs);
+// `timeoutMs` in a row; then unsent output is discarded. The result is 0, or
+// the error number when the device itself failed (EIO, ENXIO, ENODEV; a
+// hang-up or a device error seen by poll counts as EIO); other errors are not reported.
+int WriteAll(int fd, const uint8_t* data, size_t length, int timeoutMs);
+
+// Whether an error number says that the device has gone.
+bool IsDeviceGone(int error);
 
 }  // namespace kssc

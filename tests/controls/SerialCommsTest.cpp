@@ -5,6 +5,8 @@
 #include <termios.h>
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <chrono>
 #include <QRegularExpression>
 #include <QTest>
 #include <thread>
@@ -427,6 +429,9 @@ TEST_F(SerialCommsTest, NoOnReceiveAfterClosePort) {
   ctl->Unadvise(cookie);
 }
 
+// A hung-up device (adapter pulled) is reported: the send and the wait fail
+// at once with the device error, the buffered bytes stay readable, and the
+// port opens again when the device is back.
 TEST_F(SerialCommsTest, AHungUpDeviceNeitherSpinsNorBreaksTheControl) {
   EventRecorder* rec = new EventRecorder;
   com::ComPtr<com::IDispatch> sink(rec);
@@ -447,7 +452,15 @@ TEST_F(SerialCommsTest, AHungUpDeviceNeitherSpinsNorBreaksTheControl) {
   EXPECT_LT(cpuMs, 150.0);  // a spinning reader would burn the whole 300 ms
   EXPECT_LE(rec->Count(kssc::OnReceive), 1);
 
-  Send(bytesOf({1, 2}), 2);  // returns
+  com::HRESULT hr = com::S_OK;
+  QByteArray two = bytesOf({1, 2});
+  Call(kssc::SendMessage, {Variant::Bytes(reinterpret_cast<uint8_t*>(two.data()), 2), int16_t(2)}, &hr);
+  EXPECT_EQ(kssc::DeviceErrorOf(hr), EIO) << std::hex << hr;
+  EXPECT_EQ(rec->Count(kssc::OnTransmit), 1) << "raised all the same";
+  const auto waitStart = std::chrono::steady_clock::now();
+  Call(kssc::WaitForResponseBytes, {int16_t(5), int32_t(5000)}, &hr);
+  EXPECT_EQ(kssc::DeviceErrorOf(hr), EIO);
+  EXPECT_LT(std::chrono::steady_clock::now() - waitStart, std::chrono::seconds(2)) << "at once, not after the time-out";
   EXPECT_EQ(Contents(), bytesOf({1}));
   Call(kssc::ClosePort);
 
@@ -456,6 +469,7 @@ TEST_F(SerialCommsTest, AHungUpDeviceNeitherSpinsNorBreaksTheControl) {
   ASSERT_TRUE(Open());
   Send(bytesOf({5}), 1);
   EXPECT_EQ(replacement.Read(1), bytesOf({5}));
+  Call(kssc::WaitForResponseBytes, {int16_t(1), int32_t(0)});
   Call(kssc::ClosePort);
   ctl->Unadvise(cookie);
 }

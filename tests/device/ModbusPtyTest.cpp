@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
@@ -133,4 +134,30 @@ TEST_F(ModbusPtySilenceTest, ThreeAttemptsOneCountOneLogLine) {
   EXPECT_EQ(gModbusErrorCount, 1);
   EXPECT_EQ(read[0], QVariant(9));
   EXPECT_EQ(Log(), "Error reading registers 5 to 5 (inclusive).\r\n");
+}
+
+// The far end of the line closes (as a USB adapter pulled): the serial-port
+// control reports the device error, the read ends at once without retries,
+// and Connect's closing and opening take the device that is there again.
+TEST_F(ModbusPtySilenceTest, AVanishedDeviceEndsTheReadAtOnceAndTheReturnedOneOpens) {
+  Connect(true, false);
+  sim.Stop();
+  CCommsManager::ValueArray read{QVariant(9)};
+  EXPECT_FALSE(comms.ReadRegisters(1, 5, 1, read));
+  EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::DeviceGone);
+  EXPECT_EQ(comms.LastResult().deviceError, EIO);
+  EXPECT_TRUE(comms.DeviceGone());
+  EXPECT_EQ(gModbusErrorCount, 1);
+
+  InstrumentSim back;
+  back.AddSlave(1);
+  back.SetRegister(1, 5, 55);
+  ASSERT_TRUE(back.Start());
+  qputenv("VARNEL_COM2", back.PortPath().toLocal8Bit());
+  comms.ClosePort();
+  ASSERT_TRUE(comms.OpenPort(2));
+  EXPECT_FALSE(comms.DeviceGone());
+  ASSERT_TRUE(comms.ReadRegisters(1, 5, 1, read));
+  EXPECT_EQ(read[0], QVariant(55));
+  comms.ClosePort();
 }

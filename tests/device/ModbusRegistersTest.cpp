@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/Auxlib.h"
 #include "support/ModbusFixture.h"
 #include "support/ModbusWire.h"
@@ -102,29 +104,33 @@ TEST_F(ModbusSimTest, ProbeOfASilentDeviceLeavesBothFlagsZero) {
 
 // One fault on the first attempt of a read: whether that attempt counts, seen
 // from the attempts made and the value returned.
+using Outcome = CCommsManager::Outcome;
+
 struct FaultCase {
   const char* name;
   Fault kind;
   int param;
   int requests;        // attempts until the read succeeded
   int alwaysRequests;  // attempts with the fault on every one (3: the read failed)
+  Outcome outcome;     // the read's result with the fault on every attempt
 };
 
 class ModbusFaultTest : public ModbusSimTest, public ::testing::WithParamInterface<FaultCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Script, ModbusFaultTest,
-                         ::testing::Values(FaultCase{"Silence", Fault::Silence, 0, 2, 3},
-                                           FaultCase{"BadCrc", Fault::BadCrc, 0, 2, 3},
-                                           FaultCase{"Exception", Fault::Exception, 2, 2, 3},
-                                           FaultCase{"Truncated", Fault::Truncated, 3, 2, 3},
-                                           FaultCase{"SplitWithGaps", Fault::SplitWithGaps, 2, 1, 1},
-                                           FaultCase{"TrailingGarbage", Fault::TrailingGarbage, 0, 1, 1},
-                                           FaultCase{"OtherAddress", Fault::OtherAddress, 0, 1, 1},
-                                           FaultCase{"WrongFunction", Fault::WrongFunction, 0, 2, 3},
-                                           FaultCase{"ShortByteCount", Fault::ShortByteCount, 4, 2, 3},
-                                           FaultCase{"LateReply", Fault::LateReply, 1500, 2, 2},
-                                           FaultCase{"NoiseBefore", Fault::NoiseBefore, 0, 2, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Script, ModbusFaultTest,
+    ::testing::Values(FaultCase{"Silence", Fault::Silence, 0, 2, 3, Outcome::NoReply},
+                      FaultCase{"BadCrc", Fault::BadCrc, 0, 2, 3, Outcome::BadCrc},
+                      FaultCase{"Exception", Fault::Exception, 2, 2, 3, Outcome::Exception},
+                      FaultCase{"Truncated", Fault::Truncated, 3, 2, 3, Outcome::CutShort},
+                      FaultCase{"SplitWithGaps", Fault::SplitWithGaps, 2, 1, 1, Outcome::Done},
+                      FaultCase{"TrailingGarbage", Fault::TrailingGarbage, 0, 1, 1, Outcome::Done},
+                      FaultCase{"OtherAddress", Fault::OtherAddress, 0, 2, 3, Outcome::OtherAddress},
+                      FaultCase{"WrongFunction", Fault::WrongFunction, 0, 2, 3, Outcome::WrongReply},
+                      FaultCase{"ShortByteCount", Fault::ShortByteCount, 4, 2, 3, Outcome::WrongReply},
+                      FaultCase{"LateReply", Fault::LateReply, 1500, 2, 2, Outcome::Done},
+                      FaultCase{"NoiseBefore", Fault::NoiseBefore, 0, 2, 3, Outcome::BadCrc}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ModbusFaultTest, FirstAttemptFaultGivesTheSpecifiedResult) {
   Connect(true, false);
@@ -148,6 +154,8 @@ TEST_P(ModbusFaultTest, SameFaultOnEveryAttempt) {
   const bool failed = GetParam().alwaysRequests == 3;
   EXPECT_EQ(ok, !failed);
   EXPECT_EQ(sim.RequestCount(), GetParam().alwaysRequests);
+  EXPECT_EQ(comms.LastResult().outcome, GetParam().outcome);
+  EXPECT_EQ(comms.LastResult().exceptionCode, GetParam().outcome == Outcome::Exception ? 2 : 0);
   EXPECT_EQ(gModbusErrorCount, failed ? 1 : 0);
   if (failed) {
     EXPECT_EQ(read, (CCommsManager::ValueArray{-5, -6}));
@@ -257,4 +265,55 @@ TEST_F(ModbusSimTest, SecondAnalogueOutputPwmBounds) {
   }
   sim.QueueFault({Fault::Silence}, 3);
   EXPECT_FALSE(comms.AOUT2PWMsValid());
+}
+
+// On a line with real character times, a unit whose replies to register 9
+// come late: the retry takes the late reply, and the next request goes out
+// only after the retry's own reply has come (or its time has passed), so a
+// register never gets another register's value.
+TEST_F(ModbusSimTest, ALateReplyNeverAnswersALaterRequest) {
+  link.SetPacing(9600);
+  Connect(true, false);
+  for (int reg : {9, 10, 11}) sim.SetRegister(1, reg, 100 * reg);
+  for (int lateMs : {300, 1200, 1500}) {
+    SCOPED_TRACE(lateMs);
+    sim.SetReplyDelay(9, lateMs);
+    for (int reg : {9, 10, 11}) {
+      CCommsManager::ValueArray value{0};
+      ASSERT_TRUE(comms.ReadRegisters(1, static_cast<int16_t>(reg), 1, value)) << reg;
+      EXPECT_EQ(value[0], QVariant(100 * reg)) << reg;
+    }
+  }
+  EXPECT_EQ(gModbusErrorCount, 0);
+}
+
+// The serial device failed (an adapter pulled): the transaction ends at once
+// without retries, the failure is told once per opening of the port, and
+// the port opens again when the device is back.
+TEST_F(ModbusSimTest, AVanishedDeviceEndsTheTransactionAtOnceAndIsToldOnce) {
+  Connect(true, false);
+  std::vector<int> told;
+  comms.SetDeviceGoneObserver([&](int error) { told.push_back(error); });
+  link.deviceError = EIO;
+  const qint64 before = clock.MonotonicMs();
+  CCommsManager::ValueArray values{QVariant(7)};
+  EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
+  EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::DeviceGone);
+  EXPECT_EQ(comms.LastResult().deviceError, EIO);
+  EXPECT_EQ(comms.LastResult().Describe(), "device gone: Input/output error");
+  EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
+  EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::DeviceGone);
+  EXPECT_EQ(clock.MonotonicMs(), before) << "no waiting, no retries";
+  EXPECT_EQ(sim.RequestCount(), 0);
+  EXPECT_EQ(told, std::vector<int>{EIO});
+  EXPECT_EQ(values[0], QVariant(7));
+  EXPECT_EQ(Log(), "Error reading registers 30 to 30 (inclusive).\r\nError writing registers 30 to 30 (inclusive).\r\n");
+
+  link.deviceError = 0;
+  comms.ClosePort();
+  ASSERT_TRUE(comms.OpenPort(1));
+  EXPECT_TRUE(comms.ReadRegisters(1, 30, 1, values));
+  link.deviceError = ENXIO;
+  EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
+  EXPECT_EQ(told, (std::vector<int>{EIO, ENXIO}));
 }

@@ -63,6 +63,23 @@ TEST_F(FullDumpTest, LegacyUnitAndViscometerMatchTheExpectedFilesInBothCellForma
   }
 }
 
+// On a line with real character times, replies to some registers come late:
+// each register is the unit's own, none shifted to the next register.
+TEST_F(FullDumpTest, LateRepliesOnAPacedLineLeaveEveryRegisterItsOwnValue) {
+  link.SetPacing(9600);
+  Connect(kUnitVS31Quellmont, 108);
+  for (int lateMs : {1200, 1500}) {
+    SCOPED_TRACE(lateMs);
+    for (int reg : {9, 140, 141, 203}) sim.SetReplyDelay(reg, lateMs);
+    sim.ClearRequests();
+    ExpectGolden(Dump(), QStringLiteral("viscometer_tab.txt"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    int retries = 0;  // of the late registers: their first attempt timed out
+    for (const QByteArray& r : sim.Requests()) retries += r.startsWith(QByteArray::fromHex("0103008C")) ? 1 : 0;
+    EXPECT_EQ(retries, 4) << "register 140, read by the summary and the raw part, asked twice each time";
+  }
+}
+
 TEST_F(FullDumpTest, EveryReadFailingGivesUnknownCellsReadExceptionsAndOneCommsError) {
   Connect(kUnitTR21Standard, 108);
   for (int r = 0; r < InstrumentSim::kRegisters; ++r) FailReads(r);

@@ -145,6 +145,14 @@ void InstrumentSim::QueueFault(Fault fault, int times) {
   for (int i = 0; i < times; ++i) faults_.push_back(fault);
 }
 
+void InstrumentSim::SetReplyDelay(int reg, int ms) {
+  std::lock_guard lock(mutex_);
+  if (ms > 0)
+    replyDelayMs_[reg] = ms;
+  else
+    replyDelayMs_.erase(reg);
+}
+
 void InstrumentSim::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
@@ -241,6 +249,14 @@ QByteArray InstrumentSim::Answer(const QByteArray& request) {
 }
 
 std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request) {
+  std::vector<Chunk> chunks = RespondOnTime(request);
+  std::lock_guard lock(mutex_);
+  const auto late = request.size() >= 4 ? replyDelayMs_.find(Word(request, 2)) : replyDelayMs_.end();
+  if (!chunks.empty() && late != replyDelayMs_.end()) chunks.front().delayMs += late->second;
+  return chunks;
+}
+
+std::vector<InstrumentSim::Chunk> InstrumentSim::RespondOnTime(const QByteArray& request) {
   std::lock_guard lock(mutex_);
   requests_.push_back(request);
   QByteArray reply = Answer(request);
@@ -376,7 +392,18 @@ bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestByte
     }
   }
   lineFreeNs_ = at + silenceNs;
+  replyHandedOverNs_ = MonotonicNs();
   return true;
+}
+
+std::vector<double> InstrumentSim::TurnaroundsUs() const {
+  std::lock_guard lock(mutex_);
+  return turnaroundsUs_;
+}
+
+void InstrumentSim::ClearTurnarounds() {
+  std::lock_guard lock(mutex_);
+  turnaroundsUs_.clear();
 }
 
 void InstrumentSim::Serve() {
@@ -397,7 +424,14 @@ void InstrumentSim::Serve() {
       char buf[512];
       const ssize_t n = ::read(masterFd_, buf, sizeof buf);
       if (n > 0) {
-        if (pending.isEmpty()) arrivedNs = MonotonicNs();
+        if (pending.isEmpty()) {
+          arrivedNs = MonotonicNs();
+          if (replyHandedOverNs_ > 0 && pacingBaud_ > 0) {
+            std::lock_guard lock(mutex_);
+            turnaroundsUs_.push_back(static_cast<double>(arrivedNs - replyHandedOverNs_) / 1000.0);
+          }
+          replyHandedOverNs_ = 0;
+        }
         pending.append(buf, n);
       }
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {

@@ -100,6 +100,9 @@ class InstrumentSim {
   static int32_t TextRegister(const QByteArray& fourChars);
 
   // --- Fault script ----------------------------------------------------------
+  // Every reply to a request whose first register is `reg` comes `ms` late
+  // (0: on time again), until changed; on top of the queued faults.
+  void SetReplyDelay(int reg, int ms);
   // Each queued fault is used up by the next request received, whatever it is.
   void QueueFault(Fault fault, int times = 1);
   void ClearFaults();
@@ -122,6 +125,11 @@ class InstrumentSim {
   // handed over only when its full time on the line has passed. The line is
   // then silent for 3.5 characters more. 0 (the default): at once.
   void SetPacing(int baud) { pacingBaud_ = baud; }
+  // Paced: for each request after a reply, the microseconds from handing
+  // over the reply's last character to the request's first byte arriving:
+  // the time the master left the line idle.
+  std::vector<double> TurnaroundsUs() const;
+  void ClearTurnarounds();
   bool Start();
   void Stop();
   QString PortPath() const { return portPath_; }
@@ -138,6 +146,7 @@ class InstrumentSim {
     std::array<bool, kRegisters> supported{};
   };
 
+  std::vector<Chunk> RespondOnTime(const QByteArray& request);  // but for SetReplyDelay
   QByteArray Answer(const QByteArray& request);  // the fault-free reply; empty: none
   QByteArray ReadReply(const Slave& slave, const QByteArray& request) const;
   QByteArray WriteReply(Slave& slave, const QByteArray& request);
@@ -151,11 +160,14 @@ class InstrumentSim {
   mutable std::mutex mutex_;
   std::map<uint8_t, Slave> slaves_;
   std::deque<Fault> faults_;
+  std::map<int, int> replyDelayMs_;
   std::vector<QByteArray> requests_;
 
   int masterFd_ = -1;
   std::atomic<int> pacingBaud_{0};
   int64_t lineFreeNs_ = 0;  // paced: when the silence after the last reply ends (serving thread)
+  int64_t replyHandedOverNs_ = 0;  // paced: when the last reply's last character was handed over
+  std::vector<double> turnaroundsUs_;
   int slaveFd_ = -1;  // held open so that the line stays up and raw between clients
   int stopPipe_[2] = {-1, -1};
   QString portPath_;

@@ -24,23 +24,44 @@ bool SimSerialLink::FlushRXBuffer() {
 }
 
 bool SimSerialLink::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
-  if (failSend) return false;
+  lastCallFailed_ = deviceError != 0;
+  if (failSend || deviceError != 0) return false;
   if (!open || length <= 0) return true;
   const auto n = std::min<size_t>(static_cast<size_t>(length), buffer.size());
   const QByteArray request(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(n));
-  qint64 due = nowMs_;
+  const qint64 silenceUs = characterUs_ * 7 / 2;
+  // Paced: the reply may start once the request has crossed the line and the
+  // unit has finished its previous reply.
+  qint64 due = std::max(nowUs_ + characterUs_ * static_cast<qint64>(n) + silenceUs, unitFreeUs_);
+  bool first = true;
   for (const InstrumentSim::Chunk& c : sim_.Respond(request)) {
-    due += c.delayMs;
-    pending_.push_back({due, c.bytes});
+    due += 1000LL * c.delayMs;
+    if (characterUs_ == 0) {
+      pending_.push_back({due, c.bytes});
+      continue;
+    }
+    for (const char byte : c.bytes) {
+      due += characterUs_;
+      pending_.push_back({due, QByteArray(1, byte)});
+    }
+    first = false;
   }
-  std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.dueMs < b.dueMs; });
-  Deliver(nowMs_);
+  if (!first) unitFreeUs_ = due + silenceUs;
+  std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.dueUs < b.dueUs; });
+  Deliver(nowUs_);
   if (afterSend) afterSend();
   return true;
 }
 
-void SimSerialLink::Deliver(qint64 uptoMs) {
-  while (!pending_.empty() && pending_.front().dueMs <= uptoMs) {
+void SimSerialLink::MoveOn(qint64 us) {
+  nowUs_ += us;
+  const qint64 ms = nowUs_ / 1000 - clockUs_ / 1000;
+  clockUs_ = nowUs_;
+  if (ms > 0) clock_.Advance(ms);
+}
+
+void SimSerialLink::Deliver(qint64 uptoUs) {
+  while (!pending_.empty() && pending_.front().dueUs <= uptoUs) {
     buffer_ += pending_.front().bytes;
     pending_.pop_front();
     eventSet_ = true;
@@ -48,6 +69,7 @@ void SimSerialLink::Deliver(qint64 uptoMs) {
 }
 
 int16_t SimSerialLink::GetCurrentRXBufferContents(std::span<uint8_t> buffer, int16_t bufferLength) {
+  lastCallFailed_ = false;
   const auto n = std::min({static_cast<qsizetype>(static_cast<uint16_t>(bufferLength)), buffer_.size(),
                            static_cast<qsizetype>(buffer.size())});
   std::copy_n(buffer_.constData(), n, reinterpret_cast<char*>(buffer.data()));
@@ -55,6 +77,7 @@ int16_t SimSerialLink::GetCurrentRXBufferContents(std::span<uint8_t> buffer, int
 }
 
 int16_t SimSerialLink::ExtractRXResponse(std::span<uint8_t> buffer, int16_t bufferLength, int16_t& bytesToExtract) {
+  lastCallFailed_ = false;
   const auto n = std::min({static_cast<qsizetype>(static_cast<uint16_t>(bufferLength)),
                            static_cast<qsizetype>(static_cast<uint16_t>(bytesToExtract)), buffer_.size(),
                            static_cast<qsizetype>(buffer.size())});
@@ -65,17 +88,17 @@ int16_t SimSerialLink::ExtractRXResponse(std::span<uint8_t> buffer, int16_t buff
 
 void SimSerialLink::WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs) {
   ++waitCalls;
+  lastCallFailed_ = deviceError != 0;
+  if (deviceError != 0) return;
+  const qint64 timeoutUs = 1000LL * timeoutMs;
   while (true) {
     bool timedOut = false;
     if (!eventSet_) {
-      if (!pending_.empty() && pending_.front().dueMs - nowMs_ <= timeoutMs) {
-        const qint64 step = pending_.front().dueMs - nowMs_;
-        clock_.Advance(step);
-        nowMs_ += step;
-        Deliver(nowMs_);
+      if (!pending_.empty() && pending_.front().dueUs - nowUs_ <= timeoutUs) {
+        MoveOn(std::max<qint64>(0, pending_.front().dueUs - nowUs_));
+        Deliver(nowUs_);
       } else {
-        clock_.Advance(timeoutMs);
-        nowMs_ += timeoutMs;
+        MoveOn(timeoutUs);
         timedOut = true;
       }
     }

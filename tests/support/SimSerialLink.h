@@ -4,6 +4,11 @@
 // FakeClock instead of real time. Waiting follows the control's rules: a wait
 // ends when enough bytes are buffered after a wake-up, or when one whole
 // time-out passes without a byte.
+//
+// Paced (SetPacing), it is a real line on the fake clock: a request takes its
+// characters' time, the unit answers one request at a time, 3.5 characters
+// after the request (or after its previous reply) ends, and hands its reply
+// over a character at a time.
 #include <QByteArray>
 #include <QString>
 #include <deque>
@@ -27,6 +32,10 @@ class SimSerialLink : public SerialLink {
   int16_t GetCurrentRXBufferContents(std::span<uint8_t> buffer, int16_t bufferLength) override;
   int16_t ExtractRXResponse(std::span<uint8_t> buffer, int16_t bufferLength, int16_t& bytesToExtract) override;
   void WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs) override;
+  int DeviceError() const override { return lastCallFailed_ ? deviceError : 0; }
+
+  // 11 bits a character at `baud` (0: every chunk at once, as before).
+  void SetPacing(int baud) { characterUs_ = baud > 0 ? 11LL * 1000000 / baud : 0; }
 
   // What the calls were.
   struct OpenCall {
@@ -43,6 +52,9 @@ class SimSerialLink : public SerialLink {
   bool open = false;
   bool openResult = true;
   bool failSend = false;  // SendMessage raises an error
+  // The device has gone with this error number (EIO: an adapter pulled):
+  // sends and waits fail with it.
+  int deviceError = 0;
   // Runs after each request has been answered (a test's stop request, for one).
   std::function<void()> afterSend;
 
@@ -50,14 +62,19 @@ class SimSerialLink : public SerialLink {
 
  private:
   struct Pending {
-    qint64 dueMs;
+    qint64 dueUs;
     QByteArray bytes;
   };
-  void Deliver(qint64 uptoMs);
+  void Deliver(qint64 uptoUs);
+  void MoveOn(qint64 us);
 
   InstrumentSim& sim_;
   FakeClock& clock_;
-  qint64 nowMs_ = 0;  // this link's own time line, moved on with the clock
+  qint64 nowUs_ = 0;    // this link's own time line, moved on with the clock
+  qint64 clockUs_ = 0;  // how far the clock was moved on by it
+  qint64 characterUs_ = 0;
+  qint64 unitFreeUs_ = 0;  // paced: when the unit may start its next reply
+  bool lastCallFailed_ = false;
   std::deque<Pending> pending_;
   QByteArray buffer_;
   bool eventSet_ = false;
