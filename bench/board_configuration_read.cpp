@@ -136,6 +136,48 @@ BENCHMARK(BM_BoardConfigurationRead_Paced9600)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The comms core alone: one register read after another through
+// ReadRegisters on the paced line, beside libmodbus reading the same register
+// on a line of its own. Counters: turnaround_us and libmodbus_turnaround_us
+// (medians, as above), us_per_read and libmodbus_us_per_read.
+void BM_RegisterReads_Paced9600(benchmark::State& state) {
+  constexpr int kReads = 60;
+  InstrumentSim sim;
+  sim.AddSlave(1);
+  InstrumentSim other;
+  other.AddSlave(1);
+  if (!sim.Start() || !other.Start()) return state.SkipWithError("no pseudo-terminal");
+  sim.SetPacing(kBaud);
+  other.SetPacing(kBaud);
+  qputenv("VARNEL_COM6", sim.PortPath().toLocal8Bit());
+  CCommsManager comms;
+  comms.Init();
+  if (!comms.OpenPort(6) || !comms.EstablishDeviceByteOrderAndRegSize()) return state.SkipWithError("no answer");
+  const std::vector<QByteArray> requests(kReads, InstrumentSim::WithCrc(QByteArray::fromHex("0103000A0001")));
+  for (auto _ : state) {
+    sim.ClearTurnarounds();
+    other.ClearTurnarounds();
+    CCommsManager::ValueArray value{0};
+    const double start = WallMs();
+    for (int i = 0; i < kReads; ++i)
+      if (!comms.ReadRegisters(1, 10, 1, value, true)) return state.SkipWithError("a read failed");
+    const double oursMs = WallMs() - start;
+    const double libmodbusMs = 1e3 * LibmodbusReplaySeconds(other.PortPath(), requests);
+    if (libmodbusMs < 0) return state.SkipWithError("libmodbus could not send the same requests");
+    state.counters["us_per_read"] = 1e3 * oursMs / kReads;
+    state.counters["libmodbus_us_per_read"] = 1e3 * libmodbusMs / kReads;
+    state.counters["turnaround_us"] = Median(sim.TurnaroundsUs());
+    state.counters["libmodbus_turnaround_us"] = Median(other.TurnaroundsUs());
+  }
+  comms.ClosePort();
+}
+BENCHMARK(BM_RegisterReads_Paced9600)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply(MedianAndRange)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,14 +1,15 @@
 // A full register dump (configuration summary and the 512 registers) of a
 // viscometer served by the simulated instrument at the pace of a real
-// 9600-baud line (instrument-sim --paced, a process of its own), through the
-// dump driver as the dump window runs it. Reported next to the wire time of
-// its frames (11 bits a character: 8 data bits, 2 stop bits and the start
-// bit): every request and reply, the 3.5 characters of silence that end each
-// request before the unit may answer and the 3.5 that end each reply before
-// the next request; and next to libmodbus sending the same requests one after
-// another on the same line. The frames are counted by the same dump against
-// an unpaced in-process instrument first. Five runs, each counter reported as
-// median and range:
+// 9600-baud line (instrument-sim --paced, a process of its own), made as the
+// user makes it: connected through the connection sequence, then the dump
+// window's Dump button with full output (its identity labels, its progress).
+// Reported next to the wire time of its frames (11 bits a character: 8 data
+// bits, 2 stop bits and the start bit): every request and reply, the 3.5
+// characters of silence that end each request before the unit may answer and
+// the 3.5 that end each reply before the next request; and next to libmodbus
+// sending the same requests one after another on the same line. The frames
+// are counted by the same dump against an unpaced in-process instrument
+// first. Five runs, each counter reported as median and range:
 //   dump_s       the dump's wall time
 //   wire_s       the frames' time on the line
 //   frames_only_s  the characters alone
@@ -19,7 +20,10 @@
 //   frames       transactions
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -33,47 +37,43 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
-#include "registertools/ConfigurationSummary.h"
+#include "device/ConnectionSequence.h"
 #include "registertools/DumpDriver.h"
+#include "registertools/DumpLoadCommands.h"
+#include "registertools/FrmDumpLoad.h"
+#include "windows/Windows.h"
 #include "support/InstrumentSim.h"
 
 namespace {
 
 constexpr int32_t kUnit = kUnitVS31Quellmont;
-constexpr int16_t kVersion = 108;
 constexpr double kSecondsPerByte = 11.0 / 9600.0;
 constexpr double kFrameEndCharacters = 3.5;
 
-// The dump window without a window: full output, tab-separated cells.
-class HeadlessDumpWindow : public DumpDriverWindow {
- public:
-  bool NotepadFormat() const override { return false; }
-  bool FullOutput() const override { return true; }
-  QStringList OutputList() const override { return {}; }
-  void SetDumping(bool) override {}
-  void UpdateProgress(int16_t) override { QCoreApplication::processEvents(); }
-  void DumpConfigurationSummary(const DumpProgress& progress) override {
-    ::DumpConfigurationSummary(progress, {QStringLiteral("1"), QStringLiteral("123456")});
-  }
-  void SetWritingText(const QString&) override {}
-};
-
+// Opens the port on the device and connects to slave 1 as the connection
+// window does: the unit's identity (type, version, labels) is the program's own.
 bool Connect(int16_t port, const QString& device) {
   qputenv(QStringLiteral("VARNEL_COM%1").arg(port).toLatin1(), device.toLocal8Bit());
   CCommsManager& comms = gCommsManager();
   comms.ClosePort();
   if (!comms.OpenPort(port)) return false;
-  comms.SetDeviceSlaveAddress(1);
-  return comms.EstablishDeviceByteOrderAndRegSize();
+  gComPort = port;
+  ConnectionWindowHooks hooks;
+  hooks.selectedResponder = [] { return QStringLiteral("1"); };
+  SetConnectionWindowHooks(hooks);
+  ConnectToSelectedSlave();
+  return gDeviceIdentified && gUnitType == kUnit;
 }
 
+// The dump window's Dump button with full output in tab-separated cells.
 bool Dump(const QString& file) {
-  HeadlessDumpWindow window;
-  QString name = file;
-  gDumpLoadCancelled = false;
+  QFile::remove(file);  // no question about overwriting
+  FrmDumpLoad& window = Window<FrmDumpLoad>();
+  window.BtnFullOutput->setChecked(true);
+  window.TxtFilename->setText(file);
   gModbusErrorCount = 0;
-  PerformRegisterDump(name, window);
-  return gModbusErrorCount == 0;
+  window.BtnDump_Click();
+  return gModbusErrorCount == 0 && QFile::exists(file);
 }
 
 // The bytes on the line, both ways, of the dump's transactions, counted
@@ -131,6 +131,7 @@ void BM_FullDump_Paced9600(benchmark::State& state) {
     state.counters["frames"] = frames;
   }
   gCommsManager().ClosePort();
+  Windows::DestroyAll();
 }
 
 }  // namespace
@@ -140,15 +141,14 @@ BENCHMARK(BM_FullDump_Paced9600)->Unit(benchmark::kSecond)->UseRealTime()->Itera
 int main(int argc, char** argv) {
   QTemporaryDir config;  // registry and settings of the run, not the user's
   qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   gPortOpen = false;
   gErrorLogPath = QDir(config.path()).filePath("Varnel_ERROR.LOG");
   gDatabase().Init();
   if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return 1;
   gCommsManager().Init();
   gTextManager().Init();
-  SetUnitType(kUnit);
-  gSoftwareVersion = kVersion;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
