@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 
+#include "app/UnitSilence.h"
 #include "registertools/ConfigurationSummary.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpSimFixture.h"
@@ -78,6 +80,29 @@ TEST_F(FullDumpTest, LateRepliesOnAPacedLineLeaveEveryRegisterItsOwnValue) {
     for (const QByteArray& r : sim.Requests()) retries += r.startsWith(QByteArray::fromHex("0103008C")) ? 1 : 0;
     EXPECT_EQ(retries, 4) << "register 140, read by the summary and the raw part, asked twice each time";
   }
+}
+
+// The serial device vanishes (an adapter pulled) during the dump: the dump
+// stops at once instead of trying register after register, and one notice
+// names the port, the device and the reason.
+TEST_F(FullDumpTest, AVanishedDeviceEndsTheDumpAndIsNamedOnce) {
+  Connect(kUnitTR21Standard, 108);
+  int sent = 0;
+  link.afterSend = [&] {
+    if (++sent == 20) link.deviceError = EIO;
+  };
+  gDumpInProgress = true;  // as the dump command has it
+  Dump();
+  gDumpInProgress = false;
+  EXPECT_TRUE(gDumpLoadCancelled);
+  EXPECT_EQ(sim.RequestCount(), 20);
+  dialogs.messages.clear();
+  ShowSilenceNotice();
+  ShowSilenceNotice();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().title, "Communications Error");
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Lost COM")) << dialogs.LastMessage().text.toStdString();
+  EXPECT_TRUE(dialogs.LastMessage().text.endsWith(": Input/output error. Connect again when the device is back."));
 }
 
 TEST_F(FullDumpTest, EveryReadFailingGivesUnknownCellsReadExceptionsAndOneCommsError) {
