@@ -298,6 +298,12 @@ class CCommsManager {
   // Transactions (ModbusRegisters.cpp): the typed form of the two classic operations.
   Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct);
   Result Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
+  // One attempt of the request in TXBuffer: a reply of the function to take,
+  // try again, or stop (the device gone, or a silent unit in a background pass).
+  enum class AttemptNext { Reply, Retry, Stop };
+  AttemptNext Attempt(int16_t length, uint8_t function, Result& result, bool& replied);
+  // The end of a read or write that got no reply it could take.
+  Result Unanswered(uint8_t bySlaveAddr, Result result, bool replied);
   // An attempt that heard no byte, or a reply that answers another request (ModbusFraming.cpp).
   bool ReplyAnswers(std::span<const uint8_t> request, int16_t length) const;
   Outcome Unfinished(int16_t count);

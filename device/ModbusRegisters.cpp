@@ -85,20 +85,10 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   bool replied = false;
   bool refused = true;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    const bool answered = ModbusSendMessage(TXBuffer, 8);
-    result = {LastAttempt_, 0, 0, {}};
-    if (!answered) refused = false;
-    if (result.outcome == Outcome::DeviceGone) break;  // no use trying again
-    if (!answered) {
-      if (result.outcome == Outcome::NoReply && InBackground()) break;
-      continue;
-    }
-    replied = true;
-    if (LastExceptionCode_ != 0 || RXBuffer[1] != kReadFunction) {
-      result = {Outcome::Exception, LastExceptionCode_, 0, {}};
-      continue;
-    }
-    refused = false;
+    const AttemptNext next = Attempt(8, kReadFunction, result, replied);
+    refused = refused && result.outcome == Outcome::Exception;
+    if (next == AttemptNext::Stop) break;
+    if (next == AttemptNext::Retry) continue;
     if (!ReadReplyCovers(iNumValues)) {
       result.outcome = Outcome::WrongReply;
       continue;
@@ -109,8 +99,25 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     RunWriteBacks(bySlaveAddr);
     return result;
   }
-  if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
   RefusedEveryAttempt_ = refused;
+  return Unanswered(bySlaveAddr, std::move(result), replied);
+}
+
+CCommsManager::AttemptNext CCommsManager::Attempt(int16_t length, uint8_t function, Result& result, bool& replied) {
+  const bool answered = ModbusSendMessage(TXBuffer, length);
+  result = {LastAttempt_, 0, 0, {}};
+  if (result.outcome == Outcome::DeviceGone) return AttemptNext::Stop;  // no use trying again
+  if (!answered) return result.outcome == Outcome::NoReply && InBackground() ? AttemptNext::Stop : AttemptNext::Retry;
+  replied = true;
+  if (LastExceptionCode_ != 0 || RXBuffer[1] != function) {
+    result = {Outcome::Exception, LastExceptionCode_, 0, {}};
+    return AttemptNext::Retry;
+  }
+  return AttemptNext::Reply;
+}
+
+CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, Result result, bool replied) {
+  if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
   if (replied)
     MarkAnswering(bySlaveAddr);
   else if (result.outcome == Outcome::NoReply)
@@ -152,27 +159,13 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
   Result result{Outcome::NotSent, 0, 0, {}};
   bool replied = false;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    const bool answered = ModbusSendMessage(TXBuffer, static_cast<int16_t>(length + 2));
-    result = {LastAttempt_, 0, 0, {}};
-    if (result.outcome == Outcome::DeviceGone) break;
-    if (!answered) {
-      if (result.outcome == Outcome::NoReply && InBackground()) break;
-      continue;
-    }
-    replied = true;
-    if (LastExceptionCode_ != 0 || RXBuffer[1] != kWriteFunction) {
-      result = {Outcome::Exception, LastExceptionCode_, 0, {}};
-      continue;
-    }
+    const AttemptNext next = Attempt(static_cast<int16_t>(length + 2), kWriteFunction, result, replied);
+    if (next == AttemptNext::Stop) break;
+    if (next == AttemptNext::Retry) continue;
     MarkAnswering(bySlaveAddr);
     return result;
   }
-  if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
-  if (replied)
-    MarkAnswering(bySlaveAddr);
-  else if (result.outcome == Outcome::NoReply)
-    NoReplyAtAll(bySlaveAddr);
-  return result;
+  return Unanswered(bySlaveAddr, std::move(result), replied);
 }
 
 bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
