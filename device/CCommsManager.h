@@ -104,9 +104,11 @@ class CCommsManager {
                                  QString& rstrText) const;
 
   // --- How a transaction ended ---------------------------------------------------
-  // Every register read and write (ReadRegisters, WriteRegisters, the pool
-  // refresh, the probe) ends in one Result, kept as LastResult() until the
-  // next one; the Boolean of the classic operations is LastResult().Ok().
+  // Every register read and write (ReadRegisters, WriteRegisters, and so the
+  // pool refresh and the byte-order probe; the direct message window's
+  // transaction too) ends in one Result, kept as LastResult() until the next
+  // one; the Boolean of the classic operations is LastResult().Ok(). In
+  // simulation mode CDatabase answers without them and LastResult() stays as it was.
   // Which failure it was lets a caller name it: a notice, the live log's
   // "<Exception>" for a value that could not be read. When attempts failed
   // differently, the last attempt's failure is the one kept.
