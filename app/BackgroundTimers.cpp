@@ -27,9 +27,41 @@ void call(const F& f, Args... args) {
 BackgroundScheduler::BackgroundScheduler(BackgroundOperations operations) : ops_(std::move(operations)) {}
 
 void BackgroundScheduler::CommsTick() {
-  // A tick that comes due while a reply is awaited (the windows paint
-  // meanwhile) waits for the next one.
-  if (inCommsTick_ || gCommsManager().InReplyWait()) return;
+  commsDue_ = true;
+  RunDue();
+}
+
+void BackgroundScheduler::BkgndChecksTick() {
+  bkgndDue_ = true;
+  RunDue();
+}
+
+void BackgroundScheduler::RunDueAsked() {
+  retryAsked_ = false;
+  RunDue();
+}
+
+void BackgroundScheduler::RunDue() {
+  if (running_ || (!commsDue_ && !bkgndDue_)) return;  // the running sequence takes it on
+  if (gCommsManager().InReplyWait()) {
+    // Another's transaction holds the line (its wait lets window events
+    // through): the work runs once the wait is over.
+    if (!retryAsked_ && ops_.RunDueSoon) {
+      retryAsked_ = true;
+      ops_.RunDueSoon();
+    }
+    return;
+  }
+  TickGuard guard(running_);
+  // The pool first, so that a pass shows what was read just before it.
+  while (commsDue_ || bkgndDue_) {
+    if (commsDue_) RunComms();
+    if (bkgndDue_) RunBkgndChecks();
+  }
+}
+
+void BackgroundScheduler::RunComms() {
+  commsDue_ = false;
   TickGuard guard(inCommsTick_);
   CCommsManager::Background background(gCommsManager());
   // Also while foreground work runs: the pool is refreshed whenever such work
@@ -38,14 +70,15 @@ void BackgroundScheduler::CommsTick() {
   if (!simulating) call(ops_.ReadRegisterPool);
 }
 
-void BackgroundScheduler::BkgndChecksTick() {
-  if (inBkgndTick_ || gCommsManager().InReplyWait()) return;
+void BackgroundScheduler::RunBkgndChecks() {
+  bkgndDue_ = false;
   TickGuard guard(inBkgndTick_);
   if (gBoardResetting || gBusy || gLoadInProgress || gDumpInProgress) return;
   if (gLeaveSimulationPending) CompleteLeavingSimulation();
   {
     CCommsManager::Background background(gCommsManager());
     RunOnePass();
+    call(ops_.ProbeSilentUnit);
   }
   call(ops_.ShowSilenceNotice);
 }

@@ -15,8 +15,14 @@ struct BackgroundOperations {
   std::function<void()> UpdateDiagnosticsLiveDisplay;
   std::function<void()> CheckForkStartupWarning;
   // After a background checks tick that ran: names a unit that stopped
-  // answering (once per loss).
+  // answering (once per loss), without holding the passes.
   std::function<void()> ShowSilenceNotice;
+  // After a background checks tick that ran: a connected unit that does not
+  // answer gets its slow probe, whichever views ran.
+  std::function<void()> ProbeSilentUnit;
+  // Calls RunDueAsked shortly from the event loop: work fell due while a
+  // transaction that is not the scheduler's own awaited its reply.
+  std::function<void()> RunDueSoon;
 };
 
 // The logic of the main window's two timers, without the timers:
@@ -27,24 +33,42 @@ struct BackgroundOperations {
 // Both run as background traffic (CCommsManager::Background): a unit that
 // stops answering is left alone but for a slow probe.
 //
-// A pass may process window events (it waits for the next whole second or
-// shows a message), so a timer can fire again while its previous tick is
-// still being handled; such a tick is dropped rather than nested.
+// A tick only marks its work as due; the work runs as one background
+// sequence, one step after another, never nested and never inside a reply
+// wait. A pass may process window events (it waits for the next whole second,
+// or a transaction awaits its reply meanwhile), so a timer can fire while the
+// sequence runs: what falls due then runs as soon as the current step ends,
+// rather than being dropped. Ticks that fall due while the same work is
+// already due count once.
 class BackgroundScheduler {
  public:
   explicit BackgroundScheduler(BackgroundOperations operations);
 
   void CommsTick();
   void BkgndChecksTick();
+  // Runs what is due, when no reply is awaited and the sequence is not
+  // already running.
+  void RunDue();
+  // The call that RunDueSoon asked for.
+  void RunDueAsked();
 
+  // The pool refresh or a background checks tick is being handled.
   bool InCommsTick() const { return inCommsTick_; }
   bool InBkgndChecksTick() const { return inBkgndTick_; }
+  bool CommsDue() const { return commsDue_; }
+  bool BkgndChecksDue() const { return bkgndDue_; }
 
  private:
+  void RunComms();
+  void RunBkgndChecks();
   void CompleteLeavingSimulation();
   void RunOnePass();
 
   BackgroundOperations ops_;
+  bool commsDue_ = false;
+  bool bkgndDue_ = false;
+  bool running_ = false;
+  bool retryAsked_ = false;
   bool inCommsTick_ = false;
   bool inBkgndTick_ = false;
 };

@@ -242,11 +242,16 @@ void FrmVNLmain::BuildMenus() {
           &FrmVNLmain::MnuAbout_Click);
 }
 
+namespace {
+constexpr int kRunDueRetryMs = 10;
+}  // namespace
+
 BackgroundOperations FrmVNLmain::TimerOperations() {
   BackgroundOperations ops;
   ops.IsSimulationMode = [] { return gDatabase().IsSimulationMode(); };
   ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
   ops.ShowSilenceNotice = ShowSilenceNotice;
+  ops.ProbeSilentUnit = ProbeSilentUnit;
   ops.ClosePort = [] { gCommsManager().ClosePort(); };
   ops.SetSimulationMode = [](bool on) { gDatabase().SetSimulationMode(on); };
   ops.ShowUnitTypeOnSideBars = [](int type) { ShowUnitTypeOnSideBars(type); };
@@ -255,6 +260,9 @@ BackgroundOperations FrmVNLmain::TimerOperations() {
   ops.UpdateBoardCfgLiveDisplay = [] { UpdateBoardCfgLiveDisplay(); };
   ops.UpdateDiagnosticsLiveDisplay = [] { UpdateDiagnosticsLiveDisplay(); };
   ops.CheckForkStartupWarning = [] { CheckForkStartupWarning(); };
+  // Soon after the reply wait that held the work back: a wait lasts at most
+  // a second, and each of its slices lets this timer fire and look again.
+  ops.RunDueSoon = [this] { QTimer::singleShot(kRunDueRetryMs, this, [this] { scheduler_->RunDueAsked(); }); };
   return ops;
 }
 

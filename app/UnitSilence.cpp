@@ -19,6 +19,9 @@
 
 namespace {
 
+// Every unit has the byte-order register.
+constexpr int16_t kProbeRegister = 47;
+
 // Units whose loss is still to be named, and the one named last (0: none).
 std::array<bool, 256>& noticeDue() {
   static std::array<bool, 256> due{};
@@ -41,6 +44,11 @@ bool& namedInOperation() {
   return named;
 }
 
+bool LiveViewRunning() { return gDataLoggingLiveActive || gDiagnosticsLiveActive || gBoardCfgLiveActive; }
+
+// A long operation of the user's runs (the background passes are held meanwhile).
+bool LongOperationRunning() { return gBusy || gDumpInProgress || gLoadInProgress; }
+
 void OnSilence(uint8_t slave, bool answering) {
   noticeDue()[slave] = !answering;
   ShowNotAnswering();
@@ -51,8 +59,8 @@ void OnSilence(uint8_t slave, bool answering) {
 void OnNoReply(uint8_t slave) {
   // The live views are abortable all the time they run; their passes have
   // their own "<Exception>" and ABORT, and the notice names the unit.
-  const bool liveView = gDataLoggingLiveActive || gDiagnosticsLiveActive || gBoardCfgLiveActive;
-  if (!gAbortableOperation || liveView || namedInOperation()) return;
+  if (!gAbortableOperation || namedInOperation()) return;
+  if (LiveViewRunning() && !LongOperationRunning()) return;
   namedInOperation() = true;
   noticeDue()[slave] = false;
   ShowErrorWindow(NoReplyText(slave), QStringLiteral("Communications Error"));
@@ -96,21 +104,38 @@ void InstallUnitSilenceWatch() {
 
 void ShowSilenceNotice() {
   if (gBusy || gLoadInProgress || gDumpInProgress || gBoardResetting) return;
-  if (!gAbortableOperation) namedInOperation() = false;
-  if (QApplication::activeModalWidget() || WindowVisible<FrmError>()) return;
+  // The long operation that named a loss is over (a live view keeps the
+  // abortable flag while it runs, but is no such operation): the next one
+  // names its own.
+  if (!gAbortableOperation || LiveViewRunning()) namedInOperation() = false;
+  if (QApplication::activeModalWidget() || WindowVisible<FrmError>() || Dialogs::NoticeShowing()) return;
   if (!deviceGoneNotice().isEmpty()) {
     const QString text = std::exchange(deviceGoneNotice(), QString());
-    Dialogs::MsgBox(text, Msg::Critical | Msg::OKOnly, QStringLiteral("Communications Error"));
+    Dialogs::Notice(text, Msg::Critical | Msg::OKOnly, QStringLiteral("Communications Error"));
     return;
   }
   for (int slave = 1; slave < 256; ++slave) {
     if (!noticeDue()[static_cast<size_t>(slave)]) continue;
     noticeDue()[static_cast<size_t>(slave)] = false;
     if (!gPortOpen || gCommsManager().IsAnswering(static_cast<uint8_t>(slave))) continue;
-    Dialogs::MsgBox(NoReplyText(static_cast<uint8_t>(slave)), Msg::Exclamation | Msg::OKOnly,
+    // Not modal: the background passes, and the logs with them, go on
+    // while it is on the screen.
+    Dialogs::Notice(NoReplyText(static_cast<uint8_t>(slave)), Msg::Exclamation | Msg::OKOnly,
                     QStringLiteral("Communications Error"));
     return;  // one box at a time: another unit's loss comes at a later tick
   }
+}
+
+void ProbeSilentUnit() {
+  if (!gPortOpen || gSimulationMode) return;
+  CCommsManager& comms = gCommsManager();
+  const uint8_t slave = comms.GetDeviceSlaveAddress();
+  if (slave == 0 || comms.IsAnswering(slave)) return;
+  // A background read of a silent unit sends nothing but its probe, at the
+  // probe's pace, and looks for the last probe's reply.
+  const CCommsManager::Background background(comms);
+  CCommsManager::ValueArray values{0};
+  comms.ReadRegisters(slave, kProbeRegister, 1, values, true);
 }
 
 bool IsUserInputEvent(const QEvent* event) {

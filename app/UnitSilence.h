@@ -22,6 +22,11 @@ QString DeviceGoneText(int error);
 // The notice of the loss, when one is due and nothing else is on screen.
 void ShowSilenceNotice();
 
+// The connected unit, when it does not answer, gets its probe when one is
+// due, whether or not a pass addressed it (a live window that is not active
+// reads nothing).
+void ProbeSilentUnit();
+
 // A user input event: the user's command runs as foreground traffic even
 // inside a background pass, and a silent unit is probed at once.
 class QEvent;

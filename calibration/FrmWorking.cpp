@@ -12,6 +12,7 @@
 #include "base/ScopeGuards.h"
 #include "calibration/ReturnToDiagnostics.h"
 #include "controls/sidebar/SideBarHost.h"
+#include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/forms/TextColour.h"
 #include "windows/Windows.h"
@@ -248,20 +249,34 @@ void FrmWorking::UpdateState() {
 
 void RefreshWorkingValues() {
   QPointer<FrmWorking> window = &Window<FrmWorking>();
-  const HourglassGuard hourglass;
-  const std::vector<QLabel*> labels = window->TaggedLabels();
-  for (QLabel* label : labels) {
-    label->clear();
-    label->repaint();
+  {
+    const HourglassGuard hourglass;
+    // A long operation: a unit that does not answer brings the error window,
+    // whose Abort ends the read; the background passes wait meanwhile.
+    const BusyGuard busy;
+    const bool abortable = gAbortableOperation;
+    gAbortableOperation = true;
+    const std::vector<QLabel*> labels = window->TaggedLabels();
+    for (QLabel* label : labels) {
+      label->clear();
+      label->repaint();
+    }
+    window->Copies().Clear();
+    for (QLabel* label : labels) {
+      if (gAbortRequested) break;
+      const QString text = window->Copies().Read(label->property(kTagProperty).toString());
+      if (!window) break;  // closed while the unit was read
+      label->setText(text);
+      label->repaint();
+    }
+    // The Abort ended this read only, not the view it was opened from.
+    gAbortRequested = false;
+    gAbortableOperation = abortable;
   }
-  window->Copies().Clear();
-  for (QLabel* label : labels) {
-    const QString text = window->Copies().Read(label->property(kTagProperty).toString());
-    if (!window) return;  // closed while the unit was read
-    label->setText(text);
-    label->repaint();
-  }
+  if (!window) return;
   window->setEnabled(true);
+  if (const QString unread = WorkingCopies::UnreadCopiesText(window->Copies()); !unread.isEmpty())
+    Dialogs::MsgBox(unread, Msg::Exclamation, QStringLiteral("Communications Error"));
 }
 
 // --- Handlers ----------------------------------------------------------------------

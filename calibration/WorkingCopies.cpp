@@ -180,6 +180,24 @@ QString HeldCopies::Read(const QString& tag) {
   return copy.text;
 }
 
+QString UnreadCopiesText(const HeldCopies& copies) {
+  QStringList unread;
+  for (const FactorRow& row : Rows()) {
+    const struct {
+      const char* tag;
+      const char* copy;
+    } sides[] = {{row.workingTag, "working"}, {row.protectedTag, "write-protected"}};
+    for (const auto& side : sides) {
+      const HeldCopies::Copy* held = copies.Find(RegisterFromTag(QString::fromLatin1(side.tag)));
+      if (held && (held->value.isNull() || !held->value.isValid()))
+        unread << FactorName(row) + QStringLiteral(" (") + QLatin1String(side.copy) + QStringLiteral(")");
+    }
+  }
+  if (unread.isEmpty()) return {};
+  return QStringLiteral("These factors could not be read and are shown empty: ") + unread.join(QStringLiteral(", ")) +
+         QStringLiteral(".");
+}
+
 const HeldCopies::Copy* HeldCopies::Find(int16_t reg) const {
   const auto found = copies_.find(reg);
   return found == copies_.end() ? nullptr : &found->second;

@@ -75,6 +75,10 @@ class HeldCopies {
   std::map<int16_t, Copy> copies_;
 };
 
+// What the read left out: "" when every copy that applies was read, else a
+// message that names each factor copy that could not be read.
+QString UnreadCopiesText(const HeldCopies& copies);
+
 // What a transfer changes on the window.
 class TransferView {
  public:

@@ -89,6 +89,11 @@ void ShowOutput(const OutputControls& c, const std::optional<LiveOutputShown>& s
     return;
   }
   if (shown->label) c.value->setText(*shown->label);
+  if (shown->percent == LiveOutputShown::kNoValue) {
+    c.gauge->ClearNeedle();
+    c.alarm->hide();
+    return;
+  }
   DrawGauge(*c.gauge, shown->percent);
   c.alarm->setVisible(shown->percent < 0 || shown->percent > 100);
 }

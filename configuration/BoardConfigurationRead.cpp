@@ -29,7 +29,9 @@ void ReadBoardConfiguration() {
   const double slave = RoundHalfEven(ToDouble(QVariant(window.LblSlave->text())).value_or(0));
   FrmCfgProgress& progressWindow = Window<FrmCfgProgress>();
   const QPointer<FrmCfgProgress> progress(&progressWindow);
+  // In front of the configuration window that was shown just before it.
   progressWindow.show();
+  progressWindow.raise();
   progressWindow.repaint();
   QCoreApplication::processEvents();
   gProgressTotal = kBoardConfigurationSteps;

@@ -37,6 +37,7 @@ LiveOutputShown ReadLiveOutput(int16_t code, float lo, float hi, bool dynamicWin
   QVariant value = gDatabase().GetValue(reg);
   if (gSimulationMode)
     if (const std::optional<double> v = ToDouble(value)) value = *v * ((99 + 3 * random()) / 100);
-  // A failed read shows no value (the needle stands as for 0).
-  return {LivePercent(ToDouble(value).value_or(0), lo, hi), FormatNumberByCode(value, kLiveValueFormat)};
+  const std::optional<double> number = ToDouble(value);
+  if (!number) return {LiveOutputShown::kNoValue, QString()};
+  return {LivePercent(*number, lo, hi), FormatNumberByCode(value, kLiveValueFormat)};
 }

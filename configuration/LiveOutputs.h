@@ -19,6 +19,8 @@ int16_t LiveOutputCount(bool dynamicWindow);
 int16_t LivePercent(double value, double lo, double hi);
 
 struct LiveOutputShown {
+  // A value that could not be read: no needle and no out-of-range mark.
+  static constexpr int16_t kNoValue = INT16_MIN;
   int16_t percent = 0;
   // The value label's new text; none leaves it as it is.
   std::optional<QString> label;
@@ -27,7 +29,8 @@ struct LiveOutputShown {
 // One output of the live view with its live quantity code (table set 3):
 // -20, -12, -4 a fixed current (needle at 100, 50, 0 %, nothing read, the
 // label emptied); 0 no live quantity (needle at 0 %, nothing read, label
-// emptied); otherwise the code's register is read (register 259 for the
+// emptied); otherwise the code's register is read (a failed read: kNoValue
+// and the label emptied) (register 259 for the
 // second output of the dynamic viscometer's window). In simulation the value
 // is scattered by (99 + 3 r) / 100 with r = random() in [0, 1).
 LiveOutputShown ReadLiveOutput(int16_t code, float lo, float hi, bool dynamicWindow, int k,

@@ -24,20 +24,41 @@ bool SameDevice(const DiagnosticsRun& run) {
 
 bool StillAddressed(const DiagnosticsRun& run) { return SameDevice(run) && (gSimulationMode || gPortOpen); }
 
-// The unit would go on averaging nothing: the user is told, and the value is
-// written when that unit answers again, before anything else is written to it.
-void KeepRestoringAveraging(const DiagnosticsRun& run, int16_t index) {
-  Dialogs::MsgBox(QStringLiteral("The output averaging (register 9) of %1 could not be set back to %2. It will be "
-                                 "written when the unit answers again.")
-                      .arg(UnitOnPortText(run.slave))
-                      .arg(index),
-                  Msg::Exclamation | Msg::OKOnly, QStringLiteral("Communications Error"));
+// Written when the unit of the run answers again, before anything else is
+// written to it.
+void KeepWriting(const DiagnosticsRun& run, int16_t reg, int16_t value) {
   CCommsManager::WriteBack restore;
   restore.slave = run.slave;
-  restore.reg = kAveraging;
-  restore.values = {int32_t{index}};
+  restore.reg = reg;
+  restore.values = {int32_t{value}};
   restore.stillThatUnit = [run] { return SameDevice(run) && gPortOpen; };
   gCommsManager().KeepWritingBack(std::move(restore));
+}
+
+// The unit would go on averaging nothing, or keep its fix and request bits:
+// the user is told once, and the writes are kept for when it answers again.
+void KeepRestoring(const DiagnosticsRun& run, bool fixBitsLeft, std::optional<int16_t> averagingLeft) {
+  const QString unit = UnitOnPortText(run.slave);
+  QString text;
+  if (fixBitsLeft && averagingLeft)
+    text = QStringLiteral("The fix and request bits (register 22) of %1 could not be cleared, and its output averaging "
+                          "(register 9) could not be set back to %2. Both will be written when the unit answers again.")
+               .arg(unit)
+               .arg(*averagingLeft);
+  else if (fixBitsLeft)
+    text = QStringLiteral("The fix and request bits (register 22) of %1 could not be cleared. They will be written "
+                          "when the unit answers again.")
+               .arg(unit);
+  else
+    text = QStringLiteral("The output averaging (register 9) of %1 could not be set back to %2. It will be written "
+                          "when the unit answers again.")
+               .arg(unit)
+               .arg(*averagingLeft);
+  Dialogs::MsgBox(text, Msg::Exclamation | Msg::OKOnly, QStringLiteral("Communications Error"));
+  // Kept only now: a kept write goes before the next write to the unit, and
+  // would hold the second of these a second time.
+  if (fixBitsLeft) KeepWriting(run, kFixBits, 0);
+  if (averagingLeft) KeepWriting(run, kAveraging, *averagingLeft);
 }
 
 }  // namespace
@@ -97,9 +118,10 @@ void End() {
   RemoveDiagnosticsRegistersFromPool();
   if (!StillAddressed(s)) return;
   CDatabase& db = gDatabase();
-  db.SetValue(kFixBits, int16_t{0});
-  if (s.averagingSaved && !db.SetValue(kAveraging, gSavedAveragingIndex) && !gSimulationMode)
-    KeepRestoringAveraging(s, gSavedAveragingIndex);
+  const bool fixBitsLeft = !db.SetValue(kFixBits, int16_t{0}) && !gSimulationMode;
+  const bool averagingLeft = s.averagingSaved && !db.SetValue(kAveraging, gSavedAveragingIndex) && !gSimulationMode;
+  if (fixBitsLeft || averagingLeft)
+    KeepRestoring(s, fixBitsLeft, averagingLeft ? std::optional<int16_t>(gSavedAveragingIndex) : std::nullopt);
 }
 
 void Forget() {

@@ -27,8 +27,9 @@ void Begin();
 // Ends the run: its pool entries removed; register 22 written 0 and register
 // 9 its kept value, only while the unit of the start is still the one
 // addressed (same port opening, slave address, serial number and mode).
-// A register 9 that could not be written is named to the user and written
-// when that unit next answers in this port opening, before anything else.
+// A register 22 or 9 that could not be written is named to the user (one
+// message for both) and written when that unit next answers in this port
+// opening, before anything else.
 // Does nothing when no run is on.
 void End();
 

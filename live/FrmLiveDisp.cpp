@@ -336,8 +336,11 @@ void FrmLiveDisp::ShowForm() {
     LblAnalogue[i]->setVisible(f.analogueVisible[i]);
     LblAnalogue[i]->setEnabled(f.analogueEnabled[i]);
     GgeAnalogue[i]->setVisible(f.gaugeVisible[i]);
-    if (f.gaugePercent[i] != LiveDisplayForm::kNoNeedle && GgeAnalogue[i]->Percent() != f.gaugePercent[i])
+    if (f.gaugePercent[i] == LiveDisplayForm::kNoNeedle) {
+      if (GgeAnalogue[i]->Percent() != Gauge::kNoNeedle) GgeAnalogue[i]->ClearNeedle();
+    } else if (GgeAnalogue[i]->Percent() != f.gaugePercent[i]) {
       GgeAnalogue[i]->SetPercent(f.gaugePercent[i]);
+    }
     ShpAlarm[i]->setVisible(f.alarmVisible[i]);
   }
   SetTextIfChanged(LblSelectAnalogue, f.selectAnalogue);

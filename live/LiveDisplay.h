@@ -177,13 +177,16 @@ class LiveDisplay {
   void WriteWorkbookRecord(const LiveLogSettings& log);
   void WriteTextRecord();
   void ReopenTextLog();
-  void RestartTextLog();
+  // Opens the running log's file again and writes its header; false when it
+  // cannot be (the failure is named).
+  bool RestartTextLog();
+  void NameLogFailure(const QString& text);
   QByteArray TextLogHeaderBytes();
   void CloseLog();
 
   bool passRunning_ = false;
-  // The log file was started again this run after it was deleted or replaced.
-  bool logRestartReported_ = false;
+  // The log's current failure has been named; cleared by the next record written.
+  bool logFailureNamed_ = false;
   // Cleared when the display is destroyed: a window closed while a pass
   // waits takes its display with it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

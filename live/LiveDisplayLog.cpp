@@ -26,8 +26,9 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 QByteArray Line(const QString& text) { return text.toLatin1() + kLineEnd; }
 
+// Shown without holding the display.
 void ShowUnexpectedError(int16_t number, const QString& description) {
-  Dialogs::MsgBox(QStringLiteral("Unexpected error occurred!\nError number %1:\n%2").arg(number).arg(description),
+  Dialogs::Notice(QStringLiteral("Unexpected error occurred!\nError number %1:\n%2").arg(number).arg(description),
                   Msg::Exclamation, QStringLiteral("Error"));
 }
 
@@ -71,27 +72,44 @@ QByteArray LiveDisplay::TextLogHeaderBytes() {
 }
 
 void LiveDisplay::OpenTextLog(const QString& file, bool append) {
-  OpenLiveLog(file, append);
-  WriteLiveLog(TextLogHeaderBytes());
+  logFailureNamed_ = false;
+  const bool opened = OpenLiveLog(file, append) && WriteLiveLog(TextLogHeaderBytes()).result == LiveLogWrite::Result::Written;
   gLogRecordDue = true;
-  logRestartReported_ = false;
+  if (!opened) {
+    // The display runs on; the log starts as soon as its file can be written.
+    SuspendLiveLog();
+    NameLogFailure(QStringLiteral("The log file ") + file +
+                   QStringLiteral(" could not be opened. It is tried again at every record."));
+  }
 }
 
-void LiveDisplay::RestartTextLog() {
+void LiveDisplay::NameLogFailure(const QString& text) {
+  // Once for each failure: the next record written ends it.
+  if (logFailureNamed_) return;
+  logFailureNamed_ = true;
+  // Shown without holding the display: the records go on meanwhile.
+  Dialogs::Notice(text, Msg::Exclamation, QStringLiteral("Log File"));
+}
+
+bool LiveDisplay::RestartTextLog() {
   // Lines written into a deleted file are lost; a file put in its place is
   // added to, not emptied, as it may be the user's.
+  const bool wasOpen = LiveLogOpen();
   const QString file = LiveLogPath();
-  CloseLiveLog();
-  const bool reopened = OpenLiveLog(file, true) && WriteLiveLog(TextLogHeaderBytes()).result == LiveLogWrite::Result::Written;
-  if (logRestartReported_) return;
-  logRestartReported_ = true;
-  Dialogs::MsgBox(reopened ? QStringLiteral("The log file ") + file +
-                                 QStringLiteral(" was deleted or replaced while logging. It was started again with its "
-                                                "header.")
-                           : QStringLiteral("The log file ") + file +
+  const bool reopened = ReopenLiveLog() && WriteLiveLog(TextLogHeaderBytes()).result == LiveLogWrite::Result::Written;
+  if (!reopened) {
+    SuspendLiveLog();
+    NameLogFailure(wasOpen ? QStringLiteral("The log file ") + file +
                                  QStringLiteral(" was deleted or replaced while logging and could not be started "
-                                                "again. Further records are not written."),
-                  Msg::Exclamation, QStringLiteral("Log File"));
+                                                "again. It is tried again at every record.")
+                           : QStringLiteral("The log file ") + file +
+                                 QStringLiteral(" could not be written. It is tried again at every record."));
+    return false;
+  }
+  if (wasOpen)
+    NameLogFailure(QStringLiteral("The log file ") + file +
+                   QStringLiteral(" was deleted or replaced while logging. It was started again with its header."));
+  return true;
 }
 
 void LiveDisplay::CloseLog() {
@@ -156,10 +174,13 @@ void LiveDisplay::DrawGauges() {
       SlaveAddressScope device(gLiveRowSlave[row]);
       value = gDatabase().GetValue(reg, row > 0);
     }
-    const int16_t percent = OutputGaugePercent(reg, value, gOut4mAValue[row][i], gOut20mAValue[row][i]);
+    // A value that could not be read shows no needle and no mark.
+    const int16_t percent = OutputGaugeUnread(reg, value)
+                                ? LiveDisplayForm::kNoNeedle
+                                : OutputGaugePercent(reg, value, gOut4mAValue[row][i], gOut20mAValue[row][i]);
     if (!Yield()) return;
     form.gaugePercent[i] = percent;
-    form.alarmVisible[i] = GaugeOutOfRange(percent);
+    form.alarmVisible[i] = percent != LiveDisplayForm::kNoNeedle && GaugeOutOfRange(percent);
   }
 }
 
@@ -205,13 +226,15 @@ void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log) {
 void LiveDisplay::WriteTextRecord() {
   gLogRecordDue = false;
   gLastLogTime = TimerNow();
-  if (!LiveLogInPlace()) RestartTextLog();
+  // Stop ended the log while the pass waited.
+  if (!LiveLogRunning()) return;
+  if ((!LiveLogOpen() || !LiveLogInPlace()) && !RestartTextLog()) return;
   const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(form, NowTimeText())));
   switch (written.result) {
     case LiveLogWrite::Result::Written:
+      logFailureNamed_ = false;
       break;
     case LiveLogWrite::Result::NotOpen:
-      // Stop closed the file while the pass waited.
       return;
     case LiveLogWrite::Result::DiskFull:
       CloseLiveLog();
@@ -220,7 +243,10 @@ void LiveDisplay::WriteTextRecord() {
       gAbortRequested = true;
       return;
     case LiveLogWrite::Result::Failed:
-      ShowUnexpectedError(kErrDeviceIO, written.description);
+      // The next record opens the file again.
+      SuspendLiveLog();
+      if (!logFailureNamed_) ShowUnexpectedError(kErrDeviceIO, written.description);
+      logFailureNamed_ = true;
       return;
   }
   if (++gLogRecordsSinceReopen >= kRecordsBetweenReopens) {
@@ -236,6 +262,9 @@ void LiveDisplay::ReopenTextLog() {
   if (const QString failed = CloseLiveLogReporting(); !failed.isEmpty()) ShowUnexpectedError(kErrDeviceIO, failed);
   if (!Yield()) return;
   const QString file = Settings().filename;
-  if (!OpenLiveLog(file, true))
-    ShowUnexpectedError(kErrFileAccess, QStringLiteral("Path/File access error: ") + file);
+  if (!OpenLiveLog(file, true)) {
+    // The log keeps the name: the next record tries it again.
+    if (!logFailureNamed_) ShowUnexpectedError(kErrFileAccess, QStringLiteral("Path/File access error: ") + file);
+    logFailureNamed_ = true;
+  }
 }

@@ -26,10 +26,24 @@ QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error));
 
 bool OpenLiveLog(const QString& file, bool append) {
   CloseLiveLog();
+  logPath() = file;
   logFd() = OpenLogFile(file, !append);
-  if (logFd() >= 0) logPath() = file;
   return logFd() >= 0;
 }
+
+void SuspendLiveLog() {
+  if (logFd() >= 0) ::close(logFd());
+  logFd() = -1;
+}
+
+bool ReopenLiveLog() {
+  SuspendLiveLog();
+  if (logPath().isEmpty()) return false;
+  logFd() = OpenLogFile(logPath(), false);
+  return logFd() >= 0;
+}
+
+bool LiveLogRunning() { return !logPath().isEmpty(); }
 
 bool LiveLogInPlace() {
   if (logFd() < 0) return true;
@@ -40,13 +54,13 @@ bool LiveLogInPlace() {
   return S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-QString LiveLogPath() { return logFd() >= 0 ? logPath() : QString(); }
+QString LiveLogPath() { return logPath(); }
 
 QString CloseLiveLogReporting() {
+  logPath().clear();
   if (logFd() < 0) return {};
   const int result = ::close(logFd());
   logFd() = -1;
-  logPath().clear();
   return result == 0 ? QString() : Reason(errno);
 }
 

@@ -6,16 +6,24 @@
 #include <QString>
 
 // Opens the log file, emptied or (append) kept with new lines added at its
-// end. False when it cannot be opened; the display then runs without a log.
+// end. False when it cannot be opened; the log keeps its name all the same,
+// so that it can be opened again later (ReopenLiveLog).
 bool OpenLiveLog(const QString& file, bool append);
+// Ends the log: the file is closed and its name forgotten.
 void CloseLiveLog();
 bool LiveLogOpen();
+// A log runs: opened and not closed since, whether or not its file is open now.
+bool LiveLogRunning();
+// Closes the file, if open, and opens the log's file again for appending.
+bool ReopenLiveLog();
+// Closes the file but keeps the log's name (a write failed).
+void SuspendLiveLog();
 
 // The open log is still the file under its name: false when the file was
 // deleted, or another file or a link now stands under the name (the lines
 // written would go nowhere the user can see). True when no log is open.
 bool LiveLogInPlace();
-// The name the open log was opened under; "" when none is open.
+// The name the running log was opened under; "" when none runs.
 QString LiveLogPath();
 
 struct LiveLogWrite {

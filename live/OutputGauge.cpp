@@ -12,6 +12,10 @@ constexpr int16_t kAbove = 101;
 constexpr double kFullScale = 100;
 }  // namespace
 
+bool OutputGaugeUnread(int16_t reg, const QVariant& value) {
+  return reg > 0 && !FixedCurrentPercent(reg) && !ToDouble(value);
+}
+
 int16_t OutputGaugePercent(int16_t reg, const QVariant& value, float at4mA, float at20mA) {
   if (const std::optional<int16_t> fixed = FixedCurrentPercent(reg)) return *fixed;
   if (at20mA == at4mA || value.isNull()) return kBelow;

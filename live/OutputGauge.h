@@ -11,5 +11,9 @@
 // that could not be read, give -1.
 int16_t OutputGaugePercent(int16_t reg, const QVariant& value, float at4mA, float at20mA);
 
+// The output reads a register (no fixed current) and its value could not be
+// read: the gauge has nothing to show.
+bool OutputGaugeUnread(int16_t reg, const QVariant& value);
+
 // The gauge's out-of-range mark shows.
 constexpr bool GaugeOutOfRange(int16_t percent) { return percent < 0 || percent > 100; }

@@ -48,25 +48,43 @@ int escapeResult(int style) {
   }
 }
 
+// Title, text, icon, buttons and the default button of a box.
+QList<ButtonSpec> Fill(QMessageBox& box, const MessageRequest& r) {
+  box.setWindowTitle(r.title);
+  box.setText(r.text);
+  switch (Msg::Icon(r.style)) {
+    case Msg::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Msg::Question: box.setIcon(QMessageBox::Question); break;
+    case Msg::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Msg::Information: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  const QList<ButtonSpec> specs = buttonsFor(r.style);
+  for (const ButtonSpec& s : specs) box.addButton(s.qt);
+  const int def = Msg::DefaultButton(r.style);
+  if (def < specs.size()) box.setDefaultButton(specs[def].qt);
+  return specs;
+}
+
 class QtResponder : public DialogResponder {
  public:
+  void Notice(const MessageRequest& r) override {
+    // Owned by nobody but itself: it goes when the user closes it.
+    auto* box = new QMessageBox(QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    MessageRequest okOnly = r;
+    okOnly.style = Msg::Icon(r.style);
+    Fill(*box, okOnly);
+    notice_ = box;
+    box->show();
+  }
+  bool NoticeShowing() const override { return notice_ && notice_->isVisible(); }
   int Message(const MessageRequest& r) override {
     // On the heap behind a guard: the parent may be deleted while the box
     // is open, and would then delete the box with it.
     QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
-    box->setWindowTitle(r.title);
-    box->setText(r.text);
-    switch (Msg::Icon(r.style)) {
-      case Msg::Critical: box->setIcon(QMessageBox::Critical); break;
-      case Msg::Question: box->setIcon(QMessageBox::Question); break;
-      case Msg::Exclamation: box->setIcon(QMessageBox::Warning); break;
-      case Msg::Information: box->setIcon(QMessageBox::Information); break;
-      default: box->setIcon(QMessageBox::NoIcon); break;
-    }
-    const QList<ButtonSpec> specs = buttonsFor(r.style);
-    for (const ButtonSpec& s : specs) box->addButton(s.qt);
-    const int def = Msg::DefaultButton(r.style);
-    if (def < specs.size()) box->setDefaultButton(specs[def].qt);
+    const QList<ButtonSpec> specs = Fill(*box, r);
     box->exec();
     if (!box) return escapeResult(r.style);
     int result = escapeResult(r.style);
@@ -95,6 +113,9 @@ class QtResponder : public DialogResponder {
     }
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, r.initialPath, r.filter);
   }
+
+ private:
+  QPointer<QMessageBox> notice_;
 };
 
 // Without a display: every message goes to standard error and is answered as
@@ -139,6 +160,12 @@ int MsgBox(const QString& text, int style, const QString& title) {
   MessageRequest r{text, title.isEmpty() ? appTitle() : title, style};
   return responder()->Message(r);
 }
+
+void Notice(const QString& text, int style, const QString& title) {
+  responder()->Notice(MessageRequest{text, title.isEmpty() ? appTitle() : title, style});
+}
+
+bool NoticeShowing() { return responder()->NoticeShowing(); }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled) {
   InputRequest r{prompt, title.isEmpty() ? appTitle() : title, defaultText};

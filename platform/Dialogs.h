@@ -53,6 +53,11 @@ class DialogResponder {
  public:
   virtual ~DialogResponder() = default;
   virtual int Message(const MessageRequest& request) = 0;
+  // A message shown without waiting for it to be closed (OK only). By default
+  // it is answered as a message box.
+  virtual void Notice(const MessageRequest& request) { Message(request); }
+  // A notice is still on the screen.
+  virtual bool NoticeShowing() const { return false; }
   // Empty optional text on cancel: the caller sees "" as with a classic InputBox.
   virtual QString Input(const InputRequest& request, bool* cancelled) = 0;
   // Empty on cancel.
@@ -66,6 +71,10 @@ QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
 int MsgBox(const QString& text, int style = Msg::OKOnly, const QString& title = {});
+// A message with an OK button that stays on the screen while the program
+// goes on; Notice returns at once. NoticeShowing: the last one is still open.
+void Notice(const QString& text, int style = Msg::OKOnly, const QString& title = {});
+bool NoticeShowing();
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                  bool* cancelled = nullptr);
 QString GetOpenFileName(const QString& title, const QString& initialPath, const QString& filter);

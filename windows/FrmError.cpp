@@ -38,6 +38,11 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
   BtnAbort = new QPushButton("Abort", this);
   BtnAbort->setObjectName("BtnAbort");
   BtnAbort->setGeometry(220, 110, 80, 26);
+  // Enter presses the default button, OK, wherever the focus is; the focus
+  // does not move the default (Space presses the focused button).
+  BtnOK->setAutoDefault(false);
+  BtnAbort->setAutoDefault(false);
+  BtnOK->setDefault(true);
   connect(BtnOK, &QPushButton::clicked, this, &QWidget::hide);
   connect(BtnAbort, &QPushButton::clicked, this, [this] {
     gAbortRequested = true;
@@ -52,7 +57,9 @@ void ShowErrorWindow(const QString& message, const QString& title) {
   window->setWindowTitle(title);
   window->LblError->setText(message);
   window->BtnAbort->setEnabled(title != QLatin1String("Transducer Error") && gAbortableOperation);
+  // Each window starts on OK, whatever was pressed in an earlier one.
   window->show();
+  window->BtnOK->setFocus(Qt::OtherFocusReason);
   window->repaint();
   QCoreApplication::processEvents();
 

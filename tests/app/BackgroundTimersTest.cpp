@@ -4,7 +4,10 @@
 
 #include "app/BackgroundTimers.h"
 #include "base/Globals.h"
+#include "device/CCommsManager.h"
 #include "support/FakeClock.h"
+#include "support/InstrumentSim.h"
+#include "support/SimSerialLink.h"
 #include "support/TestEnvironment.h"
 #include "windows/LivePacing.h"
 
@@ -102,21 +105,24 @@ TEST_F(BackgroundTimersTest, CommsTickReadsThePoolOnlyOutsideSimulation) {
   EXPECT_EQ(calls, QStringList{"ReadRegisterPool"});
 }
 
-TEST_F(BackgroundTimersTest, TicksOfOneTimerNeverNest) {
-  int nestedComms = 0;
+TEST_F(BackgroundTimersTest, TicksNeverNestAndTheirWorkRunsWhenThePassEnds) {
+  int passes = 0;
   onPass = [&] {
     EXPECT_TRUE(scheduler.InBkgndChecksTick());
-    scheduler.BkgndChecksTick();  // the timer fires while the pass processes events
-    scheduler.CommsTick();        // the other timer still runs
-    ++nestedComms;
+    EXPECT_FALSE(scheduler.InCommsTick());
+    if (passes++ > 0) return;
+    // Both timers fire while the pass processes events, one of them twice.
+    scheduler.BkgndChecksTick();
+    scheduler.CommsTick();
+    scheduler.BkgndChecksTick();
+    EXPECT_EQ(calls, QStringList{"CheckForkStartupWarning"}) << "nothing nested";
   };
   scheduler.BkgndChecksTick();
-  EXPECT_EQ(calls, QStringList({"CheckForkStartupWarning", "ReadRegisterPool"}));
-  EXPECT_EQ(nestedComms, 1);
+  EXPECT_EQ(calls, QStringList({"CheckForkStartupWarning", "ReadRegisterPool", "CheckForkStartupWarning"}));
   EXPECT_FALSE(scheduler.InBkgndChecksTick());
   onPass = nullptr;
   scheduler.BkgndChecksTick();
-  EXPECT_EQ(calls.count("CheckForkStartupWarning"), 2);
+  EXPECT_EQ(calls.count("CheckForkStartupWarning"), 3);
 }
 
 TEST_F(BackgroundTimersTest, PacedStepWaitsForTheNextWholeSecondOfTheClock) {
@@ -141,4 +147,110 @@ TEST_F(BackgroundTimersTest, PacedStepWaitsForTheNextWholeSecondOfTheClock) {
   WaitForNextWholeSecond();
   EXPECT_EQ(gLastTickTime, 28805.0f);
   EXPECT_EQ(clock.Now().time(), QTime(8, 0, 5));
+}
+
+namespace {
+
+// The scheduler with the program's comms manager on a line whose replies come
+// late, so that a tick can fall due while a reply is awaited (a reply wait
+// lets window events through, and with them the timers).
+class BackgroundReplyWaitTest : public BackgroundTimersTest {
+ protected:
+  void SetUp() override {
+    BackgroundTimersTest::SetUp();
+    CCommsManager& comms = gCommsManager();
+    comms.Init();
+    comms.SetControlProvider([this] { return &link; });
+    sim.AddSlave(1);
+    ASSERT_TRUE(comms.OpenPort(1));
+    comms.SetDeviceSlaveAddress(1);
+    comms.SetReplyWaitHook([this] {
+      if (onReplyWait) onReplyWait();
+    });
+    sim.ClearRequests();
+  }
+  void TearDown() override {
+    gCommsManager().SetReplyWaitHook(nullptr);
+    gCommsManager().ClosePort();
+    gCommsManager().SetControlProvider(nullptr);
+    BackgroundTimersTest::TearDown();
+  }
+  // One read of the unit, its reply 300 ms late.
+  void LateRead() {
+    sim.QueueFault({InstrumentSim::FaultKind::LateReply, 300});
+    CCommsManager::ValueArray values{0};
+    gCommsManager().ReadRegisters(1, 30, 1, values, true);
+  }
+
+  FakeClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 0};
+  InstrumentSim sim;
+  SimSerialLink link{sim, clock};
+  std::function<void()> onReplyWait;
+};
+
+}  // namespace
+
+TEST_F(BackgroundReplyWaitTest, WorkThatFallsDueDuringAReplyWaitRunsWhenTheWaitEnds) {
+  const struct {
+    const char* tickDuring;  // the work whose reply wait the other timer meets
+    QStringList expected;
+  } cases[] = {
+      {"pool refresh", {"ReadRegisterPool begins", "ReadRegisterPool ends", "RunDataLoggingLiveDisplay begins",
+                        "RunDataLoggingLiveDisplay ends"}},
+      {"pass", {"RunDataLoggingLiveDisplay begins", "RunDataLoggingLiveDisplay ends", "ReadRegisterPool begins",
+                "ReadRegisterPool ends"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tickDuring);
+    const bool duringPool = QString(c.tickDuring) == "pool refresh";
+    BackgroundOperations ops = Recorders();
+    ops.ReadRegisterPool = [&] {
+      calls << "ReadRegisterPool begins";
+      LateRead();
+      calls << "ReadRegisterPool ends";
+    };
+    ops.RunDataLoggingLiveDisplay = [&] {
+      calls << "RunDataLoggingLiveDisplay begins";
+      LateRead();
+      calls << "RunDataLoggingLiveDisplay ends";
+    };
+    BackgroundScheduler live(ops);
+    gDataLoggingLiveActive = true;
+    calls.clear();
+    int fired = 0;
+    onReplyWait = [&] {
+      if (fired++ > 0) return;
+      if (duringPool)
+        live.BkgndChecksTick();
+      else
+        live.CommsTick();
+    };
+    if (duringPool)
+      live.CommsTick();
+    else
+      live.BkgndChecksTick();
+    EXPECT_EQ(calls, c.expected);
+    EXPECT_FALSE(live.CommsDue());
+    EXPECT_FALSE(live.BkgndChecksDue());
+    onReplyWait = nullptr;
+  }
+}
+
+TEST_F(BackgroundReplyWaitTest, WorkThatFallsDueDuringAnotherTransactionRunsWhenItIsOver) {
+  int asked = 0;
+  BackgroundOperations ops = Recorders();
+  ops.RunDueSoon = [&] { ++asked; };
+  BackgroundScheduler live(ops);
+  gDataLoggingLiveActive = true;
+  // The user's own read: both timers fire, twice each, during its reply wait.
+  onReplyWait = [&] {
+    live.BkgndChecksTick();
+    live.CommsTick();
+  };
+  LateRead();
+  onReplyWait = nullptr;
+  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_EQ(asked, 1) << "one call is asked for, however many ticks fell due";
+  live.RunDueAsked();
+  EXPECT_EQ(calls, QStringList({"ReadRegisterPool", "RunDataLoggingLiveDisplay"}));
 }

@@ -12,9 +12,11 @@
 
 #include "app/BackgroundChecks.h"
 #include "app/UnitSilence.h"
+#include "calibration/FrmWorking.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmComms.h"
 #include "platform/SerialPorts.h"
+#include "registertools/DumpDriver.h"
 #include "tests/app/GuardFixture.h"
 #include "windows/FrmError.h"
 
@@ -169,6 +171,111 @@ TEST_F(UnitSilenceTest, ABoardConfigurationReadThatMissedRegistersShowsThemEmpty
   EXPECT_EQ(cfg.Txt20Val[0]->text(), "");
   EXPECT_EQ(cfg.TxtPressure->text(), "");
   EXPECT_EQ(errorWindows, QStringList{"Communications Error|Unable to read one or more parts of the configuration.|"});
+}
+
+TEST_F(UnitSilenceTest, ASilentUnitIsProbedEveryFiveSecondsWhicheverWindowsAreOpen) {
+  Main().show();
+  Vanish();
+  Tick();
+  ASSERT_FALSE(NotAnswering()->isHidden());
+  // The board configuration's live view runs with its window open but not
+  // active: its passes read nothing.
+  Window<FrmBoardCfg>().show();
+  Main().activateWindow();
+  gBoardCfgLiveActive = true;
+  sim.ClearRequests();
+  for (int i = 0; i < 20; ++i) {
+    clock.Advance(1000);
+    Tick();
+  }
+  EXPECT_GE(sim.RequestCount(), 20 / 5 - 1);
+  EXPECT_LE(sim.RequestCount(), 20 / 5 + 1);
+  // Back: the main window says so within a probe's pace.
+  Return();
+  for (int i = 0; i < 7 && !NotAnswering()->isHidden(); ++i) {
+    clock.Advance(1000);
+    Tick();
+  }
+  EXPECT_TRUE(NotAnswering()->isHidden());
+  gBoardCfgLiveActive = false;
+}
+
+TEST_F(UnitSilenceTest, TheWorkingCopiesReadOffersAbortAndNamesWhatItCouldNotRead) {
+  // Opened from the running diagnostics, whose live view is abortable.
+  gDiagnosticsLiveActive = true;
+  gAbortableOperation = true;
+  Vanish();
+  for (const bool abort : {false, true}) {
+    SCOPED_TRACE(abort ? "Abort" : "OK");
+    clock.Advance(1000);
+    Tick();  // the user opens it again a moment later
+    errorWindows.clear();
+    dialogs.messages.clear();
+    sim.ClearRequests();
+    AnswerErrorWindowsWith(abort);
+    RefreshWorkingValues();
+    ASSERT_EQ(errorWindows.size(), 1);
+    EXPECT_EQ(errorWindows[0], "Communications Error|" + NoReply().mid(22) + "|abortable");
+    EXPECT_FALSE(gAbortRequested) << "the diagnostics go on";
+    EXPECT_TRUE(gAbortableOperation);
+    if (abort) {
+      EXPECT_LE(sim.RequestCount(), 3 + 3);
+      continue;
+    }
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.LastMessage().title, "Communications Error");
+    EXPECT_TRUE(dialogs.LastMessage().text.startsWith("These factors could not be read and are shown empty: K0 (working), "
+                                                      "K0 (write-protected)"))
+        << dialogs.LastMessage().text.toStdString();
+  }
+  gDiagnosticsLiveActive = false;
+  gAbortableOperation = false;
+}
+
+namespace {
+class SilenceDumpWindow : public DumpDriverWindow {
+ public:
+  bool NotepadFormat() const override { return false; }
+  bool FullOutput() const override { return true; }
+  QStringList OutputList() const override { return {}; }
+  void SetDumping(bool) override {}
+  void UpdateProgress(int16_t) override { QCoreApplication::processEvents(); }
+  void DumpConfigurationSummary(const DumpProgress&) override {}
+  void SetWritingText(const QString&) override {}
+};
+}  // namespace
+
+TEST_F(UnitSilenceTest, EveryLongOperationOffersAbortAtItsFirstSilentRegisterWhateverRanBefore) {
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+  Vanish();
+  // The board configuration read meets the silent unit; the user lets it go on.
+  AnswerErrorWindowsWith(false);
+  picBoardConfiguration_Click();
+  ASSERT_EQ(errorWindows.size(), 2);
+  ASSERT_TRUE(errorWindows[0].endsWith("|abortable")) << errorWindows[0].toStdString();
+  ASSERT_TRUE(errorWindows[1].contains("Unable to read one or more parts")) << errorWindows[1].toStdString();
+  // Its window stays open, its live view on; time passes.
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(1000);
+    Tick();
+  }
+  // A dump now: its own error window, with Abort, at its first register.
+  errorWindows.clear();
+  AnswerErrorWindowsWith(true);
+  sim.ClearRequests();
+  SilenceDumpWindow window;
+  QTemporaryDir dir;
+  QString file = dir.filePath("dump.txt");
+  gDumpLoadCancelled = false;
+  gDumpInProgress = true;  // as the dump command has it
+  PerformRegisterDump(file, window);
+  gDumpInProgress = false;
+  ASSERT_EQ(errorWindows.size(), 1);
+  EXPECT_EQ(errorWindows[0], "Communications Error|" + NoReply().mid(22) + "|abortable");
+  EXPECT_TRUE(gDumpLoadCancelled);
+  EXPECT_LT(sim.RequestCount(), 40);
+  gBoardCfgLiveActive = false;
+  gAbortableOperation = false;
 }
 
 }  // namespace

@@ -131,18 +131,23 @@ TEST_F(BoardCfgLiveTest, OnePassRefreshesOneOutputAndACycleEndsOnTheNextSecond) 
   EXPECT_EQ(clock.Sleeps(), waits + 1) << "the wait sleeps in the event loop";
 }
 
-TEST_F(BoardCfgLiveTest, EmptyRangeAndAnUnreadableValueLieOnTheLeftStop) {
+TEST_F(BoardCfgLiveTest, AnEmptyRangeLiesOnTheLeftStopAndAnUnreadableValueShowsNoNeedle) {
   FrmBoardCfg& cfg = LiveBoardCfg();
   SetFloat(257, 3);
   Output(0, 257, 5, 5);
   UpdateBoardCfgLiveDisplay();
   EXPECT_EQ(cfg.GgeAnalogue[0]->Percent(), -1);
   EXPECT_TRUE(cfg.ShpAlarm[0]->isVisible());
-  sim.SetSupported(1, 258, false);
-  Output(1, 258, 0, 10);
+  // A range without 0 in it: the failed read is no value below the range.
+  SetFloat(258, 700);
+  Output(1, 258, 600, 1200);
+  UpdateBoardCfgLiveDisplay();
+  ASSERT_EQ(cfg.GgeAnalogue[1]->Percent(), 17);
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 3);
+  gLiveOutputIndex = 1;
   UpdateBoardCfgLiveDisplay();
   EXPECT_EQ(cfg.LblValue[1]->text(), "");
-  EXPECT_EQ(cfg.GgeAnalogue[1]->Percent(), 0);
+  EXPECT_EQ(cfg.GgeAnalogue[1]->Percent(), Gauge::kNoNeedle);
   EXPECT_FALSE(cfg.ShpAlarm[1]->isVisible());
 }
 

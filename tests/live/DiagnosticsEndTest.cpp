@@ -128,11 +128,13 @@ TEST_F(DiagnosticsEndTest, ALostRestoreIsNamedAndWrittenFirstWhenTheUnitAnswersA
   Start();
   // The unit stops answering just before the end.
   sim.QueueFault({InstrumentSim::FaultKind::Silence}, 1000);
+  dialogs.messages.clear();
   Window<FrmDiagnostics>().BtnOK->click();
   sim.SetRegister(1, 9, 0);  // none of the writes reached it
-  ASSERT_FALSE(dialogs.messages.isEmpty());
+  ASSERT_EQ(dialogs.messages.size(), 1) << "one message names both";
   const MessageRequest told = dialogs.LastMessage();
   EXPECT_EQ(told.title, "Communications Error");
+  EXPECT_TRUE(told.text.contains("register 22")) << told.text.toStdString();
   EXPECT_TRUE(told.text.contains("register 9")) << told.text.toStdString();
   EXPECT_TRUE(told.text.contains("the unit at address 1 on COM1 (" + SerialPorts::DevicePath("COM1") + ")"))
       << told.text.toStdString();
@@ -144,7 +146,8 @@ TEST_F(DiagnosticsEndTest, ALostRestoreIsNamedAndWrittenFirstWhenTheUnitAnswersA
   sim.ClearRequests();
   ASSERT_TRUE(gDatabase().SetValue(22, int16_t{0}));
   EXPECT_EQ(sim.Register(1, 9), kAveraging);
-  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{9, 22}));
+  EXPECT_EQ(sim.Register(1, 22), 0) << "the fix and request bits released";
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{22, 9, 22}));
   EXPECT_FALSE(gCommsManager().WriteBackPending(1));
 }
 

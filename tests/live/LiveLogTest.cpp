@@ -1,5 +1,6 @@
 // The live log: the text file and the workbook, the record due test, the
 // whole-second wait and the gauges of the logging step.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -243,7 +244,7 @@ TEST_F(LiveLogTest, DiskFullShowsOneMessageAndAsksTheDisplayToStop) {
   EXPECT_EQ(dialogs.LastMessage().text, "Live display ABORTED.");
 }
 
-TEST_F(LiveLogTest, ADeletedOrReplacedLogStartsAgainWithItsHeaderAndSaysSoOnce) {
+TEST_F(LiveLogTest, ADeletedOrReplacedLogStartsAgainWithItsHeaderAndEachFailureIsNamedOnce) {
   TwoRows();
   settings.logToFile = true;
   settings.filename = Path("log.txt");
@@ -251,6 +252,8 @@ TEST_F(LiveLogTest, ADeletedOrReplacedLogStartsAgainWithItsHeaderAndSaysSoOnce) 
   StepAt(QTime(12, 0, 1));
   ASSERT_EQ(Lines(settings.filename), 8 + 1);
   const QByteArray firstHeaderLine = Read(settings.filename).left(Read(settings.filename).indexOf("\r\n"));
+  const QString restarted =
+      "The log file " + settings.filename + " was deleted or replaced while logging. It was started again with its header.";
 
   // Deleted: a new file with the header, then the record.
   ASSERT_TRUE(QFile::remove(settings.filename));
@@ -260,13 +263,12 @@ TEST_F(LiveLogTest, ADeletedOrReplacedLogStartsAgainWithItsHeaderAndSaysSoOnce) 
   ASSERT_EQ(lines.size(), 8 + 1 + 1);
   EXPECT_EQ(lines[0], firstHeaderLine + "\r");
   EXPECT_TRUE(lines[8].startsWith("12:00:02\t"));
-  ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_EQ(dialogs.LastMessage().title, "Log File");
-  EXPECT_EQ(dialogs.LastMessage().text,
-            "The log file " + settings.filename + " was deleted or replaced while logging. It was started again with its header.");
+  ASSERT_EQ(dialogs.notices.size(), 1);
+  EXPECT_EQ(dialogs.notices.last().title, "Log File");
+  EXPECT_EQ(dialogs.notices.last().text, restarted);
 
   // Moved away and another file put in its place: that file is added to,
-  // the moved one receives nothing more, and nothing more is said.
+  // the moved one receives nothing more; a new failure, named again.
   ASSERT_TRUE(QFile::rename(settings.filename, Path("moved.txt")));
   {
     QFile other(settings.filename);
@@ -280,16 +282,80 @@ TEST_F(LiveLogTest, ADeletedOrReplacedLogStartsAgainWithItsHeaderAndSaysSoOnce) 
   ASSERT_EQ(lines.size(), 1 + 8 + 1 + 1);
   EXPECT_EQ(lines[0], "the user's notes\r");
   EXPECT_TRUE(lines[9].startsWith("12:00:03\t"));
-  EXPECT_EQ(dialogs.messages.size(), 1);
+  ASSERT_EQ(dialogs.notices.size(), 2);
+  EXPECT_EQ(dialogs.notices.last().text, restarted);
 
-  // Replaced by a link to another file of the user's: never written through.
+  // Replaced by a link to another file of the user's: never written through,
+  // named once, tried again at every record.
   ASSERT_TRUE(QFile::remove(settings.filename));
-  const PlantedLink planted(settings.filename, Path("own.txt"));
+  {
+    const PlantedLink planted(settings.filename, Path("own.txt"));
+    for (int s = 4; s <= 6; ++s) {
+      gLogRecordDue = true;
+      StepAt(QTime(12, 0, s));
+    }
+    EXPECT_TRUE(planted.VictimUntouched());
+    ASSERT_EQ(dialogs.notices.size(), 3);
+    EXPECT_EQ(dialogs.notices.last().text,
+              "The log file " + settings.filename +
+                  " was deleted or replaced while logging and could not be started again. It is tried again at "
+                  "every record.");
+  }
+  // The link gone: the next record starts the log again.
+  ASSERT_TRUE(QFile::remove(settings.filename));
   gLogRecordDue = true;
-  StepAt(QTime(12, 0, 4));
-  EXPECT_TRUE(planted.VictimUntouched());
-  EXPECT_FALSE(LiveLogOpen());
-  EXPECT_EQ(dialogs.messages.size(), 1);
+  StepAt(QTime(12, 0, 7));
+  lines = Read(settings.filename).split('\n');
+  ASSERT_EQ(lines.size(), 8 + 1 + 1);
+  EXPECT_TRUE(lines[8].startsWith("12:00:07\t"));
+  EXPECT_EQ(dialogs.notices.size(), 3);
+  EXPECT_EQ(dialogs.messages.size(), 3) << "none of them waited for OK";
+}
+
+TEST_F(LiveLogTest, ALogWhoseFolderIsGoneIsNamedOnceAndWrittenAgainWhenItIsBack) {
+  TwoRows();
+  settings.logToFile = true;
+  QDir(dir.path()).mkdir("logs");
+  settings.filename = Path("logs/log.txt");
+  live.OpenTextLog(settings.filename, false);
+  StepAt(QTime(12, 0, 1));
+  ASSERT_TRUE(QDir(Path("logs")).removeRecursively());
+  for (int s = 2; s <= 4; ++s) {
+    gLogRecordDue = true;
+    StepAt(QTime(12, 0, s));
+  }
+  ASSERT_EQ(dialogs.notices.size(), 1);
+  EXPECT_TRUE(dialogs.notices[0].text.contains("could not be started again")) << dialogs.notices[0].text.toStdString();
+  ASSERT_TRUE(QDir(dir.path()).mkdir("logs"));
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 5));
+  const QList<QByteArray> lines = Read(settings.filename).split('\n');
+  ASSERT_EQ(lines.size(), 8 + 1 + 1);
+  EXPECT_TRUE(lines[8].startsWith("12:00:05\t"));
+  EXPECT_EQ(dialogs.notices.size(), 1);
+  // The next failure is a new one, named again.
+  ASSERT_TRUE(QDir(Path("logs")).removeRecursively());
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 6));
+  EXPECT_EQ(dialogs.notices.size(), 2);
+}
+
+TEST_F(LiveLogTest, ALogThatCannotBeOpenedAtStartIsNamedAndTriedAgainAtEveryRecord) {
+  TwoRows();
+  settings.logToFile = true;
+  settings.filename = Path("later/log.txt");
+  live.OpenTextLog(settings.filename, false);
+  ASSERT_EQ(dialogs.notices.size(), 1);
+  EXPECT_EQ(dialogs.notices[0].text,
+            "The log file " + settings.filename + " could not be opened. It is tried again at every record.");
+  StepAt(QTime(12, 0, 1));
+  EXPECT_EQ(dialogs.notices.size(), 1);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("later"));
+  gLogRecordDue = true;
+  StepAt(QTime(12, 0, 2));
+  const QList<QByteArray> lines = Read(settings.filename).split('\n');
+  ASSERT_EQ(lines.size(), 8 + 1 + 1);
+  EXPECT_TRUE(lines[8].startsWith("12:00:02\t"));
 }
 
 TEST_F(LiveLogTest, StopDuringTheWaitWritesNoRecord) {
@@ -427,7 +493,7 @@ TEST(OutputGauges, Percentages) {
   }
 }
 
-TEST_F(LiveLogTest, GaugesReadTheSelectedRowsDeviceAndAFailedReadGoesToTheStop) {
+TEST_F(LiveLogTest, GaugesReadTheSelectedRowsDeviceAndAFailedReadShowsNoNeedle) {
   ConnectUnits({1, 2});
   SetFloat(1, 257, 900);
   SetFloat(2, 257, 750);
@@ -450,8 +516,8 @@ TEST_F(LiveLogTest, GaugesReadTheSelectedRowsDeviceAndAFailedReadGoesToTheStop) 
 
   sim.QueueFault({InstrumentSim::FaultKind::Silence}, 3);  // output 1's read fails
   StepAt(QTime(12, 0, 2));
-  EXPECT_EQ(live.form.gaugePercent[0], -1) << "at the stop, not another gauge's value";
-  EXPECT_TRUE(live.form.alarmVisible[0]);
+  EXPECT_EQ(live.form.gaugePercent[0], LiveDisplayForm::kNoNeedle) << "no value, not another gauge's";
+  EXPECT_FALSE(live.form.alarmVisible[0]) << "no value is not outside the range";
   EXPECT_EQ(live.form.gaugePercent[1], 25);
 }
 

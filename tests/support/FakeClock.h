@@ -52,6 +52,8 @@ class FakeClock : public ClockSource {
     now_ = now_.addMSecs(ms);
   }
   void SetTimeOfDay(QTime t) { now_.setTime(t); }
+  // The monotonic time, without moving it on.
+  qint64 PeekMs() const { return mono_; }
   void SetStep(qint64 ms) { stepMs_ = ms; }
   void SetRealWaitCap(qint64 ms) { realWaitCapMs_ = ms; }
   // How many sleeps were asked for.

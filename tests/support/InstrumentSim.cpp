@@ -111,6 +111,11 @@ void InstrumentSim::SetSupported(uint8_t address, int reg, bool supported) {
   if (reg >= 0 && reg < kRegisters) slaves_[address].supported[reg] = supported;
 }
 
+void InstrumentSim::SetSilent(uint8_t address, bool silent) {
+  std::lock_guard lock(mutex_);
+  if (const auto it = slaves_.find(address); it != slaves_.end()) it->second.silent = silent;
+}
+
 int32_t InstrumentSim::TextRegister(const QByteArray& fourChars) {
   const QByteArray padded = fourChars.leftJustified(4, ' ', true);
   uint32_t v = 0;
@@ -239,7 +244,7 @@ QByteArray InstrumentSim::Answer(const QByteArray& request) {
   if (request.size() < 4 || !CrcOk(request)) return {};  // a slave ignores a damaged frame
   const auto address = static_cast<uint8_t>(request[0]);
   const auto it = slaves_.find(address);
-  if (it == slaves_.end()) return {};
+  if (it == slaves_.end() || it->second.silent) return {};
   const QByteArray frame = request.left(request.size() - 2);
   switch (static_cast<uint8_t>(request[1])) {
     case kRead: return ReadReply(it->second, request);

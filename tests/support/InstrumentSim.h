@@ -66,6 +66,8 @@ class InstrumentSim {
   void SetLittleEndian(uint8_t address, bool littleEndian);  // also sets register 47 (-1 or 0)
   void SetRegister(uint8_t address, int reg, int32_t value);
   int32_t Register(uint8_t address, int reg) const;
+  // A unit that hears nothing: it answers no request until it is back.
+  void SetSilent(uint8_t address, bool silent);
   // An unsupported register makes any request that touches it an exception (code 2).
   void SetSupported(uint8_t address, int reg, bool supported);
 
@@ -142,6 +144,7 @@ class InstrumentSim {
   struct Slave {
     bool registers32 = true;
     bool littleEndian = false;
+    bool silent = false;
     std::array<int32_t, kRegisters> values{};
     std::array<bool, kRegisters> supported{};
   };

@@ -2,6 +2,7 @@
 
 int ScriptedDialogs::Message(const MessageRequest& r) {
   messages << r;
+  if (whileMessageOpen) whileMessageOpen();
   if (!messageAnswers_.isEmpty()) return messageAnswers_.dequeue();
   static const int first[] = {Msg::OK, Msg::OK, Msg::Abort, Msg::Yes, Msg::Yes, Msg::Retry};
   static const int second[] = {Msg::OK, Msg::Cancel, Msg::Retry, Msg::No, Msg::No, Msg::Cancel};

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 #include "platform/Dialogs.h"
 
@@ -17,10 +18,20 @@ class ScriptedDialogs : public DialogResponder {
   void AnswerFile(const QString& path) { fileAnswers_.enqueue(path); }
 
   int Message(const MessageRequest& r) override;
+  // Recorded in `messages` and in `notices`; the program goes on at once.
+  void Notice(const MessageRequest& r) override {
+    messages << r;
+    notices << r;
+  }
+  bool NoticeShowing() const override { return noticeShowing; }
   QString Input(const InputRequest& r, bool* cancelled) override;
   QString File(const FileRequest& r) override;
 
   QList<MessageRequest> messages;
+  QList<MessageRequest> notices;
+  bool noticeShowing = false;  // as the test says: the user has not closed the last notice
+  // Runs while a message box waits for its answer (time passing with the box up).
+  std::function<void()> whileMessageOpen;
   QList<InputRequest> inputs;
   QList<FileRequest> files;
 

@@ -19,6 +19,7 @@ void SimSerialLink::ClosePort() {
 
 bool SimSerialLink::FlushRXBuffer() {
   ++flushCalls;
+  FollowClock();
   buffer_.clear();
   return true;
 }
@@ -27,6 +28,7 @@ bool SimSerialLink::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   lastCallFailed_ = deviceError != 0;
   if (failSend || deviceError != 0) return false;
   if (!open || length <= 0) return true;
+  FollowClock();
   const auto n = std::min<size_t>(static_cast<size_t>(length), buffer.size());
   const QByteArray request(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(n));
   const qint64 silenceUs = characterUs_ * 7 / 2;
@@ -58,6 +60,19 @@ void SimSerialLink::MoveOn(qint64 us) {
   const qint64 ms = nowUs_ / 1000 - clockUs_ / 1000;
   clockUs_ = nowUs_;
   if (ms > 0) clock_.Advance(ms);
+  seenClockMs_ = clock_.PeekMs();
+}
+
+void SimSerialLink::FollowClock() {
+  // A paced line goes on in its own time: what arrived while the program
+  // slept or counted time is in the buffer.
+  const qint64 clockMs = clock_.PeekMs();
+  if (characterUs_ > 0 && seenClockMs_ >= 0 && clockMs > seenClockMs_) {
+    nowUs_ += 1000 * (clockMs - seenClockMs_);
+    clockUs_ = nowUs_;
+    Deliver(nowUs_);
+  }
+  seenClockMs_ = clockMs;
 }
 
 void SimSerialLink::Deliver(qint64 uptoUs) {
@@ -70,6 +85,7 @@ void SimSerialLink::Deliver(qint64 uptoUs) {
 
 int16_t SimSerialLink::GetCurrentRXBufferContents(std::span<uint8_t> buffer, int16_t bufferLength) {
   lastCallFailed_ = false;
+  FollowClock();
   const auto n = std::min({static_cast<qsizetype>(static_cast<uint16_t>(bufferLength)), buffer_.size(),
                            static_cast<qsizetype>(buffer.size())});
   std::copy_n(buffer_.constData(), n, reinterpret_cast<char*>(buffer.data()));
@@ -90,6 +106,7 @@ void SimSerialLink::WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs)
   ++waitCalls;
   lastCallFailed_ = deviceError != 0;
   if (deviceError != 0) return;
+  FollowClock();
   const qint64 timeoutUs = 1000LL * timeoutMs;
   while (true) {
     bool timedOut = false;

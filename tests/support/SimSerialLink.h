@@ -36,6 +36,9 @@ class SimSerialLink : public SerialLink {
 
   // 11 bits a character at `baud` (0: every chunk at once, as before).
   void SetPacing(int baud) { characterUs_ = baud > 0 ? 11LL * 1000000 / baud : 0; }
+  // The same by a character's time in ms (0: at once).
+  void SetCharacterTime(double ms) { characterUs_ = static_cast<qint64>(ms * 1000); }
+  static constexpr double kCharacterMs9600 = 11.0 * 1000 / 9600;  // 8 data bits, 2 stop bits
 
   // What the calls were.
   struct OpenCall {
@@ -67,11 +70,13 @@ class SimSerialLink : public SerialLink {
   };
   void Deliver(qint64 uptoUs);
   void MoveOn(qint64 us);
+  void FollowClock();
 
   InstrumentSim& sim_;
   FakeClock& clock_;
   qint64 nowUs_ = 0;    // this link's own time line, moved on with the clock
   qint64 clockUs_ = 0;  // how far the clock was moved on by it
+  qint64 seenClockMs_ = -1;  // the clock when the link last looked
   qint64 characterUs_ = 0;
   qint64 unitFreeUs_ = 0;  // paced: when the unit may start its next reply
   bool lastCallFailed_ = false;

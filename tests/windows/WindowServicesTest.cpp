@@ -160,6 +160,35 @@ TEST_F(WindowServicesTest, ErrorWindowAbortAndTimeOut) {
   }
 }
 
+TEST_F(WindowServicesTest, EnterOnTheErrorWindowPressesItsHighlightedDefaultButton) {
+  gAbortableOperation = true;
+  // The user clicks Abort in one window ...
+  QTimer::singleShot(0, [] {
+    FrmError& w = Window<FrmError>();
+    w.activateWindow();
+    w.BtnAbort->setFocus();
+    QCoreApplication::processEvents();
+    w.BtnAbort->click();
+  });
+  ShowErrorWindow("Lost", "Communications Error");
+  ASSERT_TRUE(gAbortRequested);
+  gAbortRequested = false;
+  // ... and presses Enter in the next, whose default is OK.
+  bool okDefault = false;
+  QTimer::singleShot(0, [&] {
+    FrmError& w = Window<FrmError>();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    okDefault = w.BtnOK->isDefault() && !w.BtnAbort->isDefault();
+    SendKey(&w, QEvent::KeyPress, Qt::Key_Return);
+  });
+  ShowErrorWindow("Lost again", "Communications Error");
+  EXPECT_TRUE(okDefault);
+  EXPECT_FALSE(gAbortRequested);
+  EXPECT_FALSE(WindowVisible<FrmError>());
+  gAbortableOperation = false;
+}
+
 TEST_F(WindowServicesTest, ProgressBarSteps) {
   FrmCfgProgress& w = Window<FrmCfgProgress>();
   PictureBox* box = w.PicProgress;

@@ -1,0 +1,206 @@
+// The live display run by the main window's two timers on a line with real
+// character times (9600 baud), on the fake clock: every interval gets its
+// record, also when the replies come late, and a unit that stops answering
+// neither stops the log nor leaves its last values in it.
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/BackgroundTimers.h"
+#include "app/UnitSilence.h"
+#include "support/LineTimers.h"
+#include "tests/live/LiveFixture.h"
+
+namespace {
+
+class LiveOnTheLineTest : public LiveTest {
+ protected:
+  void SetUp() override {
+    LiveTest::SetUp();
+    live.hooks.LogSample = nullptr;
+    live.hooks.OpenLog = nullptr;
+    live.hooks.CloseLog = nullptr;
+    link.SetCharacterTime(SimSerialLink::kCharacterMs9600);
+    InstallUnitSilenceWatch();
+    gCommsManager().SetReplyWaitHook([this] { timers.Fire(); });
+    clock.onSleep = [this] { timers.Fire(); };
+  }
+  void TearDown() override {
+    clock.onSleep = nullptr;
+    CCommsManager& comms = gCommsManager();
+    comms.SetReplyWaitHook(nullptr);
+    comms.SetSilenceObserver(nullptr);
+    comms.SetNoReplyObserver(nullptr);
+    gDataLoggingLiveActive = false;
+    LiveTest::TearDown();
+  }
+  BackgroundOperations Operations() {
+    BackgroundOperations ops;
+    ops.IsSimulationMode = [] { return false; };
+    ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
+    ops.RunDataLoggingLiveDisplay = [this] { live.RunPass(); };
+    ops.ShowSilenceNotice = ShowSilenceNotice;
+    return ops;
+  }
+  // Line density and temperature of each unit, logged to a file once a second.
+  void StartLogging(int units) {
+    for (int row = 0; row < kLiveRows; ++row) {
+      live.form.slave[row] = row < units ? QString::number(row + 1) : QString();
+      for (int k = 0; k < 4; ++k) live.form.quantity[4 * row + k] = kClickHere;
+      if (row >= units) continue;
+      Choose(4 * row, "Line density", 257);
+      Choose(4 * row + 1, "Temperature", 259);
+      SetFloat(static_cast<uint8_t>(row + 1), 257, 998.25f);
+      SetFloat(static_cast<uint8_t>(row + 1), 259, 21.5f);
+    }
+    // Each unit's outputs: line density, temperature, a fixed current.
+    live.hooks.ReadAnalogueOutputSetup = [](int16_t row) {
+      const int16_t codes[] = {257, 259, -4};
+      const float lo[] = {600, 0, 0};
+      const float hi[] = {1200, 100, 0};
+      for (int i = 0; i < 3; ++i) {
+        gOutVariableRegister[row][i] = codes[i];
+        gOut4mAValue[row][i] = lo[i];
+        gOut20mAValue[row][i] = hi[i];
+      }
+    };
+    responders = {"1", "2", "3"};
+    settings.logToFile = true;
+    settings.filename = dir.filePath("live.txt");
+    settings.secs = "1";
+    live.Start();
+    ASSERT_TRUE(gDataLoggingLiveActive);
+  }
+  // The records of the log: time of day and how many values failed.
+  struct LogRecord {
+    QTime time;
+    int exceptions;
+    QString line;
+  };
+  std::vector<LogRecord> Records() const {
+    QFile f(settings.filename);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    std::vector<LogRecord> records;
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\t"));
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+      const QString line = QString::fromLatin1(raw).trimmed();
+      if (!stamp.match(line).hasMatch()) continue;
+      records.push_back({QTime::fromString(line.left(8), "hh:mm:ss"), static_cast<int>(line.count("<Exception>")), line});
+    }
+    return records;
+  }
+  // The longest time between two records, from the start of the display.
+  static int LongestGapSeconds(const std::vector<LogRecord>& records, QTime start) {
+    int gap = 0;
+    QTime previous = start;
+    for (const LogRecord& r : records) {
+      gap = std::max(gap, static_cast<int>(previous.secsTo(r.time)));
+      previous = r.time;
+    }
+    return gap;
+  }
+
+  QTemporaryDir dir;
+  BackgroundScheduler scheduler{Operations()};
+  LineTimers timers{clock, scheduler};
+};
+
+}  // namespace
+
+TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
+  const struct {
+    const char* name;
+    int units;
+    int lateMs;
+  } cases[] = {{"one unit", 1, 0}, {"one unit, every reply 0.3 s late", 1, 300}, {"three units", 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.units == 1)
+      ConnectUnits({1});
+    else
+      ConnectUnits({1, 2, 3});
+    if (c.lateMs > 0) sim.QueueFault({InstrumentSim::FaultKind::LateReply, c.lateMs}, 1000000);
+    StartLogging(c.units);
+    const QTime start = clock.Now().time();
+    timers.RunFor(120000);
+    const std::vector<LogRecord> records = Records();
+    EXPECT_GE(records.size(), 118u);
+    EXPECT_LE(LongestGapSeconds(records, start), 1);
+    for (const LogRecord& r : records) EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
+    live.Stop();
+    sim.ClearFaults();
+    gCommsManager().ClosePort();
+    QFile::remove(settings.filename);
+  }
+}
+
+TEST_F(LiveOnTheLineTest, AUnitThatStopsAnsweringLeavesTheOthersLoggedAndIsLoggedAgainWhenItAnswers) {
+  ConnectUnits({1, 2, 3});
+  StartLogging(3);
+  // A box that waited for OK would hold the passes while it is up.
+  dialogs.whileMessageOpen = [this] { timers.RunFor(30000); };
+  timers.RunFor(30000);
+  sim.SetSilent(2, true);
+  timers.RunFor(30000);
+  sim.SetSilent(2, false);
+  timers.RunFor(30000);
+  dialogs.whileMessageOpen = nullptr;
+
+  const std::vector<LogRecord> records = Records();
+  EXPECT_GE(records.size(), 88u);
+  EXPECT_LE(LongestGapSeconds(records, QTime(12, 0)), 2) << "the attempt that found it silent";
+  ASSERT_EQ(dialogs.notices.size(), 1);
+  EXPECT_TRUE(dialogs.notices[0].text.startsWith("No reply from the unit at address 2 on COM1"))
+      << dialogs.notices[0].text.toStdString();
+  EXPECT_EQ(dialogs.messages.size(), 1) << "the notice only";
+  // Unit 2's two values are "<Exception>" while it is silent, and only then.
+  int silentRecords = 0;
+  for (const LogRecord& r : records) {
+    const int at = QTime(12, 0).secsTo(r.time);
+    if (at > 31 && at <= 60) {
+      EXPECT_EQ(r.exceptions, 2) << r.line.toStdString();
+    }
+    if (at <= 30 || at > 60 + CCommsManager::kProbePaceMs / 1000 + 1) {
+      EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
+    }
+    if (r.exceptions > 0) ++silentRecords;
+  }
+  EXPECT_GE(silentRecords, 28);
+  EXPECT_TRUE(live.form.value[4].contains("998")) << "logged again";
+}
+
+TEST_F(LiveOnTheLineTest, AValueThatCouldNotBeReadIsAnExceptionNeverTheLastGoodValue) {
+  const struct {
+    const char* name;
+    InstrumentSim::FaultKind fault;
+  } cases[] = {{"bad CRC", InstrumentSim::FaultKind::BadCrc},
+               {"cut short", InstrumentSim::FaultKind::Truncated},
+               {"no reply", InstrumentSim::FaultKind::Silence},
+               {"exception", InstrumentSim::FaultKind::Exception}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectUnits({1});
+    StartLogging(1);
+    timers.RunFor(5000);
+    // The density changes as the replies go wrong: a record shows the new
+    // value or "<Exception>", never the old one.
+    SetFloat(1, 257, 1001.5f);
+    sim.QueueFault({c.fault}, 3);
+    timers.RunFor(30000);
+    const std::vector<LogRecord> records = Records();
+    int failed = 0;
+    for (size_t i = 5; i < records.size(); ++i) {
+      if (records[i].line.contains("1001.5")) break;
+      EXPECT_FALSE(records[i].line.contains("998.25")) << records[i].line.toStdString();
+      if (records[i].exceptions > 0) ++failed;
+    }
+    EXPECT_GE(failed, 1);
+    EXPECT_TRUE(records.back().line.contains("1001.5")) << records.back().line.toStdString();
+    live.Stop();
+    sim.ClearFaults();
+    gCommsManager().ClosePort();
+    gCommsManager().ForgetSilence();
+    QFile::remove(settings.filename);
+    dialogs.notices.clear();
+    dialogs.messages.clear();
+  }
+}
