@@ -42,22 +42,32 @@ void BackgroundScheduler::RunDueAsked() {
 }
 
 void BackgroundScheduler::RunDue() {
-  if (running_ || (!commsDue_ && !bkgndDue_)) return;  // the running sequence takes it on
-  if (gCommsManager().InReplyWait()) {
-    // Another's transaction holds the line (its wait lets window events
-    // through): the work runs once the wait is over.
-    if (!retryAsked_ && ops_.RunDueSoon) {
-      retryAsked_ = true;
-      ops_.RunDueSoon();
+  while (!running_ && (commsDue_ || bkgndDue_)) {
+    if (gCommsManager().InReplyWait()) {
+      // Another's transaction holds the line (its wait lets window events
+      // through): the work runs once the wait is over.
+      AskToRunSoon();
+      return;
     }
-    return;
+    {
+      TickGuard guard(running_);
+      // The pool first, so that a pass shows what was read just before it.
+      if (commsDue_) RunComms();
+      if (bkgndDue_) RunBkgndChecks();
+    }
+    // What fell due meanwhile runs next, but from the event loop, which a
+    // sequence of passes must not keep from running.
+    if ((commsDue_ || bkgndDue_) && ops_.RunDueSoon) {
+      AskToRunSoon();
+      return;
+    }
   }
-  TickGuard guard(running_);
-  // The pool first, so that a pass shows what was read just before it.
-  while (commsDue_ || bkgndDue_) {
-    if (commsDue_) RunComms();
-    if (bkgndDue_) RunBkgndChecks();
-  }
+}
+
+void BackgroundScheduler::AskToRunSoon() {
+  if (retryAsked_ || !ops_.RunDueSoon) return;
+  retryAsked_ = true;
+  ops_.RunDueSoon();
 }
 
 void BackgroundScheduler::RunComms() {

@@ -37,9 +37,9 @@ struct BackgroundOperations {
 // sequence, one step after another, never nested and never inside a reply
 // wait. A pass may process window events (it waits for the next whole second,
 // or a transaction awaits its reply meanwhile), so a timer can fire while the
-// sequence runs: what falls due then runs as soon as the current step ends,
-// rather than being dropped. Ticks that fall due while the same work is
-// already due count once.
+// sequence runs: what falls due then runs as soon as the current step ends
+// (from the event loop, through RunDueSoon), rather than being dropped. Ticks
+// that fall due while the same work is already due count once.
 class BackgroundScheduler {
  public:
   explicit BackgroundScheduler(BackgroundOperations operations);
@@ -61,6 +61,7 @@ class BackgroundScheduler {
  private:
   void RunComms();
   void RunBkgndChecks();
+  void AskToRunSoon();
   void CompleteLeavingSimulation();
   void RunOnePass();
 

@@ -173,7 +173,8 @@ void BM_LiveDisplay_Paced9600(benchmark::State& state) {
       gap = std::max(gap, static_cast<int>(previous.secsTo(t)));
       previous = t;
     }
-    const double intervals = std::floor(wall);
+    // The first record comes at the start, then one each second.
+    const double intervals = std::round(wall);
     state.counters["records"] = static_cast<double>(times.size());
     state.counters["records_per_interval"] = static_cast<double>(times.size()) / intervals;
     state.counters["longest_gap_s"] = gap;

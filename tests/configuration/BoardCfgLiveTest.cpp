@@ -143,9 +143,12 @@ TEST_F(BoardCfgLiveTest, AnEmptyRangeLiesOnTheLeftStopAndAnUnreadableValueShowsN
   Output(1, 258, 600, 1200);
   UpdateBoardCfgLiveDisplay();
   ASSERT_EQ(cfg.GgeAnalogue[1]->Percent(), 17);
-  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 3);
+  // The unit stops answering: no value.
+  sim.SetSilent(1, true);
+  EXPECT_EQ(ReadLiveOutput(258, 600, 1200, false, 1, [] { return 0.5; }).percent, LiveOutputShown::kNoValue);
   gLiveOutputIndex = 1;
   UpdateBoardCfgLiveDisplay();
+  sim.SetSilent(1, false);
   EXPECT_EQ(cfg.LblValue[1]->text(), "");
   EXPECT_EQ(cfg.GgeAnalogue[1]->Percent(), Gauge::kNoNeedle);
   EXPECT_FALSE(cfg.ShpAlarm[1]->isVisible());

@@ -26,6 +26,8 @@ class LineTimers {
       nextBkgnd_ = NextDue(nextBkgnd_);
       scheduler_.BkgndChecksTick();
     }
+    // The event loop is reached: what the scheduler asked to run soon runs.
+    scheduler_.RunDueAsked();
   }
   // The event loop, idle between ticks, for that long.
   void RunFor(qint64 ms) {
