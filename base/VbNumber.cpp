@@ -41,9 +41,9 @@ double radixValue(const QString& s, qsizetype i, int radix) {
   return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-// The leading decimal number of s (blanks already removed); nullopt for a
-// number that no double holds (too large, or too small to tell from 0 though
-// not 0). A text without a leading number reads as 0.
+// The leading decimal number of s (blanks already removed), a zero with its
+// sign; nullopt for a number that no double holds (too large, or too small
+// to tell from 0 though not 0). A text without a leading number reads as 0.
 std::optional<double> decimalValue(const QString& s) {
   qsizetype i = 0;
   const qsizetype n = s.size();
@@ -71,7 +71,6 @@ std::optional<double> decimalValue(const QString& s) {
   const auto [end, ec] = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
   (void)end;
   if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-  if (value == 0.0) return 0.0;
   return negative ? -value : value;
 }
 
@@ -89,7 +88,9 @@ double NumberTextValue(const QString& text) {
     if (prefix == u'O') return radixValue(s, 2, 8);
     return 0.0;
   }
-  return decimalValue(s).value_or(0.0);
+  // Val reads "-0" as 0.
+  const double value = decimalValue(s).value_or(0.0);
+  return value == 0.0 ? 0.0 : value;
 }
 
 std::optional<double> DecimalNumberValue(const QString& text) {

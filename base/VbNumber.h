@@ -24,7 +24,8 @@ double NumberTextValue(const QString& text);
 // The leading decimal number of a text as NumberTextValue reads it ("." the
 // decimal point, no "&H" or "&O"), but nullopt in place of the 0 it gives a
 // number that no double holds: one too large, or one so small that it reads
-// as 0 though it is not 0 ("1E-400"; "0E-400" is 0).
+// as 0 though it is not 0 ("1E-400"; "0E-400" is 0). A zero keeps its sign:
+// "-0" is the -0 a single-precision register holds as a value of its own.
 std::optional<double> DecimalNumberValue(const QString& text);
 
 // True when the whole text (blanks allowed around it) is a number written

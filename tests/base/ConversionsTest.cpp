@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -96,6 +97,9 @@ TEST_F(ConversionsTest, LocalNumberValueAndTheSingleRange) {
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(value && FitsSingleRange(*value), c.fits);
   }
+  // The sign of a zero is part of what the register receives.
+  for (const char* negativeZero : {"-0", "-0,0", "-0E-400"}) EXPECT_TRUE(std::signbit(*LocalNumberValue(negativeZero)));
+  EXPECT_FALSE(std::signbit(*LocalNumberValue("0")));
   SetDecimal(".");
   EXPECT_EQ(LocalNumberValue("-1.5e2"), -150.0);
   EXPECT_EQ(LocalNumberValue("1,5"), std::nullopt);
