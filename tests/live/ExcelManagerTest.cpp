@@ -9,6 +9,7 @@
 #include "live/ExcelManager.h"
 #include "live/SpreadsheetEntry.h"
 #include "platform/Profile.h"
+#include "support/FakeClock.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -84,24 +85,38 @@ TEST_F(ExcelManagerTest, WorkbookHandedToTheUserIsWrittenOpenedAndClosedHere) {
 }
 
 // The desktop's file opener says by its exit status whether a program took
-// the workbook; one that starts but fails has opened nothing.
+// the workbook; one that starts but fails has opened nothing, one still
+// running after the wait runs the program itself. The wait is the Clock's:
+// an opener that answers late in real time is still heard.
 TEST_F(ExcelManagerTest, TheWorkbookIsOpenedOnlyWhenTheDesktopsOpenerSaysSo) {
   const QString bin = QDir(ProgramDir()).filePath("opener-bin");
   ASSERT_TRUE(QDir().mkpath(bin));
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QFile::encodeName(bin) + ":" + path);
-  for (int status : {1, 0}) {
-    SCOPED_TRACE(status);
+  const struct {
+    const char* name;
+    QByteArray script;
+    qint64 realWaitCapMs;  // a real wait that outlasts it counts as the whole time-out
+    bool opened;
+  } cases[] = {
+      {"fails", "exit 1", 0, false},
+      {"opens", "exit 0", 0, true},
+      {"runs the program itself", "exec sleep 1", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    clock.SetRealWaitCap(c.realWaitCapMs);
     QFile opener(QDir(bin).filePath("xdg-open"));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    opener.write("#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
+    opener.write("#!/bin/sh\n" + c.script + "\n");
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const ExcelApp app = excel.CreateWorkbook(1);
     excel.WriteCellValue(app, 1, "A", "x");
     const SpreadsheetApp::HandOver handed = app->HandToUser();
     ASSERT_FALSE(handed.path.isEmpty());
-    EXPECT_EQ(handed.opened, status == 0);
+    EXPECT_EQ(handed.opened, c.opened);
     QFile::remove(handed.path);
   }
   qputenv("PATH", path);
