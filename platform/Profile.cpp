@@ -42,10 +42,13 @@ QList<qsizetype> sectionLines(const QStringList& all, const QString& section) {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-QStringList IniFile::lines() const {
+std::optional<QStringList> IniFile::lines() const {
   // Only a regular file is read: a rewrite must never copy a link's target.
   const std::optional<QByteArray> bytes = ReadRegularFile(path_, kLargestSettingsFile);
-  if (!bytes) return {};
+  if (!bytes) {
+    if (IsRegularFileAt(path_)) return std::nullopt;
+    return QStringList();
+  }
   QString text = QString::fromLatin1(*bytes);
   text.replace("\r\n", "\n");
   QStringList result = text.split('\n');
@@ -63,14 +66,14 @@ bool IniFile::save(const QStringList& lines) const {
 }
 
 QString IniFile::Read(const QString& section, const QString& key, const QString& defaultValue) const {
-  const QStringList all = lines();
+  const QStringList all = lines().value_or(QStringList());
   for (const qsizetype i : sectionLines(all, section))
     if (same(keyOf(all[i]), key)) return all[i].mid(all[i].indexOf('=') + 1).trimmed();
   return defaultValue;
 }
 
 QStringList IniFile::Keys(const QString& section) const {
-  const QStringList all = lines();
+  const QStringList all = lines().value_or(QStringList());
   QStringList keys;
   for (const qsizetype i : sectionLines(all, section))
     if (const QString k = keyOf(all[i]); !k.isEmpty()) keys << k;
@@ -78,7 +81,9 @@ QStringList IniFile::Keys(const QString& section) const {
 }
 
 bool IniFile::Write(const QString& section, const QString& key, const QString& value) {
-  QStringList all = lines();
+  const std::optional<QStringList> read = lines();
+  if (!read) return false;
+  QStringList all = *read;
   const QString entry = key + "=" + value;
   int sectionStart = -1;
   int lastInSection = -1;
@@ -106,7 +111,9 @@ bool IniFile::Write(const QString& section, const QString& key, const QString& v
 }
 
 bool IniFile::Remove(const QString& section, const QString& key) {
-  QStringList all = lines();
+  const std::optional<QStringList> read = lines();
+  if (!read) return false;
+  QStringList all = *read;
   for (const qsizetype i : sectionLines(all, section))
     if (same(keyOf(all[i]), key)) {
       all.removeAt(i);

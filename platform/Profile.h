@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Windows private-profile (INI) files, read and written with their classic
 // semantics: sections and keys match case-insensitively, the value is what
@@ -19,7 +20,9 @@ class IniFile {
   QString Path() const { return path_; }
 
  private:
-  QStringList lines() const;
+  // None when a regular file at the path cannot be read whole (too large,
+  // unreadable): a rewrite would lose its other lines.
+  std::optional<QStringList> lines() const;
   bool save(const QStringList& lines) const;
   QString path_;
 };

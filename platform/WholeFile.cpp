@@ -115,3 +115,8 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) 
   if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError) return std::nullopt;
   return bytes;
 }
+
+bool IsRegularFileAt(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}

@@ -46,3 +46,8 @@ class WholeFile {
 // a file the program writes); nullopt for anything else, or when it cannot
 // be read.
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
+
+// Whether the name itself is a regular file (a link at it is not followed):
+// a file that ReadRegularFile refused although it is one is the user's own,
+// and a rewrite of it from nothing would lose it.
+bool IsRegularFileAt(const QString& path);

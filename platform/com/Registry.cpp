@@ -241,18 +241,23 @@ class FileLock {
   bool held_ = false;
 };
 
-Document readDocument(const QString& path) {
+// None when a regular file at the path cannot be read whole (too large,
+// unreadable): a rewrite would lose its other keys.
+std::optional<Document> readDocument(const QString& path) {
   // Only a regular file is read: a rewrite must never copy a link's target.
   constexpr qint64 kLargestRegistryFile = 1024 * 1024;
   const std::optional<QByteArray> bytes = ReadRegularFile(path, kLargestRegistryFile);
-  if (!bytes) return {};
+  if (!bytes) {
+    if (IsRegularFileAt(path)) return std::nullopt;
+    return Document{};
+  }
   return parse(QString::fromUtf8(*bytes));
 }
 
 Keys load(const QString& path) {
   // The file is only ever replaced whole, so reading it without the lock is safe.
   FileLock lock(path, false);
-  return readDocument(path).keys;
+  return readDocument(path).value_or(Document{}).keys;
 }
 
 // Applies `change` to the stored keys and writes them back when it reports a change.
@@ -260,7 +265,9 @@ bool modify(const QString& path, const std::function<bool(Keys&)>& change) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   FileLock lock(path, true);
   if (!lock.held()) return false;
-  const Document doc = readDocument(path);
+  const std::optional<Document> read = readDocument(path);
+  if (!read) return false;
+  const Document& doc = *read;
   Keys keys = doc.keys;
   if (!change(keys)) return true;
   WholeFile f(path);

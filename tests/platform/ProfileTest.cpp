@@ -59,3 +59,14 @@ TEST_F(ProfileTest, RemoveAndKeys) {
   EXPECT_EQ(ini.Keys("a"), QStringList({"y"}));
   EXPECT_EQ(ini.Read("b", "x"), "3");
 }
+
+// A settings file too large to read whole is the user's own: a write or a
+// removal is refused and leaves it as it was, never a file of the one key.
+TEST_F(ProfileTest, AFileTooLargeToReadIsNeverRewrittenFromNothing) {
+  const QByteArray large = "[intl]\r\nsDecimal=,\r\n; " + QByteArray(1024 * 1024, 'x') + "\r\n";
+  WriteRaw(large);
+  IniFile file(Profile::WinIniPath());
+  EXPECT_FALSE(file.Write("intl", "iCountry", "44"));
+  EXPECT_FALSE(file.Remove("intl", "sDecimal"));
+  EXPECT_EQ(ReadRaw(), large);
+}

@@ -107,6 +107,17 @@ TEST_F(RegistryTest, RewritingKeepsEveryLineItDoesNotOwn) {
   EXPECT_FALSE(reg.KeyExists("HKEY_CURRENT_USER\\B"));
 }
 
+// A registry file too large to read whole is the user's own: a change is
+// refused and leaves it as it was, never a file of the one new key.
+TEST_F(RegistryTest, AFileTooLargeToReadIsNeverRewrittenFromNothing) {
+  com::Registry reg;
+  const QByteArray large = "[HKEY_CURRENT_USER\\A]\n\"keep\"=\"" + QByteArray(1024 * 1024, 'k') + "\"\n";
+  WriteBytes(reg.FilePath(), large);
+  EXPECT_FALSE(reg.SetString("HKEY_CURRENT_USER\\A", "added", "2"));
+  EXPECT_FALSE(reg.DeleteTree("HKEY_CURRENT_USER\\A"));
+  EXPECT_EQ(FileBytes(reg.FilePath()), large);
+}
+
 // Another process holding the lock delays a change for a bounded time only:
 // then the file is named, left unchanged, and still read.
 TEST_F(RegistryTest, ALockHeldElsewhereIsWaitedForOnlyABoundedTime) {
