@@ -19,6 +19,10 @@ bool FitsSingleRange(double value) {
   return value == 0.0 || (FitsSingle(value) && std::fabs(value) >= static_cast<double>(FLT_MIN));
 }
 
+bool HeldBySingle(double value) {
+  return value == 0.0 || (FitsSingle(value) && static_cast<float>(value) != 0.0f);
+}
+
 QString OutOfRangeMessage(const QString& subject) {
   QString low = QStringLiteral("1.2E-38");
   QString high = QStringLiteral("3.4E+38");

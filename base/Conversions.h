@@ -37,6 +37,12 @@ bool FitsSingle(double value);
 // or with most of their digits lost.
 bool FitsSingleRange(double value);
 
+// True when a single-precision register holds the number at all: 0, or a
+// size that rounds to a single other than 0 and infinity, from the smallest
+// subnormal (1.4E-45) up. A dump shows a register's value in this range, so a
+// load takes it back as it was.
+bool HeldBySingle(double value);
+
 // What an entry box says of a number that FitsSingleRange refuses, the entry
 // called `subject` ("Value", "K0", "Temperature"), in the locale's notation.
 QString OutOfRangeMessage(const QString& subject);

@@ -75,12 +75,13 @@ std::optional<QString> ValueTextRefusal(int16_t reg, const QString& valueText) {
   switch (type) {
     case kDisplayFloat: {
       // A number beyond a double, or one too small for the register, would
-      // reach the unit as 0: it is refused like one too large.
+      // reach the unit as 0: it is refused like one too large. A subnormal
+      // size is what a dump shows of a register holding one.
       if (IsNumberText(valueText, GetDecimalSymbol())) {
         const std::optional<double> value = LocalNumberValue(valueText);
-        if (value && FitsSingleRange(*value)) return std::nullopt;
+        if (value && HeldBySingle(*value)) return std::nullopt;
       }
-      return QStringLiteral("a number that a single-precision register can hold (0, or 1.2E-38 to 3.4E+38 in size)");
+      return QStringLiteral("a number that a single-precision register can hold (0, or 1.4E-45 to 3.4E+38 in size)");
     }
     case kDisplayDecimal:
       if ((IsWholeNumber(valueText) && InRange(valueText, -2147483648.0, 2147483647.0)) || IsHexNumber(valueText))

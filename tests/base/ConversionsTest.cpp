@@ -100,6 +100,11 @@ TEST_F(ConversionsTest, LocalNumberValueAndTheSingleRange) {
   // The sign of a zero is part of what the register receives.
   for (const char* negativeZero : {"-0", "-0,0", "-0E-400"}) EXPECT_TRUE(std::signbit(*LocalNumberValue(negativeZero)));
   EXPECT_FALSE(std::signbit(*LocalNumberValue("0")));
+  // What a register holds at all, subnormal sizes included; a load takes back what a dump shows.
+  for (double held : {0.0, -0.0, 1.401298E-45, 7.1E-46, -1.1E-38, 3.4028235E+38})
+    EXPECT_TRUE(HeldBySingle(held)) << held;
+  for (double lost : {7E-46, 1E-50, 1E39, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_FALSE(HeldBySingle(lost)) << lost;
   SetDecimal(".");
   EXPECT_EQ(LocalNumberValue("-1.5e2"), -150.0);
   EXPECT_EQ(LocalNumberValue("1,5"), std::nullopt);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QLocale>
 #include <algorithm>
+#include <bit>
 #include <random>
 
 #include "app/ToolWindowCommands.h"
@@ -288,7 +289,8 @@ TEST_F(RegisterLoadTest, AValueTextThatIsNotAValueOfItsRegisterIsNotWritten) {
 
 // A number that a register cannot hold is refused and named like any other
 // bad value, never written as the 0 a lenient reader makes of it; 0 itself,
-// and a date register's 0, are written as 0.
+// and a date register's 0, are written as 0, and a subnormal size as the
+// subnormal single it is.
 TEST_F(RegisterLoadTest, NumbersBeyondTheRegisterAreRefusedAndZeroIsWrittenAsZero) {
   Connect(kUnitLegacy);
   const QString nines(400, u'9');
@@ -296,14 +298,20 @@ TEST_F(RegisterLoadTest, NumbersBeyondTheRegisterAreRefusedAndZeroIsWrittenAsZer
   const struct {
     int reg;
     QString text;
-  } refused[] = {{14, nines},     {15, digits},  {24, "1e400"}, {25, "-1e400"},
-                 {20, "1e-400"},  {21, "1e-50"}, {23, "7E-46"}, {142, "-" + nines + ".5"},
-                 {143, "1.1E-38"}};
+  } refused[] = {{14, nines},    {15, digits},  {24, "1e400"}, {25, "-1e400"},
+                 {20, "1e-400"}, {21, "1e-50"}, {23, "7E-46"}, {142, "-" + nines + ".5"}};
   const struct {
     int reg;
     QString text;
     int32_t raw;
-  } written[] = {{140, "0", 0}, {141, "0E-400", 0}, {144, "1.2E-38", 0x0082AB1E}, {201, "0", 0}, {202, " 0 ", 0}};
+  } written[] = {{140, "0", 0},
+                 {141, "0E-400", 0},
+                 {143, "1.1E-38", std::bit_cast<int32_t>(1.1E-38f)},
+                 {144, "1.2E-38", 0x0082AB1E},
+                 {145, "1.401298E-45", 1},
+                 {146, "-0", std::bit_cast<int32_t>(-0.0f)},
+                 {201, "0", 0},
+                 {202, " 0 ", 0}};
   QByteArray body;
   for (const auto& r : refused) {
     sim.SetRegister(1, r.reg, 0x3F800000);
@@ -315,15 +323,15 @@ TEST_F(RegisterLoadTest, NumbersBeyondTheRegisterAreRefusedAndZeroIsWrittenAsZer
   }
   dialogs.AnswerMessage(Msg::Yes);
   Load(File(body));
-  EXPECT_EQ(Written(), (QList<int>{140, 141, 144, 201, 202}));
+  EXPECT_EQ(Written(), (QList<int>{140, 141, 143, 144, 145, 146, 201, 202}));
   for (const auto& w : written) EXPECT_EQ(sim.Register(1, w.reg), w.raw) << "register " << w.reg;
   for (const auto& r : refused) EXPECT_EQ(sim.Register(1, r.reg), 0x3F800000) << "register " << r.reg;
   ASSERT_EQ(Titles(), (QStringList{"WARNING!", "Register Load"}));
   const QString summary = dialogs.LastMessage().text;
-  EXPECT_TRUE(summary.contains("9 lines are not loaded:")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("8 lines are not loaded:")) << summary.toStdString();
   for (const auto& r : refused) EXPECT_TRUE(summary.contains(QStringLiteral(", register %1: \"").arg(r.reg))) << r.reg;
   EXPECT_TRUE(
-      summary.contains("is not a number that a single-precision register can hold (0, or 1.2E-38 to 3.4E+38 in size)"));
+      summary.contains("is not a number that a single-precision register can hold (0, or 1.4E-45 to 3.4E+38 in size)"));
   EXPECT_FALSE(summary.contains("Register load complete."));
 }
 
@@ -728,6 +736,22 @@ TEST_F(DumpThenLoadTest, ZeroDatesLoadBackAsZero) {
   EXPECT_EQ(Titles(), QStringList{"Success"}) << dialogs.LastMessage().text.toStdString();
   EXPECT_EQ(sim.Register(2, 201), 0);
   EXPECT_EQ(sim.Register(2, 202), 0);
+}
+
+// A register holding a subnormal single is dumped as the number it is and
+// loads back bit for bit, as every other value does.
+TEST_F(DumpThenLoadTest, SubnormalValuesCrossBitForBit) {
+  const struct {
+    int reg;
+    int32_t image;
+  } cases[] = {{140, 0x00000001}, {141, static_cast<int32_t>(0x807FFFFFu)}};
+  for (const auto& c : cases) {
+    sim.SetRegister(1, c.reg, c.image);
+    sim.SetRegister(2, c.reg, 0x3F800000);
+  }
+  LoadIntoUnit2(DumpUnit1());
+  EXPECT_EQ(Titles(), QStringList{"Success"}) << dialogs.LastMessage().text.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(sim.Register(2, c.reg), c.image) << "register " << c.reg;
 }
 
 TEST_F(DumpThenLoadTest, AnAbortedDumpSaysSoAndItsLoadAsksBeforeWriting) {
