@@ -33,7 +33,7 @@ QString OutOfRangeMessage(const QString& subject) {
 }
 
 QChar GetDecimalSymbol() {
-  const QString value = Profile::GetWinIni("intl", "sDecimal", ".");
+  const QString value = Profile::GetWinIniCached("intl", "sDecimal", ".");
   if (value.startsWith(u',')) return u',';
   return u'.';
 }

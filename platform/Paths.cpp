@@ -20,13 +20,18 @@ QString ProgramDirectory() {
 
 void SetProgramDirectory(const QString& dir) { programDirOverride() = dir; }
 
-QString ConfigFolder() {
+QString ConfigFolderName() {
   QString dir = qEnvironmentVariable("VARNEL_WINDIR");
   if (dir.isEmpty()) {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty()) base = QDir::homePath() + "/.config";
     dir = base + "/varnel";
   }
+  return dir;
+}
+
+QString ConfigFolder() {
+  const QString dir = ConfigFolderName();
   QDir().mkpath(dir);
   return dir;
 }

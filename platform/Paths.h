@@ -12,6 +12,8 @@ void SetProgramDirectory(const QString& dir);  // empty restores the default
 // The folder of win.ini, system.ini and registry.ini: $VARNEL_WINDIR, else
 // $XDG_CONFIG_HOME/varnel, else ~/.config/varnel. Created when missing.
 QString ConfigFolder();
+// The same folder's name, neither looked at nor created.
+QString ConfigFolderName();
 
 // Joins a file name to the program directory.
 QString InProgramDirectory(const QString& fileName);

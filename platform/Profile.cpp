@@ -1,7 +1,11 @@
 #include "platform/Profile.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <map>
+#include <mutex>
 
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
@@ -122,12 +126,68 @@ bool IniFile::Remove(const QString& section, const QString& key) {
   return true;
 }
 
+namespace {
+// What stat() says of a file, enough to tell that it changed: a file put in
+// its place is another inode, an edit in place moves the modification and
+// change times (or at least the size, within one tick of the file system's clock).
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileIdentity Of(const QString& path) {
+    struct stat st {};
+    FileIdentity id;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return id;
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    id.changed = st.st_ctim;
+    return id;
+  }
+  bool operator==(const FileIdentity& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+struct WinIniCache {
+  std::mutex lock;
+  QString path;
+  FileIdentity identity;
+  std::map<QString, QString> values;  // by "section\nkey\ndefault", sections and keys in lower case
+};
+}  // namespace
+
 namespace Profile {
 QString WinIniPath() { return QDir(Paths::ConfigFolder()).filePath("win.ini"); }
 QString SystemIniPath() { return QDir(Paths::ConfigFolder()).filePath("system.ini"); }
 
 QString GetWinIni(const QString& section, const QString& key, const QString& defaultValue) {
   return IniFile(WinIniPath()).Read(section, key, defaultValue);
+}
+QString GetWinIniCached(const QString& section, const QString& key, const QString& defaultValue) {
+  static WinIniCache cache;
+  const QString path = QDir(Paths::ConfigFolderName()).filePath(QStringLiteral("win.ini"));
+  const FileIdentity now = FileIdentity::Of(path);
+  const QString name = section.toLower() + u'\n' + key.toLower() + u'\n' + defaultValue;
+  std::lock_guard hold(cache.lock);
+  if (path != cache.path || !(now == cache.identity)) {
+    cache.path = path;
+    cache.identity = now;
+    cache.values.clear();
+  }
+  const auto known = cache.values.find(name);
+  if (known != cache.values.end()) return known->second;
+  const QString value = now.exists ? IniFile(path).Read(section, key, defaultValue) : defaultValue;
+  cache.values.emplace(name, value);
+  return value;
 }
 bool WriteWinIni(const QString& section, const QString& key, const QString& value) {
   return IniFile(WinIniPath()).Write(section, key, value);

@@ -32,6 +32,11 @@ namespace Profile {
 QString WinIniPath();
 QString SystemIniPath();
 QString GetWinIni(const QString& section, const QString& key, const QString& defaultValue = {});
+// The same value, read from the file once and again only when the file has
+// changed (another file, size, modification or change time): for settings
+// read again for every number formatted, such as the decimal symbol. Costs
+// one stat() while the file stays as it is.
+QString GetWinIniCached(const QString& section, const QString& key, const QString& defaultValue = {});
 bool WriteWinIni(const QString& section, const QString& key, const QString& value);
 QString GetSystemIni(const QString& section, const QString& key, const QString& defaultValue = {});
 bool WriteSystemIni(const QString& section, const QString& key, const QString& value);

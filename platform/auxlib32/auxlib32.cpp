@@ -16,7 +16,7 @@ namespace {
 // The key's first character decides, as it does for the program's own
 // numeric tests, so both read a typed number alike.
 QChar decimalSymbol() {
-  const QString s = Profile::GetWinIni("intl", "sDecimal", ".");
+  const QString s = Profile::GetWinIniCached("intl", "sDecimal", ".");
   return s.startsWith(QChar(',')) ? QChar(',') : QChar('.');
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "platform/Profile.h"
 #include "support/TestEnvironment.h"
@@ -69,4 +70,30 @@ TEST_F(ProfileTest, AFileTooLargeToReadIsNeverRewrittenFromNothing) {
   EXPECT_FALSE(file.Write("intl", "iCountry", "44"));
   EXPECT_FALSE(file.Remove("intl", "sDecimal"));
   EXPECT_EQ(ReadRaw(), large);
+}
+
+// The cached read of win.ini follows every way the file can change: an edit
+// in place, a file put in its place, removal, another configuration folder.
+TEST_F(ProfileTest, CachedReadFollowsEveryChangeOfTheFile) {
+  const auto decimal = [] { return Profile::GetWinIniCached("intl", "sDecimal", "."); };
+  EXPECT_EQ(decimal(), ".") << "no file";
+  WriteRaw("[intl]\r\nsDecimal=,\r\n");
+  EXPECT_EQ(decimal(), ",");
+  EXPECT_EQ(Profile::GetWinIniCached("INTL", "SDECIMAL", "."), ",");
+  EXPECT_EQ(Profile::GetWinIniCached("intl", "sThousand", "x"), "x") << "another key, another default";
+
+  WriteRaw("[intl]\r\nsDecimal = .\r\n");  // edited in place
+  EXPECT_EQ(decimal(), ".");
+  ASSERT_TRUE(Profile::WriteWinIni("intl", "sDecimal", ","));  // a new file put in place
+  EXPECT_EQ(decimal(), ",");
+  ASSERT_TRUE(QFile::remove(Profile::WinIniPath()));
+  EXPECT_EQ(decimal(), ".");
+
+  WriteRaw("[intl]\r\nsDecimal=,\r\n");
+  EXPECT_EQ(decimal(), ",");
+  QTemporaryDir other;
+  qputenv("VARNEL_WINDIR", other.path().toUtf8());
+  EXPECT_EQ(decimal(), ".") << "another configuration folder";
+  qputenv("VARNEL_WINDIR", ConfigDir().toUtf8());
+  EXPECT_EQ(decimal(), ",");
 }
