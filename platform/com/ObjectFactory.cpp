@@ -68,6 +68,12 @@ QString RegisteredModule(const QUuid& clsid) {
                               .arg(path, QDir::toNativeSeparators(registry.FilePath())));
     return QString();
   }
+  if (path.isEmpty()) return path;
+  // Nor may a module file that another user could have replaced.
+  if (const QString why = registry.WhyModuleUntrusted(path); !why.isEmpty()) {
+    Registry::NoteProblem(why);
+    return QString();
+  }
   return path;
 }
 

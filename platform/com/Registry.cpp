@@ -373,6 +373,22 @@ QString Registry::WhyUntrusted() const {
       .arg(QDir::toNativeSeparators(path_), reason);
 }
 
+QString Registry::WhyModuleUntrusted(const QString& modulePath) const {
+  QStringList judged{modulePath, QFileInfo(modulePath).absolutePath()};
+  if (const QString target = QFileInfo(modulePath).canonicalFilePath(); !target.isEmpty() && target != modulePath)
+    judged << target << QFileInfo(target).absolutePath();
+  for (qsizetype i = 0; i < judged.size(); ++i) {
+    QString reason = FileOwnership::OthersMayWrite(judged[i]);
+    if (reason.isEmpty()) continue;
+    if (i % 2 == 1) reason = QStringLiteral("its folder %1: %2").arg(QDir::toNativeSeparators(judged[i]), reason);
+    else if (i > 0) reason = QStringLiteral("the file %1 it leads to: %2").arg(QDir::toNativeSeparators(judged[i]), reason);
+    return QStringLiteral("The module %1 named in %2 is not loaded because another user could change it (%3). The "
+                          "control is loaded from the program's folder.")
+        .arg(QDir::toNativeSeparators(modulePath), QDir::toNativeSeparators(path_), reason);
+  }
+  return QString();
+}
+
 void Registry::SetFilePath(const QString& path) {
   if (path.isEmpty())
     qunsetenv(kPathVariable);

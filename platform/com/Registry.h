@@ -38,6 +38,11 @@ class Registry {
   // folder can be changed by another user (judged as ssh judges its files).
   // "" when it is safe or does not exist.
   QString WhyUntrusted() const;
+  // Why a module file that a registration names must not be loaded, by the
+  // same rule: the file, or the folder it lies in (and, for a link, the file
+  // it leads to and that file's folder), can be changed by another user.
+  // "" when it is safe or does not exist.
+  QString WhyModuleUntrusted(const QString& modulePath) const;
 
   // Problems with the file that the user should hear of (a lock held too
   // long, a file that is not trusted, a module path that is not absolute).

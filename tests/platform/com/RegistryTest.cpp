@@ -193,3 +193,65 @@ TEST_F(RegistryTest, ModulePathsOnlyFromATrustedFileAndOnlyAbsolute) {
   EXPECT_TRUE(reported[0].contains("libKSSideBar.so in " + reg.FilePath() + " is not absolute"))
       << reported[0].toStdString();
 }
+
+// The module file a trusted registration names is judged by the same rule as
+// the registration file: neither it, nor its folder, nor what a link leads
+// to may be open to another user's changes.
+TEST_F(RegistryTest, AModuleFileThatAnotherUserCouldChangeIsNotLoaded) {
+  const QUuid clsid("{6B29FC40-CA47-1067-B31D-00DD010662DB}");
+  const QString key = "HKEY_CLASSES_ROOT\\CLSID\\" + com::GuidText(clsid) + "\\InprocServer32";
+  com::Registry reg;
+  QStringList reported;
+  com::Registry::SetProblemReporter([&](const QString& text) { reported << text; });
+  const QString folder = QDir(ConfigDir()).filePath("modules");
+  const QString module = QDir(folder).filePath("libKSSideBar.so");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    QFile f(module);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("module");
+  }
+  const QByteArray file = QFile::encodeName(module);
+  const QByteArray dir = QFile::encodeName(folder);
+  ASSERT_TRUE(reg.SetString(key, "", module));
+  ASSERT_EQ(::chmod(file.constData(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.constData(), 0755), 0);
+  EXPECT_EQ(com::RegisteredModule(clsid), module);
+  EXPECT_TRUE(reported.isEmpty());
+
+  const struct {
+    mode_t file, folder;
+    const char* reason;
+  } kUntrusted[] = {{0777, 0755, "every user may write it"},
+                    {0775, 0755, "its group may write it"},
+                    {0755, 0777, "every user may write it"},
+                    {0755, 01777, "every user may write it"},
+                    {0755, 0775, "its group may write it"}};
+  for (const auto& c : kUntrusted) {
+    SCOPED_TRACE(c.reason);
+    reported.clear();
+    com::Registry::ForgetProblems();
+    ASSERT_EQ(::chmod(file.constData(), c.file), 0);
+    ASSERT_EQ(::chmod(dir.constData(), c.folder), 0);
+    EXPECT_EQ(com::RegisteredModule(clsid), "");
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains("The module " + module + " named in " + reg.FilePath()))
+        << reported[0].toStdString();
+    EXPECT_TRUE(reported[0].contains(c.reason)) << reported[0].toStdString();
+    EXPECT_EQ(reported[0].contains("its folder " + folder), c.folder != 0755) << reported[0].toStdString();
+  }
+  ASSERT_EQ(::chmod(file.constData(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.constData(), 0755), 0);
+
+  // A link from a safe folder to a module in an open one.
+  const QString open = QDir(ConfigDir()).filePath("open");
+  ASSERT_TRUE(QDir().mkpath(open));
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+  ASSERT_TRUE(QFile::rename(module, QDir(open).filePath("libKSSideBar.so")));
+  ASSERT_TRUE(QFile::link(QDir(open).filePath("libKSSideBar.so"), module));
+  reported.clear();
+  com::Registry::ForgetProblems();
+  EXPECT_EQ(com::RegisteredModule(clsid), "");
+  ASSERT_EQ(reported.size(), 1);
+  EXPECT_TRUE(reported[0].contains("its folder " + open)) << reported[0].toStdString();
+}
