@@ -12,14 +12,26 @@
 //     second sleeps in the event loop.
 // Both log every second and report records_per_interval: the text records
 // over the intervals that passed (1 when no interval goes without its record).
+//   DayOnSimulatedInstruments: the display on three simulated instruments
+//     (addresses 1 to 3, four quantities each, the first one's outputs on the
+//     gauges) on an in-process line, logging every second to a text file and
+//     a workbook for VARNEL_BENCH_HOURS (default 24) hours on a test clock.
+//     At the end of every hour it prints the heap in use (malloc's count, so
+//     the C allocations of the workbook writer too) and the resident set
+//     size; the counters give the first and the last hour's and the heap's
+//     growth per hour after the first.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <new>
 
 #include "base/Globals.h"
@@ -30,8 +42,10 @@
 #include "live/LiveDisplay.h"
 #include "live/LiveLog.h"
 #include "support/FakeClock.h"
+#include "support/InstrumentSim.h"
 #include "support/RecordingShell.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SimSerialLink.h"
 
 namespace {
 
@@ -127,6 +141,89 @@ void RealSeconds(benchmark::State& state) {
   }
 }
 
+// The heap in use, C and C++ allocations alike, and the resident set size, in MB.
+double HeapMb() { return static_cast<double>(mallinfo2().uordblks) / 1e6; }
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0;
+  long long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+void DayOnSimulatedInstruments(benchmark::State& state) {
+  const QByteArray env = qgetenv("VARNEL_BENCH_HOURS");
+  const int hours = env.isEmpty() ? 24 : env.toInt();
+  for (auto _ : state) {
+    FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), 0);
+    InstrumentSim sim;
+    SimSerialLink link(sim, clock);
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    QTemporaryDir dir;
+    gDatabase().Init();
+    gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb");
+    gDatabase().SetSimulationMode(false);
+    gSimulationMode = false;
+    gCommsManager().Init();
+    gCommsManager().SetControlProvider([&link] { return &link; });
+    SetUnitType(5);
+    gSoftwareVersion = 108;
+    for (uint8_t a = 1; a <= 3; ++a) sim.AddSlave(a);
+    if (!gCommsManager().OpenPort(1)) return state.SkipWithError("the line did not open");
+    gCommsManager().SetDeviceSlaveAddress(1);
+    gCommsManager().EstablishDeviceByteOrderAndRegSize();
+    std::vector<bool> valid(CDatabase::kRegisterCount, false);
+    std::vector<uint8_t> types(CDatabase::kRegisterCount, 0);
+    gDatabase().GetRegisterMapDetails(valid, types);
+    gCommsManager().InitRegisterPool(CDatabase::kRegisterCount, valid, types);
+
+    LiveDisplay live;
+    LiveLogSettings settings;
+    settings.logToFile = true;
+    settings.logToExcel = true;
+    settings.filename = dir.filePath("day.txt");
+    settings.secs = "1";
+    live.hooks.LogSettings = [&settings] { return settings; };
+    live.hooks.Responders = [] { return QStringList{"1", "2", "3"}; };
+    live.form.slave = {"1", "2", "3"};
+    const std::pair<const char*, int16_t> chosen[] = {
+        {"Line density", 257}, {"Ref. density", 258}, {"Temperature", 259}, {"Status", 256}};
+    for (int s = 0; s < 12; ++s) {
+      live.form.quantity[s] = chosen[s % 4].first;
+      gLiveRegister[s] = chosen[s % 4].second;
+      gLiveUnitsRegister[s] = -1;
+    }
+    live.Start();
+    if (!gDataLoggingLiveActive) return state.SkipWithError("the display did not start");
+    std::vector<double> heap;
+    std::vector<double> resident;
+    for (int h = 1; h <= hours; ++h) {
+      for (int i = 0; i < 3600; ++i) {
+        live.RunPass();
+        sim.ClearRequests();
+      }
+      malloc_trim(0);
+      heap.push_back(HeapMb());
+      resident.push_back(ResidentMb());
+      std::printf("hour %2d: heap %7.2f MB, resident %7.2f MB, %d records\n", h, heap.back(), resident.back(),
+                  Records(settings.filename));
+      std::fflush(stdout);
+    }
+    state.counters["records"] = Records(settings.filename);
+    state.counters["heap_MB_first_hour"] = heap.front();
+    state.counters["heap_MB_last_hour"] = heap.back();
+    state.counters["rss_MB_first_hour"] = resident.front();
+    state.counters["rss_MB_last_hour"] = resident.back();
+    state.counters["heap_kB_per_hour"] = hours > 1 ? 1000.0 * (heap.back() - heap.front()) / (hours - 1) : 0.0;
+    live.Stop();
+    for (const QString& file : shell.opened) QFile::remove(file);
+    CloseLiveLog();
+    gCommsManager().ClosePort();
+    gCommsManager().SetControlProvider(nullptr);
+  }
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) {
@@ -142,6 +239,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 BENCHMARK(HourOnFakeClock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
+BENCHMARK(DayOnSimulatedInstruments)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(RealSeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
 
 int main(int argc, char** argv) {

@@ -123,8 +123,7 @@ bool ExcelManager::WriteCellValue(const ExcelApp& hExcel, int32_t iRowNum, const
   Worksheet* sheet = CurrentSheet(hExcel);
   const auto at = ParseCellReference(strColumn + QString::number(iRowNum));
   if (!sheet || !at) return false;
-  sheet->Set(*at, CellFromEntry(varValue));
-  return true;
+  return sheet->Set(*at, CellFromEntry(varValue));
 }
 
 QString ExcelManager::GetNextColumnName(const QString& name) {

@@ -126,6 +126,8 @@ void LiveDisplay::CreateWorkbookLog() {
   gExcelLogColumn = QStringLiteral("A");
   gExcelLogFullReported = false;
   if (!gExcelLogSheet) return;
+  // Rows go to the file as they are logged: a day's log would otherwise live in memory.
+  gExcelLogSheet->StreamActiveWorkbook();
   excel.RenameSheet(gExcelLogSheet, 1, QStringLiteral("Log Header"));
   excel.RenameSheet(gExcelLogSheet, 2, QStringLiteral("Log Data"));
   excel.SetCurrentSheet(1);

@@ -1,5 +1,7 @@
 #include "platform/SpreadsheetApp.h"
 
+#include <stdio.h>
+
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -12,6 +14,17 @@ constexpr int kMaxSheets = 255;
 std::function<SpreadsheetRef()>& launcher() {
   static std::function<SpreadsheetRef()> current;
   return current;
+}
+
+// A new empty file of the user's own in the shared temporary folder, kept
+// after the program ends: the user's program reads a hand-over file and the
+// user saves it elsewhere. "" when none can be made.
+QString NewTemporaryFile(const QString& pattern) {
+  QTemporaryFile file(QDir::temp().filePath(pattern));
+  file.setAutoRemove(false);
+  if (!file.open()) return QString();
+  file.close();
+  return file.fileName();
 }
 }  // namespace
 
@@ -29,22 +42,33 @@ void SpreadsheetApp::CloseFirstWorkbook() {
 
 void SpreadsheetApp::Quit() { workbooks_.clear(); }
 
+bool SpreadsheetApp::StreamActiveWorkbook() {
+  Workbook* active = ActiveWorkbook();
+  if (!streamRows || !active || active->Streaming()) return false;
+  const QString path = NewTemporaryFile(QStringLiteral("varnel-workbook-XXXXXX.xlsx"));
+  return !path.isEmpty() && active->StreamRowsTo(path);
+}
+
 SpreadsheetApp::HandOver SpreadsheetApp::HandToUser() {
   HandOver result;
   Workbook* active = ActiveWorkbook();
   if (!active) return result;
-  // A name of the user's own in the shared temporary folder, kept after the
-  // program ends: the user's program reads it and the user saves it elsewhere.
-  QTemporaryFile file(QDir::temp().filePath(QStringLiteral("Varnel live log XXXXXX.xlsx")));
-  file.setAutoRemove(false);
-  if (file.open()) {
-    file.close();
-    if (WriteXlsxFile(*active, file.fileName())) {
-      result.path = file.fileName();
-      result.opened = Shell::Open(result.path);
-    } else {
-      file.remove();
-    }
+  const QString path = NewTemporaryFile(QStringLiteral("Varnel live log XXXXXX.xlsx"));
+  bool written = false;
+  if (!path.isEmpty() && active->Streaming()) {
+    const QString staged = active->StreamPath();
+    written = active->FinishStream() && (::rename(QFile::encodeName(staged).constData(),
+                                                  QFile::encodeName(path).constData()) == 0 ||
+                                         (QFile::remove(path) && QFile::copy(staged, path)));
+    QFile::remove(staged);
+  } else if (!path.isEmpty()) {
+    written = WriteXlsxFile(*active, path);
+  }
+  if (written) {
+    result.path = path;
+    result.opened = Shell::Open(result.path);
+  } else if (!path.isEmpty()) {
+    QFile::remove(path);
   }
   workbooks_.pop_back();
   return result;

@@ -6,8 +6,11 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class XlsxRowStream;
 
 constexpr int32_t kWorkbookRows = 1048576;
 constexpr int32_t kWorkbookColumns = 16384;
@@ -39,23 +42,35 @@ class Worksheet {
   const QString& Name() const { return name_; }
   void SetName(QString name) { name_ = std::move(name); }
 
-  // An empty cell removes what the position held.
-  void Set(CellPosition at, WorkbookCell cell);
-  // The cell at a position; an empty one when nothing was written there.
+  // An empty cell removes what the position held. False for a cell of a row
+  // that has gone to the workbook's file (see Workbook::StreamRowsTo).
+  bool Set(CellPosition at, WorkbookCell cell);
+  // The cell at a position; an empty one when nothing was written there (or
+  // its row has gone to the file).
   const WorkbookCell& At(CellPosition at) const;
 
   // The written rows in order, each its cells from column 1.
   const std::map<int32_t, std::vector<WorkbookCell>>& Rows() const { return rows_; }
 
  private:
+  friend class Workbook;
+  // Sends the rows held to the stream; false when it failed.
+  bool Flush();
+
   QString name_;
   std::map<int32_t, std::vector<WorkbookCell>> rows_;
+  XlsxRowStream* stream_ = nullptr;
+  int number_ = 0;         // from 1, in the workbook
+  int32_t sentThrough_ = 0;  // the last row that went to the file
 };
 
 class Workbook {
  public:
   // Sheets named "Sheet1", "Sheet2" and so on.
   explicit Workbook(int sheets);
+  ~Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
 
   int SheetCount() const { return static_cast<int>(sheets_.size()); }
   // Sheet `number` from 1; nullptr outside the workbook.
@@ -64,8 +79,24 @@ class Workbook {
   // False, the name unchanged, for a name the application refuses: empty,
   // longer than 31 characters, holding : \ / ? * [ or ], starting or ending
   // with an apostrophe, or another sheet's name in any letter case.
+  // Also false once rows go to the file under the sheets' names.
   bool RenameSheet(int number, const QString& name);
+
+  // From now on each sheet's rows go to an .xlsx file at `path` as they are
+  // written (libxlsxwriter's constant-memory mode): a row leaves memory for
+  // the file as soon as a cell of a later row of its sheet is set, and its
+  // cells can no longer be read or set. So a workbook filled row after row
+  // for hours costs the memory of one row a sheet. The file is complete
+  // once FinishStream has run; a streaming workbook destroyed before that
+  // removes it. False when the workbook already streams.
+  bool StreamRowsTo(const QString& path);
+  bool Streaming() const { return stream_ != nullptr; }
+  QString StreamPath() const;
+  // Sends the rows still held and completes the file; false when it could
+  // not be written whole.
+  bool FinishStream();
 
  private:
   std::vector<Worksheet> sheets_;
+  std::unique_ptr<XlsxRowStream> stream_;
 };

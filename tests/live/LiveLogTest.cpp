@@ -24,6 +24,13 @@ class LiveLogTest : public LiveTest {
     live.hooks.OpenLog = nullptr;
     live.hooks.CloseLog = nullptr;
     gDataLoggingLiveActive = true;
+    // The cells logged are read back from the workbook in memory; the rows
+    // of a run going to their file as they are logged are LiveLogRunTest's.
+    Spreadsheet::SetLauncher([] {
+      auto app = std::make_shared<SpreadsheetApp>();
+      app->streamRows = false;
+      return app;
+    });
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   static QByteArray Read(const QString& path) {
@@ -528,6 +535,7 @@ class LiveLogRunTest : public LiveLogTest {
  protected:
   void SetUp() override {
     LiveLogTest::SetUp();
+    Spreadsheet::SetLauncher(nullptr);
     Simulate();
     Choose(0, "Line density", 257);
     Choose(1, "Temperature", 259);
