@@ -1,9 +1,14 @@
 // The layers of the program: app -> the tool-window folders -> the window
-// services (windows/) -> device -> base -> platform. A file may include its
-// own layer and the layers below it, never one above; base/ and device/
-// build no window. The include paths of the build already reject an upward
-// include written from the source root; this check also catches relative
-// ones ("../app/X.h") and widget headers where no window is built.
+// services (windows/) -> device -> base -> platform, and the two control
+// modules beside platform. The build compiles each layer through a view of
+// the folders it may see and writes what each folder sees to
+// build/layers/layers.txt; this check reads that list and holds every
+// include of every program file against it, whatever its spelling: from the
+// source root, relative to the file ("../app/X.h", "./../app/X.h"), through
+// another folder ("device/../app/X.h"), or a widget header where no window
+// is built (<QWidget>, <QtWidgets/QWidget>, "QtWidgets/QLabel"). An include
+// spelled with "." or ".." is refused outright: every include names its
+// file from the source root.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,63 +22,87 @@
 
 namespace {
 
-// The layer of each source folder, lowest first.
-const std::map<QString, int>& layers() {
-  static const std::map<QString, int> table = {
-      {"platform", 0},    {"controls", 0},      {"base", 1},        {"device", 2},
-      {"windows", 3},     {"connection", 4},    {"configuration", 4}, {"calibration", 4},
-      {"registertools", 4}, {"live", 4},        {"app", 5},
-  };
-  return table;
+// What a folder or a single file may include: its folders (and single
+// headers of other folders), and whether the widget headers.
+struct Sight {
+  QStringList folders;
+  bool widgets = false;
+};
+
+// The list the build writes: "entry: seen folders", an entry being a program
+// folder or one of its files, QtWidgets among the seen for the widget headers.
+std::map<QString, Sight> ReadLayers(const QString& path) {
+  std::map<QString, Sight> layers;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return layers;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    Sight sight;
+    for (const QString& seen : line.section(QStringLiteral(": "), 1).split(u' ', Qt::SkipEmptyParts)) {
+      if (seen == QLatin1String("QtWidgets"))
+        sight.widgets = true;
+      else
+        sight.folders << seen;
+    }
+    layers[line.section(QStringLiteral(": "), 0, 0)] = sight;
+  }
+  return layers;
 }
 
-// The Qt Widgets headers base/ and device/ may include: the option-list
-// helpers of device/ fill and select the entries of a combo box they are handed.
-const std::map<QString, QStringList>& allowedWidgetHeaders() {
-  static const std::map<QString, QStringList> table = {{"base", {}}, {"device", {"QComboBox"}}};
-  return table;
-}
-
-bool isWidgetHeader(const QString& name) {
+bool IsWidgetHeader(QString name) {
+  if (name.startsWith(QLatin1String("QtWidgets/"))) name = name.mid(10);
+  if (name.isEmpty() || name.contains(u'/')) return false;
   const QString dir = QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets/");
   return QFileInfo::exists(dir + name);
 }
 
-// "file: includes what" for every include that breaks the layering under root.
-QStringList layerViolations(const QString& root) {
-  static const QRegularExpression quoted(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
-  static const QRegularExpression angled(QStringLiteral(R"(^\s*#\s*include\s+<([^>]+)>)"));
+bool IsFileEntry(const QString& entry) {
+  return entry.endsWith(QLatin1String(".cpp")) || entry.endsWith(QLatin1String(".h"));
+}
+
+// The program folder a path lies in; "" for none.
+QString FolderOf(const std::map<QString, Sight>& layers, const QString& path) {
+  QString folder;
+  for (const auto& entry : layers)
+    if (!IsFileEntry(entry.first) && path.startsWith(entry.first + QLatin1Char('/')) && entry.first.size() > folder.size())
+      folder = entry.first;
+  return folder;
+}
+
+// "file: includes what" for every include under root that the layers do not allow.
+QStringList LayerViolations(const QString& root, const std::map<QString, Sight>& layers) {
+  static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re"));
   QStringList violations;
-  for (const auto& [folder, layer] : layers()) {
+  for (const auto& [folder, folderSight] : layers) {
+    if (IsFileEntry(folder)) continue;
     QDirIterator it(root + QLatin1Char('/') + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString path = it.next();
+      const QString name = QDir(root).relativeFilePath(path);
+      if (FolderOf(layers, name) != folder) continue;  // a folder listed on its own
+      const Sight& sight = layers.count(name) ? layers.at(name) : folderSight;
       QFile file(path);
       if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-      const QString name = QDir(root).relativeFilePath(path);
       while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine());
-        if (const QRegularExpressionMatch m = quoted.match(line); m.hasMatch()) {
-          QString included = m.captured(1);
-          // A relative include names its folder from the including file's.
-          if (included.startsWith(QLatin1String("../")))
-            included = QDir::cleanPath(QFileInfo(name).path() + QLatin1Char('/') + included);
-          const auto target = layers().find(included.section(QLatin1Char('/'), 0, 0));
-          if (target != layers().end() && target->second > layer) violations << name + ": " + line.trimmed();
-        } else if (const QRegularExpressionMatch a = angled.match(line); a.hasMatch()) {
-          const auto allowed = allowedWidgetHeaders().find(folder);
-          const QString header = a.captured(1);
-          if (allowed != allowedWidgetHeaders().end() && !allowed->second.contains(header) && isWidgetHeader(header))
-            violations << name + ": " + line.trimmed();
-        }
+        const QRegularExpressionMatch m = include.match(line);
+        if (!m.hasMatch()) continue;
+        const QString included = m.captured(2);
+        const QStringList parts = included.split(u'/');
+        const bool dotted = parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral(".."));
+        const QString target = FolderOf(layers, included);
+        const bool refused = included.startsWith(u'/') || dotted || (!sight.widgets && IsWidgetHeader(included)) ||
+                             (!target.isEmpty() && !sight.folders.contains(target) && !sight.folders.contains(included));
+        if (refused) violations << name + ": " + line.trimmed();
       }
     }
   }
   return violations;
 }
 
-void writeFile(const QString& path, const QByteArray& text) {
+void WriteFile(const QString& path, const QByteArray& text) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -82,32 +111,82 @@ void writeFile(const QString& path, const QByteArray& text) {
 
 }  // namespace
 
-TEST(Layers, NoFileIncludesAHigherLayer) {
-  EXPECT_EQ(layerViolations(QStringLiteral(VARNEL_SOURCE_DIR)).join('\n').toStdString(), "");
+TEST(Layers, TheBuildListsWhatEveryFolderSees) {
+  const std::map<QString, Sight> layers = ReadLayers(QStringLiteral(VARNEL_LAYERS_FILE));
+  for (const char* folder : {"platform", "controls/serialport", "controls/sidebar", "base", "device", "windows",
+                             "connection", "configuration", "calibration", "registertools", "live", "app"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_EQ(layers.count(QString::fromLatin1(folder)), 1u);
+    EXPECT_TRUE(layers.at(QString::fromLatin1(folder)).folders.contains(QString::fromLatin1(folder)));
+  }
+  EXPECT_FALSE(layers.at("base").widgets);
+  EXPECT_FALSE(layers.at("device").widgets);
+  EXPECT_TRUE(layers.at("device/DatabaseOptions.cpp").widgets);
+  EXPECT_TRUE(layers.at("windows").widgets);
+  EXPECT_TRUE(layers.at("app").folders.contains("live"));
+  EXPECT_FALSE(layers.at("app").folders.contains("controls/sidebar")) << "only the modules' interfaces";
+  EXPECT_TRUE(layers.at("app").folders.contains("controls/sidebar/SideBarHost.h"));
+  EXPECT_FALSE(layers.at("live").folders.contains("app"));
+  EXPECT_FALSE(layers.at("configuration").folders.contains("calibration"));
+  EXPECT_FALSE(layers.at("controls/sidebar").folders.contains("controls/serialport"));
 }
 
-TEST(Layers, CheckFindsUpwardAndRelativeIncludesAndWidgetsBelowTheWindows) {
+TEST(Layers, NoFileIncludesWhatItsLayerMayNotSee) {
+  const std::map<QString, Sight> layers = ReadLayers(QStringLiteral(VARNEL_LAYERS_FILE));
+  ASSERT_FALSE(layers.empty());
+  EXPECT_EQ(LayerViolations(QStringLiteral(VARNEL_SOURCE_DIR), layers).join('\n').toStdString(), "");
+}
+
+TEST(Layers, CheckFindsEverySpellingOfAnUpwardOrSidewaysInclude) {
+  const std::map<QString, Sight> layers = {
+      {"platform", {{"platform"}, true}},
+      {"controls/serialport", {{"platform", "controls/serialport"}, true}},
+      {"controls/sidebar", {{"platform", "controls/sidebar"}, true}},
+      {"base", {{"platform", "base"}, false}},
+      {"device", {{"platform", "base", "device", "controls/serialport/Ids.h"}, false}},
+      {"device/Combo.cpp", {{"platform", "base", "device"}, true}},
+      {"windows", {{"platform", "base", "device", "windows"}, true}},
+      {"configuration", {{"platform", "base", "device", "windows", "configuration"}, true}},
+      {"calibration", {{"platform", "base", "device", "windows", "calibration"}, true}},
+      {"live", {{"platform", "base", "device", "windows", "configuration", "calibration", "live"}, true}},
+      {"app", {{"platform", "base", "device", "windows", "configuration", "calibration", "live", "app"}, true}},
+  };
   QTemporaryDir root;
-  writeFile(root.filePath("device/A.cpp"), "#include \"device/B.h\"\n#include \"base/Globals.h\"\n#include \"app/X.h\"\n");
-  writeFile(root.filePath("device/B.h"), "#include <QComboBox>\n#include <QString>\n#include <QLabel>\n");
-  writeFile(root.filePath("base/C.h"), "  #  include \"connection/FrmComms.h\"\n#include \"platform/Clock.h\"\n");
-  writeFile(root.filePath("platform/D.h"), "#include \"controls/sidebar/SideBarHost.h\"\n#include \"base/E.h\"\n");
-  writeFile(root.filePath("live/E.cpp"), "#include \"app/F.h\"\n#include \"device/G.h\"\n");
-  writeFile(root.filePath("device/sub/H.cpp"), "#include \"../../live/I.h\"\n#include \"../J.h\"\n#include \"K.h\"\n");
-  writeFile(root.filePath("windows/N.cpp"), "#include \"calibration/O.h\"\n#include \"device/P.h\"\n");
-  writeFile(root.filePath("base/L.cpp"), "#include \"../device/M.h\"\n#include <QWidget>\n#include <QComboBox>\n");
-  QStringList found = layerViolations(root.path());
+  WriteFile(root.filePath("device/CDatabase.cpp"),
+            "#include \"device/CDatabase.h\"\n#include \"base/Globals.h\"\n#include \"../app/AppTitle.h\"\n"
+            "#include \"./../app/AppTitle.h\"\n#include \"device/../app/AppTitle.h\"\n"
+            "#include \"../windows/MainMenuRules.h\"\n#include <QString>\n#include \"platform/com/Registry.h\"\n"
+            "#include \"controls/serialport/Ids.h\"\n#include \"controls/serialport/SerialDevice.h\"\n");
+  WriteFile(root.filePath("device/Combo.cpp"), "#include <QComboBox>\n#include <QtWidgets/QComboBox>\n");
+  WriteFile(root.filePath("device/B.h"), "#include <QComboBox>\n#include <QString>\n");
+  WriteFile(root.filePath("configuration/FrmAlarms.cpp"),
+            "#include \"../calibration/Verification.h\"\n#include \"windows/Forms.h\"\n#include <QWidget>\n");
+  WriteFile(root.filePath("base/Conversions.cpp"),
+            "#include <QtWidgets/QWidget>\n#include \"QtWidgets/QLabel\"\n#include <QtWidgets/qlabel.h>\n"
+            "#include <QtGui/QColor>\n#include \"base/Conversions.h\"\n");
+  WriteFile(root.filePath("controls/sidebar/SideBarDrawing.cpp"),
+            "#include \"app/AppTitle.h\"\n#include \"controls/serialport/X.h\"\n#include \"platform/Clock.h\"\n"
+            "#include \"controls/sidebar/SideBarDrawing.h\"\n#include <QWidget>\n");
+  WriteFile(root.filePath("platform/com/D.h"), "#include \"base/E.h\"\n#include \"../Clock.h\"\n#include \"platform/Clock.h\"\n");
+  WriteFile(root.filePath("live/E.cpp"), "#include \"app/F.h\"\n#include \"calibration/G.h\"\n#include \"/abs/app/H.h\"\n");
+  QStringList found = LayerViolations(root.path(), layers);
   found.sort();
-  EXPECT_EQ(found.join('\n').toStdString(), QStringList({"base/C.h: #  include \"connection/FrmComms.h\"",
-                                                         "base/L.cpp: #include \"../device/M.h\"",
-                                                         "base/L.cpp: #include <QComboBox>",
-                                                         "base/L.cpp: #include <QWidget>",
-                                                         "device/A.cpp: #include \"app/X.h\"",
-                                                         "device/B.h: #include <QLabel>",
-                                                         "device/sub/H.cpp: #include \"../../live/I.h\"",
-                                                         "live/E.cpp: #include \"app/F.h\"",
-                                                         "platform/D.h: #include \"base/E.h\"",
-                                                         "windows/N.cpp: #include \"calibration/O.h\""})
-                                                 .join('\n')
-                                                 .toStdString());
+  QStringList expected({"base/Conversions.cpp: #include \"QtWidgets/QLabel\"",
+                         "base/Conversions.cpp: #include <QtWidgets/QWidget>",
+                         "base/Conversions.cpp: #include <QtWidgets/qlabel.h>",
+                         "configuration/FrmAlarms.cpp: #include \"../calibration/Verification.h\"",
+                         "controls/sidebar/SideBarDrawing.cpp: #include \"app/AppTitle.h\"",
+                         "controls/sidebar/SideBarDrawing.cpp: #include \"controls/serialport/X.h\"",
+                         "device/B.h: #include <QComboBox>",
+                         "device/CDatabase.cpp: #include \"../app/AppTitle.h\"",
+                         "device/CDatabase.cpp: #include \"../windows/MainMenuRules.h\"",
+                         "device/CDatabase.cpp: #include \"controls/serialport/SerialDevice.h\"",
+                         "device/CDatabase.cpp: #include \"./../app/AppTitle.h\"",
+                         "device/CDatabase.cpp: #include \"device/../app/AppTitle.h\"",
+                         "live/E.cpp: #include \"/abs/app/H.h\"",
+                         "live/E.cpp: #include \"app/F.h\"",
+                         "platform/com/D.h: #include \"../Clock.h\"",
+                         "platform/com/D.h: #include \"base/E.h\""});
+  expected.sort();
+  EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString());
 }
