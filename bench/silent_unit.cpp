@@ -9,8 +9,8 @@
 //    (reply waits deliver no input), so the command runs at the first moment
 //    after the moment given at which no reply is awaited, as a click would.
 // 2. The sweep over three silent addresses (the instrument answers only at
-//    7): seconds per silent address next to the specified 1 s pause plus
-//    three 1 s attempts.
+//    7): seconds per silent address next to the least it can take, the 1 s
+//    pause before an address plus its three attempts of 1 s each (4.0 s).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -119,7 +119,7 @@ void BM_SweepSilentAddresses(benchmark::State& state) {
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
     state.counters["s_per_silent_address"] = seconds / 3;
-    state.counters["specified_s"] = 4.0;
+    state.counters["pause_and_attempts_s"] = 4.0;
   }
 }
 
