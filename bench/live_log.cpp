@@ -12,10 +12,11 @@
 //     second sleeps in the event loop.
 // Both log every second and report records_per_interval: the text records
 // over the intervals that passed (1 when no interval goes without its record).
-//   DayOnSimulatedInstruments: the display on three simulated instruments
+//   DayOnSimulatedInstruments/1: the display on three simulated instruments
 //     (addresses 1 to 3, four quantities each, the first one's outputs on the
 //     gauges) on an in-process line, logging every second to a text file and
-//     a workbook for VARNEL_BENCH_HOURS (default 24) hours on a test clock.
+//     a workbook for VARNEL_BENCH_HOURS (default 24) hours on a test clock;
+//     /0 the same with the workbook kept whole in memory until Stop.
 //     At the end of every hour it prints the heap in use (malloc's count, so
 //     the C allocations of the workbook writer too) and the resident set
 //     size; the counters give the first and the last hour's and the heap's
@@ -41,6 +42,7 @@
 #include "device/CDatabase.h"
 #include "live/LiveDisplay.h"
 #include "live/LiveLog.h"
+#include "platform/SpreadsheetApp.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/RecordingShell.h"
@@ -154,6 +156,12 @@ double ResidentMb() {
 void DayOnSimulatedInstruments(benchmark::State& state) {
   const QByteArray env = qgetenv("VARNEL_BENCH_HOURS");
   const int hours = env.isEmpty() ? 24 : env.toInt();
+  const bool streamed = state.range(0) != 0;
+  Spreadsheet::SetLauncher([streamed] {
+    auto app = std::make_shared<SpreadsheetApp>();
+    app->streamRows = streamed;
+    return app;
+  });
   for (auto _ : state) {
     FakeClock clock(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), 0);
     InstrumentSim sim;
@@ -206,8 +214,8 @@ void DayOnSimulatedInstruments(benchmark::State& state) {
       malloc_trim(0);
       heap.push_back(HeapMb());
       resident.push_back(ResidentMb());
-      std::printf("hour %2d: heap %7.2f MB, resident %7.2f MB, %d records\n", h, heap.back(), resident.back(),
-                  Records(settings.filename));
+      std::printf("%s hour %2d: heap %7.2f MB, resident %7.2f MB, %d records\n",
+                  streamed ? "streamed" : "in memory", h, heap.back(), resident.back(), Records(settings.filename));
       std::fflush(stdout);
     }
     state.counters["records"] = Records(settings.filename);
@@ -222,6 +230,7 @@ void DayOnSimulatedInstruments(benchmark::State& state) {
     gCommsManager().ClosePort();
     gCommsManager().SetControlProvider(nullptr);
   }
+  Spreadsheet::SetLauncher(nullptr);
 }
 
 }  // namespace
@@ -239,7 +248,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 BENCHMARK(HourOnFakeClock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
-BENCHMARK(DayOnSimulatedInstruments)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(DayOnSimulatedInstruments)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(RealSeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
 
 int main(int argc, char** argv) {

@@ -131,10 +131,12 @@ TEST(Layers, TheBuildListsWhatEveryFolderSees) {
   EXPECT_FALSE(layers.at("controls/sidebar").folders.contains("controls/serialport"));
 }
 
+// The program's files; $VARNEL_LAYERS_ROOT points the check at another copy of them.
 TEST(Layers, NoFileIncludesWhatItsLayerMayNotSee) {
   const std::map<QString, Sight> layers = ReadLayers(QStringLiteral(VARNEL_LAYERS_FILE));
   ASSERT_FALSE(layers.empty());
-  EXPECT_EQ(LayerViolations(QStringLiteral(VARNEL_SOURCE_DIR), layers).join('\n').toStdString(), "");
+  const QString root = qEnvironmentVariable("VARNEL_LAYERS_ROOT", QStringLiteral(VARNEL_SOURCE_DIR));
+  EXPECT_EQ(LayerViolations(root, layers).join('\n').toStdString(), "");
 }
 
 TEST(Layers, CheckFindsEverySpellingOfAnUpwardOrSidewaysInclude) {
