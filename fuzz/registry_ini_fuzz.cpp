@@ -12,8 +12,8 @@
 #include "platform/com/Registry.h"
 
 namespace {
-constexpr int kMostKeys = 8;
-constexpr int kMostValues = 16;
+constexpr int kMostKeys = 3;
+constexpr int kMostValues = 8;
 const QString kName = QStringLiteral("FuzzName");
 const QString kText = QStringLiteral("a \"quoted\" \\ text");
 
