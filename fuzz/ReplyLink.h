@@ -64,7 +64,7 @@ class ReplyLink : public SerialLink {
  private:
   int16_t Copy(std::span<uint8_t> buffer, size_t limit) {
     const size_t n = std::min({limit, buffered_.size(), buffer.size(), size_t{512}});
-    std::memcpy(buffer.data(), buffered_.data(), n);
+    if (n > 0) std::memcpy(buffer.data(), buffered_.data(), n);
     return static_cast<int16_t>(n);
   }
   std::span<const uint8_t> buffered_;

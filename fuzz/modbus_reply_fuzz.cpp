@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The recogniser on its own, with the count it is given.
   std::array<uint8_t, CCommsManager::kBufferSize> buffer{};
   const size_t n = std::min(size, buffer.size());
-  std::memcpy(buffer.data(), data, n);
+  if (n > 0) std::memcpy(buffer.data(), data, n);
   auto count = static_cast<int16_t>(n);
   if (comms.IsReplyComplete(buffer, count) && (count < 5 || static_cast<size_t>(count) > n)) __builtin_trap();
 
