@@ -6,6 +6,7 @@
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/Services.h"
 #include "base/VbNumber.h"
 #include "configuration/BoardConfigurationReader.h"
 #include "configuration/FrmAPIref.h"
@@ -13,6 +14,7 @@
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/FrmMatRef.h"
 #include "configuration/FrmSpecFN.h"
+#include "device/CCommsManager.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "windows/FrmCfgProgress.h"
@@ -24,6 +26,10 @@ void ReadBoardConfiguration() {
   FrmBoardCfg& window = Window<FrmBoardCfg>();
   const QPointer<FrmBoardCfg> cfg(&window);
   const int16_t errorsAtStart = gModbusErrorCount;
+  // A serial device that fails during the read stops it and is named by its
+  // own notice: the read then adds no message of its own.
+  const bool deviceWasThere = !gCommsManager().DeviceGone();
+  const auto deviceLost = [deviceWasThere] { return deviceWasThere && gCommsManager().DeviceGone(); };
   window.setEnabled(false);
   Cursor::SetHourglass();
   const double slave = RoundHalfEven(ToDouble(QVariant(window.LblSlave->text())).value_or(0));
@@ -50,8 +56,9 @@ void ReadBoardConfiguration() {
   Window<FrmMatRef>().ApplyBoardConfiguration(record);
 
   if (!whole) {
-    Dialogs::MsgBox(QStringLiteral("Board configuration ABORTED."), Msg::OKOnly | Msg::Information,
-                    QStringLiteral("Information"));
+    if (!deviceLost())
+      Dialogs::MsgBox(QStringLiteral("Board configuration ABORTED."), Msg::OKOnly | Msg::Information,
+                      QStringLiteral("Information"));
     Cursor::SetDefault();
     if (cfg) cfg->setEnabled(true);
     if (progress) progress->hide();
@@ -64,7 +71,7 @@ void ReadBoardConfiguration() {
     cfg->show();
     cfg->repaint();
   }
-  if (gModbusErrorCount != errorsAtStart) {
+  if (gModbusErrorCount != errorsAtStart && !deviceLost()) {
     // The boxes of what could not be read are empty; the read is over, so
     // there is nothing left to abort.
     const bool abortable = gAbortableOperation;

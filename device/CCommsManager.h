@@ -52,6 +52,12 @@ class CCommsManager {
   // them (or for their time to pass) and drops them, so that a late reply
   // never answers a later request.
   static constexpr int kQuietMs = 100;
+  // A reply whose bytes stopped coming this long is cut short: its attempt
+  // ends without waiting out the second. Counted from the last byte, so a
+  // long reply handed over a character at a time is never cut; far above
+  // 3.5 character times (4 ms at 9600 baud, 32 ms at 1200), a USB adapter's
+  // latency timer (16 ms) and the stalls of a loaded machine.
+  static constexpr int kByteTimeoutMs = 250;
 
   // While alive, a read that the unit refuses with an exception reply on
   // every attempt is neither counted nor logged: the caller probes a register
@@ -174,9 +180,9 @@ class CCommsManager {
 
   // --- A unit that stops answering (CommsSilence.cpp) -----------------------------
   // Background passes (the timers' pool refresh, alarm checks, live views)
-  // run inside a Background scope. There a transaction stops after one
-  // attempt that got no byte at all and the unit counts as not answering;
-  // from then on their transactions with it fail at once without touching
+  // run inside a Background scope. There a transaction makes one attempt
+  // (a garbled reply is retried at the next pass, not in this one); after an
+  // attempt that got no byte at all the unit counts as not answering; from then on their transactions with it fail at once without touching
   // the line, and only a single read of register 47 every kProbePaceMs (or
   // at once after the user acted) is sent, whose reply is looked for later,
   // so a silent unit never holds the program. Commands the user starts
@@ -309,6 +315,8 @@ class CCommsManager {
   // An attempt that heard no byte, or a reply that answers another request (ModbusFraming.cpp).
   bool ReplyAnswers(std::span<const uint8_t> request, int16_t length) const;
   Outcome Unfinished(int16_t count);
+  // The frame length a reply's first three bytes give (0: no reply starts so).
+  static int16_t AnnouncedLength(std::span<const uint8_t> buffer, int16_t count);
   void SettleLateReplies();
   // Waits up to `ms` for `wanted` bytes, the windows painting between slices.
   void AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms);

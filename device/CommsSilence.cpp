@@ -16,7 +16,9 @@ int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
   if (InReplyWait_) return 0;  // see ModbusSendMessage
   if (!InBackground()) return kAttempts;
   SettleProbe(false);
-  if (!Silent_[bySlaveAddr]) return kAttempts;
+  // One attempt: a pass that retried a garbled reply would leave the live
+  // views' interval without its record.
+  if (!Silent_[bySlaveAddr]) return 1;
   if (ProbeSlave_ == 0 && Clock::MonotonicMs() >= ProbeDue_[bySlaveAddr]) SendProbe(bySlaveAddr);
   return 0;
 }

@@ -49,14 +49,22 @@ bool CCommsManager::ReplyAnswers(std::span<const uint8_t> request, int16_t lengt
   return true;
 }
 
+int16_t CCommsManager::AnnouncedLength(std::span<const uint8_t> buffer, int16_t count) {
+  if (count < 3 || static_cast<size_t>(count) > buffer.size()) return 0;
+  const uint8_t function = buffer[1];
+  if (function == 0x10) return 8;
+  if (function == 3) return static_cast<int16_t>(buffer[2] + 5);
+  return (function & 0x80) ? 5 : 0;
+}
+
 CCommsManager::Outcome CCommsManager::Unfinished(int16_t count) {
   if (count <= 0) return Outcome::NoReply;
   if (count >= 3) {
-    const uint8_t function = RXBuffer[1];
-    const int length = function == 0x10 ? 8 : function == 3 ? RXBuffer[2] + 5 : (function & 0x80) ? 5 : 0;
+    const int16_t length = AnnouncedLength(RXBuffer, count);
     // No reply starts this way: a whole frame of another kind, or noise.
     if (length == 0) return CheckCRC(RXBuffer, count) ? Outcome::WrongReply : Outcome::BadCrc;
-    return count < length ? Outcome::CutShort : Outcome::BadCrc;
+    if (count < length) return Outcome::CutShort;
+    return CheckCRC(RXBuffer, length) ? Outcome::WrongReply : Outcome::BadCrc;
   }
   return Outcome::CutShort;
 }
@@ -140,11 +148,22 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
   bool complete = false;
   int16_t count = 0;
   int16_t wanted = 5;  // the shortest reply
+  int16_t seen = 0;        // the bytes counted at the last look
+  qint64 lastByteMs = t0;  // when that count last grew
   // A reply costs two wake-ups: its header, then the rest. One reading of
   // the clock per wait: the elapsed time counts the waits, as a single long
-  // wait would.
-  for (qint64 waited = 0; waited < kReplyWaitMs && !complete; waited = Clock::MonotonicMs() - t0) {
-    AwaitBytes(control, wanted, kReplyWaitMs - waited);
+  // wait would. The attempt ends early when no more bytes can make the reply
+  // whole: the length its header gives has come and failed the check, or the
+  // bytes stopped coming for kByteTimeoutMs.
+  for (qint64 waited = 0; waited < kReplyWaitMs; waited = Clock::MonotonicMs() - t0) {
+    if (count != seen) {
+      seen = count;
+      lastByteMs = t0 + waited;
+    }
+    const qint64 silentMs = t0 + waited - lastByteMs;
+    if (count > 0 && silentMs >= kByteTimeoutMs) break;  // cut short
+    const qint64 ms = count > 0 ? std::min(kReplyWaitMs - waited, kByteTimeoutMs - silentMs) : kReplyWaitMs - waited;
+    AwaitBytes(control, wanted, ms);
     if (NoteDeviceError(control)) {
       LastAttempt_ = Outcome::DeviceGone;
       return false;
@@ -152,6 +171,8 @@ bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLen
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
     if (count > 2) complete = IsReplyComplete(RXBuffer, count);
     if (complete) break;
+    const int16_t announced = AnnouncedLength(RXBuffer, count);
+    if (announced > 0 && count >= announced) break;  // a whole frame that failed its check
     wanted = BytesToAwait(RXBuffer, count);
     if (replyWaitHook_) replyWaitHook_();
   }

@@ -107,7 +107,7 @@ CCommsManager::AttemptNext CCommsManager::Attempt(int16_t length, uint8_t functi
   const bool answered = ModbusSendMessage(TXBuffer, length);
   result = {LastAttempt_, 0, 0, {}};
   if (result.outcome == Outcome::DeviceGone) return AttemptNext::Stop;  // no use trying again
-  if (!answered) return result.outcome == Outcome::NoReply && InBackground() ? AttemptNext::Stop : AttemptNext::Retry;
+  if (!answered) return AttemptNext::Retry;
   replied = true;
   if (LastExceptionCode_ != 0 || RXBuffer[1] != function) {
     result = {Outcome::Exception, LastExceptionCode_, 0, {}};

@@ -11,6 +11,7 @@
 #include "base/Services.h"
 #include "base/VbNumber.h"
 #include "calibration/MeasureQ.h"
+#include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "live/FormatCodes.h"
@@ -323,10 +324,13 @@ bool Running() { return gRunning; }
 void PerformHealthCheck(View& view, DumpWindow& dump, const Device& device,
                         const std::function<bool(const QString&)>& prependReport) {
   gRunning = true;
+  // A serial device that fails during the run stops it and is named by its
+  // own notice: the run then adds no message of its own.
+  const bool deviceWasThere = !gCommsManager().DeviceGone();
   Run run(view, dump, device);
   if (!run.Perform(prependReport)) {
     Cursor::SetDefault();
-    Info(QStringLiteral("Health check aborted."));
+    if (!(deviceWasThere && gCommsManager().DeviceGone())) Info(QStringLiteral("Health check aborted."));
   }
   view.SetStatus(QString());
   view.SetOkCaption(QStringLiteral("OK"));

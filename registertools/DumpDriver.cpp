@@ -6,6 +6,7 @@
 
 #include "base/Globals.h"
 #include "base/Services.h"
+#include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "platform/Auxlib.h"
@@ -62,6 +63,13 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
   });
   gAbortableOperation = true;
   gModbusErrorCount = 0;
+  // A serial device that fails during the dump stops it and is named by its
+  // own notice: the dump then adds no message of its own.
+  const bool deviceWasThere = !gCommsManager().DeviceGone();
+  const auto deviceLost = [deviceWasThere] { return deviceWasThere && gCommsManager().DeviceGone(); };
+  const auto stopped = [&deviceLost](const QString& where) {
+    return deviceLost() ? RegisterDumpFailed(where) : RegisterDumpAborted(where);
+  };
 
   const DumpProgress progress{[&window] { window.UpdateProgress(1); }, [] { return gDumpLoadCancelled; }};
   // Empty for a whole dump; else how it stopped, written in place of the
@@ -82,7 +90,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     gAbortRequested = false;
     for (qsizetype i = 0; i < entries.size(); ++i) {
       if (gAbortRequested) {
-        strCutShort = RegisterDumpAborted(QStringLiteral("before \"%1\"").arg(entries[i]));
+        strCutShort = stopped(QStringLiteral("before \"%1\"").arg(entries[i]));
         break;
       }
       Guarded([&] {
@@ -91,7 +99,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
       });
       if (gDumpLoadCancelled) {
         if (i + 1 < entries.size())
-          strCutShort = RegisterDumpAborted(QStringLiteral("before \"%1\"").arg(entries[i + 1]));
+          strCutShort = stopped(QStringLiteral("before \"%1\"").arg(entries[i + 1]));
         break;
       }
     }
@@ -112,7 +120,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Guarded([&] { DumpAllRegisters(rawProgress); });
     if (registersDone < CDatabase::kRegisterCount) {
       const QString where = QStringLiteral("at register ") + QString::number(registersDone);
-      strCutShort = gDumpLoadCancelled ? RegisterDumpAborted(where) : RegisterDumpFailed(where);
+      strCutShort = gDumpLoadCancelled ? stopped(where) : RegisterDumpFailed(where);
     }
   }
   if (strCutShort.isEmpty())
@@ -136,7 +144,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Dialogs::MsgBox(kDumpWriteError, Msg::Exclamation, "File Error");
   }
 
-  if (gModbusErrorCount > 0)
+  if (gModbusErrorCount > 0 && !deviceLost())
     Dialogs::MsgBox("One or more Modbus errors were encountered during this register dump. See error log for details.",
                     Msg::Information, "Comms Error");
 }

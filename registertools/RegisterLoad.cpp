@@ -58,8 +58,12 @@ class Load {
   void Complete();
   void AbortEnd();
   void CommonEnd();
+  // The serial device failed during the load: its own notice names that
+  // and stops the load, which then adds no message of its own.
+  bool DeviceLost() const { return deviceWasThere_ && gCommsManager().DeviceGone(); }
 
   RegisterLoadWindow& window_;
+  bool deviceWasThere_ = true;
   const BoardResetNotice& showNotice_;
   std::array<QVariant, CDatabase::kRegisterCount> pending_{};
   bool bank0Protected_ = false;
@@ -184,6 +188,7 @@ void Load::WriteSoftwareType() {
 }
 
 void Load::Run(const QString& strFilespec) {
+  deviceWasThere_ = !gCommsManager().DeviceGone();
   ReadProtection();
   DumpFileReader reader;
   const DumpFileReader::OpenResult opened = reader.Open(strFilespec);
@@ -267,15 +272,18 @@ void Load::Run(const QString& strFilespec) {
 void Load::Complete() {
   Cursor::SetDefault();
   window_.SetOkCaption(QStringLiteral("OK"));
-  const RegisterLoadReport::Message message = report_.Completion(gModbusErrorCount);
-  Dialogs::MsgBox(message.text, message.style, message.title);
+  if (!DeviceLost()) {
+    const RegisterLoadReport::Message message = report_.Completion(gModbusErrorCount);
+    Dialogs::MsgBox(message.text, message.style, message.title);
+  }
   CommonEnd();
 }
 
 void Load::AbortEnd() {
   window_.SetOkCaption(QStringLiteral("OK"));
   Cursor::SetDefault();
-  Dialogs::MsgBox(QStringLiteral("Register load ABORTED."), Msg::Information, QStringLiteral("Information"));
+  if (!DeviceLost())
+    Dialogs::MsgBox(QStringLiteral("Register load ABORTED."), Msg::Information, QStringLiteral("Information"));
   gAbortRequested = false;
   CommonEnd();
 }

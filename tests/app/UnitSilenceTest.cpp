@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 
 #include "app/BackgroundChecks.h"
@@ -171,6 +172,28 @@ TEST_F(UnitSilenceTest, ABoardConfigurationReadThatMissedRegistersShowsThemEmpty
   EXPECT_EQ(cfg.Txt20Val[0]->text(), "");
   EXPECT_EQ(cfg.TxtPressure->text(), "");
   EXPECT_EQ(errorWindows, QStringList{"Communications Error|Unable to read one or more parts of the configuration.|"});
+}
+
+// The serial device vanishes during the board configuration read: the read
+// stops, and the one message is the notice that names the port, with no
+// box or error window of the read's own.
+TEST_F(UnitSilenceTest, ABoardConfigurationReadStoppedByAVanishedDeviceIsNamedOnce) {
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+  AnswerErrorWindowsWith(false);
+  int sent = 0;
+  link.afterSend = [&] {
+    if (++sent == 10) link.deviceError = EIO;
+  };
+  picBoardConfiguration_Click();
+  link.afterSend = nullptr;
+  EXPECT_EQ(sim.RequestCount(), 10);
+  EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << Notices().join("\n").toStdString();
+  EXPECT_TRUE(Window<FrmBoardCfg>().isEnabled());
+  ShowSilenceNotice();
+  ShowSilenceNotice();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Lost COM1")) << dialogs.LastMessage().text.toStdString();
 }
 
 TEST_F(UnitSilenceTest, ASilentUnitIsProbedEveryFiveSecondsWhicheverWindowsAreOpen) {

@@ -137,13 +137,45 @@ TEST_F(ModbusTransactionTest, AnotherRequestAfterSilenceWaitsOnlyForWhatIsLeftOf
   }
 }
 
-TEST_F(ModbusTransactionTest, AnAttemptThatSawBytesChecksTheLineAtOnce) {
+// An attempt that saw bytes ends as soon as no more bytes can make its
+// reply: when the length its header gives has come and failed the check, or
+// when the bytes stopped coming for the byte time-out; then the line is let
+// fall quiet. A reply that pauses for less between its pieces is taken.
+TEST_F(ModbusTransactionTest, AnAttemptThatSawBytesEndsWhenNoMoreCanMakeItsReply) {
+  using Fault = InstrumentSim::FaultKind;
+  constexpr int kByte = CCommsManager::kByteTimeoutMs;
+  constexpr int kQuiet = CCommsManager::kQuietMs;
+  constexpr int kSlice = CCommsManager::kReplyWaitSliceMs;
+  const struct {
+    const char* name;
+    InstrumentSim::Fault fault;
+    bool exception;  // the request is one the unit refuses
+    bool answered;
+    qint64 ms;       // from the request to the end of the attempt, on a line that answers at once
+  } cases[] = {
+      {"bad CRC", {Fault::BadCrc}, false, false, kQuiet},
+      {"exception with a bad CRC", {Fault::BadCrc}, true, false, kQuiet},
+      {"cut short", {Fault::Truncated, 3}, false, false, kByte + kQuiet},
+      // Fewer bytes than the shortest reply: seen at the end of the first slice of the wait.
+      {"three bytes only", {Fault::Truncated, 6}, false, false, kSlice + kByte + kQuiet},
+      {"another function", {Fault::WrongFunction}, false, false, kByte + kQuiet},
+      {"noise before", {Fault::NoiseBefore}, false, false, kByte + kQuiet},
+      {"in pieces 50 ms apart", {Fault::SplitWithGaps, 1}, false, true, 8 * 50},
+  };
+  comms.SetReplyWaitHook([] {});  // the windows paint between the slices of a wait, as in the program
   ASSERT_TRUE(comms.OpenPort(1));
-  sim.QueueFault({InstrumentSim::FaultKind::Truncated});
-  std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
-  const QTime before = clock.Now().time();
-  EXPECT_FALSE(comms.ModbusSendMessage(msg, 8));
-  EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000 + CCommsManager::kQuietMs);
+  sim.SetSupported(1, 500, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0, 0};
+    if (c.exception) msg = {1, 3, 0x01, 0xF4, 0, 1, 0, 0};  // register 500
+    comms.AppendCRC(msg, 6);
+    sim.QueueFault(c.fault);
+    const QTime before = clock.Now().time();
+    EXPECT_EQ(comms.ModbusSendMessage(msg, 8), c.answered);
+    EXPECT_EQ(before.msecsTo(clock.Now().time()), c.ms);
+    EXPECT_EQ(link.Buffered(), QByteArray()) << "the line let fall quiet and dropped";
+  }
 }
 
 TEST_F(ModbusTransactionTest, BadCrcIsNeverAcceptedWithinTheAttempt) {

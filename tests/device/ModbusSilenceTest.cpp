@@ -77,6 +77,30 @@ TEST_F(ModbusSilenceTest, AUnitThatComesBackIsSeenByTheProbeAndReadAgain) {
   EXPECT_EQ(events, (std::vector<std::pair<uint8_t, bool>>{{1, false}, {1, true}}));
 }
 
+// A reply that came garbled, cut short, refused or from another unit: the
+// pass gives up on that read after its one attempt (the next pass reads it
+// again), the unit still counts as answering; the user's command tries three times.
+TEST_F(ModbusSilenceTest, ABackgroundPassGivesUpAfterOneFailedAttemptOfAnyKind) {
+  const SilenceFault faults[] = {SilenceFault::BadCrc, SilenceFault::Truncated, SilenceFault::NoiseBefore,
+                                 SilenceFault::OtherAddress, SilenceFault::WrongFunction, SilenceFault::Exception};
+  for (const SilenceFault fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    sim.QueueFault({fault}, 1 + CCommsManager::kAttempts);
+    sim.ClearRequests();
+    CCommsManager::ValueArray values{0};
+    EXPECT_FALSE(BackgroundRead(values));
+    EXPECT_EQ(sim.RequestCount(), 1);
+    EXPECT_TRUE(comms.IsAnswering(1));
+    EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
+    EXPECT_EQ(sim.RequestCount(), 1 + CCommsManager::kAttempts);
+    sim.ClearFaults();
+    ASSERT_TRUE(BackgroundRead(values));
+    EXPECT_EQ(values[0], QVariant(111));
+  }
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(noReplies.empty());
+}
+
 TEST_F(ModbusSilenceTest, TheUsersCommandKeepsItsThreeAttemptsAndItsReplyEndsTheSilence) {
   Vanish();
   CCommsManager::ValueArray values{0};

@@ -7,13 +7,18 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <cerrno>
 
 #include "base/Codes.h"
 #include "base/Globals.h"
+#include "base/Services.h"
+#include "device/CCommsManager.h"
 #include "live/DiagnosticsFixture.h"
 #include "live/HealthCheckFakes.h"
 #include "support/FakeClock.h"
+#include "support/InstrumentSim.h"
 #include "support/QtPrinters.h"
+#include "support/SimSerialLink.h"
 
 using HealthCheck::Label;
 
@@ -244,6 +249,32 @@ TEST_F(HealthCheckRunTest, AbortDuringTheFifthSampleOfA) {
   EXPECT_EQ(reads.count(286), 6);
   EXPECT_FALSE(reads.contains(287));
   EXPECT_EQ(Texts(), "Health check aborted.");
+}
+
+// The serial device vanishes during the run: its own notice names that and
+// stops the run, which adds no message of its own.
+TEST_F(HealthCheckRunTest, AVanishedDeviceEndsTheRunWithoutAMessageOfItsOwn) {
+  Unit(kUnitTR21MediumQ, 110);
+  InstrumentSim sim;
+  sim.AddSlave(1);
+  SimSerialLink link{sim, clock};
+  CCommsManager& comms = gCommsManager();
+  comms.SetControlProvider([&link] { return &link; });
+  ASSERT_TRUE(comms.OpenPort(1));
+  device.read = [&](int16_t reg) {
+    reads << reg;
+    if (reads.size() < 3) return values.value(reg);
+    link.deviceError = EIO;  // pulled under this read
+    CCommsManager::ValueArray value{0};
+    comms.ReadRegisters(1, reg, 1, value, true);
+    gAbortRequested = true;  // as the notice's observer stops the long operation
+    return QVariant();
+  };
+  Run();
+  EXPECT_TRUE(comms.DeviceGone());
+  EXPECT_EQ(Texts(), "");
+  comms.ClosePort();
+  comms.SetControlProvider(nullptr);
 }
 
 TEST_F(HealthCheckRunTest, DumpThenReport) {

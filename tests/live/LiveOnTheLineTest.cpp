@@ -106,12 +106,20 @@ class LiveOnTheLineTest : public LiveTest {
 
 }  // namespace
 
+// Also when every reply to the line density's read is damaged: that value is
+// "<Exception>" in each record, and the records keep their pace.
 TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
+  using Fault = InstrumentSim::FaultKind;
   const struct {
     const char* name;
     int units;
     int lateMs;
-  } cases[] = {{"one unit", 1, 0}, {"one unit, every reply 0.3 s late", 1, 300}, {"three units", 3, 0}};
+    Fault densityFault;
+  } cases[] = {{"one unit", 1, 0, Fault::None},
+               {"one unit, every reply 0.3 s late", 1, 300, Fault::None},
+               {"three units", 3, 0, Fault::None},
+               {"one unit, a bad CRC on every reply of register 257", 1, 0, Fault::BadCrc},
+               {"one unit, every reply of register 257 cut short", 1, 0, Fault::Truncated}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.units == 1)
@@ -119,13 +127,21 @@ TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
     else
       ConnectUnits({1, 2, 3});
     if (c.lateMs > 0) sim.QueueFault({InstrumentSim::FaultKind::LateReply, c.lateMs}, 1000000);
+    sim.SetRegisterFault(257, {c.densityFault});
     StartLogging(c.units);
     const QTime start = clock.Now().time();
     timers.RunFor(120000);
     const std::vector<LogRecord> records = Records();
     EXPECT_GE(records.size(), 118u);
     EXPECT_LE(LongestGapSeconds(records, start), 1);
-    for (const LogRecord& r : records) EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
+    for (const LogRecord& r : records) {
+      if (c.densityFault == Fault::None) {
+        EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
+      } else {
+        EXPECT_GE(r.exceptions, 1) << r.line.toStdString();
+        EXPECT_FALSE(r.line.contains("998.25")) << r.line.toStdString();
+      }
+    }
     live.Stop();
     sim.ClearFaults();
     gCommsManager().ClosePort();

@@ -25,8 +25,9 @@ class SummaryWindow : public DumpDriverWindow {
   void DumpConfigurationSummary(const DumpProgress& progress) override {
     ::DumpConfigurationSummary(progress, {QStringLiteral("1"), QStringLiteral("123456")});
   }
-  void SetWritingText(const QString&) override {}
+  void SetWritingText(const QString& text) override { writingText = text; }
   bool notepad = false;
+  QString writingText;
   int steps = 0;
 };
 
@@ -96,7 +97,8 @@ TEST_F(FullDumpTest, AVanishedDeviceEndsTheDumpAndIsNamedOnce) {
   gDumpInProgress = false;
   EXPECT_TRUE(gDumpLoadCancelled);
   EXPECT_EQ(sim.RequestCount(), 20);
-  dialogs.messages.clear();
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << "no box of the dump's own";
+  EXPECT_TRUE(window.writingText.startsWith("Register dump FAILED at register")) << window.writingText.toStdString();
   ShowSilenceNotice();
   ShowSilenceNotice();
   ASSERT_EQ(dialogs.messages.size(), 1);

@@ -9,9 +9,11 @@
 #include <QLocale>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <random>
 
 #include "app/ToolWindowCommands.h"
+#include "app/UnitSilence.h"
 #include "live/FrmDiagnostics.h"
 #include "device/CTextManager.h"
 #include "device/StartupTables.h"
@@ -553,6 +555,25 @@ TEST_F(RegisterLoadTest, FailedWritesEndWithTheCommsMessage) {
   Load(File("9 - b = 2\r\n10 - c = 1\r\n"));
   EXPECT_EQ(sim.Register(1, 10), 1);
   EXPECT_EQ(dialogs.LastMessage().title, "Comms Error");
+}
+
+// The serial device vanishes during the load: the load stops, and the one
+// message is the notice that names the port, with no box of the load's own.
+TEST_F(RegisterLoadTest, AVanishedDeviceEndsTheLoadAndIsNamedOnce) {
+  Connect(kUnitVS31Quellmont);
+  int sent = 0;
+  link.afterSend = [&] {
+    if (++sent == 3) link.deviceError = EIO;
+  };
+  Load(File("9 - a = 2\r\n10 - b = 1\r\n11 - c = 1\r\n12 - d = 1\r\n13 - e = 1\r\n"));
+  link.afterSend = nullptr;
+  EXPECT_EQ(sim.RequestCount(), 3);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << Titles().join(", ").toStdString();
+  EXPECT_EQ(window.captions.last(), "OK");
+  ShowSilenceNotice();
+  ShowSilenceNotice();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Lost COM1")) << dialogs.LastMessage().text.toStdString();
 }
 
 // ---- Round trip ---------------------------------------------------------------

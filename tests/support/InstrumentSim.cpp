@@ -158,9 +158,18 @@ void InstrumentSim::SetReplyDelay(int reg, int ms) {
     replyDelayMs_.erase(reg);
 }
 
+void InstrumentSim::SetRegisterFault(int reg, Fault fault) {
+  std::lock_guard lock(mutex_);
+  if (fault.kind == FaultKind::None)
+    registerFaults_.erase(reg);
+  else
+    registerFaults_[reg] = fault;
+}
+
 void InstrumentSim::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
+  registerFaults_.clear();
 }
 
 std::vector<QByteArray> InstrumentSim::Requests() const {
@@ -269,6 +278,9 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::RespondOnTime(const QByteArray&
   if (!faults_.empty()) {
     fault = faults_.front();
     faults_.pop_front();
+  } else if (const auto it = request.size() >= 4 ? registerFaults_.find(Word(request, 2)) : registerFaults_.end();
+             it != registerFaults_.end()) {
+    fault = it->second;
   }
   if (!fault || fault->kind == FaultKind::None) {
     if (reply.isEmpty()) return {};

@@ -105,9 +105,12 @@ class InstrumentSim {
   // Every reply to a request whose first register is `reg` comes `ms` late
   // (0: on time again), until changed; on top of the queued faults.
   void SetReplyDelay(int reg, int ms);
+  // Every reply to a request whose first register is `reg` gets the fault
+  // (FaultKind::None: none again), until changed or cleared; a queued fault goes first.
+  void SetRegisterFault(int reg, Fault fault);
   // Each queued fault is used up by the next request received, whatever it is.
   void QueueFault(Fault fault, int times = 1);
-  void ClearFaults();
+  void ClearFaults();  // the queued ones and the registers'
 
   // --- Requests ----------------------------------------------------------------
   std::vector<QByteArray> Requests() const;
@@ -164,6 +167,7 @@ class InstrumentSim {
   std::map<uint8_t, Slave> slaves_;
   std::deque<Fault> faults_;
   std::map<int, int> replyDelayMs_;
+  std::map<int, Fault> registerFaults_;
   std::vector<QByteArray> requests_;
 
   int masterFd_ = -1;
