@@ -101,6 +101,18 @@ class EveryWindowOpensTest : public EachUnitTest, public ::testing::WithParamInt
     return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
   }
 
+  // With VARNEL_WINDOW_SHOTS naming a folder, every shown window is saved
+  // there as a picture, to compare the windows' looks before and after a change.
+  static void SaveShots(const char* menuItem) {
+    const QString folder = qEnvironmentVariable("VARNEL_WINDOW_SHOTS");
+    if (folder.isEmpty()) return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString prefix = QString::fromLatin1(test->name()).replace(u'/', u'-');
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible())
+        window->grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(folder, prefix, QLatin1String(menuItem), window->objectName()));
+  }
+
   // Runs every reachable command once, closing the windows after each.
   void OpenEveryWindow() {
     for (const WindowCommand& c : kCommands) {
@@ -116,6 +128,7 @@ class EveryWindowOpensTest : public EachUnitTest, public ::testing::WithParamInt
         if (!kExplained.contains(m.title)) texts << m.title + ": " + m.text;
       EXPECT_TRUE(texts.isEmpty()) << texts.join("\n").toStdString();
       ExpectWholeSideBarCaptions();
+      SaveShots(c.menuItem);
       const QString log = ErrorLog();
       EXPECT_TRUE(log.isEmpty()) << log.toStdString();
       MnuCloseAll_Click();
