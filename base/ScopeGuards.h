@@ -22,18 +22,37 @@ class SuppressEventsGuard {
   int16_t saved_;
 };
 
-// Raises gBusy for its lifetime (the background timer and the live passes
-// stand aside meanwhile) and then puts back the caller's value, so that a
-// nested busy period never ends an outer one.
-class BusyGuard {
+// Sets a flag raised for a scope and then puts back the caller's value
+// however the scope ends, so that a nested operation never ends an outer
+// one's state. The flags: gBusy (BusyGuard), gAbortableOperation
+// (AbortableGuard), gDumpInProgress, gLoadInProgress.
+class FlagGuard {
  public:
-  BusyGuard() : saved_(gBusy) { gBusy = true; }
-  ~BusyGuard() { gBusy = saved_; }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
+  explicit FlagGuard(bool& flag, bool value = true) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagGuard() { flag_ = saved_; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+  // Changes the flag for the rest of the scope.
+  void Set(bool value) { flag_ = value; }
 
  private:
+  bool& flag_;
   bool saved_;
+};
+
+// Raises gBusy for its lifetime: the background timer and the live passes
+// stand aside meanwhile.
+class BusyGuard : public FlagGuard {
+ public:
+  BusyGuard() : FlagGuard(gBusy) {}
+};
+
+// Makes the error window's Abort stop the running operation (or, given
+// false, keeps it disabled) for its lifetime.
+class AbortableGuard : public FlagGuard {
+ public:
+  explicit AbortableGuard(bool abortable = true) : FlagGuard(gAbortableOperation, abortable) {}
 };
 
 // Puts the hourglass up for its lifetime and the default pointer back

@@ -254,8 +254,7 @@ void RefreshWorkingValues() {
     // A long operation: a unit that does not answer brings the error window,
     // whose Abort ends the read; the background passes wait meanwhile.
     const BusyGuard busy;
-    const bool abortable = gAbortableOperation;
-    gAbortableOperation = true;
+    const AbortableGuard abortable;
     const std::vector<QLabel*> labels = window->TaggedLabels();
     for (QLabel* label : labels) {
       label->clear();
@@ -271,7 +270,6 @@ void RefreshWorkingValues() {
     }
     // The Abort ended this read only, not the view it was opened from.
     gAbortRequested = false;
-    gAbortableOperation = abortable;
   }
   if (!window) return;
   window->setEnabled(true);

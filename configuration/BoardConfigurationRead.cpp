@@ -6,6 +6,7 @@
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/Services.h"
 #include "base/VbNumber.h"
 #include "configuration/BoardConfigurationReader.h"
@@ -74,10 +75,8 @@ void ReadBoardConfiguration() {
   if (gModbusErrorCount != errorsAtStart && !deviceLost()) {
     // The boxes of what could not be read are empty; the read is over, so
     // there is nothing left to abort.
-    const bool abortable = gAbortableOperation;
-    gAbortableOperation = false;
+    const AbortableGuard notAbortable(false);
     ShowErrorWindow(QStringLiteral("Unable to read one or more parts of the configuration."),
                     QStringLiteral("Communications Error"));
-    gAbortableOperation = abortable;
   }
 }

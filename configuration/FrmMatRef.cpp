@@ -126,8 +126,10 @@ void FrmMatRef::ReadMaterialReference() {
   CmbRefTemp->SetListIndex(-1);
   for (QLineEdit* box : TxtTemp) box->clear();
   for (QLineEdit* box : TxtRefEntry) box->clear();
-  gAbortableOperation = true;
-  const Reading reading = ReadMatrix();
+  const Reading reading = [] {
+    const AbortableGuard abortable;
+    return ReadMatrix();
+  }();
   CmbUnits->SetListIndex(reading.unitsPosition);
   CmbRefTemp->Clear();
   CmbRefTemp->addItems(reading.referenceItems);
@@ -137,7 +139,6 @@ void FrmMatRef::ReadMaterialReference() {
   for (int i = 0; i < kDensities; ++i)
     ShowNumber(TxtRefEntry[static_cast<size_t>(i)], reading.densities[static_cast<size_t>(i)]);
   CmbRefTemp->SetListIndex(reading.referencePosition);
-  gAbortableOperation = false;
   setEnabled(true);
 }
 

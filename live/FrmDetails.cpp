@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/Services.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
@@ -165,9 +166,9 @@ void ReadTransducerDetails() {
   for (Field field : {Field::Serial, Field::Type, Field::FirstCal, Field::LastCal, Field::SoftVer, Field::SoftwareType,
                       Field::HardwareType, Field::HARTAddress, Field::HARTAssembly, Field::FullPartNum})
     window->ValueLabel(field)->clear();
-  gAbortableOperation = true;
 
   // Each row appears as soon as its value is read.
+  AbortableGuard abortable;
   const bool finished = TransducerDetails::Read(
       [&window](Field field, const QString& text) {
         if (!window) return;
@@ -181,7 +182,7 @@ void ReadTransducerDetails() {
     Dialogs::MsgBox(QStringLiteral("Transducer details ABORTED."), Msg::Information, QStringLiteral("Information"));
     gAbortRequested = false;
   }
-  gAbortableOperation = false;
+  abortable.Set(false);
   Cursor::SetDefault();
   if (!window) return;
   window->setEnabled(true);

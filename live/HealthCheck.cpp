@@ -8,6 +8,7 @@
 #include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/Services.h"
 #include "base/VbNumber.h"
 #include "calibration/MeasureQ.h"
@@ -110,6 +111,9 @@ class Run {
   bool DumpAndReport(const std::function<bool(const QString&)>& prependReport);
 
   View& view_;
+  // Abort stops the run once the unit is found in lock; the caller's value
+  // comes back when the run is over.
+  FlagGuard abortable_{gAbortableOperation, gAbortableOperation};
   DumpWindow& dump_;
   const Device& device_;
   bool periodRead_ = false;
@@ -243,7 +247,7 @@ bool Run::Perform(const std::function<bool(const QString&)>& prependReport) {
     return true;
   }
   Yield();
-  gAbortableOperation = true;
+  abortable_.Set(true);
 
   Series& series = LastSeries();
   const bool twoPeriods = IsTwoPeriodUnit();
@@ -337,7 +341,6 @@ void PerformHealthCheck(View& view, DumpWindow& dump, const Device& device,
   dump.Release();
   Cursor::SetDefault();
   gAbortRequested = false;
-  gAbortableOperation = false;
   gRunning = false;
 }
 

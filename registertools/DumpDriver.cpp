@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/Services.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
@@ -61,7 +62,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     window.SetDumping(true);
     window.SetWritingText(QString());
   });
-  gAbortableOperation = true;
+  AbortableGuard abortable;
   gModbusErrorCount = 0;
   // A serial device that fails during the dump stops it and is named by its
   // own notice: the dump then adds no message of its own.
@@ -131,7 +132,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
   // A dump cut short is a stopped one for a caller waiting for it (the
   // health check), also when the stop request was taken back meanwhile.
   if (!strCutShort.isEmpty()) gAbortRequested = true;
-  gAbortableOperation = false;
+  abortable.Set(false);
   Guarded([&] { window.SetDumping(false); });
   Guarded([&] { window.SetWritingText(strCutShort); });
 

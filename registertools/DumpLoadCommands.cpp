@@ -72,10 +72,9 @@ bool DumpToFile(QString& name, DumpDriverWindow& window) {
   if (Auxlib::FileExists(name) &&
       Dialogs::MsgBox(name + " already exists. Overwrite?", Msg::YesNo | Msg::Exclamation, "WARNING!") == Msg::No)
     return false;
-  gDumpInProgress = true;
+  const FlagGuard dumping(gDumpInProgress);
   gDumpLoadCancelled = false;
   PerformRegisterDump(name, window);
-  gDumpInProgress = false;
   return true;
 }
 
@@ -88,11 +87,10 @@ bool ConfirmLoad(const QString& name, bool& go) {
 }
 
 void LoadFromFile(QString& name, RegisterLoadWindow& window) {
-  BusyGuard busy;
-  gLoadInProgress = true;
+  const BusyGuard busy;
+  const FlagGuard loading(gLoadInProgress);
   gDumpLoadCancelled = false;
   InstalledRegisterLoad()(name, window);
-  gLoadInProgress = false;
 }
 
 bool OkPressed(const QString& caption) {

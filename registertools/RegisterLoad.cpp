@@ -7,6 +7,7 @@
 #include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/WaitSeconds.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
@@ -63,6 +64,9 @@ class Load {
   bool DeviceLost() const { return deviceWasThere_ && gCommsManager().DeviceGone(); }
 
   RegisterLoadWindow& window_;
+  // Abort stops the load from its first line to its end; the caller's value
+  // comes back when the load is over.
+  FlagGuard abortable_{gAbortableOperation, gAbortableOperation};
   bool deviceWasThere_ = true;
   const BoardResetNotice& showNotice_;
   std::array<QVariant, CDatabase::kRegisterCount> pending_{};
@@ -178,13 +182,12 @@ void Load::FollowUp(int16_t reg, bool written) {
 void Load::WriteSoftwareType() {
   window_.SetWritingText(QStringLiteral("Writing register ") + QString::number(kSoftwareTypeRegister));
   SetValue(kSoftwareTypeRegister);
-  gAbortableOperation = false;  // the notice's Abort stays disabled
+  const AbortableGuard notAbortable(false);  // the notice's Abort stays disabled
   Cursor::SetHourglass();
   const double start = Clock::Timer();
   if (showNotice_) showNotice_(QStringLiteral("Please wait 10 seconds while the board resets..."), QStringLiteral("Board Reset"));
   WaitOutBoardReset(start, MidnightRule::End);
   Cursor::SetDefault();
-  gAbortableOperation = true;
 }
 
 void Load::Run(const QString& strFilespec) {
@@ -219,7 +222,7 @@ void Load::Run(const QString& strFilespec) {
     return AbortEnd();
 
   Cursor::SetHourglass();
-  gAbortableOperation = true;
+  abortable_.Set(true);
   window_.SetWritingText(QStringLiteral("Loading..."));
   DumpRegisterLine line;
   while (reader.Next(line)) {
@@ -290,7 +293,7 @@ void Load::AbortEnd() {
 
 void Load::CommonEnd() {
   window_.SetOkCaption(QStringLiteral("OK"));
-  gAbortableOperation = false;
+  abortable_.Set(false);
   window_.SetWritingText(QString());
   window_.HideProgress();
 }

@@ -139,6 +139,21 @@ TEST_F(FrmMatRefTest, AStopEndsTheReadSilently) {
   EXPECT_TRUE(gAbortRequested);
 }
 
+// The read can be stopped, and it gives back the Abort of the board
+// configuration view it was opened from, whether that view runs or not.
+TEST_F(FrmMatRefTest, TheReadIsAbortableAndLeavesTheCallersAbort) {
+  for (const bool viewRunning : {false, true}) {
+    SCOPED_TRACE(viewRunning);
+    gAbortableOperation = viewRunning;
+    bool abortableWhileReading = true;
+    link.afterSend = [&] { abortableWhileReading = abortableWhileReading && gAbortableOperation; };
+    Read();
+    link.afterSend = nullptr;
+    EXPECT_TRUE(abortableWhileReading);
+    EXPECT_EQ(gAbortableOperation, viewRunning);
+  }
+}
+
 TEST_F(FrmMatRefTest, ATemperatureIsWrittenAndTheListRebuilt) {
   FrmMatRef& w = Read();
   w.TxtTemp[2]->setFocus();
