@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <map>
@@ -109,6 +110,19 @@ void WriteFile(const QString& path, const QByteArray& text) {
   file.write(text);
 }
 
+struct ScriptRun {
+  int exitCode = -1;
+  QString output;
+};
+
+// scripts/window-touches on the program's files under root.
+ScriptRun WindowTouches(const QString& root) {
+  QProcess script;
+  script.start(QStringLiteral("python3"), {QStringLiteral(VARNEL_SOURCE_DIR "/scripts/window-touches"), root});
+  if (!script.waitForFinished(120000)) return {};
+  return {script.exitCode(), QString::fromUtf8(script.readAllStandardOutput())};
+}
+
 }  // namespace
 
 TEST(Layers, TheBuildListsWhatEveryFolderSees) {
@@ -137,6 +151,31 @@ TEST(Layers, NoFileIncludesWhatItsLayerMayNotSee) {
   ASSERT_FALSE(layers.empty());
   const QString root = qEnvironmentVariable("VARNEL_LAYERS_ROOT", QStringLiteral(VARNEL_SOURCE_DIR));
   EXPECT_EQ(LayerViolations(root, layers).join('\n').toStdString(), "");
+}
+
+// The count that keeps windows out of each other's controls finds every way
+// in: through the window accessor, a name bound to the window, a parameter,
+// a control looked up by name, and a sideways include of a window header.
+TEST(Layers, WindowTouchCountFindsEveryWayIntoAnotherWindow) {
+  QTemporaryDir root;
+  WriteFile(root.filePath("connection/FrmA.h"),
+            "class FrmA : public QWidget {\n public:\n  void Show();\n  QLabel* LblX;\n  std::array<QLabel*, 2> LblY{};\n"
+            " private:\n  QLabel* hidden_;\n};\n");
+  WriteFile(root.filePath("connection/FrmA.cpp"), "void FrmA::Show() { LblX->show(); LblY[0]->show(); }\n");
+  WriteFile(root.filePath("live/Pass.cpp"),
+            "#include \"connection/FrmA.h\"\n"
+            "void One() { Window<FrmA>().LblX->clear(); Window<FrmA>().Show(); }\n"
+            "void Two() { FrmA& a = Window<FrmA>(); a.LblY[1]->clear(); }\n"
+            "void Three(FrmA* form) { if (auto* w = ExistingWindow<FrmA>()) w->LblX->clear(); form->LblX->hide(); }\n"
+            "void Four(QWidget* window) { window->findChild<QLabel*>(QStringLiteral(\"LblX\"))->clear(); }\n");
+  const ScriptRun run = WindowTouches(root.path());
+  EXPECT_EQ(run.exitCode, 1);
+  for (const char* found : {"live/Pass.cpp:2: FrmA::LblX", "live/Pass.cpp:3: FrmA::LblY",
+                            "live/Pass.cpp:4: FrmA::LblX", "live/Pass.cpp:5: findChild through window",
+                            "live/Pass.cpp: includes connection/FrmA.h", "\n5 touches", "\n1 sideways"})
+    EXPECT_TRUE(run.output.contains(QLatin1String(found))) << found << "\n" << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(QLatin1String("FrmA::Show"))) << "a method is the window's own interface";
+  EXPECT_FALSE(run.output.contains(QLatin1String("FrmA.cpp"))) << "a window's own files touch its controls";
 }
 
 TEST(Layers, CheckFindsEverySpellingOfAnUpwardOrSidewaysInclude) {
