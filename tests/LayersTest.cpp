@@ -159,7 +159,7 @@ TEST(Layers, NoFileIncludesWhatItsLayerMayNotSee) {
 TEST(Layers, WindowTouchCountFindsEveryWayIntoAnotherWindow) {
   QTemporaryDir root;
   WriteFile(root.filePath("connection/FrmA.h"),
-            "class FrmA : public QWidget {\n public:\n  void Show();\n  QLabel* LblX;\n  std::array<QLabel*, 2> LblY{};\n"
+            "class FrmA : public QWidget {\n public:\n  void Show();\n  QLabel* LblX;\n  std::array<QLabel*, 2> LblY{};\n  QLabel *LblA, *LblB;\n"
             " private:\n  QLabel* hidden_;\n};\n");
   WriteFile(root.filePath("connection/FrmA.cpp"), "void FrmA::Show() { LblX->show(); LblY[0]->show(); }\n");
   WriteFile(root.filePath("live/Pass.cpp"),
@@ -167,12 +167,13 @@ TEST(Layers, WindowTouchCountFindsEveryWayIntoAnotherWindow) {
             "void One() { Window<FrmA>().LblX->clear(); Window<FrmA>().Show(); }\n"
             "void Two() { FrmA& a = Window<FrmA>(); a.LblY[1]->clear(); }\n"
             "void Three(FrmA* form) { if (auto* w = ExistingWindow<FrmA>()) w->LblX->clear(); form->LblX->hide(); }\n"
-            "void Four(QWidget* window) { window->findChild<QLabel*>(QStringLiteral(\"LblX\"))->clear(); }\n");
+            "void Four(QWidget* window) { window->findChild<QLabel*>(QStringLiteral(\"LblX\"))->clear(); }\n"
+            "void Five() { Window<FrmA>().LblB->clear(); }\n");
   const ScriptRun run = WindowTouches(root.path());
   EXPECT_EQ(run.exitCode, 1);
   for (const char* found : {"live/Pass.cpp:2: FrmA::LblX", "live/Pass.cpp:3: FrmA::LblY",
                             "live/Pass.cpp:4: FrmA::LblX", "live/Pass.cpp:5: findChild through window",
-                            "live/Pass.cpp: includes connection/FrmA.h", "\n5 touches", "\n1 sideways"})
+                            "live/Pass.cpp:6: FrmA::LblB", "live/Pass.cpp: includes connection/FrmA.h", "\n6 touches", "\n1 sideways"})
     EXPECT_TRUE(run.output.contains(QLatin1String(found))) << found << "\n" << run.output.toStdString();
   EXPECT_FALSE(run.output.contains(QLatin1String("FrmA::Show"))) << "a method is the window's own interface";
   EXPECT_FALSE(run.output.contains(QLatin1String("FrmA.cpp"))) << "a window's own files touch its controls";
