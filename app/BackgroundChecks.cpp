@@ -1,14 +1,12 @@
 #include "app/BackgroundChecks.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QVariant>
 #include <optional>
 
+#include "app/AlarmAlert.h"
 #include "app/FrmAlert.h"
 #include "app/FrmVNLmain.h"
 #include "app/frmForkInStartupWarning.h"
@@ -43,26 +41,9 @@ std::optional<uint32_t> RegisterBits(const QVariant& value) {
   return static_cast<uint32_t>(v);
 }
 
-// Shows the alarm window over the main window without taking the focus from
-// the window the user works in.
-void ShowAlertWithoutActivating(FrmAlert& alert) {
-  const QPointer<QWidget> working = QApplication::activeWindow();
-  CentreFormOverMain(&alert);
-  alert.setAttribute(Qt::WA_ShowWithoutActivating);
-  alert.show();
-  alert.repaint();
-  // Some platforms and window managers activate every new window whatever it
-  // asks for: hand the focus back to the window the user works in.
-  if (working && working != &alert) working->activateWindow();
-}
-
 void ReportLostLock() {
-  QPushButton* ok = Window<FrmError>().BtnOK;
-  ok->setText(QStringLiteral("Accept"));
   ShowErrorWindow(QStringLiteral("The board has lost lock on the transducer's signal."),
-                  QStringLiteral("Transducer Error"));
-  // The error window may have been closed from its title bar meanwhile.
-  if (FrmError* error = ExistingWindow<FrmError>()) error->BtnOK->setText(QStringLiteral("OK"));
+                  QStringLiteral("Transducer Error"), QStringLiteral("Accept"));
 }
 
 void ShowAlarms(uint32_t status, int16_t slave) {
@@ -73,26 +54,9 @@ void ShowAlarms(uint32_t status, int16_t slave) {
   }
 
   FrmAlert& alert = Window<FrmAlert>();
-  if (status & StatusBits::kLimitsAlarm) {
-    alert.LblLimitsAlarm->show();
-    if (!alert.isVisible()) ShowAlertWithoutActivating(alert);
-  } else {
-    alert.LblLimitsAlarm->hide();
-  }
-
-  const auto systemBits = static_cast<int32_t>(status & StatusBits::kSystemAlarm);
-  if (systemBits != 0) {
-    alert.LblSystemAlarm->show();
-    if (!alert.isVisible())
-      ShowAlertWithoutActivating(alert);
-    else if (systemBits != gLastSystemAlarmBits)
-      CentreFormOverMain(&alert);
-    gLastSystemAlarmBits = systemBits;
-  } else {
-    alert.LblSystemAlarm->hide();
-  }
-
-  if (alert.LblLimitsAlarm->isHidden() && alert.LblSystemAlarm->isHidden() && alert.isVisible()) alert.hide();
+  const AlarmAlert decided = DecideAlarmAlert(status, alert.isVisible(), gLastSystemAlarmBits);
+  alert.Apply(decided);
+  if (decided.systemLine) gLastSystemAlarmBits = static_cast<int32_t>(status & StatusBits::kSystemAlarm);
 }
 
 }  // namespace

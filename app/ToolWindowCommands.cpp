@@ -95,8 +95,7 @@ void ResetLivePassCounters() {
 
 void ShowPleaseWait(const QString& text) {
   FrmPleaseWait& wait = Window<FrmPleaseWait>();
-  wait.resize(wait.width(), Twips::ToPixels(kPleaseWaitHeightTwips));
-  wait.LblInfo->setText(text);
+  wait.SetMessage(text, kPleaseWaitHeightTwips);
   ShowAndPaintNow(&wait);
 }
 

@@ -18,7 +18,6 @@
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmLiveDisp.h"
-#include "platform/forms/Gauge.h"
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
 #include "windows/MainWindow.h"
@@ -71,6 +70,6 @@ void InstallWindowHooks() {
   SetDiagnosticsSessionEnd(DiagnosticsSession::End);
   FrmDumpLoad::SetDiagnosticsEnd(FrmDiagnostics::EndIfRunning);
   SetReturnToDiagnostics([] { Window<FrmDiagnostics>().ShowAgain(); });
-  SetThirdGaugeFollower([](bool visible) { Window<FrmLiveDisp>().GgeAnalogue[2]->setVisible(visible); });
+  SetThirdGaugeFollower([](bool visible) { Window<FrmLiveDisp>().ShowThirdGauge(visible); });
   InstallUnitSilenceWatch();
 }

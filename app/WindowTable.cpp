@@ -48,12 +48,20 @@ concept HasSideBar = requires(W& w) {
   { w.barUnitType } -> std::convertible_to<com::ControlHost*>;
 };
 
+template <class W>
+concept HasPressOk = requires(W& w) { w.PressOk(); };
+
 // shortName: empty for a window that HideOtherForms never closes.
 template <class W, unsigned F>
 Row row(const char* shortName, int startupOrder = 0, Labels labels = kNoLabels) {
   static_assert(((F & kSideBar) != 0) == HasSideBar<W>, "the side-bar flag must match the window's side bar");
   com::ControlHost* (*sideBar)() = nullptr;
   if constexpr ((F & kSideBar) != 0) sideBar = [] { return Window<W>().barUnitType; };
+  void (*pressOk)() = nullptr;
+  if constexpr (HasPressOk<W>)
+    pressOk = [] {
+      if (W* window = ExistingWindow<W>()) window->PressOk();
+    };
   return {QString::fromLatin1(shortName),
           QString::fromLatin1(W::staticMetaObject.className()),
           [] { return static_cast<QWidget*>(ExistingWindow<W>()); },
@@ -63,7 +71,8 @@ Row row(const char* shortName, int startupOrder = 0, Labels labels = kNoLabels) 
           (F & kMouseOnly) != 0,
           startupOrder,
           labels.serial,
-          labels.slave};
+          labels.slave,
+          pressOk};
 }
 
 }  // namespace

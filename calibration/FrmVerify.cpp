@@ -22,6 +22,7 @@
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "windows/MainWindow.h"
+#include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
 using Verification::Fix;
@@ -364,6 +365,8 @@ void FrmVerify::TabFixings_Click() {
       RefreshVerifyValues(Verification::PageMask(page), *this);
   }
 }
+
+void FrmVerify::PressOk() { PressButton(BtnOK); }
 
 void FrmVerify::BtnOK_Click() {
   Verification::ClearAllFixes();

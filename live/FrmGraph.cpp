@@ -10,14 +10,13 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "live/FrmLiveDisp.h"
+#include "live/LiveDisplay.h"
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "platform/forms/OptionGroup.h"
-#include "windows/Windows.h"
 
 namespace {
 
@@ -32,6 +31,11 @@ constexpr int kLabelWidth = 1620;
 constexpr int kLimitsById[] = {400, 200, 100, 50};
 constexpr int kByPercent = 0;
 constexpr int kByOffset = 1;
+
+std::function<LiveDisplayForm()>& liveDisplayForm() {
+  static std::function<LiveDisplayForm()> form;
+  return form;
+}
 
 }  // namespace
 
@@ -131,8 +135,7 @@ FrmGraph::FrmGraph(QWidget* parent)
 
 void FrmGraph::SetGraphScale() {
   const HourglassGuard hourglass;
-  LiveDisplayForm form;
-  if (FrmLiveDisp* live = ExistingWindow<FrmLiveDisp>()) form = live->Logic().form;
+  const LiveDisplayForm form = liveDisplayForm() ? liveDisplayForm()() : LiveDisplayForm{};
   const bool percent = limits_->IsSelected(kByPercent);
   const double amount = Auxlib::IntlVal(percent ? TxtPercent->text() : TxtOffset->text());
   graph_.SetScale(GraphSlotValue(form, gGraphSlot, gDataLoggingLiveActive), percent, amount);
@@ -152,6 +155,15 @@ void FrmGraph::Restart() {
   graph_.Restart();
   SetGraphScale();
 }
+
+void FrmGraph::SetCaptions(const QString& title, const QString& units) {
+  LblTitle->setText(title);
+  LblUnits->setText(units);
+}
+
+void FrmGraph::SetUnits(const QString& units) { LblUnits->setText(units); }
+
+void FrmGraph::SetLiveDisplayForm(std::function<LiveDisplayForm()> form) { liveDisplayForm() = std::move(form); }
 
 void FrmGraph::TxtPercent_LostFocus() {
   if (gEntryHandled) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "live/LiveGraph.h"
 
@@ -44,6 +45,13 @@ class FrmGraph : public QWidget {
   void PlotGraphValue(const QVariant& value);
   // A fresh trace: the picture cleared, the first column, new limits.
   void Restart();
+  // The title over the trace and the units of its limits.
+  void SetCaptions(const QString& title, const QString& units);
+  void SetUnits(const QString& units);
+
+  // Where the graph reads the live display's form (the graphed slot's value
+  // and name) when it sets its limits; an empty form until one is installed.
+  static void SetLiveDisplayForm(std::function<LiveDisplayForm()> form);
 
   GraphPicture* PicGraph;
   QLabel *LblHigher, *LblLower, *LblTitle;

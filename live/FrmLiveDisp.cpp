@@ -248,7 +248,7 @@ void FrmLiveDisp::InstallHooks() {
     setup.show();
     setup.raise();
     setup.repaint();
-    setup.TxtFilename->setFocus();
+    setup.FocusFilename();
   };
   h.HideLogSetupAndGraph = [] {
     if (FrmLiveSetup* setup = ExistingWindow<FrmLiveSetup>()) setup->hide();
@@ -271,13 +271,14 @@ void FrmLiveDisp::InstallHooks() {
   };
   h.ConvertToNotepad = [](const QString& file) { ConvertLogToNotepadFormat(file); };
   h.RestartGraph = [] { Window<FrmGraph>().Restart(); };
-  h.GraphCaptions = [](const QString& title, const QString& units) {
-    FrmGraph& graph = Window<FrmGraph>();
-    graph.LblTitle->setText(title);
-    graph.LblUnits->setText(units);
-  };
-  h.GraphUnits = [](const QString& units) { Window<FrmGraph>().LblUnits->setText(units); };
+  h.GraphCaptions = [](const QString& title, const QString& units) { Window<FrmGraph>().SetCaptions(title, units); };
+  h.GraphUnits = [](const QString& units) { Window<FrmGraph>().SetUnits(units); };
   h.PlotGraphValue = [](const QVariant& value) { Window<FrmGraph>().PlotGraphValue(value); };
+  // The graph takes its limits around the value this window shows.
+  FrmGraph::SetLiveDisplayForm([] {
+    FrmLiveDisp* live = ExistingWindow<FrmLiveDisp>();
+    return live ? live->Logic().form : LiveDisplayForm{};
+  });
 }
 
 void FrmLiveDisp::TakeExternalTexts() {
@@ -292,6 +293,10 @@ void FrmLiveDisp::Handle(F&& handler) {
   handler();
   ShowForm();
 }
+
+void FrmLiveDisp::PressOk() { PressButton(BtnOK); }
+
+void FrmLiveDisp::ShowThirdGauge(bool visible) { GgeAnalogue[2]->setVisible(visible); }
 
 void FrmLiveDisp::UpdateState() { Handle([&] { logic_.UpdateState(); }); }
 

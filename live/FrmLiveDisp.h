@@ -33,6 +33,10 @@ class FrmLiveDisp : public QWidget {
   void UpdateState();
   void BlankQuantities();
   void StopDataLoggingLiveDisplay();
+  // A queued press of OK, which stops the live display and hides the window.
+  void PressOk();
+  // The third output's gauge follows whether the unit has a HART board.
+  void ShowThirdGauge(bool visible);
 
   // Puts the live display's form into the controls.
   void ShowForm();

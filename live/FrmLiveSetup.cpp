@@ -84,6 +84,8 @@ LiveLogSettings FrmLiveSetup::Settings() const {
   return s;
 }
 
+void FrmLiveSetup::FocusFilename() { TxtFilename->setFocus(); }
+
 void FrmLiveSetup::BtnBrowse_Click() {
   const QString chosen = Dialogs::GetOpenFileName(QStringLiteral("Select filename"), TxtFilename->text(),
                                                   QStringLiteral("Text files (*.TXT);;All files (*.*)"));

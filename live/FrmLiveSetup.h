@@ -19,6 +19,8 @@ class FrmLiveSetup : public QWidget {
   explicit FrmLiveSetup(QWidget* parent = nullptr);
 
   LiveLogSettings Settings() const;
+  // Puts the caret in the log file's name.
+  void FocusFilename();
 
   QLabel* Label1;
   QLineEdit* TxtSecs;

@@ -1,12 +1,10 @@
 #include "live/NotepadConversion.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 #include "live/NotepadFormat.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
-#include "platform/Twips.h"
 #include "windows/FrmPleaseWait.h"
 #include "windows/Windows.h"
 
@@ -17,9 +15,10 @@ constexpr int kWaitHeightTwips = 1980;
 void ConvertLogToNotepadFormat(const QString& file) {
   Cursor::SetHourglass();
   FrmPleaseWait& wait = Window<FrmPleaseWait>();
-  wait.resize(wait.width(), Twips::ToPixels(kWaitHeightTwips));
-  wait.LblInfo->setText(QStringLiteral(
-      "Please wait while Varnel converts to Notepad format (this may take some time if the file is very long)."));
+  wait.SetMessage(
+      QStringLiteral(
+          "Please wait while Varnel converts to Notepad format (this may take some time if the file is very long)."),
+      kWaitHeightTwips);
   wait.show();
   wait.repaint();
   QCoreApplication::processEvents();

@@ -50,12 +50,13 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
   });
 }
 
-void ShowErrorWindow(const QString& message, const QString& title) {
+void ShowErrorWindow(const QString& message, const QString& title, const QString& okCaption) {
   const bool hourglass = Cursor::IsHourglass();
   Cursor::SetDefault();
   QPointer<FrmError> window = &Window<FrmError>();
   window->setWindowTitle(title);
   window->LblError->setText(message);
+  window->BtnOK->setText(okCaption);
   window->BtnAbort->setEnabled(title != QLatin1String("Transducer Error") && gAbortableOperation);
   // Each window starts on OK, whatever was pressed in an earlier one.
   window->show();
@@ -74,6 +75,9 @@ void ShowErrorWindow(const QString& message, const QString& title) {
     QThread::usleep(2000);
   }
   gLockSeenSlave = 0;
-  if (window) window->hide();
+  if (window) {
+    window->hide();
+    window->BtnOK->setText(QStringLiteral("OK"));
+  }
   if (hourglass) Cursor::SetHourglass();
 }

@@ -20,5 +20,6 @@ class FrmError : public QDialog {
 // Shows the message under the title and returns when the user closes the
 // window or after 10 s; window events of the whole program run meanwhile.
 // Abort is offered while gAbortableOperation is set, except for the title
-// "Transducer Error"; pressing it sets gAbortRequested.
-void ShowErrorWindow(const QString& message, const QString& title);
+// "Transducer Error"; pressing it sets gAbortRequested. The OK button reads
+// okCaption while this window shows, and "OK" again afterwards.
+void ShowErrorWindow(const QString& message, const QString& title, const QString& okCaption = QStringLiteral("OK"));

@@ -9,8 +9,12 @@ class FrmPleaseWait : public QWidget {
  public:
   explicit FrmPleaseWait(QWidget* parent = nullptr);
 
-  QLabel* LblInfo;
+  // The line to show, in a window of that height (in twips).
+  void SetMessage(const QString& text, int heightTwips);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QLabel* LblInfo;
 };

@@ -29,8 +29,10 @@ QWidget* visibleToolWindow(const QString& shortName) {
   return window && window->isVisible() ? window : nullptr;
 }
 
-QAbstractButton* okButton(QWidget* window) {
-  return window ? window->findChild<QAbstractButton*>(QStringLiteral("BtnOK")) : nullptr;
+// Presses the OK of the tool window with that short name, if it has one and exists.
+void pressOk(const QString& shortName) {
+  const WindowTable::Row* row = WindowTable::ByShortName(shortName);
+  if (row && row->pressOk) row->pressOk();
 }
 
 // Centres its window on the main window at the first showing that finds the
@@ -110,7 +112,7 @@ void HideOtherForms(const QString& keep) {
   auto pressVerifyOK = [&] {
     if (verifyPressed) return;
     verifyPressed = true;
-    PressButton(okButton(ExistingToolWindow(QStringLiteral("Verify"))));
+    pressOk(QStringLiteral("Verify"));
   };
 
   for (const WindowTable::Row* row : WindowTable::ClosableWindows()) {
@@ -124,7 +126,7 @@ void HideOtherForms(const QString& keep) {
       window->hide();
     } else if (name == u"LiveDisp") {
       gDataLoggingLiveActive = false;
-      PressButton(okButton(window));  // its OK stops the live display and hides the window
+      if (row->pressOk) row->pressOk();  // its OK stops the live display and hides the window
     } else if (name == u"Diagnostics") {
       gDiagnosticsLiveActive = false;
       gStatusLiveActive = false;

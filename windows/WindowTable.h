@@ -37,6 +37,9 @@ struct Row {
   // writers fill; nullptr for other windows.
   const char* serialLabel;
   const char* slaveLabel;
+  // A queued press of the window's OK when the window exists (the live views
+  // end that way); nullptr for a window that offers none.
+  void (*pressOk)();
 };
 
 // Makes `rows` the table; they must outlive every use.

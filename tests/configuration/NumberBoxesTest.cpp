@@ -24,6 +24,7 @@
 #include "configuration/FrmViscRef.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "device/StartupTables.h"
+#include "platform/forms/OptionGroup.h"
 #include "platform/Profile.h"
 #include "support/ShippedDatabase.h"
 #include "windows/Windows.h"
