@@ -254,7 +254,7 @@ void picDataLogging_Click() {
   if (!PassDeviceGuard()) return;
   FrmLiveDisp& live = Window<FrmLiveDisp>();
   ShowAndRepaint(live);
-  live.BtnStart->setFocus();
+  live.FocusStart();
 }
 
 void picDiagnostics_Click() {

@@ -294,6 +294,8 @@ void FrmLiveDisp::Handle(F&& handler) {
   ShowForm();
 }
 
+void FrmLiveDisp::FocusStart() { BtnStart->setFocus(); }
+
 void FrmLiveDisp::PressOk() { PressButton(BtnOK); }
 
 void FrmLiveDisp::ShowThirdGauge(bool visible) { GgeAnalogue[2]->setVisible(visible); }

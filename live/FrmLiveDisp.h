@@ -33,6 +33,8 @@ class FrmLiveDisp : public QWidget {
   void UpdateState();
   void BlankQuantities();
   void StopDataLoggingLiveDisplay();
+  // Puts the focus on Start.
+  void FocusStart();
   // A queued press of OK, which stops the live display and hides the window.
   void PressOk();
   // The third output's gauge follows whether the unit has a HART board.
