@@ -1,6 +1,5 @@
 #include "app/BackgroundChecks.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVariant>
@@ -13,9 +12,9 @@
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
-#include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "live/DiagnosticsSession.h"
 #include "platform/Auxlib.h"
@@ -69,7 +68,7 @@ void CheckTransducerAlarms() {
     const double now = Clock::Timer();
     if (now < gLastAlarmCheckTime) gLastAlarmCheckTime = static_cast<float>(now);
     if (now - gLastAlarmCheckTime >= kAlarmPollSeconds) {
-      const std::optional<int16_t> slave = ToInt16(Auxlib::IntlVal(Window<FrmComms>().CmbResponses->currentText()));
+      const std::optional<int16_t> slave = ToInt16(Auxlib::IntlVal(gConnectedUnit().SelectedResponder()));
       gLastAlarmCheckTime = static_cast<float>(now);
       if (slave && *slave > 0) {
         gAbortRequested = true;

@@ -26,6 +26,7 @@
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/UnitTypes.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmLiveDisp.h"
@@ -364,14 +365,14 @@ void FrmVNLmain::MnuSimulate_Click() {
 
   gLeaveSimulationPending = false;
   gSimulationMode = true;
-  ShowSerialNumberOnForms(0);
+  gConnectedUnit().ShowSerialNumber(0);
   StopEveryLiveView();
   gSimulationMode = true;
   simulate->setChecked(true);
   actual->setChecked(false);
   BuildTitle();
   HideOtherForms(QStringLiteral("VNLmain"));
-  ShowSlaveAddressOnForms(1);
+  gConnectedUnit().ShowSlaveAddress(1);
   gDeviceIdentified = false;
   gCommsManager().ClosePort();
   LblComPort_->setText(kNoConnection);
@@ -402,7 +403,7 @@ void FrmVNLmain::MnuActual_Click() {
   FrmComms& comms = Window<FrmComms>();
   comms.show();
   comms.repaint();
-  if (auto* first = comms.findChild<QWidget*>(QStringLiteral("BtnCOM_0"))) first->setFocus();
+  comms.FocusPortButton(0);
 }
 
 void FrmVNLmain::MnuNoSS_Click() { SwitchScreenSaver(false); }

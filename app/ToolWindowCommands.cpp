@@ -236,7 +236,7 @@ void picCommunications_Click() {
   FrmComms& comms = Window<FrmComms>();
   ShowAndRepaint(comms);
   const int index = digit >= 1 && digit <= FrmComms::kPorts ? digit - 1 : 0;
-  comms.BtnCOM[static_cast<size_t>(index)]->setFocus();
+  comms.FocusPortButton(index);
 }
 
 void picBoardConfiguration_Click() {
@@ -352,9 +352,9 @@ void MnuRegRW_Click() {
 
 void MnuDirect_Click() {
   FrmDirect& direct = Window<FrmDirect>();
-  direct.TxtReceived->clear();
+  direct.ClearReply();
   ShowAndRepaint(direct);
-  direct.TxtTransmit->setFocus();
+  direct.FocusMessage();
 }
 
 namespace ToolWindowCommands {

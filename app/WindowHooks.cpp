@@ -1,8 +1,5 @@
 #include "app/WindowHooks.h"
 
-#include <QComboBox>
-#include <QRadioButton>
-
 #include "app/FrmVNLmain.h"
 #include "app/UnitSilence.h"
 #include "app/WindowTable.h"
@@ -31,9 +28,10 @@ void showConnectionWindow(ConnectionField focus) {
   FrmComms& comms = Window<FrmComms>();
   comms.show();
   comms.repaint();
-  QWidget* w = focus == ConnectionField::PortButtons ? static_cast<QWidget*>(comms.BtnCOM[0])
-                                                      : static_cast<QWidget*>(comms.CmbResponses);
-  w->setFocus();
+  if (focus == ConnectionField::PortButtons)
+    comms.FocusPortButton(0);
+  else
+    comms.FocusResponders();
 }
 
 void fitWindowsToUnit() {
@@ -53,14 +51,11 @@ void fitWindowsToUnit() {
 
 void InstallWindowHooks() {
   ConnectionWindowHooks hooks;
-  hooks.selectedResponder = [] { return Window<FrmComms>().CmbResponses->currentText(); };
   hooks.showConnectionWindow = showConnectionWindow;
   hooks.showUnitType = [] {
     ShowUnitTypeOnSideBars(gUnitType);
     Window<FrmVNLmain>().BuildTitle();
   };
-  hooks.showSlaveAddress = ShowSlaveAddressOnForms;
-  hooks.showSerialNumber = ShowSerialNumberOnForms;
   hooks.fitWindowsToUnit = fitWindowsToUnit;
   SetConnectionWindowHooks(std::move(hooks));
   Windows::SetNewWindowHook(ShowUnitOnNewWindow);

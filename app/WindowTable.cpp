@@ -36,13 +36,6 @@ enum Flag : unsigned {
   kSideBar = 4,    // a unit-type side bar that the unit's colours paint
 };
 
-struct Labels {
-  const char* serial;
-  const char* slave;
-};
-constexpr Labels kNoLabels{nullptr, nullptr};
-constexpr Labels kDeviceLabels{"LblSerial", "LblSlave"};
-
 template <class W>
 concept HasSideBar = requires(W& w) {
   { w.barUnitType } -> std::convertible_to<com::ControlHost*>;
@@ -53,7 +46,7 @@ concept HasPressOk = requires(W& w) { w.PressOk(); };
 
 // shortName: empty for a window that HideOtherForms never closes.
 template <class W, unsigned F>
-Row row(const char* shortName, int startupOrder = 0, Labels labels = kNoLabels) {
+Row row(const char* shortName, int startupOrder = 0) {
   static_assert(((F & kSideBar) != 0) == HasSideBar<W>, "the side-bar flag must match the window's side bar");
   com::ControlHost* (*sideBar)() = nullptr;
   if constexpr ((F & kSideBar) != 0) sideBar = [] { return Window<W>().barUnitType; };
@@ -70,8 +63,6 @@ Row row(const char* shortName, int startupOrder = 0, Labels labels = kNoLabels) 
           (F & kKeys) != 0,
           (F & kMouseOnly) != 0,
           startupOrder,
-          labels.serial,
-          labels.slave,
           pressOk};
 }
 
@@ -83,27 +74,26 @@ void InstallProgramWindows() {
   // part in the key convention: they leave Alt, F1 and F12 to the system.
   static const std::vector<Row> rows = {
       row<FrmComms, kKeys>("Comms", 4),
-      row<FrmBoardCfg, kKeys | kSideBar>("BoardCfg", 3, kDeviceLabels),
-      row<FrmAlarms, kKeys | kSideBar>("Alarms", 1, kDeviceLabels),
-      row<FrmAPIref, kKeys | kSideBar>("APIref", 2, kDeviceLabels),
-      row<FrmMatRef, kKeys | kSideBar>("MatRef", 11, kDeviceLabels),
-      row<FrmSpecFN, kKeys | kSideBar>("SpecFN", 13, kDeviceLabels),
-      // Three device rows of labels; only the first shows the connected unit.
-      row<FrmLiveDisp, kMouseOnly | kSideBar>("LiveDisp", 10, {"LblSerial_0", "LblSlave_0"}),
+      row<FrmBoardCfg, kKeys | kSideBar>("BoardCfg", 3),
+      row<FrmAlarms, kKeys | kSideBar>("Alarms", 1),
+      row<FrmAPIref, kKeys | kSideBar>("APIref", 2),
+      row<FrmMatRef, kKeys | kSideBar>("MatRef", 11),
+      row<FrmSpecFN, kKeys | kSideBar>("SpecFN", 13),
+      row<FrmLiveDisp, kMouseOnly | kSideBar>("LiveDisp", 10),
       row<FrmLiveSetup, kKeys>("LiveSetup"),
       row<FrmGraph, kKeys>("Graph", 8),
-      row<FrmDiagnostics, kKeys | kSideBar>("Diagnostics", 6, kDeviceLabels),
-      row<FrmStatus, kKeys | kSideBar>("Status", 14, kDeviceLabels),
-      row<FrmVerify, kKeys | kSideBar>("Verify", 15, kDeviceLabels),
-      row<FrmWorking, kKeys | kSideBar>("Working", 17, kDeviceLabels),
-      row<FrmDetails, kKeys | kSideBar>("Details", 5, kDeviceLabels),
-      row<FrmDumpLoad, kKeys | kSideBar>("DumpLoad", 7, kDeviceLabels),
-      row<frmRegRW, kKeys | kSideBar>("RegRW", 12, kDeviceLabels),
+      row<FrmDiagnostics, kKeys | kSideBar>("Diagnostics", 6),
+      row<FrmStatus, kKeys | kSideBar>("Status", 14),
+      row<FrmVerify, kKeys | kSideBar>("Verify", 15),
+      row<FrmWorking, kKeys | kSideBar>("Working", 17),
+      row<FrmDetails, kKeys | kSideBar>("Details", 5),
+      row<FrmDumpLoad, kKeys | kSideBar>("DumpLoad", 7),
+      row<frmRegRW, kKeys | kSideBar>("RegRW", 12),
       row<FrmDirect, kKeys>("Direct"),
       row<FrmList, kKeys>("List"),
-      row<FrmHealthCheck, kKeys | kSideBar>("HealthCheck", 9, kDeviceLabels),
-      row<FrmViscRef, kSideBar>("ViscRef", 16, kDeviceLabels),
-      row<frmDynamicBoardCfg, kSideBar>("DynamicBoardCfg", 18, {"lblSerial", "lblSlave"}),
+      row<FrmHealthCheck, kKeys | kSideBar>("HealthCheck", 9),
+      row<FrmViscRef, kSideBar>("ViscRef", 16),
+      row<frmDynamicBoardCfg, kSideBar>("DynamicBoardCfg", 18),
       // Not tool windows: the alarm notice comes and goes with the background
       // alarm check, the wait window with the step it covers. Neither is
       // closed with the tool windows.

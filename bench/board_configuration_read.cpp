@@ -30,6 +30,7 @@
 #include "configuration/FrmBoardCfg.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "platform/Clock.h"
 #include "support/InstrumentSim.h"
@@ -75,13 +76,11 @@ void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
   CCommsManager& comms = gCommsManager();
   comms.Init();
   if (!comms.OpenPort(7)) return state.SkipWithError("port did not open");
-  ConnectionWindowHooks hooks;
-  hooks.selectedResponder = [] { return QStringLiteral("1"); };
-  SetConnectionWindowHooks(hooks);
+  gConnectedUnit().ClearResponders();
+  gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
   if (!gDeviceIdentified || gUnitType != kUnitLegacy) return state.SkipWithError("unit not identified");
   Window<FrmBoardCfg>().UpdateState();
-  Window<FrmBoardCfg>().LblSlave->setText(QStringLiteral("1"));
   sim.SetPacing(kBaud);
   // The same unit on a line of its own for libmodbus, and once more, unpaced,
   // for the replies' lengths.

@@ -27,6 +27,7 @@
 #include "bench/Runs.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "live/FrmLiveDisp.h"
 #include "live/LiveDisplay.h"
@@ -84,9 +85,8 @@ void BM_LiveDisplay_Paced9600(benchmark::State& state) {
   CCommsManager& comms = gCommsManager();
   comms.Init();
   if (!comms.OpenPort(7)) return state.SkipWithError("port did not open");
-  ConnectionWindowHooks hooks;
-  hooks.selectedResponder = [] { return QStringLiteral("1"); };
-  SetConnectionWindowHooks(hooks);
+  gConnectedUnit().ClearResponders();
+  gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
   if (!gDeviceIdentified) return state.SkipWithError("unit not identified");
   InstallUnitSilenceWatch();  // reply waits let window events, and the timers, through

@@ -37,6 +37,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpLoadCommands.h"
@@ -58,9 +59,8 @@ bool Connect(int16_t port, const QString& device) {
   comms.ClosePort();
   if (!comms.OpenPort(port)) return false;
   gComPort = port;
-  ConnectionWindowHooks hooks;
-  hooks.selectedResponder = [] { return QStringLiteral("1"); };
-  SetConnectionWindowHooks(hooks);
+  gConnectedUnit().ClearResponders();
+  gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
   return gDeviceIdentified && gUnitType == kUnit;
 }

@@ -23,6 +23,7 @@
 #include "platform/forms/EntryFilter.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowServices.h"
+#include "windows/UnitHeader.h"
 #include "windows/Windows.h"
 
 using Verification::Fix;
@@ -99,6 +100,7 @@ FrmVerify::FrmVerify(QWidget* parent)
   };
   LblSlave = captioned("Label1", QStringLiteral("Slave address: "), "LblSlave", 600);
   LblSerial = captioned("Label2", QStringLiteral("Serial Number: "), "LblSerial", 3600);
+  ShowConnectedUnitIn(LblSlave, LblSerial);
 
   TabFixings = new QTabWidget(this);
   TabFixings->setObjectName(QStringLiteral("TabFixings"));

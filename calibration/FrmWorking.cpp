@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
 #include "platform/forms/TextColour.h"
+#include "windows/UnitHeader.h"
 #include "windows/Windows.h"
 
 using WorkingCopies::Direction;
@@ -106,6 +107,7 @@ FrmWorking::FrmWorking(QWidget* parent)
   LblSlave = NewLabel(this, QStringLiteral("LblSlave"), {}, Twips::Rect(2130, 120, 1200, 255));
   NewLabel(this, QStringLiteral("Label2"), QStringLiteral("Serial Number: "), Twips::Rect(3600, 120, 1560, 255));
   LblSerial = NewLabel(this, QStringLiteral("LblSerial"), {}, Twips::Rect(5190, 120, 1500, 255));
+  ShowConnectedUnitIn(LblSlave, LblSerial);
 
   TabFactors = new QTabWidget(this);
   TabFactors->setObjectName(QStringLiteral("TabFactors"));

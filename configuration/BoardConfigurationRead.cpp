@@ -16,6 +16,7 @@
 #include "configuration/FrmMatRef.h"
 #include "configuration/FrmSpecFN.h"
 #include "device/CCommsManager.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "windows/FrmCfgProgress.h"
@@ -33,7 +34,7 @@ void ReadBoardConfiguration() {
   const auto deviceLost = [deviceWasThere] { return deviceWasThere && gCommsManager().DeviceGone(); };
   window.setEnabled(false);
   Cursor::SetHourglass();
-  const double slave = RoundHalfEven(ToDouble(QVariant(window.LblSlave->text())).value_or(0));
+  const double slave = gConnectedUnit().ShownSlaveAddress().value_or(0);
   FrmCfgProgress& progressWindow = Window<FrmCfgProgress>();
   const QPointer<FrmCfgProgress> progress(&progressWindow);
   // In front of the configuration window that was shown just before it.

@@ -6,6 +6,7 @@
 #include "controls/sidebar/SideBarHost.h"
 #include "platform/com/ControlHost.h"
 #include "platform/forms/FormComboBox.h"
+#include "windows/UnitHeader.h"
 
 namespace ConfigForm {
 
@@ -36,6 +37,7 @@ DeviceHeader BuildDeviceHeader(QWidget* form, int clientHeight) {
   header.LblSlave = label("LblSlave", QString(), 2040, 600);
   header.Label3 = label("Label3", QStringLiteral("Serial Number: "), 2880, 1620);
   header.LblSerial = label("LblSerial", QString(), 4500, 1200);
+  ShowConnectedUnitIn(header.LblSlave, header.LblSerial);
   return header;
 }
 

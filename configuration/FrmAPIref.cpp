@@ -18,6 +18,7 @@
 #include "platform/forms/TextColour.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
+#include "windows/UnitHeader.h"
 
 using namespace ProductReferral;
 
@@ -87,6 +88,7 @@ void FrmAPIref::build() {
   LblSlave = label("LblSlave", QString(), 1860, 2670, 960);
   Label5 = label("Label5", QStringLiteral("Serial Number:"), 480, 2970, 1380);
   LblSerial = label("LblSerial", QString(), 1860, 2970, 1200);
+  ShowConnectedUnitIn(LblSlave, LblSerial);
   BtnOK = Place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("BtnOK"), 4665, 2850, 1335, 375);
   barUnitType->lower();
 

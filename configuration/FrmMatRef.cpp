@@ -17,6 +17,7 @@
 #include "platform/forms/FormComboBox.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
+#include "windows/UnitHeader.h"
 
 using namespace DensityMatrix;
 
@@ -95,6 +96,7 @@ void FrmMatRef::build() {
   LblSlave = label("LblSlave", QString(), 1860, 3480, 600);
   Label5 = label("Label5", QStringLiteral("Serial Number:"), 2460, 3480, 1440);
   LblSerial = label("LblSerial", QString(), 3900, 3480, 900);
+  ShowConnectedUnitIn(LblSlave, LblSerial);
   BtnOK = Place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("BtnOK"), 5085, 3360, 1335, 375);
   barUnitType->lower();
   for (LineShape* l : Line) l->lower();

@@ -20,6 +20,7 @@
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
 #include "windows/FrmError.h"
+#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 
 using DynamicCfg::Box;
@@ -98,6 +99,7 @@ void frmDynamicBoardCfg::build() {
   lblSlave = label(this, QStringLiteral("lblSlave"), QString(), 2100, 90, 600);
   Label17 = label(this, QStringLiteral("Label17"), QStringLiteral("Serial Number: "), 3000, 90, 1560);
   lblSerial = label(this, QStringLiteral("lblSerial"), QString(), 4560, 90, 1200);
+  ShowConnectedUnitIn(lblSlave, lblSerial);
   SetTextColour(lblSlave, kValueRed);
   SetTextColour(lblSerial, kValueRed);
   Label1 = heading(QStringLiteral("Label1"), QStringLiteral("Configuration"), 600, 420, 3000);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "base/Globals.h"
+#include "connection/AutoDetectDevices.h"
 #include "platform/PaintNow.h"
 #include "windows/PictureBox.h"
 
@@ -59,6 +60,19 @@ void FrmAutoDetecting::StartProgress() {
 void FrmAutoDetecting::ShowAddress(int address) {
   LblSlave->setText(QString::number(address));
   PaintNow(LblSlave);
+}
+
+void FrmAutoDetecting::ApplySweep(const SweepProgress& progress) {
+  switch (progress.step) {
+    case SweepProgress::Step::Started:
+      StartProgress();
+      // Seen whole before the first pause, which lets nothing paint.
+      ShowAndPaintNow(this);
+      break;
+    case SweepProgress::Step::Probing: ShowAddress(progress.address); break;
+    case SweepProgress::Step::Probed: ShowProgress(progress.done, progress.total); break;
+    default: break;
+  }
 }
 
 void FrmAutoDetecting::ShowProgress(int done, int total) {

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 class PictureBox;
+struct SweepProgress;
 class QLabel;
 class QPushButton;
 
@@ -18,6 +19,9 @@ class FrmAutoDetecting : public QWidget {
   void ShowAddress(int address);
   // The bar filled in red for `done` of `total` addresses.
   void ShowProgress(int done, int total);
+  // A step of the sweep: its start (blank, shown whole at once), the address
+  // being probed and the addresses done; the other steps are not shown here.
+  void ApplySweep(const SweepProgress& progress);
 
   QLabel* Label1;
   QLabel* LblSlave;

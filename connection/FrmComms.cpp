@@ -11,14 +11,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "connection/AutoDetectDevices.h"
+#include "connection/FrmAutoDetecting.h"
 #include "controls/serialport/KSSerialCommsIds.h"
 #include "device/CCommsManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "device/DispatchSerialLink.h"
 #include "platform/Dialogs.h"
@@ -129,7 +132,40 @@ FrmComms::FrmComms(QWidget* parent)
   // A choice by the user, also of the entry already shown; choices made by
   // code call the handler themselves where they mean it to run.
   connect(CmbResponses, &QComboBox::activated, this, &FrmComms::CmbResponses_Click);
+  // The list shows the connected unit's responders; the user's choice selects one.
+  ShowResponders();
+  connect(&gConnectedUnit(), &ConnectedUnit::RespondersChanged, this, &FrmComms::ShowResponders);
+  connect(CmbResponses, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!showingResponders_) gConnectedUnit().SelectResponder(index);
+  });
 }
+
+void FrmComms::ShowResponders() {
+  QScopedValueRollback<bool> showing(showingResponders_, true);
+  const ConnectedUnit& unit = gConnectedUnit();
+  QStringList items;
+  for (int i = 0; i < CmbResponses->count(); ++i) items << CmbResponses->itemText(i);
+  if (items != unit.Responders()) {
+    CmbResponses->clear();
+    CmbResponses->addItems(unit.Responders());
+  }
+  CmbResponses->setCurrentIndex(unit.SelectedIndex());
+}
+
+void FrmComms::ApplySweep(const SweepProgress& progress) {
+  if (progress.step == SweepProgress::Step::Answered) {
+    LblTotal->setText(QString::number(progress.found));
+    LblTotal->repaint();
+  } else if (progress.step == SweepProgress::Step::NobodyAfterAll) {
+    LblTotal->clear();
+  }
+}
+
+void FrmComms::FocusPortButton(int index) {
+  if (index >= 0 && index < kPorts) BtnCOM[static_cast<size_t>(index)]->setFocus();
+}
+
+void FrmComms::FocusResponders() { CmbResponses->setFocus(); }
 
 FrmComms::~FrmComms() = default;
 
@@ -180,6 +216,37 @@ void FrmComms::ShowNoConnection() {
   if (MainWindow* main = MainWindow::Get()) main->BuildTitle();
 }
 
+bool FrmComms::Sweep() {
+  if (TxtFrom->text().isEmpty()) TxtFrom->setText(QStringLiteral("1"));
+  if (TxtTo->text().isEmpty()) TxtTo->setText(QStringLiteral("3"));
+  const SweepRangeCheck check = CheckSweepRange(TxtFrom->text(), TxtTo->text());
+  if (!check.range) {
+    (check.fault == SweepRangeBox::From ? TxtFrom : TxtTo)->setFocus();
+    return false;
+  }
+  // Only Cancel acts while the sweep runs, however it ends.
+  struct SweepControlsOff {
+    FrmComms& window;
+    explicit SweepControlsOff(FrmComms& w) : window(w) { window.SetSweepControlsEnabled(false); }
+    ~SweepControlsOff() { window.SetSweepControlsEnabled(true); }
+  } controlsOff(*this);
+  AutoDetectDevices(*check.range, [this](const SweepProgress& progress) {
+    switch (progress.step) {
+      case SweepProgress::Step::Answered:
+      case SweepProgress::Step::NobodyAfterAll: ApplySweep(progress); break;
+      case SweepProgress::Step::Ended:
+        if (FrmAutoDetecting* w = ExistingWindow<FrmAutoDetecting>()) w->hide();
+        break;
+      default:
+        // Asked for afresh at each step: the user may close the progress
+        // window from its title bar while window events run.
+        Window<FrmAutoDetecting>().ApplySweep(progress);
+        break;
+    }
+  });
+  return true;
+}
+
 void FrmComms::BtnConnect_Click() {
   // The pointer comes back however the connection ends.
   HourglassGuard hourglass;
@@ -192,6 +259,9 @@ void FrmComms::BtnConnect_Click() {
   for (int i = 0; i < kPorts; ++i)
     if (BtnCOM[i]->isChecked()) gComPort = static_cast<int16_t>(i + 1);
   comms.OpenPort(gComPort);
+  const QString portName = QStringLiteral("COM%1").arg(gComPort);
+  gConnectedUnit().SetPort(gPortOpen ? gComPort : int16_t{0},
+                           gPortOpen ? SerialPorts::DevicePath(portName) : QString());
   if (!gPortOpen) {
     ReportPortNotOpened(gComPort);
     ShowNoConnection();
@@ -199,10 +269,9 @@ void FrmComms::BtnConnect_Click() {
   }
   SetComPortLabel(QStringLiteral("(COM") + QChar(48 + gComPort) + QStringLiteral(")"));
   LblTotal->clear();
-  CmbResponses->clear();
+  gConnectedUnit().ClearResponders();
 
-  const bool swept = AutoDetectDevices();
-  if (!swept) {
+  if (!Sweep()) {
     // A range error: nobody was asked, so nothing is connected.
     comms.ClosePort();
     ShowNoConnection();

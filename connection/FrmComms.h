@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SerialLink;
+struct SweepProgress;
 namespace com {
 class ControlHost;
 }
@@ -41,6 +42,12 @@ class FrmComms : public QWidget {
 
   // The port, range and list controls that the sweep keeps the user off.
   void SetSweepControlsEnabled(bool enabled);
+  // The responders found so far, or none after all.
+  void ApplySweep(const SweepProgress& progress);
+
+  // The focus on a port button (0 for COM1) or on the responder list.
+  void FocusPortButton(int index);
+  void FocusResponders();
 
   QGroupBox* Frame1;
   std::array<QRadioButton*, kPorts> BtnCOM{};
@@ -64,6 +71,12 @@ class FrmComms : public QWidget {
  private:
   // The state after a connection that failed or found nobody.
   void ShowNoConnection();
+  // The range check and the sweep; false when a range error stopped it.
+  bool Sweep();
+  // The connected unit's responders in the list.
+  void ShowResponders();
+
+  bool showingResponders_ = false;
 
   std::unique_ptr<SerialLink> link_;
 };

@@ -146,6 +146,10 @@ FrmDirect::FrmDirect(QWidget* parent)
   UpdateOpenClosePortControls();
 }
 
+void FrmDirect::ClearReply() { TxtReceived->clear(); }
+
+void FrmDirect::FocusMessage() { TxtTransmit->setFocus(); }
+
 bool FrmDirect::PortOpenedHere() {
   CCommsManager& comms = gCommsManager();
   if (bPortOpenedHere && (!comms.IsPortOpen() || comms.PortOpenings() != portOpeningHere_))

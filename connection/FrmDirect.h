@@ -30,6 +30,10 @@ class FrmDirect : public QDialog {
   // True while the port is open because this window opened it.
   bool PortOpenedHere();
 
+  // The reply of an earlier message cleared, and the focus on the message box.
+  void ClearReply();
+  void FocusMessage();
+
   QFrame* shpPortOpen;
   QLabel* lblPortOpenLegend;
   QPushButton* btnOpenClosePort;

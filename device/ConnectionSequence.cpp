@@ -8,6 +8,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Auxlib.h"
 #include "platform/Dialogs.h"
 
@@ -29,18 +30,10 @@ ConnectionWindowHooks& hooks() {
   return installed;
 }
 
-QString selectedResponder() { return hooks().selectedResponder ? hooks().selectedResponder() : QString(); }
+QString selectedResponder() { return gConnectedUnit().SelectedResponder(); }
 
 void showConnectionWindow(ConnectionField focus) {
   if (hooks().showConnectionWindow) hooks().showConnectionWindow(focus);
-}
-
-void showSlaveAddress(int16_t address) {
-  if (hooks().showSlaveAddress) hooks().showSlaveAddress(address);
-}
-
-void showSerialNumber(int32_t serial) {
-  if (hooks().showSerialNumber) hooks().showSerialNumber(serial);
 }
 
 }  // namespace
@@ -96,12 +89,14 @@ std::optional<int16_t> SoftwareVersionFromText(const QString& strVersionText) {
 
 void IdentifyDevice() {
   SetUnitType(DetermineUnitType());
+  gConnectedUnit().SetUnitType(gUnitType, gIsViscometer, gIsVeltrix);
   if (hooks().showUnitType) hooks().showUnitType();
   const QVariant version = gDatabase().GetValue(IdentityRegister::SoftwareVersion);
   // A version text that gives no number keeps the version already known.
   if (!version.isNull()) {
     if (const std::optional<int16_t> v = SoftwareVersionFromText(version.toString())) gSoftwareVersion = *v;
   }
+  gConnectedUnit().SetSoftwareVersion(gSoftwareVersion);
   gDeviceIdentified = true;
 }
 
@@ -114,8 +109,9 @@ void ReadSlaveAddressAndSerialNumber() {
   } else {
     address = ReadInteger(IdentityRegister::SlaveAddress);
   }
-  if (address && *address >= INT16_MIN && *address <= INT16_MAX) showSlaveAddress(static_cast<int16_t>(*address));
-  if (const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber)) showSerialNumber(*serial);
+  ConnectedUnit& unit = gConnectedUnit();
+  if (address && *address >= INT16_MIN && *address <= INT16_MAX) unit.ShowSlaveAddress(static_cast<int16_t>(*address));
+  if (const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber)) unit.ShowSerialNumber(*serial);
 }
 
 bool IsHARTBoardFitted(int16_t /*iSlaveAddress*/, bool bReRead) {
@@ -123,6 +119,7 @@ bool IsHARTBoardFitted(int16_t /*iSlaveAddress*/, bool bReRead) {
     gHARTBoardAtConnection = false;
     const std::optional<int32_t> status = ReadInteger(IdentityRegister::Status);
     gHARTBoardAtConnection = status && (*status & kStatusHARTBoardBit) != 0 && !gIsVeltrix;
+    gConnectedUnit().SetHARTBoard(gHARTBoardAtConnection);
   }
   return gHARTBoardAtConnection;
 }
@@ -133,14 +130,16 @@ void ConnectToSelectedSlave() {
   const std::optional<uint8_t> listed = ToByte(NumberTextValue(selectedResponder()));
   const uint8_t slave = listed.value_or(0);
 
-  showSlaveAddress(slave);
+  ConnectedUnit& unit = gConnectedUnit();
+  unit.BeginConnection();
+  unit.ShowSlaveAddress(slave);
   CCommsManager& comms = gCommsManager();
   comms.ForgetSilence();
   comms.SetDeviceSlaveAddress(slave);
   comms.EstablishDeviceByteOrderAndRegSize();
 
   const std::optional<int32_t> serial = ReadInteger(IdentityRegister::SerialNumber);
-  if (serial) showSerialNumber(*serial);
+  if (serial) unit.ShowSerialNumber(*serial);
 
   IdentifyDevice();
   // Decided with the family of the unit just identified: a legacy unit's HART
@@ -151,6 +150,7 @@ void ConnectToSelectedSlave() {
   CDatabase& db = gDatabase();
   db.SetAOUT2PWMsValid(false);
   if (gIsVeltrix && gSoftwareVersion >= kFirstVersionWithAOUT2 && comms.AOUT2PWMsValid()) db.SetAOUT2PWMsValid(true);
+  unit.SetSecondOutputTables(db.AOUT2PWMsValid());
 
   if (hooks().fitWindowsToUnit) hooks().fitWindowsToUnit();
 

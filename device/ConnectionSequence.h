@@ -32,24 +32,19 @@ constexpr int16_t kFirstVersionWithAOUT2 = 111;
 enum class ConnectionField { PortButtons, Responders };
 
 // What the sequence needs of the windows. The window layer installs these at
-// start-up; a hook that is not installed does nothing (an empty responder).
+// start-up; a hook that is not installed does nothing.
 struct ConnectionWindowHooks {
-  // The selected entry of the connection window's responder list.
-  std::function<QString()> selectedResponder;
   // Brings the connection window up with the focus on the given control.
   std::function<void(ConnectionField)> showConnectionWindow;
   // Shows gUnitType on the side bars and in the main window's title.
   std::function<void()> showUnitType;
-  // Write the slave address and serial number into the device windows.
-  std::function<void(int16_t)> showSlaveAddress;
-  std::function<void(int32_t)> showSerialNumber;
   // Fits every window to the unit just connected.
   std::function<void()> fitWindowsToUnit;
 };
 void SetConnectionWindowHooks(ConnectionWindowHooks hooks);
 
-// The slave address of every device operation, from the connection window's
-// responder list: 1..255, or kSlaveErrPortNotOpen when no port is open,
+// The slave address of every device operation, the connected unit's selected
+// responder: 1..255, or kSlaveErrPortNotOpen when no port is open,
 // kSlaveErrInvalidAddress when no responder is listed (1 in simulation).
 // Both errors tell the user and bring the connection window up, unless
 // gAbortRequested is set.
@@ -64,7 +59,7 @@ int32_t DetermineUnitType();
 // gDeviceIdentified) and paints the side bars and the title.
 void IdentifyDevice();
 
-// The device's own slave address and serial number into the device windows' labels.
+// The device's own slave address and serial number, shown by the device windows.
 void ReadSlaveAddressAndSerialNumber();
 
 // The cached HART-board flag; with bReRead the status word is read afresh
@@ -72,7 +67,7 @@ void ReadSlaveAddressAndSerialNumber();
 // slave the caller means.
 bool IsHARTBoardFitted(int16_t iSlaveAddress, bool bReRead = false);
 
-// The connection sequence for the responder selected in the connection window.
+// The connection sequence for the connected unit's selected responder.
 void ConnectToSelectedSlave();
 
 // The software version a version text gives ("V1.08" -> 108, no point ->

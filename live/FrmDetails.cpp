@@ -12,6 +12,7 @@
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
+#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -65,6 +66,7 @@ FrmDetails::FrmDetails(QWidget* parent)
   LblSlave = Value(this, "LblSlave");
   Label2 = Make(this, "Label2", QStringLiteral("Serial number: "));
   LblSerial = Value(this, "LblSerial");
+  ShowConnectedUnitIn(LblSlave, LblSerial);
   Label3 = Make(this, "Label3", QStringLiteral("Unit type: "));
   // The taller labels take a second line for a long text.
   LblType = Value(this, "LblType");

@@ -24,6 +24,7 @@
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
 #include "windows/ImageStore.h"
+#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -101,6 +102,7 @@ FrmDiagnostics::FrmDiagnostics(QWidget* parent)
   LblSlave = NamedLabel(this, "LblSlave", QString(), Twips::Rect(1980, 90, 600, 255));
   Label2 = NamedLabel(this, "Label2", QStringLiteral("Serial Number: "), Twips::Rect(2940, 90, 1560, 255));
   LblSerial = NamedLabel(this, "LblSerial", QString(), Twips::Rect(4500, 90, 1200, 255));
+  ShowConnectedUnitIn(LblSlave, LblSerial);
 
   FraLive = new QGroupBox(QStringLiteral("Live"), this);
   FraLive->setObjectName(QStringLiteral("FraLive"));

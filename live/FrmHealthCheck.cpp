@@ -13,6 +13,7 @@
 #include "live/HealthCheckDumpWindow.h"
 #include "live/HealthCheckReport.h"
 #include "platform/Twips.h"
+#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -69,6 +70,7 @@ FrmHealthCheck::FrmHealthCheck(QWidget* parent)
   LblSlave->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   Label10 = Make(this, "Label10", QStringLiteral("Serial Number: "), 2880, 120, 1680);
   LblSerial = Make(this, "LblSerial", QString(), 4560, 120, 960);
+  ShowConnectedUnitIn(LblSlave, LblSerial);
   for (QLabel* l : {Label9, LblSlave, Label10, LblSerial}) {
     l->setFont(large);
     l->setFixedHeight(Twips::ToPixels(300));

@@ -12,8 +12,8 @@
 
 #include "base/Globals.h"
 #include "configuration/AnalogueOutputSetup.h"
-#include "connection/FrmComms.h"
 #include "controls/sidebar/SideBarHost.h"
+#include "device/ConnectedUnit.h"
 #include "live/FrmGraph.h"
 #include "live/FrmLiveSetup.h"
 #include "live/NotepadConversion.h"
@@ -26,6 +26,7 @@
 #include "platform/forms/Gauge.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
+#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -75,6 +76,8 @@ FrmLiveDisp::FrmLiveDisp(QWidget* parent)
   InstallHooks();
   logic_.Load();
   ShowForm();
+  // Only the first row shows the connected unit.
+  ShowConnectedUnitIn(LblSlave[0], LblSerial[0]);
 }
 
 void FrmLiveDisp::BuildControls() {
@@ -254,12 +257,7 @@ void FrmLiveDisp::InstallHooks() {
     if (FrmLiveSetup* setup = ExistingWindow<FrmLiveSetup>()) setup->hide();
     if (FrmGraph* graph = ExistingWindow<FrmGraph>()) graph->hide();
   };
-  h.Responders = [] {
-    QStringList items;
-    if (FrmComms* comms = ExistingWindow<FrmComms>())
-      for (int i = 0; i < comms->CmbResponses->count(); ++i) items << comms->CmbResponses->itemText(i);
-    return items;
-  };
+  h.Responders = [] { return gConnectedUnit().Responders(); };
   h.HideOtherForms = [](const QString& keep) { HideOtherForms(keep); };
   h.ReadAnalogueOutputSetup = [](int16_t row) { ReadAnalogueOutputSetup(row); };
   h.GraphVisible = [] { return WindowVisible<FrmGraph>(); };

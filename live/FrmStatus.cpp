@@ -22,6 +22,7 @@
 #include "platform/forms/Shapes.h"
 #include "windows/ImageStore.h"
 #include "windows/LivePacing.h"
+#include "windows/UnitHeader.h"
 #include "windows/Windows.h"
 
 using namespace DiagnosticsRegisters;
@@ -111,6 +112,7 @@ FrmStatus::FrmStatus(QWidget* parent)
   Label2 = NamedLabel(this, QStringLiteral("Label2"), QStringLiteral("Serial Number: "),
                       Twips::Rect(kSystemLeft, 90, 1500, 255));
   LblSerial = NamedLabel(this, QStringLiteral("LblSerial"), QString(), Twips::Rect(kSystemLeft + 1500, 90, 1200, 255));
+  ShowConnectedUnitIn(LblSlave, LblSerial);
 
   Frame3 = Frame(this, "Frame3", QStringLiteral("General"), QColor(0, 128, 0), true, {});
   Frame2 = Frame(this, "Frame2", QStringLiteral("Limits"), QColor(255, 0, 0), true, {});

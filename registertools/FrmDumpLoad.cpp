@@ -14,6 +14,7 @@
 
 #include "base/Globals.h"
 #include "controls/sidebar/SideBarHost.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Twips.h"
@@ -25,6 +26,7 @@
 #include "registertools/DumpLoadCommands.h"
 #include "registertools/FrmList.h"
 #include "windows/PictureBox.h"
+#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -90,6 +92,7 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   SetTextColour(LblSlave, kRed);
   Label3 = Place(new QLabel(QStringLiteral("Serial Number: "), this), "Label3", 3480, 105, 1560, 255);
   LblSerial = Place(new QLabel(QString(), this), "LblSerial", 5040, 105, 1455, 255);
+  ShowConnectedUnitIn(LblSlave, LblSerial);
   SetTextColour(LblSerial, kRed);
 
   Label1 = Place(new QLabel(QStringLiteral("Filename: "), this), "Label1", 480, 555, 1020, 255);
@@ -264,7 +267,7 @@ void FrmDumpLoad::UpdateProgress(int16_t step) {
 }
 
 void FrmDumpLoad::DumpConfigurationSummary(const DumpProgress& progress) {
-  ::DumpConfigurationSummary(progress, {LblSlave->text(), LblSerial->text()});
+  ::DumpConfigurationSummary(progress, {gConnectedUnit().SlaveAddressText(), gConnectedUnit().SerialNumberText()});
 }
 
 void FrmDumpLoad::SetDiagnosticsEnd(void (*end)()) { diagnosticsEnd = end; }

@@ -15,7 +15,7 @@ inline constexpr int16_t kSerialNumberRegister = 203;
 // low 8 bits. 0 for a value that is no number.
 uint8_t SlaveAddressOfValue(const QVariant& value);
 
-// The unit now answers at `address`: the connection window's selected
+// The unit now answers at `address`: the connected unit's selected
 // responder is replaced by the address (every equal entry selected in turn,
 // the last staying selected, without starting a connection), the device
 // windows show it and the comms manager addresses it from now on.

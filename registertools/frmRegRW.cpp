@@ -12,7 +12,6 @@
 
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
-#include "connection/FrmDirect.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
@@ -20,7 +19,9 @@
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
 #include "windows/FrmError.h"
+#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
+#include "windows/WindowTable.h"
 #include "windows/Windows.h"
 
 namespace {
@@ -60,6 +61,7 @@ frmRegRW::frmRegRW(QWidget* parent)
   LblSlave = label("LblSlave", QString(), 2400, 120, 495, 240);
   Label3 = label("Label3", QStringLiteral("Serial Number: "), 3480, 120, 1680, 240);
   LblSerial = label("LblSerial", QString(), 5160, 120, 855, 240);
+  ShowConnectedUnitIn(LblSlave, LblSerial);
   for (QLabel* l : {Label4, LblSlave, Label3, LblSerial}) l->setFont(DesignedFont(9.75, true));
   // The number follows its caption with the caption's blank kept, however
   // wide the font draws the caption.
@@ -258,10 +260,13 @@ bool frmRegRW::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_D && (key->modifiers() & Qt::ControlModifier)) {
-    FrmDirect& direct = Window<FrmDirect>();
-    direct.show();
-    direct.raise();
-    direct.repaint();
+    // The direct message window, reached by name: it lies in another tool-window folder.
+    if (const WindowTable::Row* row = WindowTable::ByShortName(QStringLiteral("Direct"))) {
+      QWidget& direct = row->window();
+      direct.show();
+      direct.raise();
+      direct.repaint();
+    }
     return true;
   }
   if (key->key() == Qt::Key_Escape) {

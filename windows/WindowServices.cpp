@@ -2,10 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QMainWindow>
-#include <optional>
 
 #include "base/Globals.h"
 #include "platform/Help.h"
@@ -57,25 +55,6 @@ class FirstShowingCentre : public QObject {
  private:
   QWidget* window_;
 };
-
-// What the device windows show of the unit, for the windows made later.
-struct ShownUnit {
-  std::optional<QString> serial;
-  std::optional<QString> slave;
-};
-ShownUnit& shown() {
-  static ShownUnit unit;
-  return unit;
-}
-
-void writeLabel(QWidget& window, const char* name, const QString& text) {
-  if (auto* l = window.findChild<QLabel*>(QString::fromLatin1(name))) l->setText(text);
-}
-
-// Reaching a device window creates it.
-void writeLabels(const char* WindowTable::Row::*label, const QString& text) {
-  for (const WindowTable::Row* row : WindowTable::DeviceLabelWindows()) writeLabel(row->window(), row->*label, text);
-}
 
 }  // namespace
 
@@ -151,23 +130,9 @@ void HideOtherForms(const QString& keep) {
   gAbortRequested = false;
 }
 
-void ShowSerialNumberOnForms(int32_t serial) {
-  gSerialNumber = serial;
-  shown().serial = QString::number(serial);
-  writeLabels(&WindowTable::Row::serialLabel, *shown().serial);
-}
-
-void ShowSlaveAddressOnForms(int16_t address) {
-  shown().slave = QString::number(address);
-  writeLabels(&WindowTable::Row::slaveLabel, *shown().slave);
-}
-
 void ShowUnitOnNewWindow(QWidget* window) {
   const WindowTable::Row* row = WindowTable::ByObjectName(QString::fromLatin1(window->metaObject()->className()));
-  if (!row) return;
-  if (row->serialLabel && shown().serial) writeLabel(*window, row->serialLabel, *shown().serial);
-  if (row->slaveLabel && shown().slave) writeLabel(*window, row->slaveLabel, *shown().slave);
-  if (row->sideBar) ShowUnitTypeOnNewSideBar(*row->sideBar());
+  if (row && row->sideBar) ShowUnitTypeOnNewSideBar(*row->sideBar());
 }
 
 void CentreFormOverMain(QWidget* window) {

@@ -31,15 +31,8 @@ QWidget* ExistingToolWindow(const QString& shortName);
 // the program next processes events. Nothing happens if the button is gone by then.
 void PressButton(QAbstractButton* button);
 
-// Writes the serial number (decimal) into the serial-number label of every
-// device window, creating a window that does not exist yet, and keeps it in
-// gSerialNumber. The live display has labels for three rows: only row 0 is written.
-void ShowSerialNumberOnForms(int32_t serial);
-// The same for the slave-address labels; the address is not kept.
-void ShowSlaveAddressOnForms(int16_t address);
-// Gives a window made after those writes (the first time, or again after a
-// title-bar close) the serial number, slave address and side bar that the
-// other device windows show.
+// Gives a window made later (the first time, or again after a title-bar
+// close) the unit-type side bar that the other device windows show.
 void ShowUnitOnNewWindow(QWidget* window);
 
 // Puts the window horizontally centred over the main window with its bottom

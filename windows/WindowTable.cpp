@@ -40,10 +40,6 @@ std::vector<const Row*> SideBarWindows() {
   return where([](const Row& r) { return r.sideBar != nullptr; });
 }
 
-std::vector<const Row*> DeviceLabelWindows() {
-  return where([](const Row& r) { return r.serialLabel != nullptr; });
-}
-
 const Row* ByShortName(const QString& shortName) {
   if (shortName.isEmpty()) return nullptr;
   for (const Row& r : Rows())

@@ -9,8 +9,7 @@ class ControlHost;
 
 // The one list of the tool windows. Every service that works on "the tool
 // windows" (closing them, creating them at start-up, painting their side
-// bars, writing their slave-address and serial-number labels, the keyboard
-// and mouse convention) takes its windows from here. The rows name every
+// bars, the keyboard and mouse convention) takes its windows from here. The rows name every
 // window class, so they live above the windows, in app/WindowTable.cpp (a new
 // tool window is one row there), which installs them at start-up.
 namespace WindowTable {
@@ -33,10 +32,6 @@ struct Row {
   bool followsMouseOnly;
   // Position among the windows created at start-up; 0 for one created on first use.
   int startupOrder;
-  // The labels of a device window that the slave-address and serial-number
-  // writers fill; nullptr for other windows.
-  const char* serialLabel;
-  const char* slaveLabel;
   // A queued press of the window's OK when the window exists (the live views
   // end that way); nullptr for a window that offers none.
   void (*pressOk)();
@@ -53,7 +48,6 @@ const std::vector<Row>& Rows();
 std::vector<const Row*> ClosableWindows();  // HideOtherForms, in its order
 std::vector<const Row*> StartupWindows();   // in creation order
 std::vector<const Row*> SideBarWindows();
-std::vector<const Row*> DeviceLabelWindows();
 
 const Row* ByShortName(const QString& shortName);
 const Row* ByObjectName(const QString& objectName);

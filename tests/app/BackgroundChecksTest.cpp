@@ -9,6 +9,7 @@
 #include "app/ToolWindowCommands.h"
 #include "app/frmForkInStartupWarning.h"
 #include "configuration/FrmBoardCfg.h"
+#include "device/ConnectedUnit.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Cursor.h"
 #include "registertools/FrmDumpLoad.h"
@@ -109,8 +110,8 @@ TEST_F(BackgroundChecksTest, NoReadWithoutANumberedResponderOrOpenPort) {
   sim.ClearRequests();
   for (const char* text : {"None", "", "0", "-3"}) {
     SCOPED_TRACE(text);
-    Comms().CmbResponses->clear();
-    Comms().CmbResponses->addItem(QString::fromLatin1(text));
+    gConnectedUnit().ClearResponders();
+    gConnectedUnit().AddResponder(QString::fromLatin1(text));
     AlarmPollDue();
     CheckTransducerAlarms();
   }

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "app/ToolWindowConvention.h"
+#include "device/ConnectedUnit.h"
 #include "platform/com/ControlHost.h"
 #include "support/TestEnvironment.h"
 #include "windows/Windows.h"
@@ -50,11 +51,6 @@ TEST_F(WindowTableTest, EveryRowReachesItsWindowItsSideBarAndItsLabels) {
       ASSERT_NE(bar, nullptr);
       EXPECT_TRUE(window.isAncestorOf(bar));
     }
-    for (const char* label : {row.serialLabel, row.slaveLabel}) {
-      if (label) {
-        EXPECT_NE(window.findChild<QLabel*>(QString::fromLatin1(label)), nullptr) << label;
-      }
-    }
   }
   EXPECT_EQ(WindowTable::ByShortName(""), nullptr);
   EXPECT_EQ(WindowTable::ByShortName("VNLmain"), nullptr);
@@ -66,10 +62,18 @@ TEST_F(WindowTableTest, DerivedListsAreWhatTheServicesNeed) {
             QStringList({"FrmAlarms", "FrmAPIref", "FrmBoardCfg", "FrmComms", "FrmDetails", "FrmDiagnostics",
                          "FrmDumpLoad", "FrmGraph", "FrmHealthCheck", "FrmLiveDisp", "FrmMatRef", "frmRegRW",
                          "FrmSpecFN", "FrmStatus", "FrmVerify", "FrmViscRef", "FrmWorking", "frmDynamicBoardCfg"}));
-  // The device windows: each has both the side bar and the two labels.
-  EXPECT_EQ(WindowTable::SideBarWindows(), WindowTable::DeviceLabelWindows());
+  // The device windows: each has the side bar and shows the connected unit's
+  // slave address and serial number.
   EXPECT_EQ(WindowTable::SideBarWindows().size(), 16u);
-  for (const WindowTable::Row* row : WindowTable::DeviceLabelWindows()) EXPECT_NE(row->slaveLabel, nullptr);
+  gConnectedUnit().ShowSlaveAddress(-7);
+  gConnectedUnit().ShowSerialNumber(4321);
+  for (const WindowTable::Row* row : WindowTable::SideBarWindows()) {
+    SCOPED_TRACE(row->objectName.toStdString());
+    QStringList texts;
+    for (const QLabel* label : row->window().findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("-7"));
+    EXPECT_TRUE(texts.contains("4321"));
+  }
 
   // The keyboard and mouse convention.
   const QStringList keys = {"FrmAlert",   "FrmComms",  "FrmBoardCfg", "FrmAlarms",  "FrmAPIref",

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "configuration/FrmAlarms.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "platform/Cursor.h"
 #include "support/ModbusWire.h"
@@ -116,7 +117,7 @@ class DetermineUnitTypeTest : public ConnectionTest {
     ASSERT_TRUE(gCommsManager().OpenPort(1));
     gCommsManager().SetDeviceSlaveAddress(1);
     ASSERT_TRUE(gCommsManager().EstablishDeviceByteOrderAndRegSize());
-    Comms().CmbResponses->addItem("1");
+    gConnectedUnit().AddResponder("1");
   }
 };
 
@@ -185,15 +186,15 @@ TEST_F(ConnectionTest, SelectedSlaveAddress) {
   gDatabase().SetSimulationMode(true);
   gSimulationMode = true;
   ASSERT_TRUE(gCommsManager().OpenPort(1));
-  Comms().CmbResponses->addItem("None");
+  gConnectedUnit().AddResponder("None");
   EXPECT_EQ(GetSelectedSlaveAddress(), 1) << "simulation answers at 1";
-  Comms().CmbResponses->clear();
-  Comms().CmbResponses->addItem("17");
+  gConnectedUnit().ClearResponders();
+  gConnectedUnit().AddResponder("17");
   EXPECT_EQ(GetSelectedSlaveAddress(), 17);
   EXPECT_TRUE(dialogs.messages.isEmpty());
 
   gSimulationMode = false;
-  Comms().CmbResponses->clear();
+  gConnectedUnit().ClearResponders();
   EXPECT_EQ(GetSelectedSlaveAddress(), kSlaveErrInvalidAddress);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "Slave address is invalid.");

@@ -12,6 +12,7 @@
 #include "connection/FrmComms.h"
 #include "connection/FrmDirect.h"
 #include "device/CCommsManager.h"
+#include "device/ConnectedUnit.h"
 #include "platform/forms/Shapes.h"
 #include "registertools/RegisterEditor.h"
 #include "registertools/frmRegRW.h"
@@ -193,7 +194,8 @@ TEST_F(RegisterEditorSimTest, SoftwareTypeWriteWaitsTenSecondsWithRequestsLocked
 }
 
 TEST_F(RegisterEditorSimTest, SlaveAddressWriteMovesTheConnectionInSimulation) {
-  Window<FrmComms>().CmbResponses->addItems({"1", "4"});
+  gConnectedUnit().AddResponder("1");
+  gConnectedUnit().AddResponder("4");
   Window<FrmComms>().CmbResponses->setCurrentIndex(0);
   WriteRegister("30", "7");
   QComboBox* responders = Window<FrmComms>().CmbResponses;

@@ -6,6 +6,7 @@
 #include "base/Services.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
@@ -27,6 +28,7 @@ void IsolatedTest::SetUp() {
   qputenv("VARNEL_WINDIR", config_.path().toUtf8());
   Paths::SetProgramDirectory(program_.path());
   ResetGlobals();
+  gConnectedUnit().Reset();
   InstallWindowHooks();
 }
 
@@ -43,6 +45,7 @@ void IsolatedTest::TearDown() {
   Paths::SetProgramDirectory({});
   qputenv("VARNEL_WINDIR", savedWinDir_);
   ResetGlobals();
+  gConnectedUnit().Reset();
   // The globals just reset recorded who holds register pool entries (a live
   // display, a diagnostics run); their entries and pooled values go too, or
   // a later test reading through the pool sees this test's unit.

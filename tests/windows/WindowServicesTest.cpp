@@ -17,6 +17,7 @@
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmComms.h"
+#include "device/ConnectedUnit.h"
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
@@ -116,10 +117,11 @@ TEST_F(WindowServicesTest, ShortNamesInOrder) {
 }
 
 TEST_F(WindowServicesTest, SerialAndSlaveLabelsOnEveryDeviceWindow) {
-  ShowSerialNumberOnForms(1234);
-  ShowSlaveAddressOnForms(-7);
+  Window<frmRegRW>();  // one made before the write, the others after it
+  gConnectedUnit().ShowSerialNumber(1234);
+  gConnectedUnit().ShowSlaveAddress(-7);
   EXPECT_EQ(gSerialNumber, 1234);
-  EXPECT_FALSE(WindowVisible<FrmAlarms>());  // created hidden by the write
+  EXPECT_FALSE(WindowVisible<FrmAlarms>());  // the write shows no window
   EXPECT_EQ(Window<FrmAlarms>().findChild<QLabel*>("LblSerial")->text(), "1234");
   EXPECT_EQ(Window<frmRegRW>().findChild<QLabel*>("LblSlave")->text(), "-7");
   EXPECT_EQ(Window<frmDynamicBoardCfg>().findChild<QLabel*>("lblSerial")->text(), "1234");
