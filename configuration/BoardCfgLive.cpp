@@ -1,12 +1,9 @@
 #include "configuration/BoardCfgLive.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <array>
 #include <optional>
-#include <vector>
 
 #include "base/Globals.h"
 #include "configuration/FrmBoardCfg.h"
@@ -15,7 +12,6 @@
 #include "platform/Dialogs.h"
 #include "platform/forms/ActivityFrames.h"
 #include "platform/forms/Gauge.h"
-#include "platform/forms/Shapes.h"
 #include "windows/LivePacing.h"
 #include "windows/Windows.h"
 
@@ -23,38 +19,28 @@ namespace {
 
 constexpr int16_t kBoardCfgTableSet = 3;
 
-// The live controls of one output.
-struct OutputControls {
-  QLabel* value;
-  Gauge* gauge;
-  FilledShape* alarm;
-};
+QWidget* LiveWindow(bool dynamic) {
+  if (dynamic) return ExistingWindow<frmDynamicBoardCfg>();
+  return ExistingWindow<FrmBoardCfg>();
+}
 
-// The live window with its output controls and its activity picture (none on
-// the dynamic viscometer's window).
-struct LiveWindow {
-  QWidget* window = nullptr;
-  std::vector<OutputControls> outputs;
-  QLabel* activity = nullptr;
-};
-
-LiveWindow FindLiveWindow(bool dynamic) {
-  LiveWindow live;
+LiveOutputsShown ShownOutputs(bool dynamic) {
   if (dynamic) {
-    frmDynamicBoardCfg* w = ExistingWindow<frmDynamicBoardCfg>();
-    if (!w) return live;
-    live.window = w;
-    for (size_t k = 0; k < w->ggeAnalogue.size(); ++k)
-      live.outputs.push_back({w->lblValue[k], w->ggeAnalogue[k], w->ShpAlarm[k]});
-  } else {
-    FrmBoardCfg* w = ExistingWindow<FrmBoardCfg>();
-    if (!w) return live;
-    live.window = w;
-    for (size_t k = 0; k < w->GgeAnalogue.size(); ++k)
-      live.outputs.push_back({w->LblValue[k], w->GgeAnalogue[k], w->ShpAlarm[k]});
-    live.activity = w->PicMoonPhase;
+    const frmDynamicBoardCfg* w = ExistingWindow<frmDynamicBoardCfg>();
+    return w ? w->LiveOutputs() : LiveOutputsShown();
   }
-  return live;
+  const FrmBoardCfg* w = ExistingWindow<FrmBoardCfg>();
+  return w ? w->LiveOutputs() : LiveOutputsShown();
+}
+
+// The window is looked up afresh: reads and notices let window events
+// through, which may have closed it.
+void Apply(bool dynamic, const BoardCfgLiveRecord& record) {
+  if (dynamic) {
+    if (frmDynamicBoardCfg* w = ExistingWindow<frmDynamicBoardCfg>()) w->ApplyBoardCfgLive(record);
+  } else if (FrmBoardCfg* w = ExistingWindow<FrmBoardCfg>()) {
+    w->ApplyBoardCfgLive(record);
+  }
 }
 
 // The program's active window is the live window, told by its caption.
@@ -63,77 +49,71 @@ bool IsActive(const QWidget* window) {
   return window && active && active->windowTitle() == window->windowTitle();
 }
 
-const QPixmap& ActivityFrame(int16_t frame) {
-  static const std::array<QPixmap, ActivityFrames::kCount> frames = [] {
-    std::array<QPixmap, ActivityFrames::kCount> f;
-    for (int i = 0; i < ActivityFrames::kCount; ++i) f[static_cast<size_t>(i)] = ActivityFrames::Frame(i);
-    return f;
-  }();
-  return frames[static_cast<size_t>(frame)];
-}
-
 double Random() { return QRandomGenerator::global()->generateDouble(); }
 
-// What the pass puts on output k; none when its gauge is hidden.
-std::optional<LiveOutputShown> ReadOutput(const OutputControls& c, int k, bool dynamic) {
-  // An output without its gauge shows nothing, and its value is not read.
-  if (c.gauge->isHidden()) return std::nullopt;
-  return ReadLiveOutput(gOutVariableRegister[kBoardCfgTableSet][k], gOut4mAValue[kBoardCfgTableSet][k],
-                        gOut20mAValue[kBoardCfgTableSet][k], dynamic, k, Random);
-}
-
-void ShowOutput(const OutputControls& c, const std::optional<LiveOutputShown>& shown) {
+// How an output shows what was read; none: its gauge is hidden and nothing
+// was read, so its label empties and its needle stays.
+BoardCfgLiveOutput Look(const std::optional<LiveOutputShown>& shown) {
+  BoardCfgLiveOutput look;
   if (!shown) {
-    c.value->clear();
-    c.alarm->hide();
-    return;
+    look.valueText = QString();
+    return look;
   }
-  if (shown->label) c.value->setText(*shown->label);
+  look.valueText = shown->label;
   if (shown->percent == LiveOutputShown::kNoValue) {
-    c.gauge->ClearNeedle();
-    c.alarm->hide();
-    return;
+    look.needle = BoardCfgLiveOutput::Needle::Clear;
+    return look;
   }
-  DrawGauge(*c.gauge, shown->percent);
-  c.alarm->setVisible(shown->percent < 0 || shown->percent > 100);
+  look.needle = BoardCfgLiveOutput::Needle::At;
+  look.percent = shown->percent;
+  look.alarm = shown->percent < 0 || shown->percent > 100;
+  return look;
 }
 
 }  // namespace
 
 void DrawGauge(Gauge& picture, int16_t percent) { picture.SetPercent(percent); }
 
+BoardCfgLiveRecord ReadBoardCfgLiveStep(bool dynamicWindow, const LiveOutputsShown& shown,
+                                        const std::function<double()>& random) {
+  BoardCfgLiveRecord record;
+  // The count shrinks when a unit with fewer outputs is connected: the index
+  // starts again rather than pass the last output.
+  const int n = std::min<int>(LiveOutputCount(dynamicWindow), static_cast<int>(shown.size()));
+  if (gLiveOutputIndex < 0 || gLiveOutputIndex >= n) gLiveOutputIndex = 0;
+  const int k = gLiveOutputIndex;
+  if (n > 0) {
+    std::optional<LiveOutputShown> value;
+    // An output without its gauge shows nothing, and its value is not read.
+    if (shown[static_cast<size_t>(k)])
+      value = ReadLiveOutput(gOutVariableRegister[kBoardCfgTableSet][k], gOut4mAValue[kBoardCfgTableSet][k],
+                             gOut20mAValue[kBoardCfgTableSet][k], dynamicWindow, k, random);
+    record.output = k;
+    record.shown = Look(value);
+  }
+
+  if (++gLiveOutputIndex < n) return record;
+  gLiveOutputIndex = 0;
+  const int frame = (gActivityFrame + 1) % ActivityFrames::kCount;
+  gActivityFrame = static_cast<int16_t>(frame < 0 ? 0 : frame);
+  record.activityFrame = gActivityFrame;
+  return record;
+}
+
 void UpdateBoardCfgLiveDisplay() {
   if (gBoardResetting) return;
   const bool dynamic = gUnitType == kUnitVS31Dynamic;
-  const LiveWindow live = FindLiveWindow(dynamic);
   if (gAbortRequested) {
     Dialogs::MsgBox("Board configuration ABORTED.", Msg::OKOnly | Msg::Information, "Information");
     gAbortRequested = false;
     gAbortableOperation = false;
     gBoardCfgLiveActive = false;
-    const LiveWindow after = FindLiveWindow(dynamic);  // the notice let window events through
-    if (after.window) after.window->hide();
+    if (QWidget* after = LiveWindow(dynamic)) after->hide();  // the notice let window events through
     return;
   }
-  if (!IsActive(live.window)) return;
+  if (!IsActive(LiveWindow(dynamic))) return;
 
-  // The count shrinks when a unit with fewer outputs is connected: the index
-  // starts again rather than pass the last output.
-  const int n = std::min<int>(LiveOutputCount(dynamic), static_cast<int>(live.outputs.size()));
-  if (gLiveOutputIndex < 0 || gLiveOutputIndex >= n) gLiveOutputIndex = 0;
-  const int k = gLiveOutputIndex;
-  if (n > 0) {
-    const std::optional<LiveOutputShown> shown = ReadOutput(live.outputs[static_cast<size_t>(k)], k, dynamic);
-    // The read may let window events through: the window is looked up again.
-    const LiveWindow after = FindLiveWindow(dynamic);
-    if (after.window && k < static_cast<int>(after.outputs.size())) ShowOutput(after.outputs[static_cast<size_t>(k)], shown);
-  }
-
-  if (++gLiveOutputIndex < n) return;
-  gLiveOutputIndex = 0;
-  const int frame = (gActivityFrame + 1) % ActivityFrames::kCount;
-  gActivityFrame = static_cast<int16_t>(frame < 0 ? 0 : frame);
-  if (const LiveWindow after = FindLiveWindow(dynamic); after.activity)
-    after.activity->setPixmap(ActivityFrame(gActivityFrame));
-  WaitForNextWholeSecond();
+  const BoardCfgLiveRecord record = ReadBoardCfgLiveStep(dynamic, ShownOutputs(dynamic), Random);
+  Apply(dynamic, record);
+  if (record.activityFrame) WaitForNextWholeSecond();
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+
+#include "configuration/BoardCfgLiveRecord.h"
 
 class Gauge;
 
@@ -11,6 +14,13 @@ class Gauge;
 // loop, for the next whole second. A stop request ends the view with its
 // notice and hides the window.
 void UpdateBoardCfgLiveDisplay();
+
+// The reads of one pass, without the window: output gLiveOutputIndex of the
+// `shown` outputs (the index starts again when it lies past the outputs the
+// unit has), read only when its gauge is shown; after the last output the
+// index starts again and gActivityFrame steps.
+BoardCfgLiveRecord ReadBoardCfgLiveStep(bool dynamicWindow, const LiveOutputsShown& shown,
+                                        const std::function<double()>& random);
 
 // Puts the needle of a gauge picture at the percentage (-1 below the range,
 // 101 above it; anything further out lies on the end stop).

@@ -21,7 +21,6 @@
 #include "platform/Dialogs.h"
 #include "windows/FrmCfgProgress.h"
 #include "windows/FrmError.h"
-#include "windows/PictureBox.h"
 #include "windows/Windows.h"
 
 void ReadBoardConfiguration() {
@@ -43,7 +42,12 @@ void ReadBoardConfiguration() {
   progressWindow.repaint();
   QCoreApplication::processEvents();
   gProgressTotal = kBoardConfigurationSteps;
-  auto advance = [&progress](int16_t step) { UpdateProgressBar(progress ? progress->PicProgress : nullptr, step); };
+  auto advance = [&progress](int16_t step) {
+    if (progress)
+      progress->ShowProgress(step);
+    else
+      QCoreApplication::processEvents();  // as a step does
+  };
   advance(0);
 
   BoardConfigurationRecord record;

@@ -151,6 +151,15 @@ void FrmAlarms::UpdateState() {
   if (legacy) gDatabase().FillOptionCombo(CmbOutVar[3], kUserAlarmVariableRegister);
 }
 
+void FrmAlarms::FillStateList() { gDatabase().FillOptionCombo(CmbState, kUntriggeredLevelRegister); }
+
+void FrmAlarms::EnableThirdOutputCoverage(bool enable) { BtnOutput[2]->setEnabled(enable); }
+
+void FrmAlarms::ShowUserRange(const ShownNumber& low, const ShownNumber& high) {
+  ShowNumber(Txt4Val[3], low);
+  ShowNumber(Txt20Val[3], high);
+}
+
 void FrmAlarms::DisableUserAlarmControls(bool disable) {
   const HourglassGuard hourglass;
   for (int k = 3; k <= 6; ++k) LblAlarms[k]->setEnabled(!disable);

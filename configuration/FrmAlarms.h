@@ -5,6 +5,7 @@
 #include "configuration/ConfigForm.h"
 
 struct BoardConfigurationRecord;
+struct ShownNumber;
 
 class HyperlinkLabel;
 class FormComboBox;
@@ -19,8 +20,8 @@ class QPushButton;
 // variable (184) with a low (186) and a high (185) setting. Every change is
 // written at once; OK only hides the window. The board configuration read
 // fills it. The user-range row is element 3 of the control arrays that the
-// board configuration window holds as elements 0 to 2, so that the output
-// units routines reach it as output 3.
+// board configuration window holds as elements 0 to 2: the output units
+// routines know it as output 3.
 class FrmAlarms : public QWidget, public ConfigForm::DeviceHeader {
   Q_OBJECT
 
@@ -39,6 +40,12 @@ class FrmAlarms : public QWidget, public ConfigForm::DeviceHeader {
   // Shows what a board configuration read recorded for this window; what
   // the read did not reach stays as it was.
   void ApplyBoardConfiguration(const BoardConfigurationRecord& record);
+  // The untriggered level's list refilled from the unit's options.
+  void FillStateList();
+  // The coverage box of analogue output 3, usable only with a HART board.
+  void EnableThirdOutputCoverage(bool enable);
+  // The user-defined range's low and high boxes, quietly.
+  void ShowUserRange(const ShownNumber& low, const ShownNumber& high);
 
   // Elements 1 "Coverage:", 2 "Untriggered level:", 3 "Variable", 4 "Units",
   // 5 "Low setting", 6 "High setting".

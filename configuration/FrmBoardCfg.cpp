@@ -252,6 +252,7 @@ void FrmBoardCfg::UpdateState() {
     for (QWidget* w : std::initializer_list<QWidget*>{LblAnalogueNumber[k], GgeAnalogue[k], Txt4Val[k], Txt20Val[k],
                                                       LblOutVar[k], LblValue[k], LblOutUnits[k]})
       w->setVisible(shown);
+    gaugeShown_[static_cast<size_t>(k)] = shown;
   }
   // An out-of-range mark is the live view's finding about a value it read:
   // none stands while the window is fitted to a unit and its read runs.
@@ -271,13 +272,13 @@ void FrmBoardCfg::UpdateState() {
   db.FillOptionCombo(CmbOutVar[0], 10);
   if (fit.outputShown[1]) db.FillOptionCombo(CmbOutVar[1], 11);
   if (fit.outputShown[2]) db.FillOptionCombo(CmbOutVar[2], 12);
-  if (fit.fillAlarmState) db.FillOptionCombo(Window<FrmAlarms>().CmbState, 28);
-  FrmSpecFN& specFN = Window<FrmSpecFN>();
-  db.FillOptionCombo(specFN.CmbFNname, 7);
-  db.FillOptionCombo(specFN.CmbFNunits, 8);
+  if (fit.fillAlarmState) Window<FrmAlarms>().FillStateList();
+  Window<FrmSpecFN>().FillNameAndUnitsLists();
   db.FillOptionCombo(CmbPressUnits, 26);
   db.FillOptionCombo(CmbAvg, 9);
 }
+
+void FrmBoardCfg::ShowSpecialFunctionType(const QString& type) { LblFNtype->setText(type); }
 
 void FrmBoardCfg::StopBoardCfgLiveDisplay() {
   gBoardCfgLiveActive = false;
@@ -299,17 +300,20 @@ void SetPulseOutputMode(bool bFrequency) {
 void EnableThirdOutputByHARTBoard(int16_t iSlave) {
   gHARTBoardFitted = IsHARTBoardFitted(iSlave, false);
   const bool h = gHARTBoardFitted;
-  if (FrmBoardCfg* cfg = ExistingWindow<FrmBoardCfg>()) {
-    cfg->GgeAnalogue[2]->setVisible(h);
-    cfg->Txt4Val[2]->setEnabled(h);
-    cfg->Txt20Val[2]->setEnabled(h);
-    cfg->LblOutVar[2]->setEnabled(h);
-    cfg->LblOutUnits[2]->setEnabled(h);
-    cfg->LblAnalogueNumber[2]->setEnabled(h);
-    if (!h) cfg->ShpAlarm[2]->hide();  // shown only by the live view
-  }
-  Window<FrmAlarms>().BtnOutput[2]->setEnabled(h);
+  if (FrmBoardCfg* cfg = ExistingWindow<FrmBoardCfg>()) cfg->FollowHARTBoard(h);
+  Window<FrmAlarms>().EnableThirdOutputCoverage(h);
   if (thirdGaugeFollower()) thirdGaugeFollower()(h);
+}
+
+void FrmBoardCfg::FollowHARTBoard(bool fitted) {
+  GgeAnalogue[2]->setVisible(fitted);
+  gaugeShown_[2] = fitted;
+  Txt4Val[2]->setEnabled(fitted);
+  Txt20Val[2]->setEnabled(fitted);
+  LblOutVar[2]->setEnabled(fitted);
+  LblOutUnits[2]->setEnabled(fitted);
+  LblAnalogueNumber[2]->setEnabled(fitted);
+  if (!fitted) ShpAlarm[2]->hide();  // shown only by the live view
 }
 
 void SetThirdGaugeFollower(std::function<void(bool visible)> follower) { thirdGaugeFollower() = std::move(follower); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "configuration/BoardCfgLiveRecord.h"
 #include "configuration/ConfigForm.h"
 
 struct BoardConfigurationRecord;
@@ -43,6 +44,14 @@ class FrmBoardCfg : public QWidget, public ConfigForm::DeviceHeader {
   // An output's units label and list (refilled, nothing selected) and its
   // range boxes, quietly.
   void ShowOutputUnits(int index, const OutputUnitsView& view);
+  // The special function's type as chosen in its window.
+  void ShowSpecialFunctionType(const QString& type);
+  // Output 3's controls fitted to whether the unit has a HART board.
+  void FollowHARTBoard(bool fitted);
+  // Which outputs have their gauge shown: the live view reads only those.
+  LiveOutputsShown LiveOutputs() const;
+  // Shows what one pass of the live view read.
+  void ApplyBoardCfgLive(const BoardCfgLiveRecord& record);
 
   QLabel* Label6;
   QLabel* LblUnitType;
@@ -149,6 +158,9 @@ class FrmBoardCfg : public QWidget, public ConfigForm::DeviceHeader {
   // and runs `choose` with the combo's text; then closes the pair. gBusy (and
   // the hourglass when asked) hold throughout.
   void commitOption(QLabel* label, FormComboBox* combo, bool hourglass, const std::function<void(const QString&)>& choose);
+
+  // Kept where the gauges are shown or hidden.
+  std::array<bool, 3> gaugeShown_{true, true, true};
 };
 
 // Sets the alarm controls for the pulse output mode: frequency disables the

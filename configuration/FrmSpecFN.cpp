@@ -185,6 +185,12 @@ void FrmSpecFN::wire() {
   connect(BtnOK, &QPushButton::clicked, this, &FrmSpecFN::BtnOK_Click);
 }
 
+void FrmSpecFN::FillNameAndUnitsLists() {
+  CDatabase& db = gDatabase();
+  db.FillOptionCombo(CmbFNname, 7);
+  db.FillOptionCombo(CmbFNunits, 8);
+}
+
 void FrmSpecFN::LblFNtype_Click() { OpenOptionPair(LblFNtype, CmbFNtype); }
 
 void FrmSpecFN::CmbFNtype_Click() {
@@ -192,7 +198,7 @@ void FrmSpecFN::CmbFNtype_Click() {
     if (!ChooseSpecialFunctionType(text)) return;
     FillQuadraticUnitsCombo();
     ArrangeSpecialFunctionControls(gSpecialFunctionType);
-    Window<FrmBoardCfg>().LblFNtype->setText(text);
+    Window<FrmBoardCfg>().ShowSpecialFunctionType(text);
   });
 }
 

@@ -35,6 +35,8 @@ class FrmSpecFN : public QWidget, public ConfigForm::DeviceHeader {
   // The type list refilled and the entry selected as a user's choice would
   // be (quiet when the caller suppresses events); none selects nothing.
   void ShowTypeList(const QStringList& items, std::optional<int> entry);
+  // The name and units lists refilled from the unit's options.
+  void FillNameAndUnitsLists();
 
   QLabel* Label34;
   HyperlinkLabel* LblFNtype;

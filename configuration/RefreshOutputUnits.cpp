@@ -35,9 +35,7 @@ void RefreshOutputUnits(int16_t index) {
     if (view->choice.unitsValue) gOutputUnitsValue[index] = *view->choice.unitsValue;
     Window<FrmBoardCfg>().ShowOutputUnits(index, *view);
   } else {
-    FrmAlarms& alarms = Window<FrmAlarms>();
-    ShowNumber(alarms.Txt4Val[3], view->low);
-    ShowNumber(alarms.Txt20Val[3], view->high);
+    Window<FrmAlarms>().ShowUserRange(view->low, view->high);
   }
   Cursor::SetDefault();
 }

@@ -332,6 +332,7 @@ void frmDynamicBoardCfg::UpdateState() {
   lblOutputsHeading->resize(last->x() + last->width() - lblOutputsHeading->x(), lblOutputsHeading->height());
   for (QWidget* w : std::initializer_list<QWidget*>{shpBackPanelAOUT2, ggeAnalogue[1], lblValue[1], fraAOUT2})
     w->setVisible(layout.secondOutput);
+  gaugeShown_[1] = layout.secondOutput;
   if (!layout.secondOutput) ShpAlarm[1]->hide();
 }
 

@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <array>
 
+#include "configuration/BoardCfgLiveRecord.h"
 #include "configuration/DynamicBoardCfg.h"
 
 namespace com {
@@ -37,6 +38,10 @@ class frmDynamicBoardCfg : public QWidget, private DynamicCfg::View {
   void StopDynamicBoardCfgLiveDisplay();
   // Fits the window to the connected unit; reads no value.
   void UpdateState();
+  // Which outputs have their gauge shown: the live view reads only those.
+  LiveOutputsShown LiveOutputs() const;
+  // Shows what one pass of the live view read.
+  void ApplyBoardCfgLive(const BoardCfgLiveRecord& record);
 
   com::ControlHost* barUnitType;  // the unit-type side bar
   QLabel* Label15;
@@ -154,4 +159,6 @@ class frmDynamicBoardCfg : public QWidget, private DynamicCfg::View {
   DynamicCfg::Logic logic_{*this};
   std::array<QLineEdit*, DynamicCfg::kBoxes> boxes_{};
   std::array<EntryFilter*, DynamicCfg::kBoxes> filters_{};
+  // Kept where the gauges are shown or hidden.
+  std::array<bool, 2> gaugeShown_{true, true};
 };

@@ -22,3 +22,5 @@ FrmCfgProgress::FrmCfgProgress(QWidget* parent)
   BtnStop->setGeometry(120, 80, 80, 28);
   connect(BtnStop, &QPushButton::clicked, this, [] { gAbortRequested = true; });
 }
+
+void FrmCfgProgress::ShowProgress(int16_t step) { UpdateProgressBar(PicProgress, step); }

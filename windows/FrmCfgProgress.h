@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <cstdint>
 
 class QLabel;
 class QPushButton;
@@ -11,6 +12,10 @@ class FrmCfgProgress : public QWidget {
   Q_OBJECT
  public:
   explicit FrmCfgProgress(QWidget* parent = nullptr);
+
+  // One step of the progress bar (0 empties it); lets window events through,
+  // which may close and delete this window.
+  void ShowProgress(int16_t step);
 
   QLabel* LblMessage;
   PictureBox* PicProgress;

@@ -229,3 +229,49 @@ TEST_F(BoardCfgLiveTest, SimulationScattersTheValueByMinusOneToPlusTwoPercent) {
     EXPECT_EQ(shown.label, QLatin1String(c.label)) << c.r;
   }
 }
+
+TEST_F(BoardCfgLiveTest, AStepReadsOnlyTheShownOutputsAndRecordsWhatEachShows) {
+  ConnectUnit({.unitType = kUnitLegacy, .hartBoard = true});  // three outputs
+  SetFloat(257, 400);
+  Output(0, 257, 0, 1);
+  Output(1, 257);
+  Output(2, -12);
+  gLiveOutputIndex = 0;
+  gActivityFrame = 0;
+  sim.ClearRequests();
+  const LiveOutputsShown shown = {true, false, true};
+  using Needle = BoardCfgLiveOutput::Needle;
+
+  const BoardCfgLiveRecord first = ReadBoardCfgLiveStep(false, shown, [] { return 0.5; });
+  EXPECT_EQ(first.output, 0);
+  EXPECT_EQ(first.shown.valueText, "400");
+  EXPECT_EQ(first.shown.needle, Needle::At);
+  EXPECT_EQ(first.shown.percent, 101);
+  EXPECT_TRUE(first.shown.alarm);
+  EXPECT_FALSE(first.activityFrame);
+
+  const BoardCfgLiveRecord hidden = ReadBoardCfgLiveStep(false, shown, [] { return 0.5; });
+  EXPECT_EQ(hidden.output, 1);
+  EXPECT_EQ(hidden.shown.valueText, QString());
+  EXPECT_EQ(hidden.shown.needle, Needle::Keep) << "a hidden gauge keeps its needle";
+  EXPECT_FALSE(hidden.shown.alarm);
+  EXPECT_EQ(ReadsOf(257), 1) << "a hidden gauge's value is not read";
+
+  const BoardCfgLiveRecord last = ReadBoardCfgLiveStep(false, shown, [] { return 0.5; });
+  EXPECT_EQ(last.output, 2);
+  EXPECT_EQ(last.shown.needle, Needle::At);
+  EXPECT_EQ(last.shown.percent, 50);
+  EXPECT_EQ(last.activityFrame, 1);
+  EXPECT_EQ(gLiveOutputIndex, 0);
+
+  // The unit stops answering: no needle and no lamp.
+  sim.SetSilent(1, true);
+  const BoardCfgLiveRecord silent = ReadBoardCfgLiveStep(false, shown, [] { return 0.5; });
+  sim.SetSilent(1, false);
+  EXPECT_EQ(silent.shown.needle, Needle::Clear);
+  EXPECT_FALSE(silent.shown.alarm);
+  // A window without outputs: nothing read, the cycle ends at once.
+  const BoardCfgLiveRecord none = ReadBoardCfgLiveStep(false, {}, [] { return 0.5; });
+  EXPECT_FALSE(none.output);
+  EXPECT_EQ(none.activityFrame, 2);
+}
