@@ -176,20 +176,14 @@ void OpenDiagnostics(int16_t slave) {
     DiagnosticsSession::End();
   }
   Cursor::SetHourglass();
-  Window<FrmStatus>().LblFlags[4]->setEnabled(IsHARTBoardFitted(slave, false));
+  Window<FrmStatus>().ShowHartBoardFitted(IsHARTBoardFitted(slave, false));
   QPointer<FrmDiagnostics> diagnostics = &Window<FrmDiagnostics>();
   diagnostics->UpdateState();
   DiagnosticsSession::Begin();
   Cursor::SetDefault();
-  diagnostics->LblQ->setText(QStringLiteral("....."));
-  ShowAndRepaint(*diagnostics);
-  diagnostics->BtnOK->setFocus();
+  diagnostics->ShowOpening();
   QCoreApplication::processEvents();
-  if (diagnostics) {
-    diagnostics->LblTP->clear();
-    diagnostics->LblResistance->clear();
-    diagnostics->LblPickup->clear();
-  }
+  if (diagnostics) diagnostics->ClearReadings();
   gLastTickTime = static_cast<float>(std::floor(Clock::Timer()));
   gLiveOutputIndex = 0;
   gAbortableOperation = true;
@@ -224,6 +218,18 @@ template <class Own, class Parent, class Button>
 void OpenOwnOrThroughParent(void (*parentCommand)(), Button* Parent::*button) {
   if (ActivateIfVisible<Own>()) return;
   OpenThroughParent(parentCommand, button);
+}
+
+// The same for a window reached from the diagnostics window, whose `press`
+// is the queued press of the button that opens it.
+template <class Own>
+void OpenOwnOrThroughDiagnostics(void (FrmDiagnostics::*press)()) {
+  if (ActivateIfVisible<Own>()) return;
+  if (!WindowVisible<FrmDiagnostics>()) picDiagnostics_Click();
+  FrmDiagnostics* diagnostics = ExistingWindow<FrmDiagnostics>();
+  if (!diagnostics || !diagnostics->isVisible()) return;
+  ShowAndRepaint(*diagnostics);
+  (diagnostics->*press)();
 }
 
 }  // namespace
@@ -268,7 +274,7 @@ void picTransducerDetails_Click() {
   FrmDetails& details = Window<FrmDetails>();
   details.UpdateState();
   ShowAndRepaint(details);
-  details.BtnOK->setFocus();
+  details.FocusOk();
   QCoreApplication::processEvents();
   BusyGuard busy;
   Call(operations().ReadTransducerDetails);
@@ -281,7 +287,7 @@ void picRegisterDumpLoad_Click() {
   bool forHealthCheck = false;
   dump.UpdateState(forHealthCheck);
   ShowAndRepaint(dump);
-  dump.TxtFilename->setFocus();
+  dump.FocusFilename();
 }
 
 void MnuComms_Click() {
@@ -317,11 +323,11 @@ void MnuRefViscosity_Click() {
   OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::BtnCfgRefVisc, true);
 }
 
-void MnuStatus_Click() { OpenOwnOrThroughParent<FrmStatus>(picDiagnostics_Click, &FrmDiagnostics::BtnStatus); }
+void MnuStatus_Click() { OpenOwnOrThroughDiagnostics<FrmStatus>(&FrmDiagnostics::PressStatus); }
 
-void MnuWorking_Click() { OpenOwnOrThroughParent<FrmWorking>(picDiagnostics_Click, &FrmDiagnostics::BtnWorking); }
+void MnuWorking_Click() { OpenOwnOrThroughDiagnostics<FrmWorking>(&FrmDiagnostics::PressWorking); }
 
-void MnuVerify_Click() { OpenOwnOrThroughParent<FrmVerify>(picDiagnostics_Click, &FrmDiagnostics::BtnVerify); }
+void MnuVerify_Click() { OpenOwnOrThroughDiagnostics<FrmVerify>(&FrmDiagnostics::PressVerify); }
 
 void MnuCloseAll_Click() {
   // "VNLmain" is no tool window's short name, so every open one is closed.
@@ -338,7 +344,7 @@ void MnuHealth_Click() {
   FrmHealthCheck& health = Window<FrmHealthCheck>();
   health.UpdateState();
   ShowAndRepaint(health);
-  health.BtnOK->setFocus();
+  health.FocusOk();
   QCoreApplication::processEvents();
   Call(operations().PerformHealthCheck);
 }
@@ -347,7 +353,7 @@ void MnuRegRW_Click() {
   if (GetSelectedSlaveAddress() < 1) return;
   frmRegRW& regRW = Window<frmRegRW>();
   ShowAndRepaint(regRW);
-  regRW.TxtRegister->setFocus();
+  regRW.FocusRegister();
 }
 
 void MnuDirect_Click() {

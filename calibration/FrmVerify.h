@@ -33,7 +33,8 @@ class FrmVerify : public QWidget, private VerifyReadingsView {
   void ReClickTab();
   // Brings the check boxes in line with register 22 (the window's activation).
   void Form_Activate();
-  // A queued press of OK, which clears the fixes and returns to the diagnostics.
+  // A queued press of OK, as the user's (back to the diagnostics once the
+  // caller has returned to the event loop).
   void PressOk();
 
   com::ControlHost* barUnitType;  // the unit-type side bar

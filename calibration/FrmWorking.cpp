@@ -16,6 +16,7 @@
 #include "platform/Twips.h"
 #include "platform/forms/TextColour.h"
 #include "windows/UnitHeader.h"
+#include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
 using WorkingCopies::Direction;
@@ -300,6 +301,8 @@ void FrmWorking::Transfer(Group group, Direction direction) {
   WorkingCopies::Transfer(group, direction, copies_, *this);
   transferring_ = false;
 }
+
+void FrmWorking::PressOk() { PressButton(BtnOK); }
 
 void FrmWorking::BtnOK_Click() {
   gAbortRequested = false;

@@ -26,6 +26,9 @@ class FrmWorking : public QWidget, private WorkingCopies::TransferView {
 
   // Fits the pages and rows to the connected unit; reads no register.
   void UpdateState();
+  // A queued press of OK, as the user's (back to the diagnostics once the
+  // caller has returned to the event loop).
+  void PressOk();
 
   // The value labels in control order: each carries its register in its tag
   // (the "Tag" property).

@@ -1,78 +1,70 @@
-#include <QApplication>
-#include <QLabel>
-#include <QPointer>
-#include <QRandomGenerator>
+#include "live/DiagnosticsPass.h"
+
+#include <QVariant>
+#include <cmath>
 
 #include "base/Globals.h"
-#include "calibration/FrmVerify.h"
-#include "calibration/FrmWorking.h"
+#include "base/VbNumber.h"
+#include "device/CDatabase.h"
+#include "live/DiagnosticsRegisters.h"
 #include "live/DiagnosticsSession.h"
-#include "live/DiagnosticsView.h"
-#include "live/FrmDiagnostics.h"
-#include "live/FrmStatus.h"
-#include "live/LivePasses.h"
 #include "live/QMeasurement.h"
 #include "platform/Dialogs.h"
 #include "windows/LivePacing.h"
-#include "windows/Windows.h"
+
+using namespace DiagnosticsRegisters;
 
 namespace {
 
-double Random() { return QRandomGenerator::global()->generateDouble(); }
-
-// The program's active window is this one (told by its caption).
-bool IsActive(const QWidget* window) {
-  const QWidget* active = QApplication::activeWindow();
-  return window && active && active->windowTitle() == window->windowTitle();
+std::optional<uint32_t> Bits(const QVariant& value) {
+  const std::optional<double> number = ToDouble(value);
+  if (!number || !std::isfinite(*number)) return std::nullopt;
+  return static_cast<uint32_t>(static_cast<int64_t>(*number));
 }
 
-template <class W>
-void HideIfExists() {
-  if (W* window = ExistingWindow<W>()) window->hide();
+DiagnosticsPassRecord Stop() {
+  Dialogs::MsgBox("Diagnostics ABORTED.", Msg::OKOnly | Msg::Information, "Information");
+  gAbortRequested = false;
+  gAbortableOperation = false;
+  gDiagnosticsLiveActive = false;
+  gStatusLiveActive = false;
+  gQMeasurementActive = false;
+  // Stopped or not, the unit gets its averaging back.
+  DiagnosticsSession::End();
+  return {.stopped = true};
+}
+
+DiagnosticsPassRecord RefreshStatus() {
+  StatusLampBits lamps{.activityFrame = NextActivityFrame()};
+  CDatabase& db = gDatabase();
+  lamps.status = Bits(db.GetValue(kStatus));
+  lamps.pll = db.IsSupportedRegister(kStatus2);
+  if (lamps.pll) lamps.pllBits = Bits(db.GetValue(kStatus2));
+  return {.statusLamps = lamps, .pacedAfterShowing = true};
 }
 
 // One step of a running Q measurement: waits for the next whole second, then
 // follows the unit's measurement.
-void PollQMeasurement() {
+DiagnosticsPassRecord StepQ(const std::function<double()>& random) {
   WaitForNextWholeSecond();
-  QPointer<FrmDiagnostics> diagnostics = &Window<FrmDiagnostics>();
-  diagnostics->StepActivity();
-  const QPollStep step = StepQMeasurement(Random);
-  if (!diagnostics) diagnostics = &Window<FrmDiagnostics>();
-  if (step.result) diagnostics->LblQ->setText(*step.result);
-  if (!step.finished) return;
-  diagnostics->ShowQTexts(
-      {.result = FinishQMeasurement(diagnostics->LblQ->text()), .liveFrame = QStringLiteral("Live")});
+  DiagnosticsPassRecord record{.activityFrame = NextActivityFrame()};
+  const QPollStep step = StepQMeasurement(random);
+  record.qResult = step.result;
+  if (step.finished) {
+    EndQMeasurement();
+    record.qFinished = true;
+  }
+  return record;
 }
 
 }  // namespace
 
-void UpdateDiagnosticsLiveDisplay() {
-  if (gAbortRequested) {
-    Dialogs::MsgBox("Diagnostics ABORTED.", Msg::OKOnly | Msg::Information, "Information");
-    gAbortRequested = false;
-    gAbortableOperation = false;
-    gDiagnosticsLiveActive = false;
-    gStatusLiveActive = false;
-    gQMeasurementActive = false;
-    // Stopped or not, the unit gets its averaging back.
-    DiagnosticsSession::End();
-    HideIfExists<FrmStatus>();
-    HideIfExists<FrmWorking>();
-    HideIfExists<FrmVerify>();
-    HideIfExists<FrmDiagnostics>();
-    return;
-  }
-  if (FrmStatus* status = ExistingWindow<FrmStatus>(); gStatusLiveActive && IsActive(status)) {
-    status->RefreshStatusBits();
-    return;
-  }
-  if (gQMeasurementActive) {
-    PollQMeasurement();
-    return;
-  }
-  FrmDiagnostics* diagnostics = ExistingWindow<FrmDiagnostics>();
-  if (!IsActive(diagnostics)) return;
-  diagnostics->ShowReadings(ReadDiagnosticsValues(Random));
-  diagnostics->StepActivity();
+DiagnosticsPassRecord RunDiagnosticsPass(DiagnosticsFront front, const std::function<double()>& random) {
+  if (gAbortRequested) return Stop();
+  if (gStatusLiveActive && front.status) return RefreshStatus();
+  if (gQMeasurementActive) return StepQ(random);
+  if (!front.diagnostics) return {};
+  DiagnosticsPassRecord record{.readings = ReadDiagnosticsValues(random)};
+  record.activityFrame = NextActivityFrame();
+  return record;
 }

@@ -156,6 +156,8 @@ QLabel* FrmDetails::ValueLabel(Field field) const {
   return LblSerial;
 }
 
+void FrmDetails::FocusOk() { BtnOK->setFocus(); }
+
 void FrmDetails::BtnOK_Click() {
   gAbortRequested = false;
   hide();

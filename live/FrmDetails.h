@@ -20,6 +20,8 @@ class FrmDetails : public QWidget {
 
   // Fits the rows to the connected unit without reading a value.
   void UpdateState();
+  // The focus on OK (the window just shown, before its values are read).
+  void FocusOk();
   // The value label of a field.
   QLabel* ValueLabel(TransducerDetails::Field field) const;
 

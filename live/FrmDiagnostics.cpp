@@ -1,6 +1,5 @@
 #include "live/FrmDiagnostics.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -9,12 +8,11 @@
 #include <QRandomGenerator>
 
 #include "base/Globals.h"
-#include "base/ScopeGuards.h"
 #include "calibration/FixBits.h"
-#include "calibration/FrmVerify.h"
-#include "calibration/FrmWorking.h"
+#include "calibration/CalibrationWindows.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
+#include "live/DiagnosticsPass.h"
 #include "live/DiagnosticsSession.h"
 #include "live/FrmStatus.h"
 #include "platform/Cursor.h"
@@ -71,13 +69,14 @@ FilledShape* Lamp(QWidget* parent, const char* name, int left, int top) {
 // The top of row n of the live frame, in the frame's twips.
 constexpr int RowTop(int row) { return kRowTop + row * kRowStep; }
 
-QAbstractButton* OkOf(QWidget* window) {
-  return window ? window->findChild<QAbstractButton*>(QStringLiteral("BtnOK")) : nullptr;
+void CloseStatus() {
+  if (WindowVisible<FrmStatus>()) ExistingWindow<FrmStatus>()->PressOk();
 }
 
-template <class W>
-void PressOkWhenVisible() {
-  if (WindowVisible<W>()) PressButton(OkOf(ExistingWindow<W>()));
+// The status window, then the working-copies and verification windows.
+void HideOthers() {
+  if (FrmStatus* status = ExistingWindow<FrmStatus>()) status->hide();
+  CalibrationWindows::HideBoth();
 }
 
 void ShowModeless(QWidget& window) {
@@ -184,7 +183,7 @@ void FrmDiagnostics::UpdateState() {
 
 void FrmDiagnostics::EndIfRunning() {
   if (DiagnosticsSession::Running() || gDiagnosticsLiveActive || WindowVisible<FrmDiagnostics>() ||
-      WindowVisible<FrmVerify>())
+      CalibrationWindows::VerificationShown())
     Window<FrmDiagnostics>().StopDiagnosticsLiveDisplay();
 }
 
@@ -201,16 +200,38 @@ void FrmDiagnostics::StopDiagnosticsLiveDisplay() {
     FixBits::Write(0);
   Cursor::SetDefault();
   gAbortRequested = false;
-  if (FrmStatus* status = ExistingWindow<FrmStatus>()) status->hide();
-  if (FrmWorking* working = ExistingWindow<FrmWorking>()) working->hide();
-  if (FrmVerify* verify = ExistingWindow<FrmVerify>()) verify->hide();
+  HideOthers();
   hide();
+}
+
+void FrmDiagnostics::HideAll() {
+  HideOthers();
+  if (FrmDiagnostics* diagnostics = ExistingWindow<FrmDiagnostics>()) diagnostics->hide();
+}
+
+void FrmDiagnostics::ShowOpening() {
+  LblQ->setText(QStringLiteral("....."));
+  ShowModeless(*this);
+  BtnOK->setFocus();
+}
+
+void FrmDiagnostics::ClearReadings() {
+  LblTP->clear();
+  LblResistance->clear();
+  LblPickup->clear();
 }
 
 void FrmDiagnostics::closeEvent(QCloseEvent* event) {
   // Closed from its title bar: the diagnostics end as by OK.
   if (DiagnosticsSession::Running() || gDiagnosticsLiveActive) StopDiagnosticsLiveDisplay();
   QWidget::closeEvent(event);
+}
+
+void FrmDiagnostics::ApplyPass(const DiagnosticsPassRecord& record) {
+  if (record.activityFrame) PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(*record.activityFrame));
+  if (record.readings) ShowReadings(*record.readings);
+  if (record.qResult) LblQ->setText(*record.qResult);
+  if (record.qFinished) ShowQTexts({.result = FinishedQText(LblQ->text()), .liveFrame = QStringLiteral("Live")});
 }
 
 void FrmDiagnostics::ShowReadings(const DiagnosticsReadings& r) {
@@ -239,16 +260,16 @@ void FrmDiagnostics::BtnOK_Click() { StopDiagnosticsLiveDisplay(); }
 
 void FrmDiagnostics::BtnDoQ_Click() {
   ShowQTexts(PressQButton([] {
-    PressOkWhenVisible<FrmWorking>();
-    PressOkWhenVisible<FrmStatus>();
-    PressOkWhenVisible<FrmVerify>();
+    CalibrationWindows::CloseWorkingCopies();
+    CloseStatus();
+    CalibrationWindows::CloseVerification();
   }));
 }
 
 void FrmDiagnostics::BtnStatus_Click() {
   if (gQMeasurementActive) return;
-  PressOkWhenVisible<FrmWorking>();
-  PressOkWhenVisible<FrmVerify>();
+  CalibrationWindows::CloseWorkingCopies();
+  CalibrationWindows::CloseVerification();
   FrmStatus& status = Window<FrmStatus>();
   status.UpdateState();
   ShowModeless(status);
@@ -264,27 +285,16 @@ void FrmDiagnostics::BtnVerify_Click() {
                                    "produce any results."),
                     Msg::Information, QStringLiteral("Simulated Board"));
   if (gQMeasurementActive) return;
-  PressOkWhenVisible<FrmStatus>();
-  PressOkWhenVisible<FrmWorking>();
-  FrmVerify& verify = Window<FrmVerify>();
-  verify.UpdateState();
-  ShowModeless(verify);
-  verify.ReClickTab();
+  CloseStatus();
+  CalibrationWindows::CloseWorkingCopies();
+  CalibrationWindows::ShowVerification();
 }
 
 void FrmDiagnostics::BtnWorking_Click() {
   if (gQMeasurementActive) return;
-  PressOkWhenVisible<FrmStatus>();
-  PressOkWhenVisible<FrmVerify>();
-  QPointer<FrmWorking> working = &Window<FrmWorking>();
-  working->UpdateState();
-  ShowModeless(*working);
-  working->setEnabled(false);
-  QCoreApplication::processEvents();
-  {
-    BusyGuard busy;
-    if (working) RefreshWorkingValues();
-  }
+  CloseStatus();
+  CalibrationWindows::CloseVerification();
+  CalibrationWindows::ShowWorkingCopies();
 }
 
 void FrmDiagnostics::ShowAgain() {
@@ -293,3 +303,16 @@ void FrmDiagnostics::ShowAgain() {
   BtnOK->setFocus();
   QCoreApplication::processEvents();
 }
+
+void FrmDiagnostics::ShowAgainInFront() {
+  show();
+  raise();
+  activateWindow();
+  repaint();
+  BtnOK->setFocus();
+  QCoreApplication::processEvents();
+}
+
+void FrmDiagnostics::PressStatus() { PressButton(BtnStatus); }
+void FrmDiagnostics::PressWorking() { PressButton(BtnWorking); }
+void FrmDiagnostics::PressVerify() { PressButton(BtnVerify); }

@@ -4,6 +4,8 @@
 #include "live/DiagnosticsView.h"
 #include "live/QMeasurement.h"
 
+struct DiagnosticsPassRecord;
+
 namespace com {
 class ControlHost;
 }
@@ -33,8 +35,18 @@ class FrmDiagnostics : public QWidget {
   // The same end when diagnostics run or a window of them is shown; nothing
   // otherwise (no window is created).
   static void EndIfRunning();
+  // Hides the status, working-copies and verification windows, then this
+  // one, where they exist; none is created.
+  static void HideAll();
 
-  // What the pass shows.
+  // Opened by the diagnostics command: the Q result reads "....." and the
+  // window shows in front with its OK focused.
+  void ShowOpening();
+  // The values empty until the first refresh.
+  void ClearReadings();
+
+  // What the background pass shows.
+  void ApplyPass(const DiagnosticsPassRecord& record);
   void ShowReadings(const DiagnosticsReadings& readings);
   void ShowQTexts(const QMeasurementTexts& texts);
   void StepActivity();
@@ -46,6 +58,14 @@ class FrmDiagnostics : public QWidget {
   // Back from the verification or working-copies window: shown (modeless)
   // and repainted, its OK button focused, pending window events processed.
   void ShowAgain();
+  // Back from the status window: the same, and in front.
+  void ShowAgainInFront();
+
+  // Queued presses of the buttons that open the status, working-copies and
+  // verification windows, as the user's.
+  void PressStatus();
+  void PressWorking();
+  void PressVerify();
 
   com::ControlHost* barUnitType;  // the unit-type side bar
   QLabel* Label1;

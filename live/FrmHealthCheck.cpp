@@ -10,9 +10,9 @@
 #include "base/Services.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
-#include "live/HealthCheckDumpWindow.h"
 #include "live/HealthCheckReport.h"
 #include "platform/Twips.h"
+#include "registertools/HealthCheckDumpWindow.h"
 #include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
@@ -183,6 +183,8 @@ void FrmHealthCheck::SetOkCaption(const QString& text) {
   BtnOK->setText(text);
   BtnOK->repaint();
 }
+
+void FrmHealthCheck::FocusOk() { BtnOK->setFocus(); }
 
 void FrmHealthCheck::BtnOK_Click() {
   if (BtnOK->text() == QStringLiteral("ABORT")) {

@@ -20,6 +20,8 @@ class FrmHealthCheck : public QWidget, public HealthCheck::View {
 
   // Fits the rows to the connected unit without reading a value.
   void UpdateState();
+  // The focus on OK (which reads "ABORT" while the run goes on).
+  void FocusOk();
 
   // HealthCheck::View
   void SetCaption(HealthCheck::Label label, const QString& text) override;

@@ -1,18 +1,15 @@
 #include "live/FrmStatus.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QVariant>
-#include <cmath>
 #include <algorithm>
 #include <map>
 
 #include "base/Globals.h"
-#include "base/VbNumber.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
+#include "live/DiagnosticsPass.h"
 #include "live/DiagnosticsRegisters.h"
 #include "live/DiagnosticsView.h"
 #include "live/FrmDiagnostics.h"
@@ -21,8 +18,8 @@
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/Shapes.h"
 #include "windows/ImageStore.h"
-#include "windows/LivePacing.h"
 #include "windows/UnitHeader.h"
+#include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
 using namespace DiagnosticsRegisters;
@@ -48,6 +45,9 @@ constexpr int kClientWidth = kPllFrameLeft + kPllFrameWidth + 135;
 constexpr int kFrameBottomPad = 90;
 constexpr int kButtonHeight = 390;
 constexpr int kPictureSize = 480;
+
+// The third output's alarm, which a HART board drives.
+constexpr int kThirdOutputAlarmBit = 4;
 
 const QColor kLampRed(255, 0, 0);
 const QColor kLampWhite(255, 255, 255);
@@ -83,12 +83,6 @@ void PlaceRow(FilledShape* lamp, QLabel* caption, int row, int frameWidth) {
 
 // A frame's height in twips for its number of rows.
 constexpr int FrameHeight(int rows) { return kRowTop + rows * kRowStep + kFrameBottomPad; }
-
-std::optional<uint32_t> Bits(const QVariant& value) {
-  const std::optional<double> number = ToDouble(value);
-  if (!number || !std::isfinite(*number)) return std::nullopt;
-  return static_cast<uint32_t>(static_cast<int64_t>(*number));
-}
 
 QGroupBox* FrameOf(const FrmStatus& w, StatusFrame frame) {
   switch (frame) {
@@ -188,30 +182,22 @@ void FrmStatus::UpdateState() {
   setFixedWidth(pll ? fullWidth_ : narrowWidth_);
 }
 
-void FrmStatus::RefreshStatusBits() {
-  if (QApplication::activeWindow() != this) return;
-  PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(NextActivityFrame()));
-  CDatabase& db = gDatabase();
-  const std::optional<uint32_t> status = Bits(db.GetValue(kStatus));
+void FrmStatus::ShowLamps(const StatusLampBits& bits) {
+  PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(bits.activityFrame));
   for (int bit = 0; bit < kBits; ++bit)
-    if (ShpFlag[bit]) SetLamp(ShpFlag[bit], StatusLampOn(bit, status, LblFlags[bit]->isEnabled()));
-  if (db.IsSupportedRegister(kStatus2)) {
-    const std::optional<uint32_t> pll = Bits(db.GetValue(kStatus2));
-    for (int bit = 0; bit < kPllBits; ++bit)
-      if (shpFlag2[bit]) SetLamp(shpFlag2[bit], PllLampOn(bit, pll, lblFlags2[bit]->isEnabled()));
-  }
-  WaitForNextWholeSecond();
+    if (ShpFlag[bit]) SetLamp(ShpFlag[bit], StatusLampOn(bit, bits.status, LblFlags[bit]->isEnabled()));
+  if (!bits.pll) return;
+  for (int bit = 0; bit < kPllBits; ++bit)
+    if (shpFlag2[bit]) SetLamp(shpFlag2[bit], PllLampOn(bit, bits.pllBits, lblFlags2[bit]->isEnabled()));
 }
+
+void FrmStatus::ShowHartBoardFitted(bool fitted) { LblFlags[kThirdOutputAlarmBit]->setEnabled(fitted); }
+
+void FrmStatus::PressOk() { PressButton(BtnOK); }
 
 void FrmStatus::BtnOK_Click() {
   gStatusLiveActive = false;
   gAbortRequested = false;
-  FrmDiagnostics& diagnostics = Window<FrmDiagnostics>();
-  diagnostics.show();
-  diagnostics.raise();
-  diagnostics.activateWindow();
-  diagnostics.repaint();
-  diagnostics.BtnOK->setFocus();
-  QCoreApplication::processEvents();
+  Window<FrmDiagnostics>().ShowAgainInFront();
   hide();
 }

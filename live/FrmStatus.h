@@ -10,6 +10,7 @@ class FilledShape;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+struct StatusLampBits;
 
 // The status-bit view "Status Live": the bits of status register 256, and
 // the phase-locked-loop states of register 296 where the unit has it, as
@@ -26,9 +27,12 @@ class FrmStatus : public QWidget {
 
   // Fits the lamps and the window's width to the connected unit.
   void UpdateState();
-  // One refresh of the lamps, then the wait for the next whole second; only
-  // while this is the active window.
-  void RefreshStatusBits();
+  // One refresh of the lamps (a caption shown disabled keeps its lamp off).
+  void ShowLamps(const StatusLampBits& bits);
+  // The third output's alarm row (bit 4) enabled only with a HART board fitted.
+  void ShowHartBoardFitted(bool fitted);
+  // A queued press of OK, as the user's.
+  void PressOk();
 
   int FullWidth() const { return fullWidth_; }
   int NarrowWidth() const { return narrowWidth_; }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include "registertools/HealthCheckDump.h"
+
 namespace HealthCheck {
 
 constexpr int kSamples = 20;
@@ -53,21 +55,6 @@ class View {
   virtual QString Caption(Label label) const = 0;
   virtual void SetStatus(const QString& text) = 0;
   virtual void SetOkCaption(const QString& text) = 0;
-};
-
-// What the run needs of the register dump window.
-class DumpWindow {
- public:
-  virtual ~DumpWindow() = default;
-  // Fits the window to a health-check dump (no load, full output chosen) and
-  // shows it with the focus on the file name.
-  virtual void Prepare() = 0;
-  // A dump made through the window since Prepare has ended.
-  virtual bool DumpEnded() const = 0;
-  virtual void Hide() = 0;
-  virtual QString FileName() const = 0;
-  // Load enabled again and OK reading "OK", whatever the run did.
-  virtual void Release() = 0;
 };
 
 // The run's reach outside the windows; tests replace them.

@@ -129,9 +129,15 @@ QPollStep StepQMeasurement(const std::function<double()>& random) {
   return {.finished = true, .result = kFailed};
 }
 
-QString FinishQMeasurement(const QString& shown) {
+void EndQMeasurement() {
   gQMeasurementActive = false;
   ClearBits(kFixBits, kQRequestBit);
   Cursor::SetDefault();
-  return shown == kCalculating ? QStringLiteral("Stopped") : shown;
+}
+
+QString FinishedQText(const QString& shown) { return shown == kCalculating ? QStringLiteral("Stopped") : shown; }
+
+QString FinishQMeasurement(const QString& shown) {
+  EndQMeasurement();
+  return FinishedQText(shown);
 }

@@ -30,6 +30,10 @@ struct QPollStep {
 QPollStep StepQMeasurement(const std::function<double()>& random);
 
 // Ends a running measurement: the flag cleared, the request bit of register
-// 22 released and the pointer back to normal. The result text to show given
-// the one shown now ("Calculating..." becomes "Stopped").
+// 22 released and the pointer back to normal.
+void EndQMeasurement();
+// The result text to show at the end given the one shown now
+// ("Calculating..." becomes "Stopped").
+QString FinishedQText(const QString& shown);
+// Both: ends the measurement and gives the text to show.
 QString FinishQMeasurement(const QString& shown);

@@ -172,6 +172,30 @@ void FrmDumpLoad::UpdateState(bool& bForHealthCheck) {
 
 void FrmDumpLoad::FocusFilename() { TxtFilename->setFocus(Qt::OtherFocusReason); }
 
+QString FrmDumpLoad::FileName() const { return TxtFilename->text(); }
+
+void FrmDumpLoad::PrepareForHealthCheck() {
+  bool forHealthCheck = true;
+  UpdateState(forHealthCheck);
+  BtnLoad->setEnabled(false);
+  // Its OK reads "ABORT" only while the dump runs (the dump driver's doing).
+  show();
+  raise();
+  activateWindow();
+  if (!BtnFullOutput->isChecked()) BtnFullOutput->click();
+  repaint();
+  FocusFilename();
+}
+
+void FrmDumpLoad::ReleaseFromHealthCheck() {
+  BtnLoad->setEnabled(true);
+  BtnOK->setText(QStringLiteral("OK"));
+}
+
+void FrmDumpLoad::FocusDump() {
+  if (isVisible()) BtnDump->setFocus();
+}
+
 void FrmDumpLoad::TxtFilename_LostFocus() {
   // Dump and Load check the name themselves before they use it: leaving the
   // box for one of them must not name a bad name a second time.
@@ -220,11 +244,7 @@ void FrmDumpLoad::BtnLoad_Click() {
 }
 
 void FrmDumpLoad::BtnConfigureList_Click() {
-  FrmList& list = Window<FrmList>();
-  list.ListGroups();
-  list.show();
-  list.repaint();
-  list.LstSelection->setFocus();
+  Window<FrmList>().ShowGroups();
 }
 
 void FrmDumpLoad::BtnOK_Click() {

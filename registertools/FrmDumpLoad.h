@@ -32,6 +32,16 @@ class FrmDumpLoad : public QWidget, public DumpDriverWindow, public RegisterLoad
   // Fits the window to its purpose (the health check's dump leaves the load
   // frame disabled) and to the unit, without reading any register.
   void UpdateState(bool& bForHealthCheck);
+  // The focus in the file-name box.
+  void FocusFilename();
+  QString FileName() const;
+  // For the health check's dump: fitted (Load disabled, full output chosen)
+  // and shown in front with the focus in the file-name box.
+  void PrepareForHealthCheck();
+  // After the health check, whatever it did: Load enabled, OK reading "OK".
+  void ReleaseFromHealthCheck();
+  // The focus on Dump, when the window is shown (back from the output list).
+  void FocusDump();
 
   void BtnBrowse_Click();
   void BtnDump_Click();
@@ -92,7 +102,6 @@ class FrmDumpLoad : public QWidget, public DumpDriverWindow, public RegisterLoad
   // The name box's check of a name about to be left or used; false (with
   // its message shown and the focus back in the box) for a name that cannot be.
   bool CheckFilename();
-  void FocusFilename();
 
   OptionGroup* format_;
   OptionGroup* contents_;

@@ -141,10 +141,15 @@ void FrmList::BtnAddReg_Click() {
   }
 }
 
+void FrmList::ShowGroups() {
+  ListGroups();
+  show();
+  repaint();
+  LstSelection->setFocus();
+}
+
 void FrmList::BtnOK_Click() {
-  if (FrmDumpLoad* dump = ExistingWindow<FrmDumpLoad>())
-    if (auto* btnDump = dump->findChild<QPushButton*>(QStringLiteral("BtnDump")); btnDump && dump->isVisible())
-      btnDump->setFocus();
+  if (FrmDumpLoad* dump = ExistingWindow<FrmDumpLoad>()) dump->FocusDump();
   hide();
 }
 

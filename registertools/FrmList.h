@@ -19,6 +19,8 @@ class FrmList : public QWidget {
 
   // Empties both lists and offers the groups of the connected unit.
   void ListGroups();
+  // Lists the groups, shows the window and puts the focus in the group list.
+  void ShowGroups();
 
   // The output list's entries, first to last.
   QStringList OutputList() const;

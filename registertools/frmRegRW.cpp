@@ -139,6 +139,8 @@ frmRegRW::frmRegRW(QWidget* parent)
   seams.boardResetting = [this](bool resetting) { SetResetting(resetting); };
 }
 
+void frmRegRW::FocusRegister() { TxtRegister->setFocus(); }
+
 void frmRegRW::UpdateState() {
   {
     SuppressEventsGuard quiet(kSuppressCodeChange);

@@ -27,6 +27,8 @@ class frmRegRW : public QWidget {
   // Refills the register list for the connected unit and refreshes the
   // data-type text; the register box, the value box and the lamps stay.
   void UpdateState();
+  // The focus in the register box.
+  void FocusRegister();
 
   com::ControlHost* barUnitType;  // the unit-type side bar
   QLabel* Label4;

@@ -10,7 +10,7 @@
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "live/DiagnosticsFixture.h"
-#include "live/HealthCheckDumpWindow.h"
+#include "registertools/HealthCheckDumpWindow.h"
 #include "live/HealthCheckFakes.h"
 #include "registertools/FrmDumpLoad.h"
 #include "support/FakeClock.h"

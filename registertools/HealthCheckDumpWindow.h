@@ -1,5 +1,5 @@
 #pragma once
-#include "live/HealthCheck.h"
+#include "registertools/HealthCheckDump.h"
 
 // The register dump window as the health check uses it.
 class HealthCheckDumpWindow : public HealthCheck::DumpWindow {
