@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 
 #include "base/Globals.h"
 #include "calibration/FixBits.h"
@@ -253,8 +252,6 @@ void FrmDiagnostics::ShowQTexts(const QMeasurementTexts& texts) {
   if (texts.result) LblQ->setText(*texts.result);
   if (texts.liveFrame) FraLive->setTitle(*texts.liveFrame);
 }
-
-void FrmDiagnostics::StepActivity() { PicMoonPhase->setPixmap(ImageStore::PicMoonPhase(NextActivityFrame())); }
 
 void FrmDiagnostics::BtnOK_Click() { StopDiagnosticsLiveDisplay(); }
 

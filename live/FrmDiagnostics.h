@@ -49,7 +49,6 @@ class FrmDiagnostics : public QWidget {
   void ApplyPass(const DiagnosticsPassRecord& record);
   void ShowReadings(const DiagnosticsReadings& readings);
   void ShowQTexts(const QMeasurementTexts& texts);
-  void StepActivity();
 
   // Open the verification and working-copies windows (not while a Q
   // measurement runs).
