@@ -11,7 +11,6 @@
 #include "device/CDatabase.h"
 #include "live/DiagnosticsPass.h"
 #include "live/DiagnosticsRegisters.h"
-#include "live/DiagnosticsView.h"
 #include "live/FrmDiagnostics.h"
 #include "live/StatusBitTable.h"
 #include "platform/Twips.h"
