@@ -1,6 +1,5 @@
 #include "app/ToolWindowCommands.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,33 +202,21 @@ int CurrentPortDigit() {
 // window comes forward when open; otherwise the parent is opened through its
 // picture command when needed, and the parent's button is pressed (queued, so
 // that the button's command runs after this one has returned).
-template <class Parent, class Button>
-void OpenThroughParent(void (*parentCommand)(), Button* Parent::*button, bool onlyWhenButtonVisible = false) {
+// `offered`, when given, says whether the parent offers the button now.
+template <class Parent>
+void OpenThroughParent(void (*parentCommand)(), void (Parent::*press)(), bool (Parent::*offered)() const = nullptr) {
   if (!WindowVisible<Parent>()) parentCommand();
   Parent* parent = ExistingWindow<Parent>();
   if (!parent || !parent->isVisible()) return;
-  QAbstractButton* target = parent->*button;
-  if (onlyWhenButtonVisible && !target->isVisible()) return;
+  if (offered && !(parent->*offered)()) return;
   ShowAndRepaint(*parent);
-  PressButton(target);
+  (parent->*press)();
 }
 
-template <class Own, class Parent, class Button>
-void OpenOwnOrThroughParent(void (*parentCommand)(), Button* Parent::*button) {
+template <class Own, class Parent>
+void OpenOwnOrThroughParent(void (*parentCommand)(), void (Parent::*press)()) {
   if (ActivateIfVisible<Own>()) return;
-  OpenThroughParent(parentCommand, button);
-}
-
-// The same for a window reached from the diagnostics window, whose `press`
-// is the queued press of the button that opens it.
-template <class Own>
-void OpenOwnOrThroughDiagnostics(void (FrmDiagnostics::*press)()) {
-  if (ActivateIfVisible<Own>()) return;
-  if (!WindowVisible<FrmDiagnostics>()) picDiagnostics_Click();
-  FrmDiagnostics* diagnostics = ExistingWindow<FrmDiagnostics>();
-  if (!diagnostics || !diagnostics->isVisible()) return;
-  ShowAndRepaint(*diagnostics);
-  (diagnostics->*press)();
+  OpenThroughParent(parentCommand, press);
 }
 
 }  // namespace
@@ -311,23 +298,23 @@ void MnuRegDL_Click() {
 }
 
 void MnuDensReferral_Click() {
-  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::BtnRefCfg);
+  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::PressRefCfg);
 }
 
-void MnuAlarms_Click() { OpenOwnOrThroughParent<FrmAlarms>(picBoardConfiguration_Click, &FrmBoardCfg::BtnCfgAlarms); }
+void MnuAlarms_Click() { OpenOwnOrThroughParent<FrmAlarms>(picBoardConfiguration_Click, &FrmBoardCfg::PressCfgAlarms); }
 
-void MnuSpecial_Click() { OpenOwnOrThroughParent<FrmSpecFN>(picBoardConfiguration_Click, &FrmBoardCfg::BtnCfgSpecFN); }
+void MnuSpecial_Click() { OpenOwnOrThroughParent<FrmSpecFN>(picBoardConfiguration_Click, &FrmBoardCfg::PressCfgSpecFN); }
 
 void MnuRefViscosity_Click() {
   if (ActivateIfVisible<FrmViscRef>()) return;
-  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::BtnCfgRefVisc, true);
+  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::PressCfgRefVisc, &FrmBoardCfg::ViscosityReferralOffered);
 }
 
-void MnuStatus_Click() { OpenOwnOrThroughDiagnostics<FrmStatus>(&FrmDiagnostics::PressStatus); }
+void MnuStatus_Click() { OpenOwnOrThroughParent<FrmStatus>(picDiagnostics_Click, &FrmDiagnostics::PressStatus); }
 
-void MnuWorking_Click() { OpenOwnOrThroughDiagnostics<FrmWorking>(&FrmDiagnostics::PressWorking); }
+void MnuWorking_Click() { OpenOwnOrThroughParent<FrmWorking>(picDiagnostics_Click, &FrmDiagnostics::PressWorking); }
 
-void MnuVerify_Click() { OpenOwnOrThroughDiagnostics<FrmVerify>(&FrmDiagnostics::PressVerify); }
+void MnuVerify_Click() { OpenOwnOrThroughParent<FrmVerify>(picDiagnostics_Click, &FrmDiagnostics::PressVerify); }
 
 void MnuCloseAll_Click() {
   // "VNLmain" is no tool window's short name, so every open one is closed.

@@ -37,6 +37,7 @@
 #include "platform/forms/OptionGroup.h"
 #include "platform/forms/Shapes.h"
 #include "windows/FrmError.h"
+#include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
 using namespace ConfigForm;
@@ -455,3 +456,9 @@ void FrmBoardCfg::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
   Form_Click();
 }
+
+void FrmBoardCfg::PressRefCfg() { PressButton(BtnRefCfg); }
+void FrmBoardCfg::PressCfgAlarms() { PressButton(BtnCfgAlarms); }
+void FrmBoardCfg::PressCfgSpecFN() { PressButton(BtnCfgSpecFN); }
+void FrmBoardCfg::PressCfgRefVisc() { PressButton(BtnCfgRefVisc); }
+bool FrmBoardCfg::ViscosityReferralOffered() const { return BtnCfgRefVisc->isVisible(); }

@@ -125,6 +125,14 @@ class FrmBoardCfg : public QWidget, public ConfigForm::DeviceHeader {
   void BtnCfgAlarms_Click();
   void BtnCfgRefVisc_Click();
   void BtnCfgSpecFN_Click();
+  // Queued presses of the buttons that open the windows reached from here,
+  // as the user's: their commands run once the caller has returned.
+  void PressRefCfg();
+  void PressCfgAlarms();
+  void PressCfgSpecFN();
+  void PressCfgRefVisc();
+  // Whether the unit's viscosity referral is offered here.
+  bool ViscosityReferralOffered() const;
   void BtnOK_Click();
   // A click on the window's background: the focus goes to OK, which closes
   // an open option combo.

@@ -26,7 +26,6 @@
 #include "platform/forms/Gauge.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
-#include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -76,8 +75,24 @@ FrmLiveDisp::FrmLiveDisp(QWidget* parent)
   InstallHooks();
   logic_.Load();
   ShowForm();
-  // Only the first row shows the connected unit.
-  ShowConnectedUnitIn(LblSlave[0], LblSerial[0]);
+  FollowConnectedUnit();
+}
+
+void FrmLiveDisp::FollowConnectedUnit() {
+  // Only the first row shows the connected unit: its address and serial
+  // number as shown so far, and again each time they are shown.
+  const auto showSlave = [this] {
+    logic_.form.slave[0] = gConnectedUnit().SlaveAddressText();
+    LblSlave[0]->setText(logic_.form.slave[0]);
+  };
+  const auto showSerial = [this] {
+    logic_.form.serial[0] = gConnectedUnit().SerialNumberText();
+    LblSerial[0]->setText(logic_.form.serial[0]);
+  };
+  if (gConnectedUnit().ShownSlaveAddress()) showSlave();
+  if (gConnectedUnit().ShownSerialNumber()) showSerial();
+  connect(&gConnectedUnit(), &ConnectedUnit::SlaveAddressShown, this, showSlave);
+  connect(&gConnectedUnit(), &ConnectedUnit::SerialNumberShown, this, showSerial);
 }
 
 void FrmLiveDisp::BuildControls() {
@@ -279,15 +294,8 @@ void FrmLiveDisp::InstallHooks() {
   });
 }
 
-void FrmLiveDisp::TakeExternalTexts() {
-  // The connection writes row 0's address and serial number into the labels.
-  logic_.form.slave[0] = LblSlave[0]->text();
-  logic_.form.serial[0] = LblSerial[0]->text();
-}
-
 template <class F>
 void FrmLiveDisp::Handle(F&& handler) {
-  TakeExternalTexts();
   handler();
   ShowForm();
 }

@@ -71,10 +71,11 @@ class FrmLiveDisp : public QWidget {
  private:
   void BuildControls();
   void InstallHooks();
-  // Takes in what other code wrote into the controls, runs a handler, shows the result.
+  // Runs a handler of the live display's logic and shows the result.
   template <class F>
   void Handle(F&& handler);
-  void TakeExternalTexts();
+  // Row 0 shows the connected unit's slave address and serial number.
+  void FollowConnectedUnit();
 
   LiveDisplay logic_;
 };

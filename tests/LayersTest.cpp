@@ -153,6 +153,17 @@ TEST(Layers, NoFileIncludesWhatItsLayerMayNotSee) {
   EXPECT_EQ(LayerViolations(root, layers).join('\n').toStdString(), "");
 }
 
+// No window drives another window's controls and no tool-window folder
+// includes another's window header: what windows share goes through
+// records, the unit model, narrow methods and the window table.
+TEST(Layers, NoWindowReachesIntoAnother) {
+  const ScriptRun run = WindowTouches(qEnvironmentVariable("VARNEL_LAYERS_ROOT", QStringLiteral(VARNEL_SOURCE_DIR)));
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+  const QString lines = QLatin1Char('\n') + run.output;
+  EXPECT_TRUE(lines.contains(QLatin1String("\n0 touches")) && lines.contains(QLatin1String("\n0 sideways")))
+      << run.output.toStdString();
+}
+
 // The count that keeps windows out of each other's controls finds every way
 // in: through the window accessor, a name bound to the window, a parameter,
 // a control looked up by name, and a sideways include of a window header.
@@ -168,12 +179,13 @@ TEST(Layers, WindowTouchCountFindsEveryWayIntoAnotherWindow) {
             "void Two() { FrmA& a = Window<FrmA>(); a.LblY[1]->clear(); }\n"
             "void Three(FrmA* form) { if (auto* w = ExistingWindow<FrmA>()) w->LblX->clear(); form->LblX->hide(); }\n"
             "void Four(QWidget* window) { window->findChild<QLabel*>(QStringLiteral(\"LblX\"))->clear(); }\n"
-            "void Five() { Window<FrmA>().LblB->clear(); }\n");
+            "void Five() { Window<FrmA>().LblB->clear(); }\n"
+            "void Six() { Press(&FrmA::LblX); Call(&FrmA::Show); }\n");
   const ScriptRun run = WindowTouches(root.path());
   EXPECT_EQ(run.exitCode, 1);
   for (const char* found : {"live/Pass.cpp:2: FrmA::LblX", "live/Pass.cpp:3: FrmA::LblY",
                             "live/Pass.cpp:4: FrmA::LblX", "live/Pass.cpp:5: findChild through window",
-                            "live/Pass.cpp:6: FrmA::LblB", "live/Pass.cpp: includes connection/FrmA.h", "\n6 touches", "\n1 sideways"})
+                            "live/Pass.cpp:6: FrmA::LblB", "live/Pass.cpp: includes connection/FrmA.h", "live/Pass.cpp:7: FrmA::LblX", "\n7 touches", "\n1 sideways"})
     EXPECT_TRUE(run.output.contains(QLatin1String(found))) << found << "\n" << run.output.toStdString();
   EXPECT_FALSE(run.output.contains(QLatin1String("FrmA::Show"))) << "a method is the window's own interface";
   EXPECT_FALSE(run.output.contains(QLatin1String("FrmA.cpp"))) << "a window's own files touch its controls";
