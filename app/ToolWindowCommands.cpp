@@ -58,14 +58,6 @@ void Call(const std::function<void()>& operation) {
   if (operation) operation();
 }
 
-// Shows a tool window modeless; one that is open already comes to the front.
-void ShowAndRepaint(QWidget& window) {
-  window.show();
-  window.raise();
-  window.activateWindow();
-  window.repaint();
-}
-
 // Brings the window forward when it is open; false when it is not.
 template <class W>
 bool ActivateIfVisible() {

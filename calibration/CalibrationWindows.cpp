@@ -6,31 +6,21 @@
 #include "base/ScopeGuards.h"
 #include "calibration/FrmVerify.h"
 #include "calibration/FrmWorking.h"
+#include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
 namespace CalibrationWindows {
-namespace {
-
-void ShowModeless(QWidget& window) {
-  window.show();
-  window.raise();
-  window.activateWindow();
-  window.repaint();
-}
-
-}  // namespace
-
 void ShowVerification() {
   FrmVerify& verify = Window<FrmVerify>();
   verify.UpdateState();
-  ShowModeless(verify);
+  ShowAndRepaint(verify);
   verify.ReClickTab();
 }
 
 void ShowWorkingCopies() {
   QPointer<FrmWorking> working = &Window<FrmWorking>();
   working->UpdateState();
-  ShowModeless(*working);
+  ShowAndRepaint(*working);
   working->setEnabled(false);
   QCoreApplication::processEvents();
   BusyGuard busy;

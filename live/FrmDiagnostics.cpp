@@ -78,13 +78,6 @@ void HideOthers() {
   CalibrationWindows::HideBoth();
 }
 
-void ShowModeless(QWidget& window) {
-  window.show();
-  window.raise();
-  window.activateWindow();
-  window.repaint();
-}
-
 }  // namespace
 
 FrmDiagnostics::FrmDiagnostics(QWidget* parent)
@@ -210,7 +203,7 @@ void FrmDiagnostics::HideAll() {
 
 void FrmDiagnostics::ShowOpening() {
   LblQ->setText(QStringLiteral("....."));
-  ShowModeless(*this);
+  ShowAndRepaint(*this);
   BtnOK->setFocus();
 }
 
@@ -269,7 +262,7 @@ void FrmDiagnostics::BtnStatus_Click() {
   CalibrationWindows::CloseVerification();
   FrmStatus& status = Window<FrmStatus>();
   status.UpdateState();
-  ShowModeless(status);
+  ShowAndRepaint(status);
   QCoreApplication::processEvents();
   gStatusLiveActive = true;
 }

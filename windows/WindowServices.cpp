@@ -130,6 +130,13 @@ void HideOtherForms(const QString& keep) {
   gAbortRequested = false;
 }
 
+void ShowAndRepaint(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+  window.repaint();
+}
+
 void ShowUnitOnNewWindow(QWidget* window) {
   const WindowTable::Row* row = WindowTable::ByObjectName(QString::fromLatin1(window->metaObject()->className()));
   if (row && row->sideBar) ShowUnitTypeOnNewSideBar(*row->sideBar());

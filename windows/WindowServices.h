@@ -27,6 +27,9 @@ const QStringList& ToolWindowShortNames();
 // The tool window with that short name if it exists, else nullptr.
 QWidget* ExistingToolWindow(const QString& shortName);
 
+// Shows a tool window modeless; one that is open already comes to the front.
+void ShowAndRepaint(QWidget& window);
+
 // A queued button press: the button takes the focus and its click runs once
 // the program next processes events. Nothing happens if the button is gone by then.
 void PressButton(QAbstractButton* button);
