@@ -112,7 +112,7 @@ bool CheckDeviceChanged() {
           HideOtherForms(QStringLiteral("VNLMain"));
           gCommsManager().ClosePort();
           FrmVNLmain& main = Window<FrmVNLmain>();
-          main.ComPortLabel()->setText(QStringLiteral("(Not connected)"));
+          main.ShowComPortCaption(QStringLiteral("(Not connected)"));
           ShowUnitTypeOnSideBars(kUnitNone);
           main.BuildTitle();
           gDeviceIdentified = false;

@@ -433,3 +433,7 @@ void FrmVNLmain::MnuAbout_Click() {
   ShowAbout();
   update();
 }
+
+void FrmVNLmain::ShowComPortCaption(const QString& caption) { LblComPort_->setText(caption); }
+
+QString FrmVNLmain::ComPortCaption() const { return LblComPort_->text(); }

@@ -39,7 +39,8 @@ class FrmVNLmain : public QMainWindow, public MainWindow {
   QMainWindow* Widget() override { return this; }
   QAction* MenuItem(const QString& name) const override;
   com::ControlHost* SideBar() const override { return barUnitType_; }
-  QLabel* ComPortLabel() const override { return LblComPort_; }
+  void ShowComPortCaption(const QString& caption) override;
+  QString ComPortCaption() const override;
   // Under the port: that the connected unit does not answer; empty hides it.
   void ShowUnitNotAnswering(const QString& text);
   QLabel* NotAnsweringLabel() const { return LblNotAnswering_; }

@@ -185,7 +185,7 @@ void OpenDiagnostics(int16_t slave) {
 int CurrentPortDigit() {
   const FrmVNLmain* main = ExistingWindow<FrmVNLmain>();
   if (!main) return 0;
-  const QString caption = main->ComPortLabel()->text();
+  const QString caption = main->ComPortCaption();
   if (caption.size() < 5 || !caption[4].isDigit()) return 0;
   return caption[4].digitValue();
 }

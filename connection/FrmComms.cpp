@@ -56,7 +56,7 @@ QLineEdit* RangeBox(QWidget* parent, const char* name) {
 }
 
 void SetComPortLabel(const QString& text) {
-  if (MainWindow* main = MainWindow::Get()) main->ComPortLabel()->setText(text);
+  if (MainWindow* main = MainWindow::Get()) main->ShowComPortCaption(text);
 }
 
 // The classic text, then the Linux device and the system's reason, in the

@@ -2,7 +2,6 @@
 #include <QString>
 
 class QAction;
-class QLabel;
 class QMainWindow;
 namespace com {
 class ControlHost;
@@ -18,7 +17,9 @@ class MainWindow {
   virtual void BuildTitle() = 0;
   virtual QAction* MenuItem(const QString& name) const = 0;
   virtual com::ControlHost* SideBar() const = 0;
-  virtual QLabel* ComPortLabel() const = 0;
+  // The caption under "Communications Setup": the port in use or why there is none.
+  virtual void ShowComPortCaption(const QString& caption) = 0;
+  virtual QString ComPortCaption() const = 0;
 
   // The main window when it exists; never creates it.
   static MainWindow* Existing();

@@ -214,7 +214,7 @@ TEST_F(BackgroundChecksTest, DeviceChangedMatrix) {
                 "to the device to start up again.");
       EXPECT_EQ(dialogs.LastMessage().title, Dialogs::ApplicationTitle());
       EXPECT_EQ(dialogs.LastMessage().style, Msg::Exclamation | Msg::OKOnly);
-      EXPECT_EQ(Main().ComPortLabel()->text(), "(Not connected)");
+      EXPECT_EQ(Main().ComPortCaption(), "(Not connected)");
     } else {
       EXPECT_TRUE(dialogs.messages.isEmpty());
     }

@@ -100,7 +100,7 @@ TEST_F(ToolWindowCommandsTest, CommunicationsFocusesThePortOfThePortLabel) {
   const Case cases[] = {{"(COM5)", 4}, {"(COM1)", 0}, {"(COM8)", 7}, {"(No connection)", 0}, {"( No connection )", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    Main().ComPortLabel()->setText(QString::fromLatin1(c.caption));
+    Main().ShowComPortCaption(QString::fromLatin1(c.caption));
     picCommunications_Click();
     EXPECT_TRUE(Comms().isVisible());
     EXPECT_EQ(Comms().focusWidget(), Comms().BtnCOM[c.button]);

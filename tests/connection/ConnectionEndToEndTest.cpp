@@ -71,7 +71,7 @@ TEST_F(ConnectionEndToEndTest, TwoRespondersAreListedAndTheFirstIsIdentified) {
   EXPECT_EQ(gUnitType, 6);
   EXPECT_EQ(gSoftwareVersion, 112);
   EXPECT_EQ(gSerialNumber, 250002);
-  EXPECT_EQ(Window<FrmVNLmain>().ComPortLabel()->text(), "(COM1)");
+  EXPECT_EQ(Window<FrmVNLmain>().ComPortCaption(), "(COM1)");
   EXPECT_EQ(Window<FrmVNLmain>().windowTitle(), "Varnel V6.2 FQ11 Fork Densitometer ");
   EXPECT_TRUE(gPortOpen);
 
@@ -142,7 +142,7 @@ TEST_F(ConnectionEndToEndTest, SilentRangeListsNoResponder) {
   EXPECT_FALSE(gPortOpen);
   ASSERT_FALSE(dialogs.messages.isEmpty());
   EXPECT_TRUE(dialogs.LastMessage().text.endsWith("NO DEVICES RESPONDING!"));
-  EXPECT_EQ(Window<FrmVNLmain>().ComPortLabel()->text(), "(No connection)");
+  EXPECT_EQ(Window<FrmVNLmain>().ComPortCaption(), "(No connection)");
 }
 
 TEST_F(ConnectionEndToEndTest, CancelStopsTheSweep) {

@@ -73,7 +73,7 @@ TEST_P(ConnectionUnitTest, SweepIdentifiesTheUnit) {
   EXPECT_TRUE(gDeviceIdentified);
   EXPECT_EQ(IsHARTBoardFitted(1), c.hartFitted);
   EXPECT_TRUE(gPortOpen);
-  EXPECT_EQ(Main().ComPortLabel()->text(), "(COM1)");
+  EXPECT_EQ(Main().ComPortCaption(), "(COM1)");
   const BarLook bar(*Main().SideBar());
   EXPECT_EQ(bar.back, c.bar);
   EXPECT_EQ(bar.fore, c.caption);

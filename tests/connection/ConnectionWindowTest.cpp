@@ -70,7 +70,7 @@ TEST_F(ConnectionTest, SilentRangeListsNobodyAndClosesThePort) {
   EXPECT_EQ(Responders(), QStringList{"None"});
   EXPECT_FALSE(gPortOpen);
   EXPECT_EQ(Comms().LblTotal->text(), "");
-  EXPECT_EQ(Main().ComPortLabel()->text(), "(No connection)");
+  EXPECT_EQ(Main().ComPortCaption(), "(No connection)");
   // The main window's bar blends into the window.
   const BarLook bar(*Main().SideBar());
   EXPECT_EQ(bar.back, Main().centralWidget()->palette().color(QPalette::Window));
@@ -96,7 +96,7 @@ TEST_F(ConnectionTest, UnitSilentAfterTheProbeEndsWithoutConnection) {
   EXPECT_EQ(Responders(), QStringList{"None"});
   EXPECT_FALSE(gPortOpen);
   EXPECT_EQ(Comms().LblTotal->text(), "");
-  EXPECT_EQ(Main().ComPortLabel()->text(), "(No connection)");
+  EXPECT_EQ(Main().ComPortCaption(), "(No connection)");
   EXPECT_EQ(BarLook(*Main().SideBar()).caption, "");
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text,
@@ -153,7 +153,7 @@ TEST_F(ConnectionTest, RangeErrorsStopBeforeAnyRequestAndLeaveNoConnection) {
     // Nothing asked, nothing connected: not even slave 0.
     EXPECT_EQ(sim.RequestCount(), 0);
     EXPECT_FALSE(gPortOpen);
-    EXPECT_EQ(Main().ComPortLabel()->text(), "(No connection)");
+    EXPECT_EQ(Main().ComPortCaption(), "(No connection)");
     EXPECT_FALSE(gDeviceIdentified);
     EXPECT_TRUE(Comms().BtnConnect->isEnabled());
   }
@@ -176,7 +176,7 @@ TEST_F(ConnectionTest, PortInUse) {
             "Unable to open port - it may already be in use, or not present.\r\n" + reason + "\r\n");
   EXPECT_EQ(dialogs.LastMessage().title, "Communications Error");
   EXPECT_EQ(Msg::Icon(dialogs.LastMessage().style), Msg::Critical);
-  EXPECT_EQ(Main().ComPortLabel()->text(), "(No connection)");
+  EXPECT_EQ(Main().ComPortCaption(), "(No connection)");
   EXPECT_FALSE(gPortOpen);
   EXPECT_EQ(gComPort, 3);
   EXPECT_FALSE(Cursor::IsHourglass());
