@@ -1,7 +1,6 @@
 #include "calibration/FrmVerify.h"
 
 #include <QCheckBox>
-#include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -21,7 +20,7 @@
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
-#include "windows/MainWindow.h"
+#include "windows/MainMenuRules.h"
 #include "windows/WindowServices.h"
 #include "windows/UnitHeader.h"
 #include "windows/Windows.h"
@@ -67,13 +66,9 @@ QChar VerifyKey(QChar c) {
   return {};
 }
 
-// Whether the main window offers the viscosity referral, which decides
-// whether this unit refers viscosity at all.
-bool RefViscosityOffered() {
-  const MainWindow* main = MainWindow::Get();
-  const QAction* item = main ? main->MenuItem(QStringLiteral("MnuRefViscosity")) : nullptr;
-  return item && item->isVisible();
-}
+// Whether the unit refers viscosity at all: the rule by which the main
+// window offers the viscosity referral.
+bool RefViscosityOffered() { return RefViscosityMenuVisible(); }
 
 }  // namespace
 
