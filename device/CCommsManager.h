@@ -178,6 +178,35 @@ class CCommsManager {
   bool EstablishDeviceByteOrderAndRegSize();
   bool AOUT2PWMsValid();
 
+  // Registers first .. first + n - 1.
+  struct RegisterRange {
+    int16_t first = 0;
+    int16_t n = 0;
+    bool operator==(const RegisterRange&) const = default;
+  };
+  // While alive, reads of one unit's registers inside one of the blocks are
+  // answered from a single read of that block, made as the scope starts:
+  // values that a pass needs together cost one transaction on a slow line.
+  // A block the unit refuses (an exception: one of its registers is missing
+  // there) answers nothing, and each read then goes to the line as usual;
+  // any other failure of a block is the failure of each read it covers,
+  // without another transaction. Scopes nest; the innermost block that
+  // covers a read answers it.
+  class ReadAhead {
+   public:
+    ReadAhead(CCommsManager& comms, uint8_t slave, std::span<const RegisterRange> blocks);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    // The blocks the unit refused.
+    const std::vector<RegisterRange>& Refused() const { return refused_; }
+
+   private:
+    CCommsManager& comms_;
+    size_t pushed_ = 0;
+    std::vector<RegisterRange> refused_;
+  };
+
   // --- A unit that stops answering (CommsSilence.cpp) -----------------------------
   // Background passes (the timers' pool refresh, alarm checks, live views)
   // run inside a Background scope. There a transaction makes one attempt
@@ -324,6 +353,15 @@ class CCommsManager {
   void TellOfDeviceGone();
   // A port opened or closed: a new device, no reply owed on its line.
   void ForgetLine();
+  // The blocks of the live ReadAhead scopes, innermost last.
+  struct AheadBlock {
+    uint8_t slave = 0;
+    RegisterRange range;
+    Result result;
+    bool skipped = false;
+  };
+  std::vector<AheadBlock> readAhead_;
+  const AheadBlock* ReadAheadFor(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues) const;
   bool Skipped_ = false;              // the last Read/Write sent nothing to a silent unit
   bool RefusedEveryAttempt_ = false;  // the last Read's every attempt got an exception reply
   // How the last attempt ended (Done: a reply that answers the request, an

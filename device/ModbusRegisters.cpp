@@ -77,6 +77,13 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   Skipped_ = false;
   RefusedEveryAttempt_ = false;
   if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+  if (const AheadBlock* block = ReadAheadFor(bySlaveAddr, iStartLoc, iNumValues)) {
+    Skipped_ = block->skipped;
+    if (!block->result.Ok()) return {block->result.outcome, block->result.exceptionCode, block->result.deviceError, {}};
+    const auto from = block->result.values.begin() + (iStartLoc - block->range.first);
+    result.values.assign(from, from + iNumValues);
+    return result;
+  }
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
@@ -101,6 +108,33 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   }
   RefusedEveryAttempt_ = refused;
   return Unanswered(bySlaveAddr, std::move(result), replied);
+}
+
+CCommsManager::ReadAhead::ReadAhead(CCommsManager& comms, uint8_t slave, std::span<const RegisterRange> blocks)
+    : comms_(comms) {
+  for (const RegisterRange& range : blocks) {
+    if (range.n < 1 || range.n > kMaxValuesPerRequest) continue;
+    AheadBlock block{slave, range, comms.Read(slave, range.first, range.n, true), comms.Skipped_};
+    // A refused block covers nothing: its registers are read one by one.
+    const Outcome outcome = block.result.outcome;
+    if (outcome == Outcome::Exception || (outcome == Outcome::NotSent && !block.skipped)) {
+      refused_.push_back(range);
+      continue;
+    }
+    comms.readAhead_.push_back(std::move(block));
+    ++pushed_;
+  }
+}
+
+CCommsManager::ReadAhead::~ReadAhead() { comms_.readAhead_.resize(comms_.readAhead_.size() - pushed_); }
+
+const CCommsManager::AheadBlock* CCommsManager::ReadAheadFor(uint8_t bySlaveAddr, int16_t iStartLoc,
+                                                             int16_t iNumValues) const {
+  for (auto b = readAhead_.rbegin(); b != readAhead_.rend(); ++b)
+    if (b->slave == bySlaveAddr && iStartLoc >= b->range.first &&
+        iStartLoc + iNumValues <= b->range.first + b->range.n)
+      return &*b;
+  return nullptr;
 }
 
 CCommsManager::AttemptNext CCommsManager::Attempt(int16_t length, uint8_t function, Result& result, bool& replied) {

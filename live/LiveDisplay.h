@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "live/LiveQuantities.h"
+#include "live/LiveReadBlocks.h"
 #include "live/LiveSlots.h"
 
 // The log settings of the set-up window.
@@ -167,6 +168,8 @@ class LiveDisplay {
   void AbortStart();
   void StopPath(const QString& file);
   QString ReadSlotText(int slot, QVariant& value);
+  // The blocks a pass reads a row's device in, but those it refused.
+  std::vector<RegisterRange> ReadBlocksOfRow(int row) const;
   void ReleasePool();
   void Show();
   LiveLogSettings Settings() const;
@@ -185,6 +188,14 @@ class LiveDisplay {
   void CloseLog();
 
   bool passRunning_ = false;
+  // Blocks a device refused in this run (a register missing there): its
+  // values are read one by one from then on.
+  struct RefusedBlock {
+    int16_t slave;
+    RegisterRange range;
+    bool operator==(const RefusedBlock&) const = default;
+  };
+  std::vector<RefusedBlock> refusedBlocks_;
   // The log's current failure has been named; cleared by the next record written.
   bool logFailureNamed_ = false;
   // Cleared when the display is destroyed: a window closed while a pass

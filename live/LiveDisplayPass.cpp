@@ -1,5 +1,7 @@
 // One pass of the running live display: every used slot read once, each from
 // its own device, then the logging step.
+#include <optional>
+
 #include "base/Conversions.h"
 #include "base/Globals.h"
 #include "base/VbNumber.h"
@@ -45,6 +47,23 @@ QString LiveDisplay::ReadSlotText(int s, QVariant& value) {
   return IsLocalNumeric(text) ? gTextManager().FormatValue(reg, value, QStringLiteral("3F")) : text;
 }
 
+std::vector<RegisterRange> LiveDisplay::ReadBlocksOfRow(int row) const {
+  CDatabase& db = gDatabase();
+  if (db.IsSimulationMode() || !gCommsManager().IsOnline()) return {};
+  std::vector<RegisterRange> needed;
+  for (int s = row * kSlotsPerRow; s < (row + 1) * kSlotsPerRow; ++s) {
+    // Pooled values come from the pool refresh.
+    if (!gLiveSlotUsed[s] || gLivePooledRegister[s] >= 0 || !db.IsSupportedRegister(gLiveRegister[s])) continue;
+    needed.push_back({gLiveRegister[s], static_cast<int16_t>(CDatabase::RegistersPerValue(db.GetCommsType(gLiveRegister[s])))});
+  }
+  std::vector<RegisterRange> blocks =
+      MergedReadBlocks(std::move(needed), [&db](int16_t reg) { return db.IsSupportedRegister(reg); });
+  std::erase_if(blocks, [this, row](const RegisterRange& b) {
+    return std::ranges::find(refusedBlocks_, RefusedBlock{gLiveRowSlave[row], b}) != refusedBlocks_.end();
+  });
+  return blocks;
+}
+
 void LiveDisplay::RunPass() {
   // Message boxes and the logging step's wait let window events through; a
   // timer tick among them must not start a second pass.
@@ -60,6 +79,9 @@ void LiveDisplay::RunPass() {
   form.activityFrame = gActivityFrame;
   Show();
 
+  // A row's values a few registers apart come in one read.
+  std::optional<CCommsManager::ReadAhead> ahead;
+  int aheadRow = -1;
   for (int s = 0; s < kLiveSlots; ++s) {
     if (!gLiveSlotUsed[s]) continue;
     if (gAbortRequested) {
@@ -68,6 +90,15 @@ void LiveDisplay::RunPass() {
     }
     form.underlined[s] = true;
     Show();
+    if (const int row = RowOfSlot(s); row != aheadRow) {
+      ahead.reset();
+      aheadRow = row;
+      if (const std::vector<RegisterRange> blocks = ReadBlocksOfRow(row); !blocks.empty()) {
+        const auto slave = static_cast<uint8_t>(gLiveRowSlave[row]);
+        ahead.emplace(gCommsManager(), slave, blocks);
+        for (const RegisterRange& refused : ahead->Refused()) refusedBlocks_.push_back({gLiveRowSlave[row], refused});
+      }
+    }
     QVariant value;
     form.value[s] = ReadSlotText(s, value);
     Show();

@@ -112,6 +112,7 @@ void LiveDisplay::Start() {
   // 7. The pool refresh reads the connected unit only, so only its slots are
   // pooled; a previous run's references are given back first.
   ReleasePool();
+  refusedBlocks_.clear();
   const uint8_t connected = gCommsManager().GetDeviceSlaveAddress();
   for (int s = 0; s < kLiveSlots; ++s) {
     const int row = RowOfSlot(s);

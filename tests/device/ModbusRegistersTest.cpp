@@ -317,3 +317,68 @@ TEST_F(ModbusSimTest, AVanishedDeviceEndsTheTransactionAtOnceAndIsToldOnce) {
   EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(told, (std::vector<int>{EIO, ENXIO}));
 }
+
+// The values a pass needs together: one request for the block, each read
+// inside it answered from that, a read outside it or after it on the line.
+TEST_F(ModbusSimTest, AReadAheadAnswersTheReadsItCoversFromOneRequest) {
+  Connect(true, false);
+  sim.AddSlave(2);
+  sim.SetRegister(2, 257, 11);
+  sim.SetRegister(2, 259, 33);
+  sim.ClearRequests();
+  CCommsManager::ValueArray read{0};
+  {
+    const CCommsManager::RegisterRange blocks[] = {{257, 3}};
+    const CCommsManager::ReadAhead ahead(comms, 2, blocks);
+    EXPECT_TRUE(ahead.Refused().empty());
+    ASSERT_TRUE(comms.ReadRegisters(2, 259, 1, read, true));
+    EXPECT_EQ(read[0], QVariant(33));
+    ASSERT_TRUE(comms.ReadRegisters(2, 257, 1, read, true));
+    EXPECT_EQ(read[0], QVariant(11));
+    EXPECT_EQ(sim.RequestCount(), 1);
+    EXPECT_EQ(sim.Requests()[0], Frame("02 03 01 01 00 03"));
+    // Another unit's register, or one past the block, goes to the line.
+    ASSERT_TRUE(comms.ReadRegisters(1, 257, 1, read, true));
+    ASSERT_TRUE(comms.ReadRegisters(2, 259, 2, read = {0, 0}, true));
+    EXPECT_EQ(sim.RequestCount(), 3);
+  }
+  sim.SetRegister(2, 257, 12);
+  ASSERT_TRUE(comms.ReadRegisters(2, 257, 1, read = {0}, true));
+  EXPECT_EQ(read[0], QVariant(12));
+  EXPECT_EQ(sim.RequestCount(), 4);
+}
+
+// A block with a register the unit lacks is read value by value; a block
+// that got no reply fails each read it covers, counted and logged, without
+// another request.
+TEST_F(ModbusSimTest, AReadAheadTheUnitRefusesOrDoesNotAnswer) {
+  Connect(true, false);
+  sim.SetSupported(1, 258, false);
+  sim.SetRegister(1, 259, 33);
+  sim.ClearRequests();
+  CCommsManager::ValueArray read{0};
+  const CCommsManager::RegisterRange blocks[] = {{257, 3}};
+  {
+    const CCommsManager::ReadAhead ahead(comms, 1, blocks);
+    ASSERT_EQ(ahead.Refused(), std::vector<CCommsManager::RegisterRange>{blocks[0]});
+    const int afterBlock = sim.RequestCount();
+    ASSERT_TRUE(comms.ReadRegisters(1, 259, 1, read, true));
+    EXPECT_EQ(read[0], QVariant(33));
+    EXPECT_EQ(sim.RequestCount(), afterBlock + 1);
+  }
+  EXPECT_EQ(gModbusErrorCount, 0);
+
+  sim.SetSilent(1, true);
+  sim.ClearRequests();
+  {
+    const CCommsManager::ReadAhead ahead(comms, 1, blocks);
+    EXPECT_TRUE(ahead.Refused().empty());
+    EXPECT_EQ(sim.RequestCount(), CCommsManager::kAttempts);
+    EXPECT_FALSE(comms.ReadRegisters(1, 257, 1, read, true));
+    EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::NoReply);
+    EXPECT_FALSE(comms.ReadRegisters(1, 259, 1, read, true));
+    EXPECT_EQ(sim.RequestCount(), CCommsManager::kAttempts);
+  }
+  EXPECT_EQ(gModbusErrorCount, 2);
+  EXPECT_EQ(Log(), "Error reading registers 257 to 257 (inclusive).\r\nError reading registers 259 to 259 (inclusive).\r\n");
+}

@@ -68,9 +68,10 @@ TEST_F(LivePassTest, PassWithoutUsedSlotEndsItsSlotLoop) {
 
 TEST_F(LivePassTest, FailedReadShowsExceptionAndIsNotPlotted) {
   ConnectUnits({1, 2});
-  SetFloat(2, 259, 20.5f);
+  // Far enough apart to be read one by one.
+  SetFloat(2, 264, 20.5f);
   Use(4, 257, 2);
-  Use(5, 259, 2);
+  Use(5, 264, 2);
   gGraphSlot = 4;
   graphVisible = true;
   sim.QueueFault({Fault::Silence}, 3);

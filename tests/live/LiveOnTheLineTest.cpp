@@ -118,6 +118,7 @@ TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
   } cases[] = {{"one unit", 1, 0, Fault::None},
                {"one unit, every reply 0.3 s late", 1, 300, Fault::None},
                {"three units", 3, 0, Fault::None},
+               {"three units, every reply 0.3 s late", 3, 300, Fault::None},
                {"one unit, a bad CRC on every reply of register 257", 1, 0, Fault::BadCrc},
                {"one unit, every reply of register 257 cut short", 1, 0, Fault::Truncated}};
   for (const auto& c : cases) {
@@ -147,6 +148,28 @@ TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
     gCommsManager().ClosePort();
     QFile::remove(settings.filename);
   }
+}
+
+// A further unit's two values come in one read; a unit that lacks the
+// register between them refuses that read once and is read value by value.
+TEST_F(LiveOnTheLineTest, AUnitsValuesComeInOneReadUnlessItLacksARegisterBetween) {
+  ConnectUnits({1, 2, 3});
+  sim.SetSupported(3, 258, false);
+  StartLogging(3);
+  sim.ClearRequests();
+  timers.RunFor(10000);
+  const auto count = [this](const char* hex) {
+    const QByteArray frame = InstrumentSim::WithCrc(QByteArray::fromHex(hex));
+    return std::ranges::count(sim.Requests(), frame);
+  };
+  EXPECT_GE(count("02 03 01 01 00 03"), 9);
+  EXPECT_EQ(count("02 03 01 01 00 01") + count("02 03 01 03 00 01"), 0);
+  EXPECT_LE(count("03 03 01 01 00 03"), 1);
+  EXPECT_GE(count("03 03 01 01 00 01"), 9);
+  EXPECT_EQ(count("03 03 01 01 00 01"), count("03 03 01 03 00 01"));
+  const std::vector<LogRecord> records = Records();
+  ASSERT_GE(records.size(), 10u);
+  for (const LogRecord& r : records) EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
 }
 
 TEST_F(LiveOnTheLineTest, AUnitThatStopsAnsweringLeavesTheOthersLoggedAndIsLoggedAgainWhenItAnswers) {
