@@ -25,6 +25,7 @@
 
 #include "app/ToolWindowCommands.h"
 #include "base/Globals.h"
+#include "app/UnitSilence.h"
 #include "bench/LibmodbusReplay.h"
 #include "bench/Runs.h"
 #include "configuration/FrmBoardCfg.h"
@@ -81,6 +82,7 @@ void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
   ConnectToSelectedSlave();
   if (!gDeviceIdentified || gUnitType != kUnitLegacy) return state.SkipWithError("unit not identified");
   Window<FrmBoardCfg>().UpdateState();
+  InstallUnitSilenceWatch();  // reply waits let window events through, as in the program
   sim.SetPacing(kBaud);
   // The same unit on a line of its own for libmodbus, and once more, unpaced,
   // for the replies' lengths.

@@ -190,7 +190,7 @@ class CCommsManager {
   // A block the unit refuses (an exception: one of its registers is missing
   // there) answers nothing, and each read then goes to the line as usual;
   // any other failure of a block is the failure of each read it covers,
-  // without another transaction. Scopes nest; the innermost block that
+  // without another transaction. Scopes may overlap; the newest block that
   // covers a read answers it.
   class ReadAhead {
    public:
@@ -203,7 +203,6 @@ class CCommsManager {
 
    private:
     CCommsManager& comms_;
-    size_t pushed_ = 0;
     std::vector<RegisterRange> refused_;
   };
 
@@ -355,6 +354,7 @@ class CCommsManager {
   void ForgetLine();
   // The blocks of the live ReadAhead scopes, innermost last.
   struct AheadBlock {
+    const ReadAhead* scope = nullptr;
     uint8_t slave = 0;
     RegisterRange range;
     Result result;

@@ -114,7 +114,7 @@ CCommsManager::ReadAhead::ReadAhead(CCommsManager& comms, uint8_t slave, std::sp
     : comms_(comms) {
   for (const RegisterRange& range : blocks) {
     if (range.n < 1 || range.n > kMaxValuesPerRequest) continue;
-    AheadBlock block{slave, range, comms.Read(slave, range.first, range.n, true), comms.Skipped_};
+    AheadBlock block{this, slave, range, comms.Read(slave, range.first, range.n, true), comms.Skipped_};
     // A refused block covers nothing: its registers are read one by one.
     const Outcome outcome = block.result.outcome;
     if (outcome == Outcome::Exception || (outcome == Outcome::NotSent && !block.skipped)) {
@@ -122,11 +122,12 @@ CCommsManager::ReadAhead::ReadAhead(CCommsManager& comms, uint8_t slave, std::sp
       continue;
     }
     comms.readAhead_.push_back(std::move(block));
-    ++pushed_;
   }
 }
 
-CCommsManager::ReadAhead::~ReadAhead() { comms_.readAhead_.resize(comms_.readAhead_.size() - pushed_); }
+CCommsManager::ReadAhead::~ReadAhead() {
+  std::erase_if(comms_.readAhead_, [this](const AheadBlock& b) { return b.scope == this; });
+}
 
 const CCommsManager::AheadBlock* CCommsManager::ReadAheadFor(uint8_t bySlaveAddr, int16_t iStartLoc,
                                                              int16_t iNumValues) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "live/LiveQuantities.h"
@@ -168,8 +169,11 @@ class LiveDisplay {
   void AbortStart();
   void StopPath(const QString& file);
   QString ReadSlotText(int slot, QVariant& value);
-  // The blocks a pass reads a row's device in, but those it refused.
+  // The blocks a pass reads a row's device in, but those it refused; the
+  // gauges' row of a further device includes the gauges' registers.
   std::vector<RegisterRange> ReadBlocksOfRow(int row) const;
+  // The row whose outputs the gauges show; -1 for none.
+  int GaugeRow() const;
   void ReleasePool();
   void Show();
   LiveLogSettings Settings() const;
@@ -196,6 +200,8 @@ class LiveDisplay {
     bool operator==(const RefusedBlock&) const = default;
   };
   std::vector<RefusedBlock> refusedBlocks_;
+  // The gauges' row's read of this pass, kept until the gauges are drawn.
+  std::optional<CCommsManager::ReadAhead> gaugeReadAhead_;
   // The log's current failure has been named; cleared by the next record written.
   bool logFailureNamed_ = false;
   // Cleared when the display is destroyed: a window closed while a pass

@@ -160,10 +160,14 @@ void LiveDisplay::HandOverWorkbook() {
   }
 }
 
-void LiveDisplay::DrawGauges() {
+int LiveDisplay::GaugeRow() const {
   const double k = Auxlib::IntlVal(form.selectAnalogue);
-  if (k < 1 || k > kLiveRows) return;
-  const int row = static_cast<int>(k) - 1;
+  return k < 1 || k > kLiveRows ? -1 : static_cast<int>(k) - 1;
+}
+
+void LiveDisplay::DrawGauges() {
+  const int row = GaugeRow();
+  if (row < 0) return;
   for (int i = 0; i < kGauges; ++i) {
     if (!form.gaugeVisible[i]) {
       form.alarmVisible[i] = false;
@@ -184,6 +188,7 @@ void LiveDisplay::DrawGauges() {
     form.gaugePercent[i] = percent;
     form.alarmVisible[i] = percent != LiveDisplayForm::kNoNeedle && GaugeOutOfRange(percent);
   }
+  gaugeReadAhead_.reset();
 }
 
 void LiveDisplay::LogLiveDisplaySample() {

@@ -56,6 +56,14 @@ std::vector<RegisterRange> LiveDisplay::ReadBlocksOfRow(int row) const {
     if (!gLiveSlotUsed[s] || gLivePooledRegister[s] >= 0 || !db.IsSupportedRegister(gLiveRegister[s])) continue;
     needed.push_back({gLiveRegister[s], static_cast<int16_t>(CDatabase::RegistersPerValue(db.GetCommsType(gLiveRegister[s])))});
   }
+  // The gauges of a further device read its outputs' variables past the pool.
+  if (row > 0 && row == GaugeRow()) {
+    for (int i = 0; i < kGauges; ++i) {
+      const int16_t reg = gOutVariableRegister[row][i];
+      if (form.gaugeVisible[i] && reg >= 0 && db.IsSupportedRegister(reg))
+        needed.push_back({reg, static_cast<int16_t>(CDatabase::RegistersPerValue(db.GetCommsType(reg)))});
+    }
+  }
   std::vector<RegisterRange> blocks =
       MergedReadBlocks(std::move(needed), [&db](int16_t reg) { return db.IsSupportedRegister(reg); });
   std::erase_if(blocks, [this, row](const RegisterRange& b) {
@@ -79,7 +87,16 @@ void LiveDisplay::RunPass() {
   form.activityFrame = gActivityFrame;
   Show();
 
-  // A row's values a few registers apart come in one read.
+  // A row's values a few registers apart come in one read; the gauges' row's
+  // read also answers the gauges.
+  const std::shared_ptr<bool> alive = alive_;
+  const struct GaugeReadEnds {
+    LiveDisplay* display;
+    const std::shared_ptr<bool>& alive;
+    ~GaugeReadEnds() {
+      if (*alive) display->gaugeReadAhead_.reset();
+    }
+  } gaugeReadEnds{this, alive};
   std::optional<CCommsManager::ReadAhead> ahead;
   int aheadRow = -1;
   for (int s = 0; s < kLiveSlots; ++s) {
@@ -95,8 +112,9 @@ void LiveDisplay::RunPass() {
       aheadRow = row;
       if (const std::vector<RegisterRange> blocks = ReadBlocksOfRow(row); !blocks.empty()) {
         const auto slave = static_cast<uint8_t>(gLiveRowSlave[row]);
-        ahead.emplace(gCommsManager(), slave, blocks);
-        for (const RegisterRange& refused : ahead->Refused()) refusedBlocks_.push_back({gLiveRowSlave[row], refused});
+        std::optional<CCommsManager::ReadAhead>& scope = row == GaugeRow() ? gaugeReadAhead_ : ahead;
+        scope.emplace(gCommsManager(), slave, blocks);
+        for (const RegisterRange& refused : scope->Refused()) refusedBlocks_.push_back({gLiveRowSlave[row], refused});
       }
     }
     QVariant value;
@@ -107,6 +125,7 @@ void LiveDisplay::RunPass() {
       hooks.PlotGraphValue(value);
     form.underlined[s] = false;
   }
+  ahead.reset();
   Show();
   if (hooks.LogSample)
     hooks.LogSample();

@@ -172,6 +172,29 @@ TEST_F(LiveOnTheLineTest, AUnitsValuesComeInOneReadUnlessItLacksARegisterBetween
   for (const LogRecord& r : records) EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
 }
 
+// The gauges of a further unit show what its pass read, in the same request
+// as its values.
+TEST_F(LiveOnTheLineTest, TheGaugesOfAFurtherUnitComeWithItsRead) {
+  ConnectUnits({1, 2});
+  StartLogging(2);
+  live.SpinAnalogue(1);
+  ASSERT_EQ(live.form.selectAnalogue, "2");
+  // The second output shows the special function's result instead.
+  gOutVariableRegister[1][1] = 260;
+  SetFloat(2, 260, 21.5f);
+  sim.ClearRequests();
+  timers.RunFor(5000);
+  const QByteArray block = InstrumentSim::WithCrc(QByteArray::fromHex("02 03 01 01 00 04"));
+  std::vector<QByteArray> unit2;
+  for (const QByteArray& r : sim.Requests())
+    if (r.startsWith('\x02')) unit2.push_back(r);
+  ASSERT_GE(unit2.size(), 4u);
+  for (const QByteArray& r : unit2) EXPECT_EQ(r.toHex(' '), block.toHex(' '));
+  // Line density 998.25 on 600 to 1200, the result 21.5 on 0 to 100.
+  EXPECT_EQ(live.form.gaugePercent[0], 66);
+  EXPECT_EQ(live.form.gaugePercent[1], 22);
+}
+
 TEST_F(LiveOnTheLineTest, AUnitThatStopsAnsweringLeavesTheOthersLoggedAndIsLoggedAgainWhenItAnswers) {
   ConnectUnits({1, 2, 3});
   StartLogging(3);
