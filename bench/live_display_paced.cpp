@@ -6,8 +6,11 @@
 // every reply 0.3 s late. Each run lasts VARNEL_BENCH_SECONDS (default 30)
 // seconds. Counters: records_per_interval (text records over the whole
 // seconds that passed; 1 when no interval goes without its record),
-// longest_gap_s (between two records), cpu_percent_of_one_core (the whole
-// process, every thread, over the run) and transactions_per_s.
+// longest_gap_s (between two records, in the records' whole seconds),
+// first_record_s (from the start to the first record, whole seconds of the
+// time of day: the first pass comes with the first tick, a second after the
+// start, and its record after the next whole second), cpu_percent_of_one_core
+// (the whole process, every thread, over the run) and transactions_per_s.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -168,16 +171,13 @@ void BM_LiveDisplay_Paced9600(benchmark::State& state) {
 
     const std::vector<QTime> times = RecordTimes(settings.filename);
     int gap = 0;
-    QTime previous = startTime;
-    for (const QTime& t : times) {
-      gap = std::max(gap, static_cast<int>(previous.secsTo(t)));
-      previous = t;
-    }
+    for (size_t i = 1; i < times.size(); ++i) gap = std::max(gap, static_cast<int>(times[i - 1].secsTo(times[i])));
     // The first record comes at the start, then one each second.
     const double intervals = std::round(wall);
     state.counters["records"] = static_cast<double>(times.size());
     state.counters["records_per_interval"] = static_cast<double>(times.size()) / intervals;
     state.counters["longest_gap_s"] = gap;
+    state.counters["first_record_s"] = times.empty() ? -1 : startTime.secsTo(times.front());
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
     state.counters["transactions_per_s"] = static_cast<double>(sim.RequestCount()) / wall;
     window.hide();
