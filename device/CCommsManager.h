@@ -190,8 +190,8 @@ class CCommsManager {
   // A block the unit refuses (an exception: one of its registers is missing
   // there) answers nothing, and each read then goes to the line as usual;
   // any other failure of a block is the failure of each read it covers,
-  // without another transaction. Scopes may overlap; the newest block that
-  // covers a read answers it.
+  // without another transaction. A write to a block's registers ends that
+  // block. Scopes may overlap; the newest block that covers a read answers it.
   class ReadAhead {
    public:
     ReadAhead(CCommsManager& comms, uint8_t slave, std::span<const RegisterRange> blocks);

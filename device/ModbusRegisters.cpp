@@ -183,6 +183,10 @@ bool CCommsManager::ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_
 CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
                                            const ValueArray& varValues) {
   Skipped_ = false;
+  // A block read ahead no longer holds what the unit has: its later reads go to the line.
+  for (AheadBlock& b : readAhead_)
+    if (b.slave == bySlaveAddr && iStartLoc < b.range.first + b.range.n && b.range.first < iStartLoc + iNumValues)
+      b.range.n = 0;
   if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;

@@ -341,11 +341,16 @@ TEST_F(ModbusSimTest, AReadAheadAnswersTheReadsItCoversFromOneRequest) {
     ASSERT_TRUE(comms.ReadRegisters(1, 257, 1, read, true));
     ASSERT_TRUE(comms.ReadRegisters(2, 259, 2, read = {0, 0}, true));
     EXPECT_EQ(sim.RequestCount(), 3);
+    // After a write into the block, its registers are read from the unit.
+    ASSERT_TRUE(comms.WriteRegisters(2, 258, 1, CCommsManager::ValueArray{22}));
+    ASSERT_TRUE(comms.ReadRegisters(2, 257, 1, read = {0}, true));
+    EXPECT_EQ(read[0], QVariant(11));
+    EXPECT_EQ(sim.RequestCount(), 5);
   }
   sim.SetRegister(2, 257, 12);
   ASSERT_TRUE(comms.ReadRegisters(2, 257, 1, read = {0}, true));
   EXPECT_EQ(read[0], QVariant(12));
-  EXPECT_EQ(sim.RequestCount(), 4);
+  EXPECT_EQ(sim.RequestCount(), 6);
 }
 
 // A block with a register the unit lacks is read value by value; a block
