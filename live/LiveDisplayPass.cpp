@@ -51,19 +51,17 @@ std::vector<RegisterRange> LiveDisplay::ReadBlocksOfRow(int row) const {
   CDatabase& db = gDatabase();
   if (db.IsSimulationMode() || !gCommsManager().IsOnline()) return {};
   std::vector<RegisterRange> needed;
-  for (int s = row * kSlotsPerRow; s < (row + 1) * kSlotsPerRow; ++s) {
-    // Pooled values come from the pool refresh.
-    if (!gLiveSlotUsed[s] || gLivePooledRegister[s] >= 0 || !db.IsSupportedRegister(gLiveRegister[s])) continue;
-    needed.push_back({gLiveRegister[s], static_cast<int16_t>(CDatabase::RegistersPerValue(db.GetCommsType(gLiveRegister[s])))});
-  }
+  const auto need = [&db, &needed](int16_t reg) {
+    if (reg >= 0 && db.IsSupportedRegister(reg))
+      needed.push_back({reg, static_cast<int16_t>(CDatabase::RegistersPerValue(db.GetCommsType(reg)))});
+  };
+  // Pooled values come from the pool refresh.
+  for (int s = row * kSlotsPerRow; s < (row + 1) * kSlotsPerRow; ++s)
+    if (gLiveSlotUsed[s] && gLivePooledRegister[s] < 0) need(gLiveRegister[s]);
   // The gauges of a further device read its outputs' variables past the pool.
-  if (row > 0 && row == GaugeRow()) {
-    for (int i = 0; i < kGauges; ++i) {
-      const int16_t reg = gOutVariableRegister[row][i];
-      if (form.gaugeVisible[i] && reg >= 0 && db.IsSupportedRegister(reg))
-        needed.push_back({reg, static_cast<int16_t>(CDatabase::RegistersPerValue(db.GetCommsType(reg)))});
-    }
-  }
+  if (row > 0 && row == GaugeRow())
+    for (int i = 0; i < kGauges; ++i)
+      if (form.gaugeVisible[i]) need(gOutVariableRegister[row][i]);
   std::vector<RegisterRange> blocks =
       MergedReadBlocks(std::move(needed), [&db](int16_t reg) { return db.IsSupportedRegister(reg); });
   std::erase_if(blocks, [this, row](const RegisterRange& b) {
