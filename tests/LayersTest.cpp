@@ -11,6 +11,8 @@
 // file from the source root.
 #include <gtest/gtest.h>
 
+#include "BuildReads.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,52 +25,11 @@
 
 namespace {
 
-// What a folder or a single file may include: its folders (and single
-// headers of other folders), and whether the widget headers.
-struct Sight {
-  QStringList folders;
-  bool widgets = false;
-};
-
-// The list the build writes: "entry: seen folders", an entry being a program
-// folder or one of its files, QtWidgets among the seen for the widget headers.
-std::map<QString, Sight> ReadLayers(const QString& path) {
-  std::map<QString, Sight> layers;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return layers;
-  while (!file.atEnd()) {
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    Sight sight;
-    for (const QString& seen : line.section(QStringLiteral(": "), 1).split(u' ', Qt::SkipEmptyParts)) {
-      if (seen == QLatin1String("QtWidgets"))
-        sight.widgets = true;
-      else
-        sight.folders << seen;
-    }
-    layers[line.section(QStringLiteral(": "), 0, 0)] = sight;
-  }
-  return layers;
-}
-
 bool IsWidgetHeader(QString name) {
   if (name.startsWith(QLatin1String("QtWidgets/"))) name = name.mid(10);
   if (name.isEmpty() || name.contains(u'/')) return false;
   const QString dir = QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets/");
   return QFileInfo::exists(dir + name);
-}
-
-bool IsFileEntry(const QString& entry) {
-  return entry.endsWith(QLatin1String(".cpp")) || entry.endsWith(QLatin1String(".h"));
-}
-
-// The program folder a path lies in; "" for none.
-QString FolderOf(const std::map<QString, Sight>& layers, const QString& path) {
-  QString folder;
-  for (const auto& entry : layers)
-    if (!IsFileEntry(entry.first) && path.startsWith(entry.first + QLatin1Char('/')) && entry.first.size() > folder.size())
-      folder = entry.first;
-  return folder;
 }
 
 // "file: includes what" for every include under root that the layers do not allow.
@@ -164,14 +125,31 @@ TEST(Layers, NoWindowReachesIntoAnother) {
       << run.output.toStdString();
 }
 
-// The count that keeps windows out of each other's controls finds every way
-// in: through the window accessor, a name bound to the window, a parameter,
-// a control looked up by name, and a sideways include of a window header.
+// The count that keeps windows out of each other's controls finds the ways
+// in that scripts/window-touches lists: through the window accessor, a name
+// bound to the window (a parameter, a local, a brace-initialised reference, a
+// member declared in the file's header), a function returning the window, a
+// cast, a chain split over lines, a control looked up (by name or not), and a
+// sideways include of a window header by either spelling.
 TEST(Layers, WindowTouchCountFindsEveryWayIntoAnotherWindow) {
   QTemporaryDir root;
   WriteFile(root.filePath("connection/FrmA.h"),
-            "class FrmA : public QWidget {\n public:\n  void Show();\n  QLabel* LblX;\n  std::array<QLabel*, 2> LblY{};\n  QLabel *LblA, *LblB;\n"
-            " private:\n  QLabel* hidden_;\n};\n");
+            "class FrmA : public QWidget {\n public:\n  void Show();\n  static void Tick(bool on);\n  QLabel* LblX;\n"
+            "  std::array<QLabel*, 2> LblY{};\n  QLabel *LblA, *LblB;\n private:\n  QLabel* hidden_;\n};\n");
+  WriteFile(root.filePath("live/Held.h"), "class Held {\n  void Run();\n  FrmA* form_;\n};\n");
+  WriteFile(root.filePath("live/Held.cpp"),
+            "#include \"live/Held.h\"\n"
+            "void Held::Run() { form_->LblX->clear(); }\n"
+            "FrmA& Form() { return Window<FrmA>(); }\n"
+            "void Seven() { Form().LblA->clear(); }\n"
+            "void Eight(QWidget* w) { static_cast<FrmA*>(w)->LblX->clear(); qobject_cast<FrmA*>(w)->LblB->clear(); }\n"
+            "void Nine() { Window<FrmA>()\n      .LblX->clear(); }\n"
+            "void Ten(QWidget* w) { w->findChildren<QLabel*>();\n"
+            "  w->findChild<QLabel*>(); }\n"
+            "void Eleven() { FrmA& a{Window<FrmA>()}; a.LblY[0]->clear(); }\n"
+            "void Twelve() { FrmA::Tick(true); }\n");
+  WriteFile(root.filePath("registertools/Side.cpp"), "#include <connection/FrmA.h>\n");
+  WriteFile(root.filePath("calibration/Side.cpp"), "#include\"connection/FrmA.h\"\n");
   WriteFile(root.filePath("connection/FrmA.cpp"), "void FrmA::Show() { LblX->show(); LblY[0]->show(); }\n");
   WriteFile(root.filePath("live/Pass.cpp"),
             "#include \"connection/FrmA.h\"\n"
@@ -185,7 +163,12 @@ TEST(Layers, WindowTouchCountFindsEveryWayIntoAnotherWindow) {
   EXPECT_EQ(run.exitCode, 1);
   for (const char* found : {"live/Pass.cpp:2: FrmA::LblX", "live/Pass.cpp:3: FrmA::LblY",
                             "live/Pass.cpp:4: FrmA::LblX", "live/Pass.cpp:5: findChild through window",
-                            "live/Pass.cpp:6: FrmA::LblB", "live/Pass.cpp: includes connection/FrmA.h", "live/Pass.cpp:7: FrmA::LblX", "\n7 touches", "\n1 sideways"})
+                            "live/Pass.cpp:6: FrmA::LblB", "live/Pass.cpp: includes connection/FrmA.h", "live/Pass.cpp:7: FrmA::LblX",
+                            "live/Held.cpp:2: FrmA::LblX", "live/Held.cpp:4: FrmA::LblA", "live/Held.cpp:5: FrmA::LblX",
+                            "live/Held.cpp:5: FrmA::LblB", "live/Held.cpp:7: FrmA::LblX", "live/Held.cpp:8: findChild through w",
+                            "live/Held.cpp:9: findChild through w", "live/Held.cpp:10: FrmA::LblY",
+                            "registertools/Side.cpp: includes connection/FrmA.h", "calibration/Side.cpp: includes connection/FrmA.h",
+                            "\n15 touches", "\n3 sideways"})
     EXPECT_TRUE(run.output.contains(QLatin1String(found))) << found << "\n" << run.output.toStdString();
   EXPECT_FALSE(run.output.contains(QLatin1String("FrmA::Show"))) << "a method is the window's own interface";
   EXPECT_FALSE(run.output.contains(QLatin1String("FrmA.cpp"))) << "a window's own files touch its controls";
@@ -241,6 +224,167 @@ TEST(Layers, CheckFindsEverySpellingOfAnUpwardOrSidewaysInclude) {
                          "live/E.cpp: #include \"app/F.h\"",
                          "platform/com/D.h: #include \"../Clock.h\"",
                          "platform/com/D.h: #include \"base/E.h\""});
+  expected.sort();
+  EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+namespace {
+
+// The record of the build this binary belongs to; $VARNEL_LAYERS_ROOT and
+// $VARNEL_LAYERS_BUILD point the check at another copy and its build.
+BuildRecord ThisBuild() {
+  BuildRecord build;
+  build.sourceDir = QFileInfo(qEnvironmentVariable("VARNEL_LAYERS_ROOT", QStringLiteral(VARNEL_SOURCE_DIR))).canonicalFilePath();
+  build.buildDir = QFileInfo(qEnvironmentVariable("VARNEL_LAYERS_BUILD", QStringLiteral(VARNEL_BUILD_DIR))).canonicalFilePath();
+  build.widgetHeaders = QStringLiteral(VARNEL_WIDGET_HEADERS);
+  build.layers = ReadLayers(build.buildDir + QStringLiteral("/layers/layers.txt"));
+  build.targets = ReadTargets(build.buildDir + QStringLiteral("/layers/targets.txt"));
+  build.compiles = ReadCompileCommands(build.buildDir + QStringLiteral("/compile_commands.json"));
+  if (QStringLiteral(VARNEL_NINJA).isEmpty()) {
+    build.reads = ReadDepFiles(build.compiles);
+  } else {
+    QProcess ninja;
+    ninja.start(QStringLiteral(VARNEL_NINJA), {QStringLiteral("-C"), build.buildDir, QStringLiteral("-t"), QStringLiteral("deps")});
+    if (ninja.waitForFinished(60000))
+      build.reads = ParseNinjaDeps(QString::fromUtf8(ninja.readAllStandardOutput()), build.buildDir);
+  }
+  return build;
+}
+
+void Link(const QString& target, const QString& link) {
+  QDir().mkpath(QFileInfo(link).path());
+  ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+}
+
+}  // namespace
+
+// What the compiler opened, whatever the include's spelling: each compile of
+// a layer is held against the folders its layer sees.
+TEST(Layers, EveryCompileReadsOnlyWhatItsLayerSees) {
+  const BuildRecord build = ThisBuild();
+  ASSERT_FALSE(build.layers.empty());
+  ASSERT_TRUE(build.targets.count("varnel_device") && build.targets.count("varnel_app") && build.targets.count("varnel6"));
+  ASSERT_GT(build.compiles.size(), 50u);
+  ASSERT_GT(build.reads.size(), 50u) << "the build keeps what each compile read";
+  EXPECT_EQ(CompileViolations(build).join('\n').toStdString(), "");
+}
+
+TEST(Layers, EveryProgramSourceIsCompiledByItsOwnFolderAndNoneIsALink) {
+  const BuildRecord build = ThisBuild();
+  ASSERT_FALSE(build.targets.empty());
+  EXPECT_EQ(SourceViolations(build).join('\n').toStdString(), "");
+}
+
+// A small build: device sees platform and device, app sees everything and the
+// widget headers. Every way device's compile reaches app, the tests or the
+// widget headers is refused; app's same reads are not.
+TEST(Layers, CompileCheckRefusesWhatTheCompilerReadFromBeyondTheLayer) {
+  QTemporaryDir dir;
+  const QString qt = QFileInfo(dir.path()).canonicalFilePath() + "/qt";
+  const QString src = QFileInfo(dir.path()).canonicalFilePath() + "/src";
+  const QString build = src + "/build";
+  const QString device = build + "/layers/device";
+  const QString app = build + "/layers/app";
+  for (const char* file : {"app/AppTitle.h", "app/App.cpp", "device/X.cpp", "device/X.h", "platform/Clock.h",
+                           "tests/support/FakeClock.h"})
+    WriteFile(src + "/" + file, "\n");
+  for (const char* file : {"QtWidgets/QWidget", "QtCore/QString"}) WriteFile(qt + "/" + file, "\n");
+  WriteFile(device + "/app/AppTitle.h", "#error\n");
+  WriteFile(device + "/device/X.cpp", "#include \"X.cpp.source\"\n");
+  Link(src + "/device/X.cpp", device + "/device/X.cpp.source");
+  Link(src + "/device/X.h", device + "/device/X.h");
+  Link(src + "/app/AppTitle.h", device + "/device/Title.h");  // a link planted among device's files
+  Link(src + "/app", device + "/device/app");                  // and one to the whole folder
+  Link(src + "/app/AppTitle.h", app + "/app/AppTitle.h");
+  Link(src + "/platform/Clock.h", device + "/platform/Clock.h");
+
+  BuildRecord record;
+  record.sourceDir = src;
+  record.buildDir = build;
+  record.widgetHeaders = qt + "/QtWidgets";
+  record.layers = {{"platform", {{"platform"}, true}},
+                   {"device", {{"platform", "device"}, false}},
+                   {"app", {{"platform", "device", "app"}, true}}};
+  record.targets = {{"varnel_device", {device, {"device"}, {}}}, {"varnel_app", {app, {"app"}, {}}}};
+  const QString flags = " -I" + build + "/varnel_device_autogen/include -I" + device + " -isystem " + qt + "/QtCore";
+  record.compiles = {
+      {device + "/device/X.cpp", build + "/CMakeFiles/varnel_device.dir/X.cpp.o",
+       QProcess::splitCommand("c++" + flags + " -I" + src + "/app -isystem " + qt + "/QtWidgets -Iplatform"), build},
+      {app + "/app/App.cpp", build + "/CMakeFiles/varnel_app.dir/App.cpp.o",
+       QProcess::splitCommand("c++ -I" + app + " -isystem " + qt + "/QtWidgets"), build},
+      {build + "/CMakeFiles/varnel_device.dir/Unity/unity_0_cxx.cxx", build + "/CMakeFiles/varnel_device.dir/u.o",
+       QProcess::splitCommand("c++" + flags), build},
+      {device + "/app/App.cpp", build + "/CMakeFiles/varnel_device.dir/App.cpp.o", {}, build},
+      {src + "/device/X.cpp", build + "/CMakeFiles/varnel_device.dir/Y.cpp.o", {}, build},
+  };
+  record.reads = ParseNinjaDeps(
+      "CMakeFiles/varnel_device.dir/X.cpp.o: #deps 9, deps mtime 1 (VALID)\n"
+      "    " + device + "/device/X.cpp\n    " + device + "/device/X.cpp.source\n    layers/device/device/X.h\n"
+      "    layers/device/platform/Clock.h\n    " + qt + "/QtCore/QString\n"
+      "    " + src + "/app/AppTitle.h\n    " + device + "/device/Title.h\n    " + device + "/device/app/AppTitle.h\n"
+      "    " + src + "/tests/support/FakeClock.h\n    " + qt + "/QtWidgets/QWidget\n"
+      "    layers/app/app/AppTitle.h\n    CMakeFiles/varnel_app.dir/cmake_pch.hxx\n"
+      "    CMakeFiles/varnel_device.dir/cmake_pch.hxx\n    CMakeFiles/varnel_pch_core.dir/cmake_pch.hxx\n"
+      "\n"
+      "CMakeFiles/varnel_app.dir/App.cpp.o: #deps 3, deps mtime 1 (STALE)\n"
+      "    " + app + "/app/App.cpp\n    " + app + "/app/AppTitle.h\n    " + qt + "/QtWidgets/QWidget\n"
+      "CMakeFiles/varnel_device.dir/u.o: #deps 1, deps mtime 1 (VALID)\n"
+      "    " + qt + "/QtWidgets/QWidget\n",
+      build);
+
+  QStringList found = CompileViolations(record);
+  found.replaceInStrings(src, "SRC");
+  found.replaceInStrings(qt, "QT");
+  const QString object = "CMakeFiles/varnel_device.dir/X.cpp.o: ";
+  QStringList expected = {
+      object + "include folder SRC/app: a folder of the sources, which bypasses the view",
+      object + "include folder QT/QtWidgets: the widget headers, where no window is built",
+      object + "include folder SRC/build/platform: another target's part of the build",
+      object + "read SRC/app/AppTitle.h: app lies above or beside this layer",
+      object + "read SRC/build/layers/device/device/Title.h: app lies above or beside this layer",
+      object + "read SRC/build/layers/device/device/app/AppTitle.h: app lies above or beside this layer",
+      object + "read SRC/tests/support/FakeClock.h: no program folder's file",
+      object + "read QT/QtWidgets/QWidget: the widget headers, where no window is built",
+      object + "read SRC/build/layers/app/app/AppTitle.h: app lies above or beside this layer",
+      object + "read SRC/build/CMakeFiles/varnel_app.dir/cmake_pch.hxx: another target's part of the build",
+      "CMakeFiles/varnel_device.dir/u.o: read QT/QtWidgets/QWidget: the widget headers, where no window is built",
+      "varnel_device compiles app/App.cpp, which is not a file of its folders",
+      "varnel_device compiles SRC/device/X.cpp from outside its view",
+  };
+  found.sort();
+  expected.sort();
+  EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+TEST(Layers, SourceCheckRefusesLinksAndSourcesOfAnotherFolder) {
+  QTemporaryDir dir;
+  const QString src = QFileInfo(dir.path()).canonicalFilePath();
+  const QString build = src + "/build";
+  const QString device = build + "/layers/device";
+  for (const char* file : {"app/App.cpp", "app/Main.cpp", "device/X.cpp", "device/Y.cpp", "device/sub/Z.cpp"})
+    WriteFile(src + "/" + file, "\n");
+  Link(src + "/app/App.cpp", src + "/device/Linked.cpp");
+  Link(src + "/app", src + "/device/sub/app");
+  BuildRecord record;
+  record.sourceDir = src;
+  record.buildDir = build;
+  record.layers = {{"device", {{"device"}, false}}, {"app", {{"device", "app"}, true}}};
+  record.targets = {
+      {"varnel_device", {device, {"device"}, {device + "/device/X.cpp", device + "/device/sub/Z.cpp", device + "/app/App.cpp",
+                                              src + "/app/Main.cpp", build + "/varnel_device_autogen/mocs_compilation.cpp"}}},
+      {"varnel_app", {build + "/layers/app", {"app"}, {build + "/layers/app/app/App.cpp", build + "/layers/app/device/X.cpp"}}}};
+  QStringList found = SourceViolations(record);
+  found.replaceInStrings(src, "SRC");
+  QStringList expected = {"varnel_device holds app/App.cpp, a file of another folder",
+                          "varnel_device holds SRC/app/Main.cpp, which is not compiled through its view",
+                          "varnel_app holds device/X.cpp, a file of another folder",
+                          "app/Main.cpp is compiled by no library of its folder",
+                          "app/App.cpp is compiled by varnel_app varnel_device",
+                          "device/X.cpp is compiled by varnel_app varnel_device",
+                          "device/Y.cpp is compiled by no library of its folder",
+                          "device/Linked.cpp is a symbolic link",
+                          "device/sub/app is a symbolic link"};
+  found.sort();
   expected.sort();
   EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString());
 }
