@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -54,11 +53,6 @@ bool claimSingleInstance() {
   if (!guard->Claim()) return false;
   QObject::connect(guard, &SingleInstance::ActivationRequested, guard, &BringMainWindowForward);
   return true;
-}
-
-void tickMenuItem(const char* name, bool ticked) {
-  if (FrmVNLmain* main = ExistingWindow<FrmVNLmain>())
-    if (auto* item = main->findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(ticked);
 }
 
 }  // namespace
@@ -181,8 +175,7 @@ void ReadScreenSaverState() {
   const bool configured = !nothingRead && value != u"(none)";
   gScreenSaverConfigured = configured;
   gScreenSaverEnabled = configured;
-  tickMenuItem("MnuNoSS", !configured);
-  tickMenuItem("MnuYesSS", configured);
+  if (FrmVNLmain* main = ExistingWindow<FrmVNLmain>()) main->TickScreenSaverItems(configured);
 }
 
 void SetGreyTextColour() {
