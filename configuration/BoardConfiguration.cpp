@@ -5,6 +5,7 @@
 
 #include "base/BoardResetWait.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "device/CDatabase.h"
@@ -54,12 +55,15 @@ void SwitchDensityReferral(bool api, const ReferralSwitchSeams& seams) {
     gDatabase().SetValue(kReferralModeRegister, api ? (*mode | 1) : (*mode & ~1));
     gAbortRequested = false;
   }
-  gAbortableOperation = false;
-  const double start = Clock::Timer();
-  if (seams.showNotice)
-    seams.showNotice(QStringLiteral("Please wait 10 seconds while the board resets..."), QStringLiteral("Board Reset"));
-  WaitOutBoardReset(start, MidnightRule::Restart);
-  gAbortableOperation = true;
+  {
+    // Nothing to abort while the board resets; the window's run gets its
+    // Abort back afterwards.
+    const AbortableGuard resetting(false);
+    const double start = Clock::Timer();
+    if (seams.showNotice)
+      seams.showNotice(QStringLiteral("Please wait 10 seconds while the board resets..."), QStringLiteral("Board Reset"));
+    WaitOutBoardReset(start, MidnightRule::Restart);
+  }
   if (seams.afterReset) seams.afterReset();
   gBoardResetting = false;
 }

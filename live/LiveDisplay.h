@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/ScopeGuards.h"
 #include "live/LiveQuantities.h"
 #include "live/LiveReadBlocks.h"
 #include "live/LiveSlots.h"
@@ -204,6 +205,9 @@ class LiveDisplay {
   std::optional<CCommsManager::ReadAhead> gaugeReadAhead_;
   // The log's current failure has been named; cleared by the next record written.
   bool logFailureNamed_ = false;
+  // The error window offers Abort from the start's preparation until the
+  // display stops; the display's end puts back the flag it found.
+  FlagGuard abortable_{gAbortableOperation, gAbortableOperation};
   // Cleared when the display is destroyed: a window closed while a pass
   // waits takes its display with it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -135,7 +135,7 @@ void LiveDisplay::StopPath(const QString& file) {
   Dialogs::MsgBox(QStringLiteral("Live display ABORTED."), Msg::OKOnly | Msg::Information,
                   QStringLiteral("Information"));
   gAbortRequested = false;
-  gAbortableOperation = false;
+  abortable_.Set(false);
   gDataLoggingLiveActive = false;
   const LiveLogSettings log = Settings();
   if (log.logToFile) {

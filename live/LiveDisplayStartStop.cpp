@@ -126,7 +126,7 @@ void LiveDisplay::Start() {
   form.setupEnabled = false;
   form.slaveBoxesEnabled = false;
   Cursor::SetHourglass();
-  gAbortableOperation = true;
+  abortable_.Set(true);
   {
     BusyGuard busy;
 
@@ -216,13 +216,13 @@ void LiveDisplay::AbortStart() {
   form.setupEnabled = true;
   form.startEnabled = true;
   gAbortRequested = false;
-  gAbortableOperation = false;
+  abortable_.Set(false);
   Show();
 }
 
 void LiveDisplay::Stop() {
   const LiveLogSettings log = Settings();
-  gAbortableOperation = false;
+  abortable_.Set(false);
   gDataLoggingLiveActive = false;
   form.stopEnabled = false;
   form.slaveBoxesEnabled = true;

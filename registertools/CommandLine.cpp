@@ -7,6 +7,7 @@
 #include "base/Codes.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/Services.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
@@ -89,7 +90,10 @@ int16_t ProcessCommandLine(const QString& commandLine, int* piExitStatus) {
     InitialiseTables();
 
     gPortOpen = false;
-    gDeviceIdentified = gLoadInProgress = gDumpInProgress = true;
+    gDeviceIdentified = true;
+    // The conversion loads the file and dumps what it loaded.
+    const FlagGuard loading(gLoadInProgress);
+    const FlagGuard dumping(gDumpInProgress);
     SetUnitType(unitType);
     if (ConvertRegisterFileToDump(command.name, command.unitType, command.path) == ConversionResult::Converted)
       status = kConversionDone;

@@ -209,10 +209,12 @@ TEST_F(FrmBoardCfgTest, DensityReferralSwitchWritesBit0AndHoldsTheLivePassForTen
     BackgroundOperations ops;
     ops.UpdateBoardCfgLiveDisplay = [&] { ++livePasses; };
     BackgroundScheduler scheduler(ops);
-    gBoardCfgLiveActive = true;
+    gBoardCfgLiveActive = gAbortableOperation = true;  // as the window's opening leaves them
     bool resettingDuringNotice = false;
+    bool abortableDuringNotice = true;
     QTimer::singleShot(0, [&] {
       resettingDuringNotice = gBoardResetting;
+      abortableDuringNotice = gAbortableOperation;
       scheduler.BkgndChecksTick();
     });
     const double start = Clock::Timer();
@@ -220,6 +222,7 @@ TEST_F(FrmBoardCfgTest, DensityReferralSwitchWritesBit0AndHoldsTheLivePassForTen
     EXPECT_GE(Clock::Timer() - start, 10.0) << c.button;
     EXPECT_EQ(Register(49), c.after) << c.button << " " << c.before;
     EXPECT_TRUE(resettingDuringNotice);
+    EXPECT_FALSE(abortableDuringNotice);
     EXPECT_EQ(livePasses, 0);
     EXPECT_FALSE(gBoardResetting);
     EXPECT_TRUE(gAbortableOperation);

@@ -61,8 +61,14 @@ TEST_F(RegisterFileConversionTest, ConvertsTheInputIntoTheExpectedDumpBesideIt) 
   ExpectGolden(Read(Output()), "conversion.AUTO_REGDUMP");
   EXPECT_EQ(gSoftwareVersion, 107);
   EXPECT_EQ(gUnitType, 5);
-  EXPECT_TRUE(gIsViscometer && gIsVeltrix && gDeviceIdentified && gLoadInProgress && gDumpInProgress);
+  EXPECT_TRUE(gIsViscometer && gIsVeltrix && gDeviceIdentified);
   EXPECT_FALSE(gPortOpen);
+}
+
+TEST_F(RegisterFileConversionTest, ConversionRaisesTheLoadAndDumpFlagsForItsOwnRunOnly) {
+  gLoadInProgress = gDumpInProgress = false;
+  EXPECT_EQ(Run("/ARC conv 5 " + input), kConversionDone);
+  EXPECT_FALSE(gLoadInProgress || gDumpInProgress);
 }
 
 TEST_F(RegisterFileConversionTest, InputWithOtherLineEndsConvertsTheSame) {
