@@ -1,12 +1,13 @@
 # The two set-up commands: `make run` and `make test`.
+# `make run` builds only what the program needs to start; `make test` builds everything.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize deps configure build bench clean
+.PHONY: run test test-sanitize deps configure program build bench clean
 
-run: build
+run: program
 	./$(BUILD_DIR)/bin/varnel6
 
 test: build
@@ -27,6 +28,11 @@ deps:
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+# The program with what it loads at start: its control modules, the support
+# library, the register database and the help page.
+program: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target varnel6
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
