@@ -116,6 +116,11 @@ void InstrumentSim::SetSilent(uint8_t address, bool silent) {
   if (const auto it = slaves_.find(address); it != slaves_.end()) it->second.silent = silent;
 }
 
+void InstrumentSim::SetSilentFor(int ms) {
+  std::lock_guard lock(mutex_);
+  silentUntilNs_ = ms > 0 ? MonotonicNs() + static_cast<int64_t>(ms) * 1000000LL : 0;
+}
+
 int32_t InstrumentSim::TextRegister(const QByteArray& fourChars) {
   const QByteArray padded = fourChars.leftJustified(4, ' ', true);
   uint32_t v = 0;
@@ -273,6 +278,7 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& reque
 std::vector<InstrumentSim::Chunk> InstrumentSim::RespondOnTime(const QByteArray& request) {
   std::lock_guard lock(mutex_);
   requests_.push_back(request);
+  if (silentUntilNs_ > 0 && MonotonicNs() < silentUntilNs_) return {};
   QByteArray reply = Answer(request);
   std::optional<Fault> fault;
   if (!faults_.empty()) {

@@ -68,6 +68,10 @@ class InstrumentSim {
   int32_t Register(uint8_t address, int reg) const;
   // A unit that hears nothing: it answers no request until it is back.
   void SetSilent(uint8_t address, bool silent);
+  // Every unit hears nothing for `ms` from now, on the system's monotonic
+  // clock (0: hears again at once). Requests in the silence are recorded but
+  // leave the queued faults for the requests after it.
+  void SetSilentFor(int ms);
   // An unsupported register makes any request that touches it an exception (code 2).
   void SetSupported(uint8_t address, int reg, bool supported);
 
@@ -169,6 +173,7 @@ class InstrumentSim {
   std::map<int, int> replyDelayMs_;
   std::map<int, Fault> registerFaults_;
   std::vector<QByteArray> requests_;
+  int64_t silentUntilNs_ = 0;  // CLOCK_MONOTONIC
 
   int masterFd_ = -1;
   std::atomic<int> pacingBaud_{0};

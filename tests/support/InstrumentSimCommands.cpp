@@ -1,0 +1,84 @@
+#include "support/InstrumentSimCommands.h"
+
+#include <QStringList>
+#include <cmath>
+#include <optional>
+
+#include "support/InstrumentSim.h"
+
+const char kSimCommandsHelp[] =
+    "  silent SECONDS   no unit answers anything for SECONDS (0: answers again now)\n"
+    "  drop [N]         the next N requests (default 1) get no reply\n"
+    "  late SECONDS     the reply to the next request comes SECONDS late\n"
+    "  exception CODE   the next request gets an exception reply with CODE (1 to 255)\n"
+    "  vanish           the line goes and instrument-sim ends, as when a USB adapter is pulled\n"
+    "drop, late and exception queue up in the order given and apply to the requests\n"
+    "heard after any silence. SECONDS may have a fraction (late 2.5), up to 86400.\n";
+
+namespace {
+constexpr double kMostSeconds = 86400;
+constexpr int kMostDrops = 100000;
+
+// Whole milliseconds of a time in seconds, or nothing when it is not one.
+std::optional<int> Milliseconds(const QString& text) {
+  bool ok = false;
+  const double seconds = text.toDouble(&ok);
+  if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > kMostSeconds) return std::nullopt;
+  return static_cast<int>(std::lround(seconds * 1000));
+}
+
+std::optional<int> Whole(const QString& text, int lowest, int highest) {
+  bool ok = false;
+  const int n = text.toInt(&ok);
+  if (!ok || n < lowest || n > highest) return std::nullopt;
+  return n;
+}
+
+QString Seconds(int ms) { return QString::number(ms / 1000.0, 'g', 9); }
+
+SimCommandOutcome Accepted(const QString& message) { return {true, false, message}; }
+SimCommandOutcome Refused(const QString& message) { return {false, false, QStringLiteral("refused: ") + message}; }
+}  // namespace
+
+SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
+  const QStringList words = line.simplified().split(' ', Qt::SkipEmptyParts);
+  if (words.isEmpty()) return Accepted({});
+  const QString command = words[0].toLower();
+  const QStringList args = words.mid(1);
+
+  if (command == QLatin1String("silent")) {
+    const auto ms = args.size() == 1 ? Milliseconds(args[0]) : std::nullopt;
+    if (!ms) return Refused(QStringLiteral("silent takes the seconds, 0 to 86400 (silent 30)"));
+    sim.SetSilentFor(*ms);
+    return Accepted(*ms > 0 ? QStringLiteral("silent for %1 s").arg(Seconds(*ms))
+                            : QStringLiteral("answering again"));
+  }
+  if (command == QLatin1String("drop")) {
+    const auto n = args.isEmpty() ? std::optional<int>(1) : args.size() == 1 ? Whole(args[0], 1, kMostDrops)
+                                                                              : std::nullopt;
+    if (!n) return Refused(QStringLiteral("drop takes how many requests, 1 to %1 (drop 3)").arg(kMostDrops));
+    sim.QueueFault({InstrumentSim::FaultKind::Silence, 0}, *n);
+    return Accepted(*n == 1 ? QStringLiteral("dropping the next request")
+                            : QStringLiteral("dropping the next %1 requests").arg(*n));
+  }
+  if (command == QLatin1String("late")) {
+    const auto ms = args.size() == 1 ? Milliseconds(args[0]) : std::nullopt;
+    // 0 ms would queue the fault's default lateness.
+    if (!ms || *ms < 1) return Refused(QStringLiteral("late takes the seconds, 0.001 to 86400 (late 2.5)"));
+    sim.QueueFault({InstrumentSim::FaultKind::LateReply, *ms});
+    return Accepted(QStringLiteral("answering the next request %1 s late").arg(Seconds(*ms)));
+  }
+  if (command == QLatin1String("exception")) {
+    const auto code = args.size() == 1 ? Whole(args[0], 1, 255) : std::nullopt;
+    if (!code) return Refused(QStringLiteral("exception takes the code, 1 to 255 (exception 4)"));
+    sim.QueueFault({InstrumentSim::FaultKind::Exception, *code});
+    return Accepted(QStringLiteral("answering the next request with exception %1").arg(*code));
+  }
+  if (command == QLatin1String("vanish")) {
+    if (!args.isEmpty()) return Refused(QStringLiteral("vanish takes nothing"));
+    return {true, true, QStringLiteral("vanishing: the line goes")};
+  }
+  return Refused(QStringLiteral("unknown command \"%1\"; the commands are silent SECONDS, drop [N], "
+                                "late SECONDS, exception CODE and vanish")
+                     .arg(words[0]));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Faults put into a running simulated instrument by hand, one command a line
+// (what instrument-sim reads from its standard input or its control pipe):
+//
+//   silent SECONDS    no unit answers anything for SECONDS (0: answers again now)
+//   drop [N]          the next N requests (default 1) get no reply
+//   late SECONDS      the reply to the next request comes SECONDS late
+//   exception CODE    the next request gets exception reply CODE (1 to 255)
+//   vanish            the line goes, as when a USB adapter is pulled
+//
+// drop, late and exception queue up in the order given and apply to the
+// requests heard after any silence.
+#include <QString>
+
+class InstrumentSim;
+
+struct SimCommandOutcome {
+  bool accepted = false;
+  // The caller closes the line and ends: the sim cannot unplug itself.
+  bool vanish = false;
+  // The acknowledgement, or why the line was refused; empty for a blank line.
+  QString message;
+};
+
+SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line);
+
+// The commands, one a line, for a usage text.
+extern const char kSimCommandsHelp[];
