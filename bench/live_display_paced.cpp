@@ -2,15 +2,31 @@
 // the simulated instrument on a pseudo-terminal, paced like the line (8N2,
 // 1.146 ms a character), the program's two one-second timers and its
 // background sequence on the system clock, as the main window runs them.
-// Line density and temperature of 1 or 3 units; every reply on time, or
-// every reply 0.3 s late. Each run lasts VARNEL_BENCH_SECONDS (default 30)
-// seconds. Counters: records_per_interval (text records over the whole
-// seconds that passed; 1 when no interval goes without its record),
-// longest_gap_s (between two records, in the records' whole seconds),
-// first_record_s (from the start to the first record, whole seconds of the
-// time of day: the first pass comes with the first tick, a second after the
-// start, and its record after the next whole second), cpu_percent_of_one_core
-// (the whole process, every thread, over the run) and transactions_per_s.
+// Line density and temperature of 1 or 3 units.
+//
+// BM_LiveDisplay_Paced9600: every reply on time, or every reply 0.3 s late.
+// Each run lasts VARNEL_BENCH_SECONDS (default 30) seconds. Counters:
+// records_per_interval (text records over the whole seconds that passed; 1
+// when no interval goes without its record), longest_gap_s (between two
+// records, in the records' whole seconds), first_record_s (from the start to
+// the first record, whole seconds of the time of day: the first pass comes
+// with the first tick, a second after the start, and its record after the
+// next whole second), cpu_percent_of_one_core (the whole process, every
+// thread, over the run) and transactions_per_s.
+//
+// BM_LiveDisplay_Paced9600_Silence ("one unit, 30 s silence"): the only unit
+// logs for 10 s, is told `silent 30` through the instrument's command
+// language, answers again 30 s later, and the run goes on 60 s more.
+// Counters: return_to_value_s (from the unit's return to its next value
+// appearing in the log file), return_to_steady_s (to the value from which on
+// every record has values and comes within 1.5 s of the one before),
+// return_to_request_s (to the first request the unit hears), records_in_silence
+// and exception_records_in_silence (the records written while it was silent,
+// and those of them with "<Exception>"), intervals_without_record (whole
+// seconds of the time of day from the first record to the last that have
+// none) and longest_gap_s (between two records appearing in the file). The
+// records from the silence to the steady logging after it are printed, each
+// with when it appeared; -1: never.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,8 +36,13 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "app/BackgroundTimers.h"
 #include "app/UnitSilence.h"
@@ -36,6 +57,7 @@
 #include "live/LiveDisplay.h"
 #include "live/LiveLog.h"
 #include "support/InstrumentSim.h"
+#include "support/InstrumentSimCommands.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Windows.h"
 
@@ -54,61 +76,71 @@ void SetFloat(InstrumentSim& sim, uint8_t address, int reg, float value) {
   sim.SetRegister(address, reg, image);
 }
 
+// A record's time of day; invalid for a line that is not a record.
+QTime RecordTime(const QByteArray& line) {
+  static const QRegularExpression stamp(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)\\t"));
+  const QRegularExpressionMatch m = stamp.match(QString::fromLatin1(line));
+  return m.hasMatch() ? QTime::fromString(m.captured(1), QStringLiteral("hh:mm:ss")) : QTime();
+}
+
 // The records' times of day.
 std::vector<QTime> RecordTimes(const QString& file) {
   QFile f(file);
   std::vector<QTime> times;
   if (!f.open(QIODevice::ReadOnly)) return times;
-  static const QRegularExpression stamp(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)\\t"));
-  for (const QByteArray& line : f.readAll().split('\n')) {
-    const QRegularExpressionMatch m = stamp.match(QString::fromLatin1(line));
-    if (m.hasMatch()) times.push_back(QTime::fromString(m.captured(1), QStringLiteral("hh:mm:ss")));
-  }
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (const QTime t = RecordTime(line); t.isValid()) times.push_back(t);
   return times;
 }
 
-void BM_LiveDisplay_Paced9600(benchmark::State& state) {
-  const int units = static_cast<int>(state.range(0));
-  const int lateMs = static_cast<int>(state.range(1));
-  QTemporaryDir config;
-  qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
-  ScriptedDialogs dialogs;
-  InstrumentSim sim;
+// The units on the paced line, unit 1 connected as the user connects it, and
+// the unit silence watch installed; empty when ready, else why not.
+QString ConnectUnits(InstrumentSim& sim, int units) {
   for (int u = 1; u <= units; ++u) {
     sim.AddSlave(static_cast<uint8_t>(u));
     sim.SetIdentity(static_cast<uint8_t>(u), {.unitType = kUnitTR21Standard});
     SetFloat(sim, static_cast<uint8_t>(u), 257, 998.25f);
     SetFloat(sim, static_cast<uint8_t>(u), 259, 21.5f);
   }
-  if (!sim.Start()) return state.SkipWithError("no pseudo-terminal");
+  if (!sim.Start()) return QStringLiteral("no pseudo-terminal");
   qputenv("VARNEL_COM7", sim.PortPath().toLocal8Bit());
 
   gDatabase().Init();
-  if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return state.SkipWithError("no database");
+  if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return QStringLiteral("no database");
   CCommsManager& comms = gCommsManager();
   comms.Init();
-  if (!comms.OpenPort(7)) return state.SkipWithError("port did not open");
+  if (!comms.OpenPort(7)) return QStringLiteral("port did not open");
   gConnectedUnit().ClearResponders();
   gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
-  if (!gDeviceIdentified) return state.SkipWithError("unit not identified");
+  if (!gDeviceIdentified) return QStringLiteral("unit not identified");
   InstallUnitSilenceWatch();  // reply waits let window events, and the timers, through
   sim.SetPacing(kBaud);
-  if (lateMs > 0) sim.QueueFault({InstrumentSim::FaultKind::LateReply, lateMs}, 100000000);
+  return {};
+}
 
-  for (auto _ : state) {
-    QTemporaryDir logDir;
-    LiveLogSettings settings;
-    settings.logToFile = true;
-    settings.filename = logDir.filePath("live.txt");
-    settings.secs = QStringLiteral("1");
-    FrmLiveDisp& window = Window<FrmLiveDisp>();
-    window.show();
-    LiveDisplay& live = window.Logic();
-    live.hooks.LogSettings = [&settings] { return settings; };
-    live.hooks.Responders = [] { return QStringList{"1", "2", "3"}; };
-    live.hooks.HideOtherForms = [](const QString&) {};
-    live.hooks.ReadAnalogueOutputSetup = [](int16_t row) {
+void DisconnectUnits(InstrumentSim& sim) {
+  CloseLiveLog();
+  gCommsManager().ClosePort();
+  sim.Stop();
+  Windows::DestroyAll();
+}
+
+// The live display window logging the units' line density and temperature
+// to a text file once a second, with the main window's two timers (the
+// pool's started first) and background sequence, from Start() until Stop();
+// the display stops with the object.
+class LiveLogging {
+ public:
+  explicit LiveLogging(int units) : window_(Window<FrmLiveDisp>()), live_(window_.Logic()) {
+    settings_.logToFile = true;
+    settings_.filename = logDir_.filePath("live.txt");
+    settings_.secs = QStringLiteral("1");
+    window_.show();
+    live_.hooks.LogSettings = [this] { return settings_; };
+    live_.hooks.Responders = [] { return QStringList{"1", "2", "3"}; };
+    live_.hooks.HideOtherForms = [](const QString&) {};
+    live_.hooks.ReadAnalogueOutputSetup = [](int16_t row) {
       const int16_t codes[] = {257, 259, -4};
       const float lo[] = {600, 0, 0};
       const float hi[] = {1200, 100, 0};
@@ -119,57 +151,94 @@ void BM_LiveDisplay_Paced9600(benchmark::State& state) {
       }
     };
     for (int row = 0; row < 3; ++row) {
-      live.form.slave[row] = row < units ? QString::number(row + 1) : QString();
-      for (int k = 0; k < 4; ++k) live.form.quantity[4 * row + k] = kClickHere;
+      live_.form.slave[row] = row < units ? QString::number(row + 1) : QString();
+      for (int k = 0; k < 4; ++k) live_.form.quantity[4 * row + k] = kClickHere;
       if (row >= units) continue;
-      live.form.quantity[4 * row] = QStringLiteral("Line density");
+      live_.form.quantity[4 * row] = QStringLiteral("Line density");
       gLiveRegister[4 * row] = 257;
       gLiveUnitsRegister[4 * row] = -1;
-      live.form.quantity[4 * row + 1] = QStringLiteral("Temperature");
+      live_.form.quantity[4 * row + 1] = QStringLiteral("Temperature");
       gLiveRegister[4 * row + 1] = 259;
       gLiveUnitsRegister[4 * row + 1] = -1;
     }
-    live.Start();
-    if (!gDataLoggingLiveActive) return state.SkipWithError("the display did not start");
 
-    // The main window's two timers, the pool's started first.
     BackgroundOperations ops;
     ops.IsSimulationMode = [] { return false; };
     ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
-    ops.RunDataLoggingLiveDisplay = [&live] { live.RunPass(); };
+    ops.RunDataLoggingLiveDisplay = [this] { live_.RunPass(); };
     ops.ShowSilenceNotice = ShowSilenceNotice;
     ops.ProbeSilentUnit = ProbeSilentUnit;
-    BackgroundScheduler* self = nullptr;
-    QObject retries;  // a retry still pending goes with the run
-    ops.RunDueSoon = [&self, &retries] { QTimer::singleShot(10, &retries, [&self] { self->RunDueAsked(); }); };
-    BackgroundScheduler scheduler(ops);
-    self = &scheduler;
-    QTimer tmrComms;
-    QTimer tmrBkgndChecks;
-    tmrComms.setInterval(1000);
-    tmrBkgndChecks.setInterval(1000);
-    QObject::connect(&tmrComms, &QTimer::timeout, [&scheduler] { scheduler.CommsTick(); });
-    QObject::connect(&tmrBkgndChecks, &QTimer::timeout, [&scheduler] { scheduler.BkgndChecksTick(); });
-    tmrComms.start();
-    tmrBkgndChecks.start();
+    // A retry still pending goes with the run.
+    ops.RunDueSoon = [this] { QTimer::singleShot(10, &retries_, [this] { scheduler_->RunDueAsked(); }); };
+    scheduler_ = std::make_unique<BackgroundScheduler>(ops);
+    tmrComms_.setInterval(1000);
+    tmrBkgndChecks_.setInterval(1000);
+    QObject::connect(&tmrComms_, &QTimer::timeout, [this] { scheduler_->CommsTick(); });
+    QObject::connect(&tmrBkgndChecks_, &QTimer::timeout, [this] { scheduler_->BkgndChecksTick(); });
+  }
+  ~LiveLogging() {
+    live_.Stop();
+    window_.hide();
+  }
+  LiveLogging(const LiveLogging&) = delete;
+  LiveLogging& operator=(const LiveLogging&) = delete;
 
+  bool Start() {
+    live_.Start();
+    if (!gDataLoggingLiveActive) return false;
+    tmrComms_.start();
+    tmrBkgndChecks_.start();
+    return true;
+  }
+  void Stop() {
+    gDataLoggingLiveActive = false;
+    tmrComms_.stop();
+    tmrBkgndChecks_.stop();
+  }
+  QString File() const { return settings_.filename; }
+
+ private:
+  QTemporaryDir logDir_;
+  LiveLogSettings settings_;
+  FrmLiveDisp& window_;
+  LiveDisplay& live_;
+  QObject retries_;
+  std::unique_ptr<BackgroundScheduler> scheduler_;
+  QTimer tmrComms_;
+  QTimer tmrBkgndChecks_;
+};
+
+// Runs the event loop for `seconds`. The display's pass may hold the quit
+// while it waits for its second: the run ends once the loop is back.
+void RunEventLoop(int seconds) {
+  QEventLoop loop;
+  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void BM_LiveDisplay_Paced9600(benchmark::State& state) {
+  const int units = static_cast<int>(state.range(0));
+  const int lateMs = static_cast<int>(state.range(1));
+  QTemporaryDir config;
+  qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
+  ScriptedDialogs dialogs;
+  InstrumentSim sim;
+  if (const QString why = ConnectUnits(sim, units); !why.isEmpty()) return state.SkipWithError(qPrintable(why));
+  if (lateMs > 0) sim.QueueFault({InstrumentSim::FaultKind::LateReply, lateMs}, 100000000);
+
+  for (auto _ : state) {
+    LiveLogging logging(units);
+    if (!logging.Start()) return state.SkipWithError("the display did not start");
     sim.ClearRequests();
     const QTime startTime = QTime::currentTime();
     const double wall0 = WallSeconds();
     const double cpu0 = ProcessCpuSeconds();
-    QEventLoop loop;
-    QTimer::singleShot(RunSeconds() * 1000, &loop, &QEventLoop::quit);
-    // The display's pass may hold the quit while it waits for its second:
-    // the run ends once the loop is back.
-    loop.exec();
-    gDataLoggingLiveActive = false;
-    tmrComms.stop();
-    tmrBkgndChecks.stop();
+    RunEventLoop(RunSeconds());
+    logging.Stop();
     const double wall = WallSeconds() - wall0;
     const double cpu = ProcessCpuSeconds() - cpu0;
-    live.Stop();
 
-    const std::vector<QTime> times = RecordTimes(settings.filename);
+    const std::vector<QTime> times = RecordTimes(logging.File());
     int gap = 0;
     for (size_t i = 1; i < times.size(); ++i) gap = std::max(gap, static_cast<int>(times[i - 1].secsTo(times[i])));
     // The first record comes at the start, then one each second.
@@ -180,12 +249,8 @@ void BM_LiveDisplay_Paced9600(benchmark::State& state) {
     state.counters["first_record_s"] = times.empty() ? -1 : startTime.secsTo(times.front());
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
     state.counters["transactions_per_s"] = static_cast<double>(sim.RequestCount()) / wall;
-    window.hide();
   }
-  CloseLiveLog();
-  comms.ClosePort();
-  sim.Stop();
-  Windows::DestroyAll();
+  DisconnectUnits(sim);
 }
 
 BENCHMARK(BM_LiveDisplay_Paced9600)
@@ -194,6 +259,146 @@ BENCHMARK(BM_LiveDisplay_Paced9600)
     ->Args({3, 0})
     ->Args({1, 300})
     ->Args({3, 300})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+// Watches the run from a thread of its own, so that a window thread held in
+// a wait neither delays the silence nor hides when a record was written:
+// gives the unit its silence, then notes each record as it appears in the
+// log and the first request the unit hears after the silence.
+class SilenceWatch {
+ public:
+  struct Record {
+    double seenS;  // wall seconds
+    QByteArray line;
+    bool Value() const { return !line.contains("<Exception>"); }
+  };
+
+  SilenceWatch(InstrumentSim& sim, QString file, double beforeS, int silenceS)
+      : sim_(sim), file_(std::move(file)), beforeS_(beforeS), silenceS_(silenceS), thread_([this] { Watch(); }) {}
+  ~SilenceWatch() { Join(); }
+  SilenceWatch(const SilenceWatch&) = delete;
+  SilenceWatch& operator=(const SilenceWatch&) = delete;
+
+  // Ends the watch; what it noted may be read after.
+  void Join() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  const std::vector<Record>& Records() const { return records_; }
+  double SilentFromS() const { return silentFromS_; }
+  double BackS() const { return silentFromS_ + silenceS_; }
+  double FirstRequestS() const { return firstRequestS_; }
+
+ private:
+  void Watch() {
+    const double startS = WallSeconds();
+    QFile log(file_);
+    QByteArray pending;
+    int requestsAtReturn = -1;
+    while (!stop_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const double now = WallSeconds();
+      if (silentFromS_ < 0 && now - startS >= beforeS_) {
+        ApplySimCommand(sim_, QStringLiteral("silent %1").arg(silenceS_));
+        silentFromS_ = now;
+      }
+      if (silentFromS_ >= 0 && now >= BackS()) {
+        if (requestsAtReturn < 0) requestsAtReturn = sim_.RequestCount();
+        if (firstRequestS_ < 0 && sim_.RequestCount() > requestsAtReturn) firstRequestS_ = now;
+      }
+      if (!log.isOpen() && !log.open(QIODevice::ReadOnly)) continue;
+      pending += log.readAll();
+      for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        if (RecordTime(line).isValid()) records_.push_back({now, line});
+      }
+    }
+  }
+
+  InstrumentSim& sim_;
+  const QString file_;
+  const double beforeS_;
+  const int silenceS_;
+  std::atomic<bool> stop_{false};
+  double silentFromS_ = -1;
+  double firstRequestS_ = -1;
+  std::vector<Record> records_;
+  std::thread thread_;  // last: starts once the rest is there
+};
+
+void BM_LiveDisplay_Paced9600_Silence(benchmark::State& state) {
+  constexpr double kBeforeS = 10;
+  constexpr double kAfterS = 60;
+  // A record a second, give or take a pass's wait for its second.
+  constexpr double kSteadyGapS = 1.5;
+  const int silenceS = static_cast<int>(state.range(0));
+  QTemporaryDir config;
+  qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
+  ScriptedDialogs dialogs;
+  InstrumentSim sim;
+  if (const QString why = ConnectUnits(sim, 1); !why.isEmpty()) return state.SkipWithError(qPrintable(why));
+
+  for (auto _ : state) {
+    LiveLogging logging(1);
+    if (!logging.Start()) return state.SkipWithError("the display did not start");
+    SilenceWatch watch(sim, logging.File(), kBeforeS, silenceS);
+    RunEventLoop(static_cast<int>(kBeforeS + silenceS + kAfterS));
+    logging.Stop();
+    watch.Join();
+
+    const std::vector<SilenceWatch::Record>& records = watch.Records();
+    const double from = watch.SilentFromS();
+    const double back = watch.BackS();
+    double valueS = -1;
+    // The first of the values logged after the return with no hole and no
+    // "<Exception>" from it to the end of the run.
+    double steadyS = -1;
+    double gap = 0;
+    int inSilence = 0;
+    int exceptionsInSilence = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const SilenceWatch::Record& r = records[i];
+      if (i > 0) gap = std::max(gap, r.seenS - records[i - 1].seenS);
+      if (r.seenS >= from && r.seenS < back) {
+        ++inSilence;
+        if (!r.Value()) ++exceptionsInSilence;
+      }
+      if (r.seenS < back) continue;
+      if (valueS < 0 && r.Value()) valueS = r.seenS;
+      if (!r.Value())
+        steadyS = -1;
+      else if (steadyS < 0 || r.seenS - records[i - 1].seenS > kSteadyGapS)
+        steadyS = r.seenS;
+    }
+    // Seconds of the time of day from the first record to the last that have none.
+    const QTime first = RecordTime(records.empty() ? QByteArray() : records.front().line);
+    const QTime last = RecordTime(records.empty() ? QByteArray() : records.back().line);
+    const int intervals = first.isValid() && last.isValid() ? first.secsTo(last) + 1 : 0;
+    // The records from just before the silence to the steady logging after
+    // it, each with when it appeared.
+    for (const SilenceWatch::Record& r : records)
+      if (r.seenS >= from - 2 && r.seenS <= (steadyS < 0 ? back + kAfterS : steadyS + 2))
+        std::fprintf(stderr, "  %+7.2f s from the return  %s\n", r.seenS - back, r.line.trimmed().constData());
+    state.counters["return_to_value_s"] = valueS < 0 ? -1 : valueS - back;
+    state.counters["return_to_steady_s"] = steadyS < 0 ? -1 : steadyS - back;
+    state.counters["return_to_request_s"] = watch.FirstRequestS() < 0 ? -1 : watch.FirstRequestS() - back;
+    state.counters["records_in_silence"] = inSilence;
+    state.counters["exception_records_in_silence"] = exceptionsInSilence;
+    state.counters["longest_gap_s"] = gap;
+    state.counters["intervals_without_record"] = intervals - static_cast<int>(records.size());
+  }
+  DisconnectUnits(sim);
+}
+
+// "One unit, 30 s silence", 100 s in all. Chosen on its own with
+// --benchmark_filter=Silence, or left out with --benchmark_filter=-Silence.
+BENCHMARK(BM_LiveDisplay_Paced9600_Silence)
+    ->ArgNames({"silence_s"})
+    ->Arg(30)
     ->Iterations(1)
     ->Repetitions(1)
     ->UseRealTime()
