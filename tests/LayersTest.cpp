@@ -8,7 +8,10 @@
 // another folder ("device/../app/X.h"), or a widget header where no window
 // is built (<QWidget>, <QtWidgets/QWidget>, "QtWidgets/QLabel"). An include
 // spelled with "." or ".." is refused outright: every include names its
-// file from the source root.
+// file from the source root. What no text check sees (a macro, a digraph,
+// an absolute path, #include_next, a link, an include folder added in a
+// CMakeLists) the checks of the build itself find: the include folders of
+// every layer compile and every header the compiler opened (BuildReads.h).
 #include <gtest/gtest.h>
 
 #include "BuildReads.h"
