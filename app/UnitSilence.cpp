@@ -4,15 +4,14 @@
 #include <QEvent>
 #include <QLabel>
 #include <array>
-#include <utility>
 
 #include "app/FrmVNLmain.h"
+#include "base/DeviceLoss.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/UnitOnPort.h"
 #include "device/CCommsManager.h"
 #include "platform/Dialogs.h"
-#include "platform/SerialPorts.h"
 #include "registertools/DumpDriver.h"
 #include "windows/FrmError.h"
 #include "windows/Windows.h"
@@ -63,31 +62,21 @@ void OnNoReply(uint8_t slave) {
   if (LiveViewRunning() && !LongOperationRunning()) return;
   namedInOperation() = true;
   noticeDue()[slave] = false;
-  ShowErrorWindow(NoReplyText(slave), QStringLiteral("Communications Error"));
+  // Closed by itself, unseen perhaps: the next silent read offers Abort again.
+  if (ShowErrorWindow(NoReplyText(slave), QStringLiteral("Communications Error"))) namedInOperation() = false;
   // The dump and the load stop on their own cancel flag.
   if (gAbortRequested && (gDumpInProgress || gLoadInProgress)) gDumpLoadCancelled = true;
 }
 
 // The port's device failed: named once, the long operation under way stopped.
-QString& deviceGoneNotice() {
-  static QString text;
-  return text;
-}
-
 void OnDeviceGone(int error) {
-  deviceGoneNotice() = DeviceGoneText(error);
-  LogError(deviceGoneNotice());
+  NoteDeviceLoss(error);
+  LogError(DeviceGoneText(error));
   if (gAbortableOperation) gAbortRequested = true;
   if (gDumpInProgress || gLoadInProgress) gDumpLoadCancelled = true;
 }
 
 }  // namespace
-
-QString DeviceGoneText(int error) {
-  const QString port = QStringLiteral("COM%1").arg(gComPort);
-  return QStringLiteral("Lost %1 (%2): %3. Connect again when the device is back.")
-      .arg(port, SerialPorts::DevicePath(port), SerialPorts::DescribeFailure(error));
-}
 
 QString NoReplyText(uint8_t slave) { return QStringLiteral("No reply from %1.").arg(UnitOnPortText(slave)); }
 
@@ -98,7 +87,7 @@ void InstallUnitSilenceWatch() {
   comms.SetSilenceObserver(OnSilence);
   comms.SetNoReplyObserver(OnNoReply);
   comms.SetDeviceGoneObserver(OnDeviceGone);
-  deviceGoneNotice().clear();
+  ForgetDeviceLoss();
   comms.SetReplyWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
@@ -109,8 +98,7 @@ void ShowSilenceNotice() {
   // names its own.
   if (!gAbortableOperation || LiveViewRunning()) namedInOperation() = false;
   if (QApplication::activeModalWidget() || WindowVisible<FrmError>() || Dialogs::NoticeShowing()) return;
-  if (!deviceGoneNotice().isEmpty()) {
-    const QString text = std::exchange(deviceGoneNotice(), QString());
+  if (const QString text = TakeDeviceLossNotice(); !text.isEmpty()) {
     Dialogs::Notice(text, Msg::Critical | Msg::OKOnly, QStringLiteral("Communications Error"));
     return;
   }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "base/DeviceLoss.h"
+
 // Installs the comms manager's silence and device-gone observers and reply-wait hook (windows
 // paint during a reply wait; no input reaches them).
 void InstallUnitSilenceWatch();
@@ -13,11 +15,9 @@ void InstallUnitSilenceWatch();
 // "No reply from the unit at address 1 on COM1 (/dev/ttyUSB0)."
 QString NoReplyText(uint8_t slave);
 
-// "Lost COM1 (/dev/ttyUSB0): Input/output error. Connect again when the
-// device is back." The port's device failed; the notice comes once, from the
-// background checks like the notice of a loss, and stops the long operation
-// under way.
-QString DeviceGoneText(int error);
+// The port's device failed: the notice (base/DeviceLoss.h) comes once, from
+// the background checks like the notice of a loss, unless the operation it
+// stopped named it first; the long operation under way stops.
 
 // The notice of the loss, when one is due and nothing else is on screen.
 void ShowSilenceNotice();

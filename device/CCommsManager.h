@@ -14,6 +14,7 @@
 //   RegisterPool.cpp   the register pool
 //   CommsSilence.cpp   a unit that stops answering: background passes, probes,
 //                      writes kept for when the unit answers again
+//   DeviceCheck.cpp    whether the port's device still works, between transactions
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -149,6 +150,12 @@ class CCommsManager {
   // Told once per opening of the port, when its device fails, with the
   // system's error number; after the transaction has ended.
   void SetDeviceGoneObserver(std::function<void(int error)> observer) { deviceGoneObserver_ = std::move(observer); }
+  // The system's error number of the failed device; 0 while it works.
+  int DeviceError() const { return DeviceGone_; }
+  // Looks whether the port's device still works without a transaction (a
+  // value read before it failed must not pass for a later one); a failure
+  // found so is noted and told as a transaction's would be (DeviceCheck.cpp).
+  bool DeviceStillThere();
 
   // --- Frames and transactions (ModbusCrc.cpp, ModbusFraming.cpp) -------------
   bool Transmit(std::span<uint8_t> byMessage, int16_t iLength);

@@ -104,11 +104,22 @@ void Begin() {
   const std::optional<double> read = ToDouble(db.GetValue(kAveraging));
   const std::optional<int16_t> index = read ? ToInt16(*read) : std::nullopt;
   s.averagingSaved = index.has_value();
+  // The values shown are then the unit's averages: the user is told.
+  const auto averagingStaysOn = [&s](const QString& what) {
+    Dialogs::MsgBox(QStringLiteral("The output averaging (register 9) of %1 could not be %2, so it stays on: the "
+                                   "diagnostics show averaged values.")
+                        .arg(UnitOnPortText(s.slave), what),
+                    Msg::Exclamation | Msg::OKOnly, QStringLiteral("Communications Error"));
+  };
+  const bool unitHasIt = !gSimulationMode && db.IsSupportedRegister(kAveraging);
   // Without the unit's own value there is nothing to restore, so its
   // averaging is not switched off either.
-  if (!s.averagingSaved) return;
+  if (!s.averagingSaved) {
+    if (unitHasIt) averagingStaysOn(QStringLiteral("read"));
+    return;
+  }
   gSavedAveragingIndex = *index;
-  db.SetValue(kAveraging, int16_t{0});
+  if (!db.SetValue(kAveraging, int16_t{0}) && unitHasIt) averagingStaysOn(QStringLiteral("set to 0"));
 }
 
 void End() {

@@ -169,6 +169,12 @@ class LiveDisplay {
   void RebuildGraphList(bool withClickHere);
   void AbortStart();
   void StopPath(const QString& file);
+  // The port's device has gone: the log ends with a line that says so, one
+  // box names the port and the end, and the window is stopped and empty.
+  void EndWithLostDevice();
+  // The port's device has gone, and the display was ended for it.
+  bool EndedByLostDevice();
+  void WriteLogEnd(const QString& reason);
   QString ReadSlotText(int slot, QVariant& value);
   // The blocks a pass reads a row's device in, but those it refused; the
   // gauges' row of a further device includes the gauges' registers.

@@ -73,6 +73,16 @@ void LiveDisplay::BlankQuantities() {
   }
   form.graphs.clear();
   form.graphIndex = -1;
+  // The gauges showed another unit's outputs: none is known until Start reads them.
+  for (int row = 0; row < kLiveRows; ++row)
+    for (int i = 0; i < kGauges; ++i) {
+      gOutVariableRegister[row][i] = 0;
+      gOutVariableName[row][i].clear();
+      gOut4mAValue[row][i] = gOut20mAValue[row][i] = 0;
+    }
+  form.analogue.fill(QString());
+  form.gaugePercent.fill(LiveDisplayForm::kNoNeedle);
+  form.alarmVisible.fill(false);
 }
 
 void LiveDisplay::Load() {

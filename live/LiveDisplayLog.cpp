@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/Globals.h"
+#include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "live/ExcelManager.h"
 #include "live/LiveDisplay.h"
@@ -180,6 +181,10 @@ void LiveDisplay::DrawGauges() {
       SlaveAddressScope device(gLiveRowSlave[row]);
       value = gDatabase().GetValue(reg, row > 0);
     }
+    // The pool keeps its last values when a refresh fails: they are not this pass's.
+    if (row == 0 && reg >= 0 && !gDatabase().IsSimulationMode() && gCommsManager().PoolRefCount(reg) > 0 &&
+        !gCommsManager().PoolReadValid())
+      value = QVariant();
     // A value that could not be read shows no needle and no mark.
     const int16_t percent = OutputGaugeUnread(reg, value)
                                 ? LiveDisplayForm::kNoNeedle
@@ -201,6 +206,9 @@ void LiveDisplay::LogLiveDisplaySample() {
   // 3. The pass ends with the whole second.
   WaitForNextWholeSecond();
   if (!*alive) return;
+  // The values were read before the wait: a device that went meanwhile ends
+  // the log instead of a record of them.
+  if (EndedByLostDevice()) return;
 
   // 4. Record due? Tested at the point of the pass where records are written,
   // in the whole seconds the passes step by, so a pass that ends a few
@@ -211,6 +219,17 @@ void LiveDisplay::LogLiveDisplaySample() {
   const LiveLogSettings log = Settings();
   if (log.logToExcel && gLogRecordDue) WriteWorkbookRecord(log);
   if (log.logToFile && gLogRecordDue) WriteTextRecord();
+}
+
+void LiveDisplay::WriteLogEnd(const QString& reason) {
+  const LiveLogSettings log = Settings();
+  const QString time = NowTimeText();
+  if (log.logToExcel && gExcelLogRow <= kWorkbookRows) {
+    WriteCells({time, reason}, gExcelLogRow);
+    ++gExcelLogRow;
+  }
+  if (log.logToFile && LiveLogRunning() && (LiveLogOpen() || ReopenLiveLog()))
+    WriteLiveLog(Line(time + QLatin1Char('\t') + reason));
 }
 
 void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log) {

@@ -132,6 +132,10 @@ void LiveDisplay::RunPass() {
 }
 
 void LiveDisplay::StopPath(const QString& file) {
+  if (gCommsManager().DeviceGone()) {
+    EndWithLostDevice();
+    return;
+  }
   Dialogs::MsgBox(QStringLiteral("Live display ABORTED."), Msg::OKOnly | Msg::Information,
                   QStringLiteral("Information"));
   gAbortRequested = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/DeviceLoss.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "device/CCommsManager.h"
@@ -233,6 +234,41 @@ void LiveDisplay::Stop() {
     CloseLog();
     if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
   }
+  if (log.logToExcel) HandOverWorkbook();
+  form.spinnersVisible = false;
+}
+
+bool LiveDisplay::EndedByLostDevice() {
+  if (gCommsManager().DeviceStillThere()) return false;
+  EndWithLostDevice();
+  return true;
+}
+
+void LiveDisplay::EndWithLostDevice() {
+  const QString lost = DeviceLostText(gCommsManager().DeviceError());
+  const LiveLogSettings log = Settings();
+  WriteLogEnd(lost + QStringLiteral(" The log ends here."));
+  gAbortRequested = false;
+  gAbortableOperation = false;
+  gDataLoggingLiveActive = false;
+  form.stopEnabled = false;
+  form.slaveBoxesEnabled = true;
+  form.setupEnabled = true;
+  form.startEnabled = true;
+  // Nothing on the window was read from the unit since it went.
+  form.underlined.fill(false);
+  for (QString& value : form.value) value.clear();
+  form.gaugePercent.fill(LiveDisplayForm::kNoNeedle);
+  form.alarmVisible.fill(false);
+  Show();
+  if (log.logToFile) {
+    CloseLog();
+    if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
+  }
+  // This box names the loss: the background checks' notice of it is not due.
+  TakeDeviceLossNotice();
+  Dialogs::MsgBox(DeviceGoneText(gCommsManager().DeviceError()) + QStringLiteral("\n\nLive display ABORTED."),
+                  Msg::OKOnly | Msg::Critical, QStringLiteral("Communications Error"));
   if (log.logToExcel) HandOverWorkbook();
   form.spinnersVisible = false;
 }

@@ -50,7 +50,7 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
   });
 }
 
-void ShowErrorWindow(const QString& message, const QString& title, const QString& okCaption) {
+bool ShowErrorWindow(const QString& message, const QString& title, const QString& okCaption) {
   const bool hourglass = Cursor::IsHourglass();
   Cursor::SetDefault();
   QPointer<FrmError> window = &Window<FrmError>();
@@ -66,10 +66,12 @@ void ShowErrorWindow(const QString& message, const QString& title, const QString
 
   // Counted on the time of day; when midnight passes the count starts again.
   double start = Clock::Timer();
+  bool timedOut = false;
   while (window && window->isVisible()) {
     const double now = Clock::Timer();
     if (now < start) start = now;
-    if (now - start >= kShowSeconds) break;
+    timedOut = now - start >= kShowSeconds;
+    if (timedOut) break;
     QCoreApplication::processEvents();
     Clock::MonotonicMs();  // lets a test clock move on
     QThread::usleep(2000);
@@ -80,4 +82,5 @@ void ShowErrorWindow(const QString& message, const QString& title, const QString
     window->BtnOK->setText(QStringLiteral("OK"));
   }
   if (hourglass) Cursor::SetHourglass();
+  return timedOut;
 }

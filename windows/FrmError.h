@@ -21,5 +21,6 @@ class FrmError : public QDialog {
 // window or after 10 s; window events of the whole program run meanwhile.
 // Abort is offered while gAbortableOperation is set, except for the title
 // "Transducer Error"; pressing it sets gAbortRequested. The OK button reads
-// okCaption while this window shows, and "OK" again afterwards.
-void ShowErrorWindow(const QString& message, const QString& title, const QString& okCaption = QStringLiteral("OK"));
+// okCaption while this window shows, and "OK" again afterwards. True when the
+// window closed itself, no button pressed.
+bool ShowErrorWindow(const QString& message, const QString& title, const QString& okCaption = QStringLiteral("OK"));

@@ -175,6 +175,40 @@ TEST_F(DiagnosticsEndTest, UnreadableAveragingIsNeitherZeroedNorRestored) {
   EXPECT_EQ(WritesOf(22), 1);
 }
 
+// Averaging that cannot be read, or not switched off, stays on: the user is
+// told that the values shown are averaged.
+TEST_F(DiagnosticsEndTest, AveragingThatCannotBeHeldIsNamed) {
+  const struct {
+    const char* name;
+    bool readFails;
+    const char* what;
+  } cases[] = {{"read refused", true, "could not be read"}, {"write refused", false, "could not be set to 0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    sim.ClearFaults();
+    if (c.readFails)
+      sim.SetRegisterFault(9, {InstrumentSim::FaultKind::Exception, 4});
+    else
+      link.afterSend = [this] {
+        // Read as usual; the write that follows is refused.
+        if (sim.Requests().back().startsWith(QByteArray::fromHex("01030009")))
+          sim.SetRegisterFault(9, {InstrumentSim::FaultKind::Exception, 4});
+      };
+    picDiagnostics_Click();
+    link.afterSend = nullptr;
+    ASSERT_TRUE(gDiagnosticsLiveActive);
+    QStringList texts;
+    for (const MessageRequest& m : dialogs.messages) texts << m.text;
+    ASSERT_EQ(texts.filter("output averaging (register 9)").size(), 1) << texts.join("\n").toStdString();
+    const QString text = texts.filter("output averaging (register 9)")[0];
+    EXPECT_TRUE(text.contains(c.what)) << text.toStdString();
+    EXPECT_TRUE(text.contains("the unit at address 1")) << text.toStdString();
+    sim.ClearFaults();
+    Window<FrmDiagnostics>().BtnOK->click();
+  }
+}
+
 TEST_F(DiagnosticsEndTest, NothingIsWrittenToAnotherUnit) {
   AddUnit(2, {.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12"), .serialNumber = 777});
   sim.SetRegister(2, 9, 5);

@@ -191,3 +191,32 @@ TEST_F(LiveChoicesTest, BlankQuantitiesEmptiesSlotsRowsAndGraphList) {
   EXPECT_TRUE(live.form.slaveBox[0].isEmpty());
   EXPECT_TRUE(live.form.graphs.empty());
 }
+
+// A connection to another unit (the window blanks its choices): the gauges
+// show nothing of the previous unit's outputs, captions and needles alike,
+// until Start reads this unit's.
+TEST_F(LiveChoicesTest, AnotherUnitShowsNoCaptionOrNeedleOfThePreviousUnitsOutputs) {
+  const QString previous[] = {QStringLiteral("Line density"), QStringLiteral("Temperature"), QStringLiteral("12 mA")};
+  for (int i = 0; i < kGauges; ++i) {
+    gOutVariableName[0][i] = previous[i];
+    live.form.analogue[i] = previous[i];
+  }
+  live.form.gaugePercent = {66, 22, 50};
+  live.BlankQuantities();
+  live.UpdateState();
+  for (int i = 0; i < kGauges; ++i) {
+    EXPECT_TRUE(live.form.analogue[i].isEmpty()) << live.form.analogue[i].toStdString();
+    EXPECT_EQ(live.form.gaugePercent[i], LiveDisplayForm::kNoNeedle) << i;
+  }
+
+  live.hooks.ReadAnalogueOutputSetup = [](int16_t row) {
+    gOutVariableName[row][0] = QStringLiteral("Ref density");
+    gOutVariableName[row][1] = QStringLiteral("4 mA");
+  };
+  ChooseByName(0, "Temperature");
+  live.Start();
+  ASSERT_TRUE(gDataLoggingLiveActive);
+  EXPECT_EQ(live.form.analogue[0], "Ref density");
+  EXPECT_EQ(live.form.analogue[1], "4 mA");
+  gDataLoggingLiveActive = false;
+}

@@ -3,6 +3,8 @@
 // record, also when the replies come late, and a unit that stops answering
 // neither stops the log nor leaves its last values in it.
 #include <QRegularExpression>
+#include <QStringList>
+#include <cerrno>
 #include <QTemporaryDir>
 
 #include "app/BackgroundTimers.h"
@@ -195,6 +197,28 @@ TEST_F(LiveOnTheLineTest, TheGaugesOfAFurtherUnitComeWithItsRead) {
   EXPECT_EQ(live.form.gaugePercent[1], 22);
 }
 
+// The connected unit goes silent: its gauges lose their needles while their
+// values are "<Exception>" (an output held at a fixed current keeps its own),
+// and get them back when it answers again.
+TEST_F(LiveOnTheLineTest, TheGaugesShowNoNeedleWhileTheirValuesCouldNotBeRead) {
+  ConnectUnits({1});
+  StartLogging(1);
+  timers.RunFor(5000);
+  ASSERT_EQ(live.form.gaugePercent[0], 66);
+  ASSERT_EQ(live.form.gaugePercent[1], 22);
+  sim.SetSilent(1, true);
+  timers.RunFor(10000);
+  EXPECT_EQ(live.form.value[0], kExceptionText);
+  EXPECT_EQ(live.form.gaugePercent[0], LiveDisplayForm::kNoNeedle);
+  EXPECT_EQ(live.form.gaugePercent[1], LiveDisplayForm::kNoNeedle);
+  EXPECT_EQ(live.form.gaugePercent[2], 0) << "4 mA held";
+  EXPECT_FALSE(live.form.alarmVisible[0]);
+  sim.SetSilent(1, false);
+  timers.RunFor(10000);
+  EXPECT_EQ(live.form.gaugePercent[0], 66);
+  EXPECT_EQ(live.form.gaugePercent[1], 22);
+}
+
 TEST_F(LiveOnTheLineTest, AUnitThatStopsAnsweringLeavesTheOthersLoggedAndIsLoggedAgainWhenItAnswers) {
   ConnectUnits({1, 2, 3});
   StartLogging(3);
@@ -264,5 +288,90 @@ TEST_F(LiveOnTheLineTest, AValueThatCouldNotBeReadIsAnExceptionNeverTheLastGoodV
     QFile::remove(settings.filename);
     dialogs.notices.clear();
     dialogs.messages.clear();
+  }
+}
+
+// The serial device goes while a log runs: between two passes, right after a
+// pass has read its values (they are in hand, the record is not yet written),
+// or among a pass's reads. No line after that holds a value read before it,
+// the log's last line names the loss, one box names the port together with
+// the display's end, and the window is stopped and shows nothing the unit no
+// longer backs.
+TEST_F(LiveOnTheLineTest, ALostDeviceEndsTheLogAndTheDisplayWithoutAnOldValue) {
+  enum class When { BetweenPasses, AfterThePassRead, AtARequest };
+  const struct {
+    const char* name;
+    int units;
+    When when;
+  } cases[] = {{"one unit, between passes", 1, When::BetweenPasses},
+               {"one unit, after a pass read its values", 1, When::AfterThePassRead},
+               {"three units, among a pass's reads", 3, When::AtARequest}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.units == 1)
+      ConnectUnits({1});
+    else
+      ConnectUnits({1, 2, 3});
+    StartLogging(c.units);
+    const auto logLines = [this] {
+      QFile f(settings.filename);
+      return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                                         : QStringList();
+    };
+    bool lost = false;
+    qsizetype linesBefore = 0;  // the log's lines when the device went
+    const auto lose = [&] {
+      if (lost) return;
+      link.deviceError = EIO;
+      lost = true;
+      linesBefore = logLines().size();
+    };
+    int sent = 0;
+    int plotted = 0;
+    if (c.when == When::AtARequest)
+      link.afterSend = [&] {
+        if (++sent == 23) lose();
+      };
+    if (c.when == When::AfterThePassRead) {
+      // The graphed value is the pass's last read of the connected unit.
+      gGraphSlot = 1;
+      graphVisible = true;
+      live.hooks.PlotGraphValue = [&](const QVariant&) {
+        if (++plotted == 6) lose();
+      };
+    }
+    timers.RunFor(5500);
+    if (c.when == When::BetweenPasses) lose();
+    timers.RunFor(5000);
+    link.afterSend = nullptr;
+    live.hooks.PlotGraphValue = nullptr;
+    graphVisible = false;
+    ASSERT_TRUE(lost);
+
+    const QStringList lines = logLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains("Lost COM1")) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith("The log ends here.")) << lines.last().toStdString();
+    for (const QString& line : lines.mid(linesBefore)) EXPECT_FALSE(line.contains("998.25")) << line.toStdString();
+    EXPECT_GE(Records().size(), 5u);
+
+    // The one message of the loss names the port and the end together.
+    QStringList texts;
+    for (const auto& m : dialogs.messages) texts << m.text;
+    ASSERT_EQ(texts.filter("Lost COM1").size(), 1) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts.filter("Lost COM1")[0].contains("Live display ABORTED.")) << texts.join("\n").toStdString();
+    EXPECT_EQ(texts.filter("Live display ABORTED.").size(), 1);
+
+    EXPECT_FALSE(gDataLoggingLiveActive);
+    EXPECT_TRUE(live.form.startEnabled);
+    EXPECT_FALSE(live.form.stopEnabled);
+    for (int s = 0; s < kLiveSlots; ++s) EXPECT_TRUE(live.form.value[s].isEmpty()) << s;
+    for (int i = 0; i < kGauges; ++i) EXPECT_EQ(live.form.gaugePercent[i], LiveDisplayForm::kNoNeedle) << i;
+
+    link.deviceError = 0;
+    gCommsManager().ClosePort();
+    QFile::remove(settings.filename);
+    dialogs.messages.clear();
+    dialogs.notices.clear();
   }
 }
