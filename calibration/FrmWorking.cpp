@@ -265,7 +265,11 @@ void RefreshWorkingValues() {
     }
     window->Copies().Clear();
     for (QLabel* label : labels) {
-      if (gAbortRequested) break;
+      // After Abort the rest stay unread, and the message names them.
+      if (gAbortRequested && window) {
+        window->Copies().NotRead(label->property(kTagProperty).toString());
+        continue;
+      }
       const QString text = window->Copies().Read(label->property(kTagProperty).toString());
       if (!window) break;  // closed while the unit was read
       label->setText(text);

@@ -180,6 +180,11 @@ QString HeldCopies::Read(const QString& tag) {
   return copy.text;
 }
 
+void HeldCopies::NotRead(const QString& tag) {
+  const int16_t reg = RegisterFromTag(tag);
+  if (reg >= 0 && Calibration::Unit().IsSupportedRegister(reg)) copies_[reg] = Copy{};
+}
+
 QString UnreadCopiesText(const HeldCopies& copies) {
   QStringList unread;
   for (const FactorRow& row : Rows()) {

@@ -63,6 +63,9 @@ class HeldCopies {
   // Reads the register a value label's tag names when the unit supports it;
   // returns the label's text (empty when it does not apply).
   QString Read(const QString& tag);
+  // The read stopped before this label: a register the unit supports counts
+  // as not read.
+  void NotRead(const QString& tag);
 
   struct Copy {
     QVariant value;  // null: the read failed

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
@@ -19,11 +20,14 @@
 #include "device/ConnectedUnit.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
+#include "windows/DeviceLost.h"
 #include "windows/FrmCfgProgress.h"
 #include "windows/FrmError.h"
+#include "windows/FrmPleaseWait.h"
 #include "windows/Windows.h"
 
 void ReadBoardConfiguration() {
+  if (StoppedForLostDevice()) return;
   FrmBoardCfg& window = Window<FrmBoardCfg>();
   const QPointer<FrmBoardCfg> cfg(&window);
   const int16_t errorsAtStart = gModbusErrorCount;
@@ -36,7 +40,13 @@ void ReadBoardConfiguration() {
   const double slave = gConnectedUnit().ShownSlaveAddress().value_or(0);
   FrmCfgProgress& progressWindow = Window<FrmCfgProgress>();
   const QPointer<FrmCfgProgress> progress(&progressWindow);
-  // In front of the configuration window that was shown just before it.
+  // In front of the configuration window that was shown just before it, kept
+  // there by the window system, with no "please wait" of the checks before
+  // the read left over it.
+  if (FrmPleaseWait* wait = ExistingWindow<FrmPleaseWait>()) wait->hide();
+  progressWindow.winId();
+  window.winId();
+  if (QWindow* handle = progressWindow.windowHandle()) handle->setTransientParent(window.windowHandle());
   progressWindow.show();
   progressWindow.raise();
   progressWindow.repaint();

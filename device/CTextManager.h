@@ -74,6 +74,12 @@ class CTextManager {
   void AddFormattedTextToRegDump(const QString& strText, bool bEndLine);
   void AddRawTextToRegDump(const QString& strText, bool bEndLine);
   void AddRawRegisterLineToRegDump(int16_t iModbusReg);
+  // The registers of the open dump file whose raw line holds a read exception
+  // because the unit gave no usable reply (a unit that refused one as missing,
+  // exception 02, is not among them), in the order written.
+  const std::vector<int16_t>& UnreadRegisters() const { return unreadRegisters_; }
+  // The register whose read found the port's device gone; -1 when none did.
+  int16_t RegisterLostAt() const { return registerLostAt_; }
   // The line of a register value file for the register (its third word on:
   // the 32-bit image in hexadecimal, or a read exception). The second form
   // takes the lines of this register and those after it, so a text spread
@@ -153,6 +159,8 @@ class CTextManager {
 
   bool bExcelFormat_ = false;
   bool bFileOpen_ = false;
+  std::vector<int16_t> unreadRegisters_;
+  int16_t registerLostAt_ = -1;
   uint8_t byColumnWidth_ = 0;
   int16_t iFileNum_ = 0;
   QString strLineBuffer_;

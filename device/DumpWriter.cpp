@@ -5,6 +5,8 @@
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/VbNumber.h"
+#include "base/Services.h"
+#include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "device/DatabaseComms.h"
@@ -40,6 +42,8 @@ bool CTextManager::CreateRegDumpFile(const QString& strFilespec) {
   if (!file->Open()) return false;
   file_ = std::move(file);
   ++iFileNum_;
+  unreadRegisters_.clear();
+  registerLostAt_ = -1;
   bFileOpen_ = true;
   bWriteFailed_ = false;
   return true;
@@ -101,8 +105,18 @@ void CTextManager::WriteRegisterLine(int16_t iModbusReg, const QVariant& value) 
 }
 
 void CTextManager::AddRawRegisterLineToRegDump(int16_t iModbusReg) {
-  if (!gDatabase().IsSupportedRegister(iModbusReg)) return;
-  WriteRegisterLine(iModbusReg, gDatabase().GetValue(iModbusReg));
+  CDatabase& db = gDatabase();
+  if (!db.IsSupportedRegister(iModbusReg)) return;
+  const QVariant value = db.GetValue(iModbusReg);
+  if ((!value.isValid() || value.isNull()) && DatabaseComms::IsOnline() && !db.IsSimulationMode()) {
+    // The read that just failed tells why.
+    const CCommsManager::Result& read = gCommsManager().LastResult();
+    constexpr uint8_t kIllegalDataAddress = 2;
+    const bool missing = read.outcome == CCommsManager::Outcome::Exception && read.exceptionCode == kIllegalDataAddress;
+    if (read.outcome == CCommsManager::Outcome::DeviceGone && registerLostAt_ < 0) registerLostAt_ = iModbusReg;
+    if (!missing) unreadRegisters_.push_back(iModbusReg);
+  }
+  WriteRegisterLine(iModbusReg, value);
 }
 
 QVariant CTextManager::ValueFromRegisterLines(int16_t iModbusReg, std::span<const QString> lines) const {

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "registertools/DumpFileMessages.h"
 #include "registertools/DumpTrailer.h"
+#include "windows/DeviceLost.h"
 
 bool gDumpLoadCancelled = false;
 
@@ -41,9 +42,26 @@ void DumpEntry(const QString& strEntry, const DumpProgress& progress) {
   if (strEntry.left(8) == QLatin1String("Register")) DumpSingleRegister(strEntry);
 }
 
+// "9, 140, 202"; past `limit` numbers the rest are counted.
+QString RegisterNumbers(const std::vector<int16_t>& regs, size_t limit) {
+  QStringList numbers;
+  for (size_t i = 0; i < regs.size() && i < limit; ++i) numbers << QString::number(regs[i]);
+  QString text = numbers.join(QStringLiteral(", "));
+  if (regs.size() > limit) text += QStringLiteral(" and %1 more").arg(regs.size() - limit);
+  return text;
+}
+
+// A message box stays readable; the file names every register.
+constexpr size_t kRegistersInMessage = 20;
+
 }  // namespace
 
 void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
+  // Before the file: a dump that could read nothing leaves the old one in place.
+  if (StoppedForLostDevice()) {
+    gAbortRequested = true;  // a caller waiting for the dump sees it stopped
+    return;
+  }
   CTextManager& text = gTextManager();
   Guarded([&] { text.SetExcelFormat(!window.NotepadFormat()); });
 
@@ -120,7 +138,9 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
                                    progress.Cancelled};
     Guarded([&] { DumpAllRegisters(rawProgress); });
     if (registersDone < CDatabase::kRegisterCount) {
-      const QString where = QStringLiteral("at register ") + QString::number(registersDone);
+      // A read that found the device gone names its own register: its line holds no value.
+      const int at = deviceLost() && text.RegisterLostAt() >= 0 ? text.RegisterLostAt() : registersDone;
+      const QString where = QStringLiteral("at register ") + QString::number(at);
       strCutShort = gDumpLoadCancelled ? stopped(where) : RegisterDumpFailed(where);
     }
   }
@@ -128,6 +148,14 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Guarded([&] { text.AddRawTextToRegDump(kRegisterDumpTrailer, true); });
   else
     Guarded([&] { text.AddRawTextToRegDump(RegisterDumpCutShortLine(strCutShort), true); });
+  // Registers the unit has but did not answer for hold "<Reg read exception>"
+  // as a missing one would: the end of the file and the closing box name them.
+  std::vector<int16_t> unread = text.UnreadRegisters();
+  std::erase(unread, text.RegisterLostAt());
+  if (!unread.empty())
+    Guarded([&] {
+      text.AddRawTextToRegDump(RegisterDumpUnreadLine(RegisterNumbers(unread, unread.size())), true);
+    });
 
   // A dump cut short is a stopped one for a caller waiting for it (the
   // health check), also when the stop request was taken back meanwhile.
@@ -145,7 +173,11 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Dialogs::MsgBox(kDumpWriteError, Msg::Exclamation, "File Error");
   }
 
-  if (gModbusErrorCount > 0 && !deviceLost())
-    Dialogs::MsgBox("One or more Modbus errors were encountered during this register dump. See error log for details.",
-                    Msg::Information, "Comms Error");
+  if ((gModbusErrorCount > 0 || !unread.empty()) && !deviceLost()) {
+    QString message = QStringLiteral(
+        "One or more Modbus errors were encountered during this register dump. See error log for details.");
+    if (!unread.empty())
+      message += QStringLiteral("\n\n") + RegisterDumpUnreadText(RegisterNumbers(unread, kRegistersInMessage));
+    Dialogs::MsgBox(message, Msg::Information, "Comms Error");
+  }
 }

@@ -14,3 +14,14 @@ inline QString RegisterDumpAborted(const QString& strWhere) {
 inline QString RegisterDumpFailed(const QString& strWhere) {
   return QStringLiteral("Register dump FAILED ") + strWhere + QStringLiteral(".");
 }
+
+// "No usable reply from the unit for registers 9, 140, 202: their lines hold
+// <Reg read exception>." The dump names them in its closing message and, as
+// "! Not read: ...", in a comment line after its trailer.
+inline QString RegisterDumpUnreadText(const QString& strRegisters) {
+  return QStringLiteral("No usable reply from the unit for register ") + strRegisters +
+         QStringLiteral(": their lines hold <Reg read exception>.");
+}
+inline QString RegisterDumpUnreadLine(const QString& strRegisters) {
+  return QStringLiteral("! Not read: ") + RegisterDumpUnreadText(strRegisters);
+}

@@ -21,6 +21,7 @@
 #include "registertools/LoadValueCheck.h"
 #include "registertools/RegisterLoadReport.h"
 #include "registertools/RegisterFollowUps.h"
+#include "windows/DeviceLost.h"
 #include "windows/FrmError.h"
 
 namespace {
@@ -191,6 +192,10 @@ void Load::WriteSoftwareType() {
 }
 
 void Load::Run(const QString& strFilespec) {
+  if (StoppedForLostDevice()) {
+    Cursor::SetDefault();
+    return;
+  }
   deviceWasThere_ = !gCommsManager().DeviceGone();
   ReadProtection();
   DumpFileReader reader;

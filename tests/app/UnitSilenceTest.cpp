@@ -7,8 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 #include "app/BackgroundChecks.h"
@@ -18,8 +22,13 @@
 #include "connection/FrmComms.h"
 #include "platform/SerialPorts.h"
 #include "registertools/DumpDriver.h"
+#include "registertools/RegisterLoad.h"
+#include "registertools/RegisterLoadWindow.h"
+#include "configuration/BoardConfigurationRead.h"
 #include "tests/app/GuardFixture.h"
+#include "windows/FrmCfgProgress.h"
 #include "windows/FrmError.h"
+#include "windows/FrmPleaseWait.h"
 
 namespace {
 
@@ -196,6 +205,25 @@ TEST_F(UnitSilenceTest, ABoardConfigurationReadStoppedByAVanishedDeviceIsNamedOn
   EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Lost COM1")) << dialogs.LastMessage().text.toStdString();
 }
 
+// The board read's Stop window is kept in front of the board configuration
+// window it belongs to, with no "please wait" of the checks left over it.
+TEST_F(UnitSilenceTest, TheBoardReadsStopWindowIsInFrontOfItsWindow) {
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+  bool looked = false;
+  link.afterSend = [&] {
+    FrmCfgProgress* progress = ExistingWindow<FrmCfgProgress>();
+    if (looked || !progress || !progress->isVisible()) return;
+    looked = true;
+    ASSERT_NE(progress->windowHandle(), nullptr);
+    EXPECT_EQ(progress->windowHandle()->transientParent(), Window<FrmBoardCfg>().windowHandle());
+    const FrmPleaseWait* wait = ExistingWindow<FrmPleaseWait>();
+    EXPECT_FALSE(wait && wait->isVisible()) << "Checking for option card";
+  };
+  picBoardConfiguration_Click();
+  link.afterSend = nullptr;
+  EXPECT_TRUE(looked);
+}
+
 TEST_F(UnitSilenceTest, ASilentUnitIsProbedEveryFiveSecondsWhicheverWindowsAreOpen) {
   Main().show();
   Vanish();
@@ -243,16 +271,46 @@ TEST_F(UnitSilenceTest, TheWorkingCopiesReadOffersAbortAndNamesWhatItCouldNotRea
     EXPECT_TRUE(gAbortableOperation);
     if (abort) {
       EXPECT_LE(sim.RequestCount(), 3 + 3);
-      continue;
     }
+    // After Abort too, every factor not read is named, not only the one in hand.
     ASSERT_FALSE(dialogs.messages.isEmpty());
     EXPECT_EQ(dialogs.LastMessage().title, "Communications Error");
-    EXPECT_TRUE(dialogs.LastMessage().text.startsWith("These factors could not be read and are shown empty: K0 (working), "
-                                                      "K0 (write-protected)"))
-        << dialogs.LastMessage().text.toStdString();
+    const QString text = dialogs.LastMessage().text;
+    EXPECT_TRUE(text.startsWith("These factors could not be read and are shown empty: K0 (working), "
+                                "K0 (write-protected)"))
+        << text.toStdString();
+    for (const char* factor : {"K1 (working)", "K19 (write-protected)", "PRT cal. factor (working)",
+                               "Analogue 1 range (write-protected)"})
+      EXPECT_TRUE(text.contains(factor)) << factor << ": " << text.toStdString();
   }
   gDiagnosticsLiveActive = false;
   gAbortableOperation = false;
+}
+
+// Nobody at the screen: the error window closes itself after its 10 s, and
+// the next register that gets no reply brings it back with Abort, so the
+// long read can still be stopped.
+TEST_F(UnitSilenceTest, TheErrorWindowComesBackAfterClosingItselfSoTheReadCanBeStopped) {
+  Vanish();
+  int shown = 0;
+  bool wasVisible = false;
+  QTimer watcher;
+  watcher.setInterval(1);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    FrmError* error = ExistingWindow<FrmError>();
+    const bool visible = error && error->isVisible();
+    if (visible && !wasVisible) {
+      ++shown;
+      EXPECT_TRUE(error->BtnAbort->isEnabled()) << shown;
+      if (shown == 2) error->BtnAbort->click();  // the first is left to close itself
+    }
+    wasVisible = visible && error->isVisible();
+  });
+  watcher.start();
+  RefreshWorkingValues();
+  watcher.stop();
+  EXPECT_EQ(shown, 2);
+  EXPECT_LE(sim.RequestCount(), 2 * 3 + 3) << "stopped at the second register that got no reply";
 }
 
 namespace {
@@ -267,6 +325,65 @@ class SilenceDumpWindow : public DumpDriverWindow {
   void SetWritingText(const QString&) override {}
 };
 }  // namespace
+
+namespace {
+class SilenceLoadWindow : public RegisterLoadWindow {
+ public:
+  void SetOkCaption(const QString&) override {}
+  void SetWritingText(const QString&) override {}
+  void UpdateProgress(int16_t) override {}
+  void HideProgress() override {}
+};
+}  // namespace
+
+// Started while the port's device is lost, a load, a dump or a board read
+// stops before it sends anything, with the one box that names the loss.
+TEST_F(UnitSilenceTest, ALongOperationStartedWhileTheDeviceIsLostStopsAtOnceNamingIt) {
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+  link.deviceError = EIO;
+  Tick();  // a background read finds it gone
+  ASSERT_TRUE(gCommsManager().DeviceGone());
+  QTemporaryDir dir;
+  QFile load(dir.filePath("load.txt"));
+  ASSERT_TRUE(load.open(QIODevice::WriteOnly));
+  load.write("Raw Register Dump\r\n9 - a = 2\r\n! Register dump generated by Varnel V6.2\r\n");
+  load.close();
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {{"load",
+                [&] {
+                  SilenceLoadWindow window;
+                  gLoadInProgress = true;  // as the load command has it
+                  LoadRegisterDump(load.fileName(), window, {});
+                  gLoadInProgress = false;
+                }},
+               {"dump",
+                [&] {
+                  SilenceDumpWindow window;
+                  QString file = dir.filePath("dump.txt");
+                  gDumpInProgress = true;  // as the dump command has it
+                  PerformRegisterDump(file, window);
+                  gDumpInProgress = false;
+                  EXPECT_FALSE(QFile::exists(file)) << "no file of a dump that read nothing";
+                }},
+               {"board read", [] { ReadBoardConfiguration(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.messages.clear();
+    sim.ClearRequests();
+    const qint64 started = clock.PeekMs();
+    c.run();
+    EXPECT_EQ(sim.RequestCount(), 0);
+    EXPECT_LT(clock.PeekMs() - started, 5000) << "no board-reset wait";
+    ShowSilenceNotice();
+    ASSERT_EQ(dialogs.messages.size(), 1) << Notices().join("\n").toStdString();
+    EXPECT_EQ(dialogs.LastMessage().title, "Communications Error");
+    EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Lost COM1")) << dialogs.LastMessage().text.toStdString();
+  }
+  link.deviceError = 0;
+  gAbortRequested = false;
+}
 
 TEST_F(UnitSilenceTest, EveryLongOperationOffersAbortAtItsFirstSilentRegisterWhateverRanBefore) {
   ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());

@@ -1,0 +1,15 @@
+#include "windows/DeviceLost.h"
+
+#include "base/DeviceLoss.h"
+#include "base/Services.h"
+#include "device/CCommsManager.h"
+#include "platform/Dialogs.h"
+
+bool StoppedForLostDevice() {
+  CCommsManager& comms = gCommsManager();
+  if (!comms.IsPortOpen() || !comms.DeviceGone()) return false;
+  TakeDeviceLossNotice();
+  Dialogs::MsgBox(DeviceGoneText(comms.DeviceError()), Msg::OKOnly | Msg::Critical,
+                  QStringLiteral("Communications Error"));
+  return true;
+}
