@@ -265,10 +265,14 @@ void LiveDisplay::EndWithLostDevice() {
     CloseLog();
     if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
   }
-  // This box names the loss: the background checks' notice of it is not due.
-  TakeDeviceLossNotice();
-  Dialogs::MsgBox(DeviceGoneText(gCommsManager().DeviceError()) + QStringLiteral("\n\nLive display ABORTED."),
-                  Msg::OKOnly | Msg::Critical, QStringLiteral("Communications Error"));
+  // The loss is named with the end unless its notice came first; then the
+  // background checks do not name it again.
+  const QString notice = TakeDeviceLossNotice();
+  if (notice.isEmpty())
+    Dialogs::MsgBox(QStringLiteral("Live display ABORTED."), Msg::OKOnly | Msg::Information, QStringLiteral("Information"));
+  else
+    Dialogs::MsgBox(notice + QStringLiteral("\n\nLive display ABORTED."), Msg::OKOnly | Msg::Critical,
+                    QStringLiteral("Communications Error"));
   if (log.logToExcel) HandOverWorkbook();
   form.spinnersVisible = false;
 }

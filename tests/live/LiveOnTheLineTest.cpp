@@ -355,12 +355,14 @@ TEST_F(LiveOnTheLineTest, ALostDeviceEndsTheLogAndTheDisplayWithoutAnOldValue) {
     for (const QString& line : lines.mid(linesBefore)) EXPECT_FALSE(line.contains("998.25")) << line.toStdString();
     EXPECT_GE(Records().size(), 5u);
 
-    // The one message of the loss names the port and the end together.
+    // The loss is named once, before the display's end or with it.
     QStringList texts;
     for (const auto& m : dialogs.messages) texts << m.text;
-    ASSERT_EQ(texts.filter("Lost COM1").size(), 1) << texts.join("\n").toStdString();
-    EXPECT_TRUE(texts.filter("Lost COM1")[0].contains("Live display ABORTED.")) << texts.join("\n").toStdString();
-    EXPECT_EQ(texts.filter("Live display ABORTED.").size(), 1);
+    EXPECT_EQ(texts.filter("Lost COM1").size(), 1) << texts.join("\n").toStdString();
+    EXPECT_EQ(texts.filter("Live display ABORTED.").size(), 1) << texts.join("\n").toStdString();
+    const auto named = std::ranges::find_if(texts, [](const QString& t) { return t.contains("Lost COM1"); });
+    const auto ended = std::ranges::find_if(texts, [](const QString& t) { return t.contains("Live display ABORTED."); });
+    EXPECT_LE(named - texts.begin(), ended - texts.begin()) << texts.join("\n").toStdString();
 
     EXPECT_FALSE(gDataLoggingLiveActive);
     EXPECT_TRUE(live.form.startEnabled);
