@@ -8,7 +8,9 @@
 // Split by responsibility:
 //   CommsManager.cpp   state, port, value packing
 //   ModbusCrc.cpp      CRC-16 tables, AppendCRC, CheckCRC
-//   ModbusFraming.cpp  IsReplyComplete, Transmit, ModbusSendMessage
+//   ModbusFraming.cpp  IsReplyComplete, judging a reply, Transmit
+//   ModbusTransaction.cpp ModbusSendMessage: prepare the line, send, await,
+//                      judge, settle; what the line owes the next transaction
 //   ModbusRegisters.cpp ReadRegisters, WriteRegisters, probe, PWM check
 //   DirectMessage.cpp  SendModbusMessageFromText
 //   RegisterPool.cpp   the register pool
@@ -162,8 +164,10 @@ class CCommsManager {
   // One attempt. A reply counts only when it answers the request: the same
   // slave address; the same function, or its exception form; for a read, a
   // byte count of two bytes a word or four a 32-bit register of the quantity
-  // asked; for a write, the echo of its first register and quantity.
-  // Otherwise the attempt fails (and the line is let fall quiet).
+  // asked, as the unit was found to count; for a write, the echo of its first
+  // register and quantity. Otherwise the attempt fails (and the line is let
+  // fall quiet). While replies of an earlier transaction's silent attempts
+  // may still come, a reply followed by a second frame fails it too.
   bool ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength);
   // Public for the frame tests and the fuzz target; the class's own callers
   // are the transactions above.
@@ -215,20 +219,24 @@ class CCommsManager {
 
   // --- A unit that stops answering (CommsSilence.cpp) -----------------------------
   // Background passes (the timers' pool refresh, alarm checks, live views)
-  // run inside a Background scope. There a transaction makes one attempt
-  // (a garbled reply is retried at the next pass, not in this one); after an
-  // attempt that got no byte at all the unit counts as not answering; from then on their transactions with it fail at once without touching
-  // the line, and only a single read of register 47 every kProbePaceMs (or
-  // at once after the user acted) is sent, whose reply is looked for later,
-  // so a silent unit never holds the program. Commands the user starts
-  // (outside the scope, or in a Foreground scope) keep their three attempts;
-  // any reply from the unit counts it as answering again.
+  // run inside a Background scope (the outermost one is the pass). There a
+  // transaction makes one attempt (a garbled reply is retried at the next
+  // pass, not in this one); after an attempt that got no byte at all the
+  // pass asks that unit nothing more, and the next pass asks it again. Only
+  // after kSilentPasses passes in a row heard nothing from it does the unit
+  // count as not answering: from then on their transactions with it fail at
+  // once without touching the line, and only a single read of register 47
+  // every kProbePaceMs (or at once after the user acted) is sent, whose reply
+  // is looked for later, so a silent unit never holds the program. Commands
+  // the user starts (outside the scope, or in a Foreground scope) keep their
+  // three attempts; any reply from the unit counts it as answering again.
   static constexpr int kProbePaceMs = 5000;
+  static constexpr int kSilentPasses = 2;
   static constexpr int kReplyWaitMs = 1000;
   class Background {
    public:
-    explicit Background(CCommsManager& comms) : comms_(comms) { ++comms_.BackgroundDepth_; }
-    ~Background() { --comms_.BackgroundDepth_; }
+    explicit Background(CCommsManager& comms) : comms_(comms) { comms_.BeginPass(); }
+    ~Background() { comms_.EndPass(); }
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
 
@@ -265,6 +273,9 @@ class CCommsManager {
   // Called between slices of a reply wait: lets the windows paint (the
   // window layer installs it; without it a wait is one call to the control).
   void SetReplyWaitHook(std::function<void()> hook) { replyWaitHook_ = std::move(hook); }
+  // Called as each reply wait ends (the transaction's state settled): what
+  // the windows were kept from during the wait may run now.
+  void SetReplyWaitEndHook(std::function<void()> hook) { replyWaitEndHook_ = std::move(hook); }
   static constexpr int kReplyWaitSliceMs = 50;
   // A write that failed and must not be lost: tried again before anything
   // else is written to that slave and after its next successful read, in
@@ -313,9 +324,6 @@ class CCommsManager {
   static int32_t AsInt32(const QVariant& v) { return static_cast<int32_t>(static_cast<uint32_t>(v.toLongLong())); }
 
   SerialLink* Control();
-  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs);  // ModbusFraming.cpp
-  void AwaitQuietAfterSilence(std::span<const uint8_t> request);  // ModbusFraming.cpp
-  static constexpr int kQuietChecks = 20;
   bool SimulationMode() const;              // CommsSimulation.cpp
   int32_t SimulatedRegister(int16_t iReg);  // CommsSimulation.cpp
 
@@ -338,23 +346,57 @@ class CCommsManager {
   void NoReplyAtAll(uint8_t bySlaveAddr);
   void MarkAnswering(uint8_t bySlaveAddr);
   void RunWriteBacks(uint8_t bySlaveAddr);
+  void BeginPass();
+  void EndPass();
   // Transactions (ModbusRegisters.cpp): the typed form of the two classic operations.
   Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct);
   Result Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
-  // One attempt of the request in TXBuffer: a reply of the function to take,
-  // try again, or stop (the device gone, or a silent unit in a background pass).
+
+  // --- One transaction (ModbusTransaction.cpp) ---------------------------------------
+  // A request and its attempts: what the transaction learns as it goes. It
+  // lives as long as the transaction; only what the line still owes
+  // (LineOwes) is left to the next one.
+  struct Exchange {
+    std::span<uint8_t> request;
+    int silentAttempts = 0;    // attempts whose whole wait heard no byte
+    qint64 firstSilentMs = 0;  // when the first of them was sent
+    bool replied = false;      // some attempt got a reply from the unit
+  };
+  // How one attempt ended: a reply of the function (or its exception), or
+  // the Outcome that failed it; OutOfStep: a reply that may be an earlier
+  // request's, never taken (the line has been drained).
+  enum class Heard : uint8_t { Reply, Failed, OutOfStep };
+  Heard SendAttempt(Exchange& exchange);
+  // The steps of an attempt.
+  void PrepareLine(std::span<const uint8_t> request);
+  int16_t AwaitReply(SerialLink* control, qint64 sentMs, qint64 waitedMs, bool& complete);
+  Outcome JudgeReply(std::span<const uint8_t> request, int16_t count, bool complete);
+  bool FollowedByAnotherFrame(SerialLink* control, int16_t length);
+  void SettleSilentAttempt(Exchange& exchange, qint64 sentMs);
+  void SettleAnsweredAfterSilence(const Exchange& exchange);
+  // The end of a transaction that took no reply: the replies of its silent
+  // attempts may still come, so the next ones keep watch for a while.
+  void OweStrayReplies(const Exchange& exchange);
+  // One attempt of the request in TXBuffer within a read or write: a reply of
+  // the function to take, try again, or stop (the device gone).
   enum class AttemptNext { Reply, Retry, Stop };
-  AttemptNext Attempt(int16_t length, uint8_t function, Result& result, bool& replied);
+  AttemptNext Attempt(Exchange& exchange, uint8_t function, Result& result);
   // The end of a read or write that got no reply it could take.
-  Result Unanswered(uint8_t bySlaveAddr, Result result, bool replied);
-  // An attempt that heard no byte, or a reply that answers another request (ModbusFraming.cpp).
+  Result Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result);
+  // A reply that answers the request (ModbusFraming.cpp): address, function,
+  // byte count and echo.
   bool ReplyAnswers(std::span<const uint8_t> request, int16_t length) const;
+  bool ReplyFromAddress(std::span<const uint8_t> request) const;
   Outcome Unfinished(int16_t count);
   // The frame length a reply's first three bytes give (0: no reply starts so).
   static int16_t AnnouncedLength(std::span<const uint8_t> buffer, int16_t count);
   void SettleLateReplies();
+  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs);
+  void AwaitQuietAfterSilence(std::span<const uint8_t> request);
+  static constexpr int kQuietChecks = 20;
   // Waits up to `ms` for `wanted` bytes, the windows painting between slices.
   void AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms);
+  void LetWindowsPaint();
   bool NoteDeviceError(SerialLink* control);
   void TellOfDeviceGone();
   // A port opened or closed: a new device, no reply owed on its line.
@@ -370,7 +412,7 @@ class CCommsManager {
   std::vector<AheadBlock> readAhead_;
   const AheadBlock* ReadAheadFor(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues) const;
   bool Skipped_ = false;              // the last Read/Write sent nothing to a silent unit
-  bool RefusedEveryAttempt_ = false;  // the last Read's every attempt got an exception reply
+  bool RefusedEveryAttempt_ = false;  // the last Read's every attempt said the register is missing
   // How the last attempt ended (Done: a reply that answers the request, an
   // exception reply included; then `LastExceptionCode_` tells which).
   Outcome LastAttempt_ = Outcome::Done;
@@ -378,14 +420,23 @@ class CCommsManager {
   Result LastResult_;
   int DeviceGone_ = 0;  // the device's error number since it failed; 0 while it works
   bool DeviceGoneToldOf_ = false;
-  // Attempts of the request last sent that heard nothing since its last
-  // reply, the first of them sent then; and replies still owed to earlier
-  // attempts, looked for until a time.
-  std::vector<uint8_t> LastRequest_;
-  int Unanswered_ = 0;
-  qint64 UnansweredSinceMs_ = 0;
-  int LateReplies_ = 0;
-  qint64 LateUntilMs_ = 0;
+  // What the line owes the next transaction, left by the last one.
+  struct LineOwes {
+    // Replies of silent attempts whose transaction took a later reply: they
+    // come (a unit answers one request at a time) and are waited for and
+    // dropped until `lateUntilMs`.
+    int lateReplies = 0;
+    qint64 lateUntilMs = 0;
+    // Replies of silent attempts whose transaction took none: until
+    // `strayUntilMs` a reply is taken only when no second frame follows it.
+    int strayReplies = 0;
+    qint64 strayUntilMs = 0;
+    // The last attempt whose whole wait stayed silent: when it ended (-1:
+    // the line has been checked since) and its request.
+    qint64 silentSinceMs = -1;
+    std::vector<uint8_t> silentRequest;
+  };
+  LineOwes owes_;
 
   uint8_t SlaveAddress = 0;
   uint8_t ByteOrder = 0;
@@ -402,21 +453,26 @@ class CCommsManager {
   uint32_t PortOpenings_ = 0;
   uint32_t RepliesReceived_ = 0;
   bool RefusalExpected_ = false;
-  // The last attempt whose whole wait stayed silent: when it ended (-1: the
-  // line has been checked since) and its request.
-  qint64 SilentSince_ = -1;
-  std::vector<uint8_t> SilentRequest_;
   int BackgroundDepth_ = 0;
+  // The background pass under way (the outermost Background scope): the
+  // units it asked, whether each answered, and the passes in a row each unit
+  // left unanswered.
+  int PassDepth_ = 0;
+  std::array<uint8_t, 256> PassHeard_{};  // 0: not asked, 1: no reply yet, 2: answered
+  std::array<uint8_t, 256> SilentPasses_{};
+  bool RegSizeKnown_ = false;  // the byte-order probe found the register size
   bool InReplyWait_ = false;
   std::array<bool, 256> Silent_{};
   std::array<qint64, 256> ProbeDue_{};
   uint8_t ProbeSlave_ = 0;  // 0: no probe awaits its reply
+  std::array<uint8_t, 8> ProbeRequest_{};
   qint64 ProbeSentMs_ = 0;
   std::vector<WriteBack> writeBacks_;
   bool writingBack_ = false;
   SilenceObserver silenceObserver_;
   std::function<void(uint8_t)> noReplyObserver_;
   std::function<void()> replyWaitHook_;
+  std::function<void()> replyWaitEndHook_;
   std::function<void(int)> deviceGoneObserver_;
   std::unique_ptr<SerialLink> ownControl_;  // used while no provider is installed
 };

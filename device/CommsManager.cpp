@@ -43,9 +43,8 @@ void CCommsManager::ClosePort() {
 void CCommsManager::ForgetLine() {
   DeviceGone_ = 0;
   DeviceGoneToldOf_ = false;
-  LastRequest_.clear();
-  Unanswered_ = 0;
-  LateReplies_ = 0;
+  owes_ = {};
+  RegSizeKnown_ = false;
 }
 
 void CCommsManager::ConvertFloatToBufferValue(float fValue, ValueArray& varValues, int16_t iIndex) const {

@@ -12,22 +12,50 @@ void CCommsManager::UserActed() {
   for (qint64& due : ProbeDue_) due = 0;
 }
 
+namespace {
+// What a background pass heard from a unit it asked.
+constexpr uint8_t kNotAsked = 0;
+constexpr uint8_t kNoReply = 1;
+constexpr uint8_t kAnswered = 2;
+}  // namespace
+
 int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
   if (InReplyWait_) return 0;  // see ModbusSendMessage
   if (!InBackground()) return kAttempts;
   SettleProbe(false);
-  // One attempt: a pass that retried a garbled reply would leave the live
-  // views' interval without its record.
-  if (!Silent_[bySlaveAddr]) return 1;
+  if (!Silent_[bySlaveAddr]) {
+    // One attempt: a pass that retried a garbled reply would leave the live
+    // views' interval without its record. A unit that gave this pass no
+    // reply is asked nothing more in it; the next pass asks again.
+    return PassDepth_ > 0 && PassHeard_[bySlaveAddr] == kNoReply ? 0 : 1;
+  }
   if (ProbeSlave_ == 0 && Clock::MonotonicMs() >= ProbeDue_[bySlaveAddr]) SendProbe(bySlaveAddr);
   return 0;
 }
 
+void CCommsManager::BeginPass() {
+  ++BackgroundDepth_;
+  if (PassDepth_++ == 0) PassHeard_.fill(kNotAsked);
+}
+
+void CCommsManager::EndPass() {
+  --BackgroundDepth_;
+  if (--PassDepth_ > 0) return;
+  for (int slave = 1; slave < 256; ++slave) {
+    const auto s = static_cast<size_t>(slave);
+    if (PassHeard_[s] != kNoReply) continue;
+    // A whole pass without a reply; only passes in a row make a silent unit.
+    if (++SilentPasses_[s] >= kSilentPasses) MarkSilent(static_cast<uint8_t>(slave));
+  }
+  PassHeard_.fill(kNotAsked);
+}
+
 // One request that nobody waits for: its reply is looked for by the next
-// transaction or background pass, so a silent unit costs no waiting.
+// transaction or background pass, so a silent unit costs no waiting. It goes
+// out as any request does, after what the line owes has been settled.
 void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   ProbeDue_[bySlaveAddr] = Clock::MonotonicMs() + kProbePaceMs;
-  std::array<uint8_t, 8> request{};
+  std::array<uint8_t, 8>& request = ProbeRequest_;
   request[0] = bySlaveAddr;
   request[1] = 3;
   request[2] = 0;
@@ -35,9 +63,7 @@ void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   request[4] = 0;
   request[5] = RegSize == 1 ? 1 : 2;
   AppendCRC(request, 6);
-  SettleProbe(true);
-  SettleLateReplies();
-  AwaitQuietAfterSilence(request);
+  PrepareLine(request);
   if (!Transmit(request, 8)) return;
   ProbeSlave_ = bySlaveAddr;
   ProbeSentMs_ = Clock::MonotonicMs();
@@ -51,38 +77,41 @@ void CCommsManager::SettleProbe(bool wait) {
     ProbeSlave_ = 0;
     return;
   }
-  int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
-  int16_t length = count;
-  bool complete = count > 2 && IsReplyComplete(LineBuffer, length);
-  while (wait && !complete && Clock::MonotonicMs() - ProbeSentMs_ < kReplyWaitMs) {
-    const qint64 left = kReplyWaitMs - (Clock::MonotonicMs() - ProbeSentMs_);
-    const int16_t wanted = BytesToAwait(LineBuffer, count);
-    Clock::Wait(left, [control, wanted](qint64 ms) { control->WaitForResponseBytes(wanted, static_cast<int32_t>(ms)); });
-    count = control->GetCurrentRXBufferContents(LineBuffer, 512);
-    length = count;
-    complete = count > 2 && IsReplyComplete(LineBuffer, length);
+  bool complete = false;
+  int16_t count = 0;
+  const qint64 waited = Clock::MonotonicMs() - ProbeSentMs_;
+  if (wait) {
+    count = AwaitReply(control, ProbeSentMs_, waited, complete);
+  } else {
+    count = control->GetCurrentRXBufferContents(RXBuffer, 512);
+    complete = count > 2 && IsReplyComplete(RXBuffer, count);
   }
   const uint8_t slave = ProbeSlave_;
+  if (count < 0) {  // the device failed
+    ProbeSlave_ = 0;
+    return;
+  }
   if (complete) {
     ProbeSlave_ = 0;
     control->FlushRXBuffer();
     ++RepliesReceived_;
-    if (LineBuffer[0] == slave) MarkAnswering(slave);
+    if (ReplyFromAddress(ProbeRequest_)) MarkAnswering(slave);
     return;
   }
-  if (Clock::MonotonicMs() - ProbeSentMs_ < kReplyWaitMs) return;
+  if (!wait && waited < kReplyWaitMs) return;
   ProbeSlave_ = 0;
   if (count > 0) {
     AwaitQuietLine();
   } else {
     // As after any attempt that stayed silent: the next request waits out
     // what is left of the quiet-line check.
-    SilentSince_ = ProbeSentMs_ + kReplyWaitMs;
-    SilentRequest_.clear();
+    owes_.silentSinceMs = ProbeSentMs_ + kReplyWaitMs;
+    owes_.silentRequest.clear();
   }
 }
 
 void CCommsManager::MarkSilent(uint8_t bySlaveAddr) {
+  SilentPasses_[bySlaveAddr] = 0;
   if (Silent_[bySlaveAddr]) return;
   Silent_[bySlaveAddr] = true;
   ProbeDue_[bySlaveAddr] = Clock::MonotonicMs() + kProbePaceMs;
@@ -90,11 +119,18 @@ void CCommsManager::MarkSilent(uint8_t bySlaveAddr) {
 }
 
 void CCommsManager::NoReplyAtAll(uint8_t bySlaveAddr) {
+  if (InBackground() && PassDepth_ > 0) {
+    // Counted when the pass ends, unless the unit answered in it.
+    if (PassHeard_[bySlaveAddr] == kNotAsked) PassHeard_[bySlaveAddr] = kNoReply;
+    return;
+  }
   MarkSilent(bySlaveAddr);
   if (!InBackground() && noReplyObserver_) noReplyObserver_(bySlaveAddr);
 }
 
 void CCommsManager::MarkAnswering(uint8_t bySlaveAddr) {
+  PassHeard_[bySlaveAddr] = kAnswered;
+  SilentPasses_[bySlaveAddr] = 0;
   if (!Silent_[bySlaveAddr]) return;
   Silent_[bySlaveAddr] = false;
   if (silenceObserver_) silenceObserver_(bySlaveAddr, true);
@@ -102,8 +138,9 @@ void CCommsManager::MarkAnswering(uint8_t bySlaveAddr) {
 
 void CCommsManager::ForgetSilence() {
   ProbeSlave_ = 0;
-  SilentSince_ = -1;
-  SilentRequest_.clear();
+  owes_.silentSinceMs = -1;
+  owes_.silentRequest.clear();
+  SilentPasses_.fill(0);
   writeBacks_.clear();
   for (int slave = 0; slave < 256; ++slave) MarkAnswering(static_cast<uint8_t>(slave));
 }

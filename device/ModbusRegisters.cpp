@@ -4,6 +4,9 @@
 
 namespace {
 constexpr uint8_t kReadFunction = 3;
+// The exception that says a register is not there; any other refuses the
+// request for a reason of the moment.
+constexpr uint8_t kIllegalDataAddress = 2;
 constexpr uint8_t kWriteFunction = 16;
 // The register whose single failed write is expected (the device refuses it
 // in some states) and so is neither counted nor logged.
@@ -89,11 +92,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
   BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
-  bool replied = false;
-  bool refused = true;
+  Exchange exchange{std::span<uint8_t>(TXBuffer).first(8)};
+  bool missing = true;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    const AttemptNext next = Attempt(8, kReadFunction, result, replied);
-    refused = refused && result.outcome == Outcome::Exception;
+    const AttemptNext next = Attempt(exchange, kReadFunction, result);
+    missing = missing && result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
     if (next == AttemptNext::Stop) break;
     if (next == AttemptNext::Retry) continue;
     if (!ReadReplyCovers(iNumValues)) {
@@ -106,8 +109,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     RunWriteBacks(bySlaveAddr);
     return result;
   }
-  RefusedEveryAttempt_ = refused;
-  return Unanswered(bySlaveAddr, std::move(result), replied);
+  RefusedEveryAttempt_ = missing;
+  return Unanswered(bySlaveAddr, exchange, std::move(result));
 }
 
 CCommsManager::ReadAhead::ReadAhead(CCommsManager& comms, uint8_t slave, std::span<const RegisterRange> blocks)
@@ -115,9 +118,11 @@ CCommsManager::ReadAhead::ReadAhead(CCommsManager& comms, uint8_t slave, std::sp
   for (const RegisterRange& range : blocks) {
     if (range.n < 1 || range.n > kMaxValuesPerRequest) continue;
     AheadBlock block{this, slave, range, comms.Read(slave, range.first, range.n, true), comms.Skipped_};
-    // A refused block covers nothing: its registers are read one by one.
+    // A block with a register the unit lacks covers nothing: its registers
+    // are read one by one. Any other refusal fails the reads it covers, this time.
     const Outcome outcome = block.result.outcome;
-    if (outcome == Outcome::Exception || (outcome == Outcome::NotSent && !block.skipped)) {
+    const bool missing = outcome == Outcome::Exception && block.result.exceptionCode == kIllegalDataAddress;
+    if (missing || (outcome == Outcome::NotSent && !block.skipped)) {
       refused_.push_back(range);
       continue;
     }
@@ -138,12 +143,11 @@ const CCommsManager::AheadBlock* CCommsManager::ReadAheadFor(uint8_t bySlaveAddr
   return nullptr;
 }
 
-CCommsManager::AttemptNext CCommsManager::Attempt(int16_t length, uint8_t function, Result& result, bool& replied) {
-  const bool answered = ModbusSendMessage(TXBuffer, length);
+CCommsManager::AttemptNext CCommsManager::Attempt(Exchange& exchange, uint8_t function, Result& result) {
+  const Heard heard = SendAttempt(exchange);
   result = {LastAttempt_, 0, 0, {}};
   if (result.outcome == Outcome::DeviceGone) return AttemptNext::Stop;  // no use trying again
-  if (!answered) return AttemptNext::Retry;
-  replied = true;
+  if (heard != Heard::Reply) return AttemptNext::Retry;
   if (LastExceptionCode_ != 0 || RXBuffer[1] != function) {
     result = {Outcome::Exception, LastExceptionCode_, 0, {}};
     return AttemptNext::Retry;
@@ -151,9 +155,10 @@ CCommsManager::AttemptNext CCommsManager::Attempt(int16_t length, uint8_t functi
   return AttemptNext::Reply;
 }
 
-CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, Result result, bool replied) {
+CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result) {
+  OweStrayReplies(exchange);
   if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
-  if (replied)
+  if (exchange.replied)
     MarkAnswering(bySlaveAddr);
   else if (result.outcome == Outcome::NoReply)
     NoReplyAtAll(bySlaveAddr);
@@ -195,16 +200,16 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
   RunWriteBacks(bySlaveAddr);
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
   const int16_t length = BuildWriteRequest(bySlaveAddr, iStartLoc, iNumValues, quantity, varValues);
+  Exchange exchange{std::span<uint8_t>(TXBuffer).first(static_cast<size_t>(length + 2))};
   Result result{Outcome::NotSent, 0, 0, {}};
-  bool replied = false;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    const AttemptNext next = Attempt(static_cast<int16_t>(length + 2), kWriteFunction, result, replied);
+    const AttemptNext next = Attempt(exchange, kWriteFunction, result);
     if (next == AttemptNext::Stop) break;
     if (next == AttemptNext::Retry) continue;
     MarkAnswering(bySlaveAddr);
     return result;
   }
-  return Unanswered(bySlaveAddr, std::move(result), replied);
+  return Unanswered(bySlaveAddr, exchange, std::move(result));
 }
 
 bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
@@ -232,6 +237,7 @@ void CCommsManager::TellOfDeviceGone() {
 bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   ByteOrder = 0;
   RegSize = 0;
+  RegSizeKnown_ = false;
   int32_t reg47 = 0;
   if (SimulationMode()) {
     reg47 = SimulatedRegister(47);
@@ -245,6 +251,7 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   }
   ByteOrder = reg47 == -1 ? 1 : 0;
   RegSize = RXBuffer[2] == 8 ? 1 : 0;
+  RegSizeKnown_ = !SimulationMode();
   return true;
 }
 

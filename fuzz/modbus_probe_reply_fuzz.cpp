@@ -18,12 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t control = data[0];
   const auto slave = static_cast<uint8_t>(1 + control % 8);
   CCommsManager::ValueArray out(2, QVariant(0));
-  {
-    // A pass that hears nothing: the unit counts as silent.
+  // Passes that hear nothing: the unit counts as silent.
+  line.link.reply = {};
+  for (int passes = 0; passes < CCommsManager::kSilentPasses; ++passes) {
     CCommsManager::Background pass(comms);
     comms.ReadRegisters(slave, 100, 2, out, true);
-    if (comms.IsAnswering(slave)) __builtin_trap();
+  }
+  if (comms.IsAnswering(slave)) __builtin_trap();
+  {
     // The next pass sends the probe, which this time gets the reply.
+    CCommsManager::Background pass(comms);
     line.link.reply = std::span<const uint8_t>(data + 1, size - 1);
     comms.UserActed();
     const int sent = line.link.sent;

@@ -46,6 +46,11 @@ class UnitSilenceTest : public GuardTest {
     GuardTest::TearDown();
   }
   void Vanish() { sim.QueueFault({UnitSilenceFault::Silence}, 100000); }
+  // Vanishes, and the background passes that find it so make it a silent unit.
+  void GoSilent() {
+    Vanish();
+    for (int pass = 0; pass < CCommsManager::kSilentPasses; ++pass) Tick();
+  }
   void Return() { sim.ClearFaults(); }
   static void Tick() { Main().Scheduler().BkgndChecksTick(); }
   QStringList Notices() const {
@@ -90,8 +95,8 @@ TEST_F(UnitSilenceTest, AUnitThatGoesSilentIsNamedOnceAndLeftAloneUntilItAnswers
     Tick();
     Main().Scheduler().CommsTick();
   }
-  // One attempt found it silent; then a probe every 5 s at most.
-  EXPECT_LE(sim.RequestCount(), 1 + 20 / 5 + 1);
+  // One attempt a pass found it silent; then a probe every 5 s at most.
+  EXPECT_LE(sim.RequestCount(), CCommsManager::kSilentPasses + 20 / 5 + 1);
   EXPECT_EQ(Notices(), QStringList{NoReply()});
   EXPECT_FALSE(NotAnswering()->isHidden());
   EXPECT_EQ(NotAnswering()->text(), "Unit 1 not answering");
@@ -131,8 +136,7 @@ TEST_F(UnitSilenceTest, AStatusThatCouldNotBeReadIsNoLostLock) {
 }
 
 TEST_F(UnitSilenceTest, WhileTheUnitIsSilentACommandActsAtOnce) {
-  Vanish();
-  Tick();
+  GoSilent();
   ASSERT_FALSE(NotAnswering()->isHidden());
   dialogs.messages.clear();
   sim.ClearRequests();
@@ -226,8 +230,7 @@ TEST_F(UnitSilenceTest, TheBoardReadsStopWindowIsInFrontOfItsWindow) {
 
 TEST_F(UnitSilenceTest, ASilentUnitIsProbedEveryFiveSecondsWhicheverWindowsAreOpen) {
   Main().show();
-  Vanish();
-  Tick();
+  GoSilent();
   ASSERT_FALSE(NotAnswering()->isHidden());
   // The board configuration's live view runs with its window open but not
   // active: its passes read nothing.

@@ -387,3 +387,30 @@ TEST_F(ModbusSimTest, AReadAheadTheUnitRefusesOrDoesNotAnswer) {
   EXPECT_EQ(gModbusErrorCount, 2);
   EXPECT_EQ(Log(), "Error reading registers 257 to 257 (inclusive).\r\nError reading registers 259 to 259 (inclusive).\r\n");
 }
+
+// Only "illegal data address" says a register is missing: a block refused
+// for any other reason is no block the unit lacks, and fails only the reads
+// it covers this time; the next read of the block asks the unit again.
+TEST_F(ModbusSimTest, OnlyAMissingRegisterMakesAReadAheadBlockRefused) {
+  Connect(true, false);
+  sim.SetRegister(1, 259, 33);
+  const CCommsManager::RegisterRange blocks[] = {{257, 3}};
+  for (const int code : {1, 3, 4, 6}) {
+    SCOPED_TRACE(code);
+    sim.QueueFault({Fault::Exception, code}, CCommsManager::kAttempts);
+    CCommsManager::ValueArray read{0};
+    {
+      const CCommsManager::ReadAhead ahead(comms, 1, blocks);
+      EXPECT_TRUE(ahead.Refused().empty());
+      EXPECT_FALSE(comms.ReadRegisters(1, 259, 1, read, true));
+      EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::Exception);
+    }
+    sim.ClearRequests();
+    {
+      const CCommsManager::ReadAhead ahead(comms, 1, blocks);
+      ASSERT_TRUE(comms.ReadRegisters(1, 259, 1, read, true));
+      EXPECT_EQ(read[0], QVariant(33));
+      EXPECT_EQ(sim.RequestCount(), 1) << "the block, read again";
+    }
+  }
+}

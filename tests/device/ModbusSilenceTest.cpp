@@ -1,6 +1,7 @@
-// A unit that stops answering: background passes leave it alone but for a
-// slow probe whose reply nobody waits for, the user's commands keep their
-// three attempts, a write kept for the unit goes first when it answers again.
+// A unit that stops answering: once whole background passes went unanswered,
+// the passes leave it alone but for a slow probe whose reply nobody waits
+// for, the user's commands keep their three attempts, a write kept for the
+// unit goes first when it answers again.
 #include <gtest/gtest.h>
 
 #include "support/ModbusFixture.h"
@@ -27,22 +28,56 @@ class ModbusSilenceTest : public ModbusSimTest {
     CCommsManager::Background background(comms);
     return comms.ReadRegisters(1, 30, 1, values);
   }
+  // The unit vanishes and the passes that find it so make it a silent unit.
+  void GoSilent() {
+    Vanish();
+    CCommsManager::ValueArray values{0};
+    for (int pass = 0; pass < CCommsManager::kSilentPasses; ++pass) EXPECT_FALSE(BackgroundRead(values));
+    ASSERT_FALSE(comms.IsAnswering(1));
+  }
 
   std::vector<std::pair<uint8_t, bool>> events;
   std::vector<uint8_t> noReplies;
 };
 
-TEST_F(ModbusSilenceTest, ABackgroundPassStopsAfterOneSilentAttemptThenLeavesTheUnitAlone) {
+TEST_F(ModbusSilenceTest, AUnitCountsAsSilentOnlyAfterWholePassesWentUnanswered) {
   Vanish();
   CCommsManager::ValueArray values{0};
   const qint64 before = clock.MonotonicMs();
-  EXPECT_FALSE(BackgroundRead(values));
+  {
+    // In the pass that heard nothing from it, the unit is asked nothing more.
+    CCommsManager::Background pass(comms);
+    EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
+    EXPECT_FALSE(comms.ReadRegisters(1, 31, 1, values));
+  }
   EXPECT_EQ(sim.RequestCount(), 1);
   EXPECT_EQ(clock.MonotonicMs() - before, CCommsManager::kReplyWaitMs);
+  EXPECT_TRUE(comms.IsAnswering(1)) << "one pass without a reply is no silent unit";
+  EXPECT_TRUE(events.empty());
+  // The next pass asks again; a second pass in a row without a reply makes it silent.
+  EXPECT_FALSE(BackgroundRead(values));
+  EXPECT_EQ(sim.RequestCount(), 2);
   EXPECT_FALSE(comms.IsAnswering(1));
   EXPECT_EQ(events, (std::vector<std::pair<uint8_t, bool>>{{1, false}}));
   EXPECT_TRUE(noReplies.empty()) << "a background pass opens no error window";
+}
 
+TEST_F(ModbusSilenceTest, APassWithAReplyBetweenUnansweredOnesKeepsTheUnitAnswering) {
+  CCommsManager::ValueArray values{0};
+  for (int round = 0; round < 3; ++round) {
+    sim.QueueFault({SilenceFault::Silence});
+    EXPECT_FALSE(BackgroundRead(values));
+    ASSERT_TRUE(BackgroundRead(values));
+    EXPECT_EQ(values[0], QVariant(111));
+  }
+  EXPECT_TRUE(comms.IsAnswering(1));
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ModbusSilenceTest, ASilentUnitIsLeftAloneButForAProbeEveryFiveSeconds) {
+  GoSilent();
+  CCommsManager::ValueArray values{0};
+  sim.ClearRequests();
   // Until the probe is due nothing goes on the line and no time passes.
   for (int i = 0; i < 4; ++i) {
     clock.Advance(1000);
@@ -50,23 +85,22 @@ TEST_F(ModbusSilenceTest, ABackgroundPassStopsAfterOneSilentAttemptThenLeavesThe
     EXPECT_FALSE(BackgroundRead(values));
     EXPECT_EQ(clock.MonotonicMs(), t);
   }
-  EXPECT_EQ(sim.RequestCount(), 1);
-  EXPECT_EQ(gModbusErrorCount, 1);
+  EXPECT_EQ(sim.RequestCount(), 0);
+  EXPECT_EQ(gModbusErrorCount, CCommsManager::kSilentPasses);
 
   // Then one probe of register 47, not waited for.
   clock.Advance(1000);
   const qint64 t = clock.MonotonicMs();
   EXPECT_FALSE(BackgroundRead(values));
   EXPECT_EQ(clock.MonotonicMs(), t);
-  ASSERT_EQ(sim.RequestCount(), 2);
-  EXPECT_EQ(sim.Requests()[1], Frame("01 03 00 2F 00 01"));
+  ASSERT_EQ(sim.RequestCount(), 1);
+  EXPECT_EQ(sim.Requests()[0], Frame("01 03 00 2F 00 01"));
   EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(ModbusSilenceTest, AUnitThatComesBackIsSeenByTheProbeAndReadAgain) {
-  Vanish();
+  GoSilent();
   CCommsManager::ValueArray values{0};
-  EXPECT_FALSE(BackgroundRead(values));
   Return();
   clock.Advance(CCommsManager::kProbePaceMs);
   EXPECT_FALSE(BackgroundRead(values));  // sends the probe
@@ -101,10 +135,33 @@ TEST_F(ModbusSilenceTest, ABackgroundPassGivesUpAfterOneFailedAttemptOfAnyKind) 
   EXPECT_TRUE(noReplies.empty());
 }
 
+// Nothing of the request that first went unanswered outlives it: the reads
+// after the unit's return cost what a read costs, however long it was silent.
+TEST_F(ModbusSilenceTest, AfterALongSilenceTheUnitIsReadAtOnceWhenItAnswers) {
+  for (const int silentSeconds : {30, 300}) {
+    SCOPED_TRACE(silentSeconds);
+    GoSilent();
+    CCommsManager::ValueArray values{0};
+    for (int second = 0; second < silentSeconds; ++second) {
+      clock.Advance(1000);
+      EXPECT_FALSE(BackgroundRead(values));
+    }
+    Return();
+    const qint64 back = clock.MonotonicMs();
+    while (!BackgroundRead(values) && clock.MonotonicMs() - back < 60000) clock.Advance(1000);
+    EXPECT_LE(clock.MonotonicMs() - back, CCommsManager::kProbePaceMs + 1000);
+    for (int pass = 0; pass < 5; ++pass) {
+      clock.Advance(1000);
+      const qint64 t = clock.MonotonicMs();
+      ASSERT_TRUE(BackgroundRead(values));
+      EXPECT_LT(clock.MonotonicMs() - t, 200) << "pass " << pass;
+    }
+  }
+}
+
 TEST_F(ModbusSilenceTest, TheUsersCommandKeepsItsThreeAttemptsAndItsReplyEndsTheSilence) {
-  Vanish();
+  GoSilent();
   CCommsManager::ValueArray values{0};
-  EXPECT_FALSE(BackgroundRead(values));
   sim.ClearRequests();
   EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(sim.RequestCount(), 3);
@@ -114,8 +171,7 @@ TEST_F(ModbusSilenceTest, TheUsersCommandKeepsItsThreeAttemptsAndItsReplyEndsThe
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_TRUE(comms.IsAnswering(1));
   // A command inside a background pass is the user's all the same.
-  Vanish();
-  EXPECT_FALSE(BackgroundRead(values));
+  GoSilent();
   sim.ClearRequests();
   {
     CCommsManager::Background background(comms);
@@ -126,18 +182,18 @@ TEST_F(ModbusSilenceTest, TheUsersCommandKeepsItsThreeAttemptsAndItsReplyEndsThe
 }
 
 TEST_F(ModbusSilenceTest, WhenTheUserActsTheSilentUnitIsProbedAtOnce) {
-  Vanish();
+  GoSilent();
   CCommsManager::ValueArray values{0};
-  EXPECT_FALSE(BackgroundRead(values));
+  sim.ClearRequests();
   comms.UserActed();
   EXPECT_FALSE(BackgroundRead(values));
-  EXPECT_EQ(sim.RequestCount(), 2);
+  EXPECT_EQ(sim.RequestCount(), 1);
 }
 
 TEST_F(ModbusSilenceTest, ARequestAfterAProbeWaitsOutTheProbesReplyTimeAndTakesItsReply) {
-  Vanish();
+  GoSilent();
   CCommsManager::ValueArray values{0};
-  EXPECT_FALSE(BackgroundRead(values));
+  sim.ClearRequests();
   comms.UserActed();
   // The unit is back, slow: the probe's reply comes after 600 ms.
   Return();
@@ -146,7 +202,7 @@ TEST_F(ModbusSilenceTest, ARequestAfterAProbeWaitsOutTheProbesReplyTimeAndTakesI
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(values[0], QVariant(111)) << "the probe's reply is not taken for the read's";
   EXPECT_TRUE(comms.IsAnswering(1));
-  EXPECT_EQ(sim.RequestCount(), 3);
+  EXPECT_EQ(sim.RequestCount(), 2);
 }
 
 TEST_F(ModbusSilenceTest, NoTransactionStartsWhileAReplyIsAwaited) {
@@ -208,9 +264,7 @@ TEST_F(ModbusSilenceTest, AKeptWriteGoesFirstWhenTheUnitAnswersAgain) {
 }
 
 TEST_F(ModbusSilenceTest, AnOpeningOfThePortForgetsTheSilenceAndTheKeptWrites) {
-  Vanish();
-  CCommsManager::ValueArray values{0};
-  EXPECT_FALSE(BackgroundRead(values));
+  GoSilent();
   comms.KeepWritingBack({.slave = 1, .reg = 9, .values = {int32_t{5}}, .stillThatUnit = {}, .done = {}});
   comms.ClosePort();
   EXPECT_TRUE(comms.IsAnswering(1));

@@ -245,7 +245,8 @@ TEST_F(LiveOnTheLineTest, AUnitThatStopsAnsweringLeavesTheOthersLoggedAndIsLogge
     if (at > 31 && at <= 60) {
       EXPECT_EQ(r.exceptions, 2) << r.line.toStdString();
     }
-    if (at <= 30 || at > 60 + CCommsManager::kProbePaceMs / 1000 + 1) {
+    // Silent after the passes that found it so; seen back by its next probe.
+    if (at <= 30 || at > 60 + CCommsManager::kSilentPasses + CCommsManager::kProbePaceMs / 1000 + 1) {
       EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
     }
     if (r.exceptions > 0) ++silentRecords;
@@ -375,5 +376,73 @@ TEST_F(LiveOnTheLineTest, ALostDeviceEndsTheLogAndTheDisplayWithoutAnOldValue) {
     QFile::remove(settings.filename);
     dialogs.messages.clear();
     dialogs.notices.clear();
+  }
+}
+
+// The only unit of a one-second log is silent for 30 s: every second of the
+// silence has its record, and its values are logged again within 2 s of its
+// first answer, however long the silence was.
+TEST_F(LiveOnTheLineTest, AfterALongSilenceTheOnlyUnitIsLoggedAgainWithinTwoSecondsOfItsFirstAnswer) {
+  for (const int silentSeconds : {30, 60}) {
+    SCOPED_TRACE(silentSeconds);
+    ConnectUnits({1});
+    StartLogging(1);
+    dialogs.whileMessageOpen = [this] { timers.RunFor(1000); };
+    const QTime start = clock.Now().time();
+    timers.RunFor(10000);
+    sim.SetSilent(1, true);
+    timers.RunFor(1000LL * silentSeconds);
+    sim.SetSilent(1, false);
+    QTime firstAnswer;
+    link.afterSend = [&] {
+      if (firstAnswer.isNull()) firstAnswer = clock.Now().time();
+    };
+    timers.RunFor(20000);
+    link.afterSend = nullptr;
+    dialogs.whileMessageOpen = nullptr;
+
+    const std::vector<LogRecord> records = Records();
+    EXPECT_LE(LongestGapSeconds(records, start), 2);
+    EXPECT_GE(records.size(), static_cast<size_t>(10 + silentSeconds + 20 - 3));
+    ASSERT_FALSE(firstAnswer.isNull());
+    const auto again = std::ranges::find_if(records, [&](const LogRecord& r) {
+      return r.time > firstAnswer && r.exceptions == 0;
+    });
+    ASSERT_NE(again, records.end());
+    EXPECT_LE(firstAnswer.msecsTo(again->time), 2000) << again->line.toStdString();
+    for (auto r = again; r != records.end(); ++r) EXPECT_EQ(r->exceptions, 0) << r->line.toStdString();
+    live.Stop();
+    gCommsManager().ClosePort();
+    QFile::remove(settings.filename);
+    dialogs.notices.clear();
+    dialogs.messages.clear();
+  }
+}
+
+// One request of a pass goes unanswered, garbled or cut short: that pass's
+// values of the unit are "<Exception>", the next pass reads it again, and the
+// unit never counts as silent.
+TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOnlyThatPassesValues) {
+  using Fault = InstrumentSim::FaultKind;
+  for (const Fault fault : {Fault::Silence, Fault::BadCrc, Fault::Truncated}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    ConnectUnits({1});
+    StartLogging(1);
+    const QTime start = clock.Now().time();
+    timers.RunFor(10000);
+    const size_t before = Records().size();
+    sim.QueueFault({fault});
+    timers.RunFor(20000);
+    const std::vector<LogRecord> records = Records();
+    int failed = 0;
+    for (size_t i = before; i < records.size(); ++i) failed += records[i].exceptions > 0 ? 1 : 0;
+    EXPECT_LE(failed, 1);
+    EXPECT_LE(LongestGapSeconds(records, start), 2);
+    EXPECT_TRUE(dialogs.notices.isEmpty());
+    EXPECT_TRUE(gCommsManager().IsAnswering(1));
+    live.Stop();
+    sim.ClearFaults();
+    gCommsManager().ClosePort();
+    QFile::remove(settings.filename);
   }
 }

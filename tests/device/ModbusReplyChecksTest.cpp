@@ -1,0 +1,112 @@
+// A whole reply from the unit, with a good check, that does not answer the
+// request: never taken as its answer. Each case is a reply that only one of
+// the checks refuses.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+
+#include "base/Globals.h"
+#include "device/CCommsManager.h"
+#include "device/SerialLink.h"
+#include "support/FakeClock.h"
+#include "support/InstrumentSim.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+// A line on which every request is answered with the same frame.
+class OneReplyLink : public SerialLink {
+ public:
+  bool OpenPort(const QString&, int32_t, int16_t, const QString&, int16_t) override { return true; }
+  void ClosePort() override {}
+  bool FlushRXBuffer() override {
+    buffer_.clear();
+    return true;
+  }
+  bool SendMessage(std::span<uint8_t>, int16_t&) override {
+    buffer_ = reply;
+    return true;
+  }
+  int16_t GetCurrentRXBufferContents(std::span<uint8_t> buffer, int16_t) override {
+    std::copy(buffer_.begin(), buffer_.end(), buffer.begin());
+    return static_cast<int16_t>(buffer_.size());
+  }
+  int16_t ExtractRXResponse(std::span<uint8_t> buffer, int16_t, int16_t& n) override {
+    const auto taken = std::min<qsizetype>(n, buffer_.size());
+    std::copy(buffer_.begin(), buffer_.begin() + taken, buffer.begin());
+    buffer_.remove(0, taken);
+    return static_cast<int16_t>(taken);
+  }
+  void WaitForResponseBytes(int16_t, int32_t) override {}
+
+  QByteArray reply;
+
+ private:
+  QByteArray buffer_;
+};
+
+class ModbusReplyChecksTest : public IsolatedTest {
+ protected:
+  void SetUp() override {
+    IsolatedTest::SetUp();
+    gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
+    comms.Init();
+    comms.SetControlProvider([this] { return &link; });
+    ASSERT_TRUE(comms.OpenPort(1));
+    // Found to count 32-bit registers: register 47 as 4 bytes (two registers asked).
+    link.reply = Frame("01 03 08 00000000 00000000");
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    ASSERT_EQ(comms.GetDeviceRegSize(), 1);
+  }
+  static QByteArray Frame(const char* hex) { return InstrumentSim::WithCrc(QByteArray::fromHex(hex)); }
+
+  FakeClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 0};
+  OneReplyLink link;
+  CCommsManager comms;
+};
+
+}  // namespace
+
+TEST_F(ModbusReplyChecksTest, AReadReplyThatAnswersAnotherRequestFailsTheRead) {
+  const struct {
+    const char* name;
+    const char* reply;  // to a read of register 30, one value
+  } cases[] = {
+      {"more data bytes than asked", "01 03 08 0000006F 000000DE"},
+      {"the data bytes of the other register size", "01 03 02 006F"},
+      {"an exception of another function", "01 90 02"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.reply = Frame(c.reply);
+    CCommsManager::ValueArray values{0};
+    EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
+    EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
+  }
+  link.reply = Frame("01 03 04 0000006F");
+  CCommsManager::ValueArray values{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
+  EXPECT_EQ(values[0], QVariant(111));
+}
+
+TEST_F(ModbusReplyChecksTest, AWriteEchoOfAnotherRegisterOrQuantityFailsTheWrite) {
+  const struct {
+    const char* name;
+    const char* echo;  // to a write of register 30, one value
+  } cases[] = {
+      {"another register", "01 10 001F 0001"},
+      {"another quantity", "01 10 001E 0002"},
+      {"an exception of another function", "01 83 02"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link.reply = Frame(c.echo);
+    CCommsManager::ValueArray values{5};
+    EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
+    EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
+  }
+  link.reply = Frame("01 10 001E 0001");
+  CCommsManager::ValueArray values{5};
+  EXPECT_TRUE(comms.WriteRegisters(1, 30, 1, values));
+}
