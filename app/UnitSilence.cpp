@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/FrmVNLmain.h"
+#include "app/HeldInput.h"
 #include "base/DeviceLoss.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
@@ -88,7 +89,7 @@ void InstallUnitSilenceWatch() {
   comms.SetNoReplyObserver(OnNoReply);
   comms.SetDeviceGoneObserver(OnDeviceGone);
   ForgetDeviceLoss();
-  comms.SetReplyWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+  InstallHeldInput(comms);
 }
 
 void ShowSilenceNotice() {

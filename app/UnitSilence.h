@@ -8,8 +8,8 @@
 
 #include "base/DeviceLoss.h"
 
-// Installs the comms manager's silence and device-gone observers and reply-wait hook (windows
-// paint during a reply wait; no input reaches them).
+// Installs the comms manager's silence and device-gone observers and reply-wait hooks (windows
+// paint during a reply wait; input that comes meanwhile is acted on when it ends).
 void InstallUnitSilenceWatch();
 
 // "No reply from the unit at address 1 on COM1 (/dev/ttyUSB0)."

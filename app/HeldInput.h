@@ -1,0 +1,10 @@
+#pragma once
+// Input that arrives while a reply is awaited. The wait lets the windows
+// paint, but a click or key press must not start a command in the middle of
+// a transaction: it is held, and posted again the moment the wait ends, so
+// it is acted on at once instead of lying in a queue until the next event.
+class CCommsManager;
+
+// Installs the comms manager's reply-wait hooks: window events are let
+// through between the slices of a wait, user input held until it ends.
+void InstallHeldInput(CCommsManager& comms);

@@ -1,0 +1,80 @@
+// A click or key press that comes while a reply is awaited: the windows
+// paint meanwhile, the input waits for the end of the transaction, and is
+// acted on as soon as the wait ends, without another event.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/HeldInput.h"
+#include "support/ModbusFixture.h"
+
+namespace {
+
+class HeldInputTest : public ModbusSimTest {
+ protected:
+  void SetUp() override {
+    ModbusSimTest::SetUp();
+    Connect(true, false);
+    InstallHeldInput(comms);
+    QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
+  }
+  void TearDown() override {
+    comms.SetReplyWaitHook(nullptr);
+    comms.SetReplyWaitEndHook(nullptr);
+    ModbusSimTest::TearDown();
+  }
+
+ public:
+  // The input as the window system hands it over: queued for the event loop.
+  void PostClick() {
+    const QPointF at(2, 2);
+    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, at, button.mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, at, button.mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  }
+  void PostSpace() {
+    QCoreApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+    QCoreApplication::postEvent(&button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+  }
+
+ protected:
+  QPushButton button{QStringLiteral("Show Graph")};
+  int clicks = 0;
+};
+
+}  // namespace
+
+TEST_F(HeldInputTest, InputDuringAReplyWaitIsActedOnWhenTheWaitEnds) {
+  const struct {
+    const char* name;
+    void (HeldInputTest::*input)();
+    InstrumentSim::Fault fault;
+  } cases[] = {
+      {"a click during a late reply", &HeldInputTest::PostClick, {InstrumentSim::FaultKind::LateReply, 600}},
+      {"a key press during a late reply", &HeldInputTest::PostSpace, {InstrumentSim::FaultKind::LateReply, 600}},
+      {"a click while the unit is silent", &HeldInputTest::PostClick, {InstrumentSim::FaultKind::Silence}},
+  };
+  button.show();
+  button.setFocus();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = 0;
+    sim.QueueFault(c.fault, CCommsManager::kAttempts);
+    // The input comes once the request is on the line, while its reply is awaited.
+    bool sent = false;
+    link.afterSend = [&] {
+      if (!std::exchange(sent, true)) (this->*c.input)();
+    };
+    CCommsManager::ValueArray values{0};
+    comms.ReadRegisters(1, 30, 1, values);
+    link.afterSend = nullptr;
+    EXPECT_EQ(clicks, 0) << "no command runs inside the transaction";
+    // The event loop's next turn, with nothing else happening.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    sim.ClearFaults();
+  }
+}
