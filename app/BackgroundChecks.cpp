@@ -98,9 +98,9 @@ bool CheckDeviceChanged() {
     gAbortRequested = true;
     if (GetSelectedSlaveAddress() > 0) {
       const int32_t unitType = DetermineUnitType();
-      if (unitType != kUnitLegacy && unitType != gUnitType) {
+      if (unitType != kUnitLegacy && unitType != gConnectedUnit().UnitType()) {
         const std::optional<uint32_t> serial = RegisterBits(gDatabase().GetValue(kSerialNumberRegister));
-        if (serial && static_cast<int32_t>(*serial) != gSerialNumber) {
+        if (serial && static_cast<int32_t>(*serial) != gConnectedUnit().SerialNumber()) {
           changed = true;
           // The user reads the message with the normal pointer.
           Cursor::SetDefault();

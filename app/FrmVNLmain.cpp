@@ -272,18 +272,18 @@ QAction* FrmVNLmain::MenuItem(const QString& name) const { return findChild<QAct
 void FrmVNLmain::BuildTitle() {
   QString title = QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ');
   if (gSimulationMode) title += QStringLiteral("[SIMULATED BOARD RESPONSE] ");
-  if (gCommsManager().IsOnline()) title += UnitTypeDescription(gUnitType, true) + QLatin1Char(' ');
+  if (gCommsManager().IsOnline()) title += UnitTypeDescription(gConnectedUnit().UnitType(), true) + QLatin1Char(' ');
   setWindowTitle(title);
 }
 
 void FrmVNLmain::SetStatusText(const QString& lpszText) { PnlInfo_->setText(lpszText); }
 
 void FrmVNLmain::UpdateState() {
-  const bool notDynamic = gUnitType != kUnitVS31Dynamic;
+  const bool notDynamic = gConnectedUnit().UnitType() != kUnitVS31Dynamic;
   MenuItem("MnuRefViscosity")->setVisible(RefViscosityMenuVisible());
   for (const char* name : {"MnuDensReferral", "MnuSpecial", "MnuWorking", "MnuVerify", "MnuRegRW"})
     MenuItem(name)->setVisible(notDynamic);
-  MenuItem("MnuAlarms")->setVisible(!gIsVeltrix);
+  MenuItem("MnuAlarms")->setVisible(!gConnectedUnit().IsVeltrix());
 }
 
 void FrmVNLmain::TickScreenSaverItems(bool enabled) {
@@ -341,7 +341,7 @@ bool FrmVNLmain::ConfirmStoppingLiveViews(const QString& sentence) {
 void FrmVNLmain::StopEveryLiveView() {
   if (gDataLoggingLiveActive) Window<FrmLiveDisp>().StopDataLoggingLiveDisplay();
   if (gBoardCfgLiveActive) {
-    if (gUnitType == kUnitVS31Dynamic)
+    if (gConnectedUnit().UnitType() == kUnitVS31Dynamic)
       Window<frmDynamicBoardCfg>().StopDynamicBoardCfgLiveDisplay();
     else
       Window<FrmBoardCfg>().StopBoardCfgLiveDisplay();

@@ -25,6 +25,7 @@
 #include "connection/FrmComms.h"
 #include "connection/FrmDirect.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDetails.h"
@@ -97,7 +98,7 @@ bool ProceedAnyway(const QString& question) {
 
 // The board configuration command after the guard, with gBusy already set.
 void OpenBoardConfiguration(int16_t slave) {
-  if (gUnitType == kUnitVS31Dynamic) {
+  if (gConnectedUnit().UnitType() == kUnitVS31Dynamic) {
     frmDynamicBoardCfg& dynamic = Window<frmDynamicBoardCfg>();
     ShowAndRepaint(dynamic);
     dynamic.LoadCurrentValues();
@@ -116,15 +117,16 @@ void OpenBoardConfiguration(int16_t slave) {
   }
 
   QVariant status;
+  bool hartBoard = false;
   {
     HourglassGuard hourglass;
     ShowPleaseWait(QStringLiteral("Checking for HART card"));
-    gHARTBoardFitted = IsHARTBoardFitted(slave, false);
+    hartBoard = IsHARTBoardFitted(slave, false);
     ShowPleaseWait(QStringLiteral("Checking for option card"));
     status = gDatabase().GetValue(StatusBits::kRegister);
   }
 
-  if (gHARTBoardFitted &&
+  if (hartBoard &&
       !ProceedAnyway(QStringLiteral("HART board detected (configuration may be set by HART). Proceed anyway?")))
     return;
   // A failed status read counts as no option board.
@@ -194,16 +196,19 @@ int CurrentPortDigit() {
 // window comes forward when open; otherwise the parent is opened through its
 // picture command when needed, and the parent's button is pressed (queued, so
 // that the button's command runs after this one has returned).
-// `offered`, when given, says whether the parent offers the button now.
+// `offered`, when given, says whether the unit, as the parent command left
+// it, offers the button's window.
 template <class Parent>
-void OpenThroughParent(void (*parentCommand)(), void (Parent::*press)(), bool (Parent::*offered)() const = nullptr) {
+void OpenThroughParent(void (*parentCommand)(), void (Parent::*press)(), bool (*offered)() = nullptr) {
   if (!WindowVisible<Parent>()) parentCommand();
   Parent* parent = ExistingWindow<Parent>();
   if (!parent || !parent->isVisible()) return;
-  if (offered && !(parent->*offered)()) return;
+  if (offered && !offered()) return;
   ShowAndRepaint(*parent);
   (parent->*press)();
 }
+
+bool ViscosityReferralOffered() { return gConnectedUnit().OffersViscosityReferral(); }
 
 template <class Own, class Parent>
 void OpenOwnOrThroughParent(void (*parentCommand)(), void (Parent::*press)()) {
@@ -299,7 +304,7 @@ void MnuSpecial_Click() { OpenOwnOrThroughParent<FrmSpecFN>(picBoardConfiguratio
 
 void MnuRefViscosity_Click() {
   if (ActivateIfVisible<FrmViscRef>()) return;
-  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::PressCfgRefVisc, &FrmBoardCfg::ViscosityReferralOffered);
+  OpenThroughParent(picBoardConfiguration_Click, &FrmBoardCfg::PressCfgRefVisc, ViscosityReferralOffered);
 }
 
 void MnuStatus_Click() { OpenOwnOrThroughParent<FrmStatus>(picDiagnostics_Click, &FrmDiagnostics::PressStatus); }

@@ -4,13 +4,12 @@
 #include "app/UnitSilence.h"
 #include "app/WindowTable.h"
 #include "base/Globals.h"
-#include "windows/NewWindowHook.h"
-#include "windows/Windows.h"
 #include "calibration/ReturnToDiagnostics.h"
 #include "configuration/FrmAlarms.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmComms.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
@@ -18,6 +17,7 @@
 #include "registertools/FrmDumpLoad.h"
 #include "registertools/frmRegRW.h"
 #include "windows/MainWindow.h"
+#include "windows/NewWindowHook.h"
 #include "windows/SideBars.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
@@ -53,7 +53,7 @@ void InstallWindowHooks() {
   ConnectionWindowHooks hooks;
   hooks.showConnectionWindow = showConnectionWindow;
   hooks.showUnitType = [] {
-    ShowUnitTypeOnSideBars(gUnitType);
+    ShowUnitTypeOnSideBars(gConnectedUnit().UnitType());
     Window<FrmVNLmain>().BuildTitle();
   };
   hooks.fitWindowsToUnit = fitWindowsToUnit;

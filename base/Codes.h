@@ -1,6 +1,6 @@
 #pragma once
 // The codes the register database and the connected unit speak in: unit
-// types (gUnitType), comms types (how a value travels) and display types (how
+// types (of the connected unit), comms types (how a value travels) and display types (how
 // it is shown and read). The database file names the same codes UT_, CT_ and
 // DT_.
 #include <cstdint>

@@ -2,16 +2,9 @@
 
 #include <limits>
 
-int32_t gUnitType = kUnitTR21Standard;
-bool gIsViscometer = false;
-bool gIsVeltrix = false;
-int16_t gSoftwareVersion = 0;
-int32_t gSerialNumber = 0;
 bool gDeviceIdentified = false;
 bool gPortOpen = false;
 int16_t gComPort = 1;
-bool gHARTBoardFitted = false;
-bool gHARTBoardAtConnection = false;
 
 bool gSimulationMode = false;
 bool gLeaveSimulationPending = false;
@@ -81,13 +74,8 @@ const bool kInitialised = [] {
 }
 
 void ResetGlobals() {
-  gUnitType = kUnitTR21Standard;
-  gIsViscometer = gIsVeltrix = false;
-  gSoftwareVersion = 0;
-  gSerialNumber = 0;
   gDeviceIdentified = gPortOpen = false;
   gComPort = 1;
-  gHARTBoardFitted = gHARTBoardAtConnection = false;
   gSimulationMode = gLeaveSimulationPending = gSimulateSwitching = false;
   gBusy = gAbortRequested = gAbortableOperation = gBoardResetting = false;
   gLoadInProgress = gDumpInProgress = gAutoDetectCancelled = false;
@@ -128,12 +116,6 @@ void ResetGlobals() {
   gScreenSaverFile.clear();
   gErrorLogPath.clear();
   gHelpFilePath.clear();
-}
-
-void SetUnitType(int32_t unitType) {
-  gUnitType = unitType;
-  gIsViscometer = unitType >= kUnitVS31Dynamic && unitType <= kUnitVS31Quellmont;
-  gIsVeltrix = unitType != kUnitNone && unitType != kUnitLegacy;
 }
 
 void CountModbusError() {

@@ -20,17 +20,9 @@ constexpr int16_t kSuppressRegEditSearch = 0x8;
 constexpr int16_t kSuppressLiveLoading = 0x10;
 
 // Connected unit.
-extern int32_t gUnitType;
-extern bool gIsViscometer;
-extern bool gIsVeltrix;
-extern int16_t gSoftwareVersion;
-extern int32_t gSerialNumber;
 extern bool gDeviceIdentified;
 extern bool gPortOpen;
 extern int16_t gComPort;
-extern bool gHARTBoardFitted;
-// The HART-board state read at the last connection (IsHARTBoardFitted's cache).
-extern bool gHARTBoardAtConnection;
 
 // Simulation.
 extern bool gSimulationMode;
@@ -121,9 +113,6 @@ extern QString gHelpFilePath;
 
 // Puts every global back to its start value (process start; tests).
 void ResetGlobals();
-
-// Sets gUnitType with the flags that always travel with it.
-void SetUnitType(int32_t unitType);
 
 // Counts one failed register transaction; stays at 32767 rather than wrapping.
 void CountModbusError();

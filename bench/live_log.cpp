@@ -40,6 +40,7 @@
 #include "bench/Runs.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/LiveDisplay.h"
 #include "live/LiveLog.h"
 #include "platform/SpreadsheetApp.h"
@@ -68,8 +69,8 @@ class SimulatedLog {
     gDatabase().Init();
     gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb");
     gCommsManager().Init();
-    SetUnitType(5);
-    gSoftwareVersion = 108;
+    gConnectedUnit().SetUnitType(5);
+    gConnectedUnit().SetSoftwareVersion(108);
     gSimulationMode = true;
     gDatabase().SetSimulationMode(true);
     settings.logToFile = true;
@@ -175,8 +176,8 @@ void DayOnSimulatedInstruments(benchmark::State& state) {
     gSimulationMode = false;
     gCommsManager().Init();
     gCommsManager().SetControlProvider([&link] { return &link; });
-    SetUnitType(5);
-    gSoftwareVersion = 108;
+    gConnectedUnit().SetUnitType(5);
+    gConnectedUnit().SetSoftwareVersion(108);
     for (uint8_t a = 1; a <= 3; ++a) sim.AddSlave(a);
     if (!gCommsManager().OpenPort(1)) return state.SkipWithError("the line did not open");
     gCommsManager().SetDeviceSlaveAddress(1);

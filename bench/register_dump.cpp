@@ -62,7 +62,7 @@ bool Connect(int16_t port, const QString& device) {
   gConnectedUnit().ClearResponders();
   gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
-  return gDeviceIdentified && gUnitType == kUnit;
+  return gDeviceIdentified && gConnectedUnit().UnitType() == kUnit;
 }
 
 // The dump window's Dump button with full output in tab-separated cells.

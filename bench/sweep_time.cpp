@@ -21,6 +21,7 @@
 #include "bench/InstrumentProcess.h"
 #include "bench/Runs.h"
 #include "connection/FrmComms.h"
+#include "device/ConnectedUnit.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Windows.h"
 
@@ -51,7 +52,7 @@ void BM_Sweep_1_to_8_TwoResponders(benchmark::State& state) {
     state.SetIterationTime(seconds);
     state.counters["seconds"] = seconds;
     if (comms.CmbResponses->count() != 2 || comms.CmbResponses->itemText(0) != QLatin1String("2") ||
-        comms.CmbResponses->itemText(1) != QLatin1String("5") || gUnitType != 6)
+        comms.CmbResponses->itemText(1) != QLatin1String("5") || gConnectedUnit().UnitType() != 6)
       return state.SkipWithError("the sweep did not find the two units");
     // The one message a person sees, at the end (answered here at once).
     if (dialogs.messages.size() != 1 ||

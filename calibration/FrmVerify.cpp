@@ -17,12 +17,13 @@
 #include "calibration/AirPointCheck.h"
 #include "calibration/ReturnToDiagnostics.h"
 #include "controls/sidebar/SideBarHost.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Twips.h"
 #include "platform/forms/DesignedForm.h"
 #include "platform/forms/EntryFilter.h"
 #include "windows/MainMenuRules.h"
-#include "windows/WindowServices.h"
 #include "windows/UnitHeader.h"
+#include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
 using Verification::Fix;
@@ -66,9 +67,8 @@ QChar VerifyKey(QChar c) {
   return {};
 }
 
-// Whether the unit refers viscosity at all: the rule by which the main
-// window offers the viscosity referral.
-bool RefViscosityOffered() { return RefViscosityMenuVisible(); }
+// Whether the unit refers viscosity at all.
+bool RefViscosityOffered() { return gConnectedUnit().OffersViscosityReferral(); }
 
 }  // namespace
 
@@ -282,10 +282,10 @@ void FrmVerify::WireEntry(QLineEdit* box, QCheckBox* fixBox, Fix fix, int index)
 // --- Public operations ----------------------------------------------------------
 
 void FrmVerify::UpdateState() {
-  TabFixings->setTabEnabled(3, gIsViscometer);
+  TabFixings->setTabEnabled(3, gConnectedUnit().IsViscometer());
   TabFixings->setTabEnabled(4, RefViscosityOffered());
-  LblFixPressure[0]->setVisible(!gIsVeltrix);
-  TxtPressure[0]->setVisible(!gIsVeltrix);
+  LblFixPressure[0]->setVisible(!gConnectedUnit().IsVeltrix());
+  TxtPressure[0]->setVisible(!gConnectedUnit().IsVeltrix());
 }
 
 void FrmVerify::ReClickTab() { TabFixings_Click(); }

@@ -10,6 +10,7 @@
 #include "calibration/FixBits.h"
 #include "calibration/UnitRegisters.h"
 #include "calibration/VerifyReadings.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Dialogs.h"
 
 namespace Verification {
@@ -47,8 +48,8 @@ std::vector<int16_t> EntryRegisters(Fix fix) {
       if (KinematicSource()) return sim ? std::vector<int16_t>{388, 290} : std::vector<int16_t>{388};
       return sim ? std::vector<int16_t>{387, 289} : std::vector<int16_t>{387};
     case Fix::TimePeriod:
-      if (!sim) return {static_cast<int16_t>(gIsViscometer ? 385 : 139)};
-      if (gIsViscometer) return {261, 385, 287};
+      if (!sim) return {static_cast<int16_t>(gConnectedUnit().IsViscometer() ? 385 : 139)};
+      if (gConnectedUnit().IsViscometer()) return {261, 385, 287};
       return {261, 139};
   }
   return {};
@@ -148,7 +149,7 @@ Activation Activate(int16_t& lastGoodBits) {
   gAbortRequested = true;
   if (const std::optional<int16_t> bits = FixBits::Read()) lastGoodBits = *bits;
   result.fixBits = lastGoodBits;
-  if (gIsViscometer) {
+  if (gConnectedUnit().IsViscometer()) {
     const std::optional<int32_t> source = ReadViscositySource();
     result.source = source == kKinematicSource ? ViscositySource::Kinematic
                     : source == kDynamicSource ? ViscositySource::Dynamic

@@ -10,6 +10,7 @@
 #include "base/WaitSeconds.h"
 #include "calibration/MeasureQ.h"
 #include "calibration/UnitRegisters.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -86,7 +87,7 @@ void RefreshVerifyValues(int32_t mask, VerifyReadingsView& view) {
   if (mask & 4) view.Show(Field::TxtTemperature, Reading(259, 2));
   if (mask & 16) view.Show(Field::TxtPressure, Reading(146, 3));
   if (mask & 32) view.Show(Field::LblSpecialFNResult, Reading(260, 6));
-  if (gIsViscometer) {
+  if (gConnectedUnit().IsViscometer()) {
     if (mask & 256) {
       const std::optional<float> q = MeasureQValue();
       view.Show(Field::TxtQ, q ? FormatNumberByCode(static_cast<double>(*q), 0) : QString());

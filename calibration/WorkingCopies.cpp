@@ -8,6 +8,7 @@
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "calibration/UnitRegisters.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Dialogs.h"
 #include "windows/LivePacing.h"
 #include "windows/WindowServices.h"
@@ -65,7 +66,7 @@ bool HasRanges(Group group) { return group == Group::V || group == Group::KV; }
 
 // The bit of register 256 that must be set for a reverse restore of the group.
 uint32_t ProtectionOffBit(Group group) {
-  return group == Group::K && !gIsVeltrix ? kSecondBankOpen : kFirstBankOpen;
+  return group == Group::K && !gConnectedUnit().IsVeltrix() ? kSecondBankOpen : kFirstBankOpen;
 }
 
 QString RefusalText(Group group) {
@@ -154,14 +155,16 @@ int16_t RegisterFromTag(const QString& tag) {
 
 Layout DecideLayout() {
   Layout layout;
-  const bool kvCondition = gIsVeltrix && gUnitType != kUnitLegacy && gUnitType != kUnitTR21Standard &&
-                           gUnitType != kUnitVS31Dynamic && gUnitType != kUnitFQ11;
-  layout.vPage = gIsViscometer;
+  const ConnectedUnit& unit = gConnectedUnit();
+  const int32_t type = unit.UnitType();
+  const bool kvCondition = unit.IsVeltrix() && type != kUnitLegacy && type != kUnitTR21Standard &&
+                           type != kUnitVS31Dynamic && type != kUnitFQ11;
+  layout.vPage = unit.IsViscometer();
   layout.kvPage = kvCondition;
-  if (kvCondition) layout.kvRange2 = gUnitType != kUnitTR21MediumQ;
-  layout.legacyLegends = !gIsVeltrix;
+  if (kvCondition) layout.kvRange2 = type != kUnitTR21MediumQ;
+  layout.legacyLegends = !unit.IsVeltrix();
   layout.analogue2Rows = Calibration::Unit().IsSupportedRegister(kSecondOutputRegister);
-  layout.analogue3Rows = !gIsVeltrix;
+  layout.analogue3Rows = !unit.IsVeltrix();
   layout.reverseButtons = GetEngineerStatus();
   return layout;
 }

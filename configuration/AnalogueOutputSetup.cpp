@@ -7,6 +7,7 @@
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Cursor.h"
 
 namespace {
@@ -31,7 +32,7 @@ constexpr TableRow kLiveQuantities[] = {
 }  // namespace
 
 int AnalogueOutputCount() {
-  if (!gIsVeltrix) return 3;
+  if (!gConnectedUnit().IsVeltrix()) return 3;
   return gDatabase().IsSupportedRegister(kSecondOutputVariable) ? 2 : 1;
 }
 

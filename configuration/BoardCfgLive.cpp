@@ -9,6 +9,7 @@
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/LiveOutputs.h"
 #include "configuration/frmDynamicBoardCfg.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/forms/ActivityFrames.h"
 #include "platform/forms/Gauge.h"
@@ -102,7 +103,7 @@ BoardCfgLiveRecord ReadBoardCfgLiveStep(bool dynamicWindow, const LiveOutputsSho
 
 void UpdateBoardCfgLiveDisplay() {
   if (gBoardResetting) return;
-  const bool dynamic = gUnitType == kUnitVS31Dynamic;
+  const bool dynamic = gConnectedUnit().UnitType() == kUnitVS31Dynamic;
   if (gAbortRequested) {
     Dialogs::MsgBox("Board configuration ABORTED.", Msg::OKOnly | Msg::Information, "Information");
     gAbortRequested = false;

@@ -9,8 +9,8 @@
 #include "base/VbNumber.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Clock.h"
-#include "windows/MainMenuRules.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ BoardCfgFit FitBoardCfgToUnit(bool hartBoardFitted) {
   fit.outputs = AnalogueOutputCount();
   fit.outputShown = {true, fit.outputs >= 2, fit.outputs == 3 && hartBoardFitted};
   fit.lastShownOutput = fit.outputShown[2] ? 2 : fit.outputShown[1] ? 1 : 0;
-  fit.legacyGroups = !gIsVeltrix;
-  fit.viscosityReferral = RefViscosityMenuVisible();
-  fit.matrixAndSpecialFunction = gUnitType != kSecondViscometerVariant;
-  fit.fillAlarmState = !gIsVeltrix;
+  fit.legacyGroups = !gConnectedUnit().IsVeltrix();
+  fit.viscosityReferral = gConnectedUnit().OffersViscosityReferral();
+  fit.matrixAndSpecialFunction = gConnectedUnit().UnitType() != kSecondViscometerVariant;
+  fit.fillAlarmState = !gConnectedUnit().IsVeltrix();
   return fit;
 }
 

@@ -8,7 +8,7 @@
 
 // The decisions of the board configuration window, without its widgets.
 
-// What the window shows for the connected unit (gUnitType, gIsVeltrix, the
+// What the window shows for the connected unit (its type, its family, the
 // cached HART-board state and the main window's menu rule).
 struct BoardCfgFit {
   int16_t outputs = 1;                      // analogue outputs of the unit

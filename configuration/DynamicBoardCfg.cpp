@@ -10,6 +10,7 @@
 #include "base/VbNumber.h"
 #include "configuration/AnalogueOutputSetup.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "device/OptionLookups.h"
 #include "platform/Auxlib.h"
@@ -91,7 +92,9 @@ int VariableFromRegister(double value) {
   return kNone;
 }
 
-Layout LayoutForUnit() { return {.twoVFactorRanges = gSoftwareVersion >= 110, .secondOutput = HasSecondOutput()}; }
+Layout LayoutForUnit() {
+  return {.twoVFactorRanges = gConnectedUnit().SoftwareVersion() >= 110, .secondOutput = HasSecondOutput()};
+}
 
 // Each step reads only while every read before it gave a value; the first
 // empty read ends the reading. A selection's handler runs inside the step.
@@ -147,7 +150,7 @@ void Logic::LoadCurrentValues() {
       view_.SelectBubble(BubbleFromTrapCount(ToDouble(*v).value_or(1)));
     }
     for (int k = 0; k < 3; ++k) fill(static_cast<int16_t>(kFirstRange2VFactor + k), {VFactorBox(k)});
-    if (gSoftwareVersion > 109)
+    if (gConnectedUnit().SoftwareVersion() > 109)
       for (int k = 0; k < 3; ++k) fill(static_cast<int16_t>(kFirstRange1VFactor + k), {VFactorBox(3 + k)});
     if (!failed) {
       // The unit derives line density from the referred density on every opening.

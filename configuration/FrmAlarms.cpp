@@ -15,9 +15,10 @@
 #include "configuration/OptionEditing.h"
 #include "configuration/OptionPair.h"
 #include "device/CDatabase.h"
-#include "platform/forms/HyperlinkLabel.h"
+#include "device/ConnectedUnit.h"
 #include "platform/com/ControlHost.h"
 #include "platform/forms/FormComboBox.h"
+#include "platform/forms/HyperlinkLabel.h"
 #include "platform/forms/Shapes.h"
 
 using namespace ConfigForm;
@@ -142,7 +143,7 @@ void FrmAlarms::wire() {
 }
 
 void FrmAlarms::UpdateState() {
-  const bool legacy = !gIsVeltrix;
+  const bool legacy = !gConnectedUnit().IsVeltrix();
   for (QWidget* w : std::initializer_list<QWidget*>{BtnOutput[1], BtnOutput[2], LblAlarms[2], LblState})
     w->setVisible(legacy);
   // The untriggered level shows as its label; its list opens from there.

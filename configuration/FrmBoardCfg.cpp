@@ -299,8 +299,7 @@ void SetPulseOutputMode(bool bFrequency) {
 }
 
 void EnableThirdOutputByHARTBoard(int16_t iSlave) {
-  gHARTBoardFitted = IsHARTBoardFitted(iSlave, false);
-  const bool h = gHARTBoardFitted;
+  const bool h = IsHARTBoardFitted(iSlave, false);
   if (FrmBoardCfg* cfg = ExistingWindow<FrmBoardCfg>()) cfg->FollowHARTBoard(h);
   Window<FrmAlarms>().EnableThirdOutputCoverage(h);
   if (thirdGaugeFollower()) thirdGaugeFollower()(h);
@@ -461,4 +460,3 @@ void FrmBoardCfg::PressRefCfg() { PressButton(BtnRefCfg); }
 void FrmBoardCfg::PressCfgAlarms() { PressButton(BtnCfgAlarms); }
 void FrmBoardCfg::PressCfgSpecFN() { PressButton(BtnCfgSpecFN); }
 void FrmBoardCfg::PressCfgRefVisc() { PressButton(BtnCfgRefVisc); }
-bool FrmBoardCfg::ViscosityReferralOffered() const { return BtnCfgRefVisc->isVisible(); }

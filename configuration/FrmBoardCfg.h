@@ -131,8 +131,6 @@ class FrmBoardCfg : public QWidget, public ConfigForm::DeviceHeader {
   void PressCfgAlarms();
   void PressCfgSpecFN();
   void PressCfgRefVisc();
-  // Whether the unit's viscosity referral is offered here.
-  bool ViscosityReferralOffered() const;
   void BtnOK_Click();
   // A click on the window's background: the focus goes to OK, which closes
   // an open option combo.
@@ -178,7 +176,7 @@ class FrmBoardCfg : public QWidget, public ConfigForm::DeviceHeader {
 void SetPulseOutputMode(bool bFrequency);
 
 // Shows and enables the controls of analogue output 3 by the cached HART-board
-// state (kept in gHARTBoardFitted), on this window, the alarm window's
+// state (the connected unit's), on this window, the alarm window's
 // coverage of output 3 and the live display's third gauge.
 void EnableThirdOutputByHARTBoard(int16_t iSlave);
 

@@ -1,6 +1,7 @@
 #include "device/CDatabase.h"
 
 #include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 
 uint8_t AvailabilityBitOfUnitType(int32_t unitType) {
   switch (unitType) {
@@ -99,7 +100,7 @@ uint8_t CDatabase::GetUnitsType(int16_t iModbusReg) const {
 bool CDatabase::IsReadOnlyRegister(int16_t iModbusReg) const {
   const RegisterLocation* loc = Location(iModbusReg);
   if (!loc) return true;
-  return loc->AlwaysReadOnly || (gUnitType == kUnitVS31Dynamic && loc->DynamicReadOnly);
+  return loc->AlwaysReadOnly || (gConnectedUnit().UnitType() == kUnitVS31Dynamic && loc->DynamicReadOnly);
 }
 
 bool CDatabase::IsSupportedOptionIndex(int16_t iModbusReg, int16_t iOptionIndex) const {
@@ -127,4 +128,4 @@ DefinedConstant CDatabase::DefinitionAt(int index) const {
   return {DefinitionNames_[static_cast<size_t>(index)], DefinitionValues_[static_cast<size_t>(index)]};
 }
 
-uint8_t CDatabase::CurrentAvailabilityMask() const { return AvailabilityBitOfUnitType(gUnitType); }
+uint8_t CDatabase::CurrentAvailabilityMask() const { return AvailabilityBitOfUnitType(gConnectedUnit().UnitType()); }

@@ -138,7 +138,7 @@ class CDatabase {
   // === end of register access and option lists ===
 
  private:
-  // The availability bit of the connected unit, from gUnitType.
+  // The availability bit of the connected unit, from its unit type.
   uint8_t CurrentAvailabilityMask() const;
   bool AppliesToCurrentUnit(uint8_t byAvailability) const {
     return (byAvailability & CurrentAvailabilityMask()) != 0;

@@ -1,7 +1,5 @@
 #include "device/ConnectedUnit.h"
 
-#include "base/Globals.h"
-
 ConnectedUnit& gConnectedUnit() {
   static ConnectedUnit instance;
   return instance;
@@ -59,37 +57,41 @@ void ConnectedUnit::ShowSlaveAddress(int16_t address) {
 
 void ConnectedUnit::ShowSerialNumber(int32_t serial) {
   serial_ = serial;
-  gSerialNumber = serial;
   emit SerialNumberShown();
   emit Changed();
 }
 
-void ConnectedUnit::BeginConnection() {
-  facts_ = {};
-  emit Changed();
+bool ConnectedUnit::OffersViscosityReferral() const {
+  return viscometer_ && UnitType() != kUnitVS31Dynamic && UnitType() != kUnitVS31Lenvara;
 }
 
-void ConnectedUnit::SetUnitType(int32_t unitType, bool viscometer, bool veltrix) {
-  facts_.unitType = unitType;
-  facts_.viscometer = viscometer;
-  facts_.veltrix = veltrix;
+void ConnectedUnit::SetUnitType(int32_t unitType) {
+  unitType_ = unitType;
+  viscometer_ = unitType >= kUnitVS31Dynamic && unitType <= kUnitVS31Quellmont;
+  veltrix_ = unitType != kUnitNone && unitType != kUnitLegacy;
   emit Changed();
 }
 
 void ConnectedUnit::SetSoftwareVersion(int16_t version) {
-  facts_.softwareVersion = version;
+  softwareVersion_ = version;
   emit Changed();
 }
 
 void ConnectedUnit::SetHARTBoard(bool fitted) {
-  facts_.hartBoard = fitted;
+  hartBoard_ = fitted;
   emit Changed();
 }
 
 void ConnectedUnit::SetSecondOutputTables(bool valid) {
-  facts_.secondOutputTables = valid;
+  secondOutputTables_ = valid;
   emit Changed();
 }
+
+ConnectedUnit::TypeProbe::TypeProbe(ConnectedUnit& unit, int32_t probeType) : unit_(unit), saved_(unit.probeType_) {
+  unit_.probeType_ = probeType;
+}
+
+ConnectedUnit::TypeProbe::~TypeProbe() { unit_.probeType_ = saved_; }
 
 void ConnectedUnit::Reset() {
   portNumber_ = 0;
@@ -98,5 +100,9 @@ void ConnectedUnit::Reset() {
   selected_ = -1;
   slave_.reset();
   serial_.reset();
-  facts_ = {};
+  unitType_ = kUnitTR21Standard;
+  probeType_.reset();
+  viscometer_ = veltrix_ = false;
+  softwareVersion_ = 0;
+  hartBoard_ = secondOutputTables_ = false;
 }

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/Codes.h"
+#include "device/ConnectedUnit.h"
+
 class ConnectedUnit : public QObject {
   Q_OBJECT
 
@@ -38,34 +41,53 @@ class ConnectedUnit : public QObject {
 
   // The slave address and serial number every device window shows; nullopt
   // until first shown. Showing one again tells the windows again, as they
-  // may have written something else meanwhile. The serial number is also
-  // kept in gSerialNumber.
+  // may have written something else meanwhile.
   std::optional<int16_t> ShownSlaveAddress() const { return slave_; }
   std::optional<int32_t> ShownSerialNumber() const { return serial_; }
   QString SlaveAddressText() const;
   QString SerialNumberText() const;
   void ShowSlaveAddress(int16_t address);
   void ShowSerialNumber(int32_t serial);
+  // The serial number shown last; 0 before the first.
+  int32_t SerialNumber() const { return serial_.value_or(0); }
 
-  // What the connection sequence learnt of the unit; nullopt until learnt
-  // for the present connection. The globals of the same facts are set
-  // alongside, where the sequence has always set them.
-  struct Identity {
-    std::optional<int32_t> unitType;
-    bool viscometer = false;
-    bool veltrix = false;
-    std::optional<int16_t> softwareVersion;
-    std::optional<bool> hartBoard;
-    // Whether the unit's second analogue output has valid PWM tables.
-    std::optional<bool> secondOutputTables;
-  };
-  const Identity& Facts() const { return facts_; }
-  // A new connection begins: the previous unit's facts go.
-  void BeginConnection();
-  void SetUnitType(int32_t unitType, bool viscometer, bool veltrix);
+  // What the unit said about itself. Each fact stays until the next
+  // identification replaces it. Before the first, the type is 0 but neither
+  // flag is set, the version is 0 and no HART board is fitted.
+  int32_t UnitType() const { return probeType_.value_or(unitType_); }
+  // Unit types 3 to 5.
+  bool IsViscometer() const { return viscometer_; }
+  // Any type but a legacy densitometer's or none: the Veltrix family.
+  bool IsVeltrix() const { return veltrix_; }
+  int16_t SoftwareVersion() const { return softwareVersion_; }
+  // The status word's HART-board bit read at the connection, on a legacy unit.
+  bool HARTBoardFitted() const { return hartBoard_; }
+  // Whether the unit's second analogue output has valid PWM tables.
+  bool SecondOutputTables() const { return secondOutputTables_; }
+  // Whether the board configuration offers the viscosity referral: only the
+  // unit type 5 viscometer has one.
+  bool OffersViscosityReferral() const;
+
+  // Sets the type with the flags that always travel with it.
+  void SetUnitType(int32_t unitType);
   void SetSoftwareVersion(int16_t version);
   void SetHARTBoard(bool fitted);
   void SetSecondOutputTables(bool valid);
+
+  // While one lives, UnitType() is `probeType`, so that the register map
+  // admits the identity registers as for that type; the flags stay and
+  // nobody is told. The type comes back however the probe ends.
+  class TypeProbe {
+   public:
+    TypeProbe(ConnectedUnit& unit, int32_t probeType);
+    ~TypeProbe();
+    TypeProbe(const TypeProbe&) = delete;
+    TypeProbe& operator=(const TypeProbe&) = delete;
+
+   private:
+    ConnectedUnit& unit_;
+    std::optional<int32_t> saved_;
+  };
 
   // Forgets everything without telling anyone (a fresh program state).
   void Reset();
@@ -84,7 +106,13 @@ class ConnectedUnit : public QObject {
   int selected_ = -1;
   std::optional<int16_t> slave_;
   std::optional<int32_t> serial_;
-  Identity facts_;
+  int32_t unitType_ = kUnitTR21Standard;
+  std::optional<int32_t> probeType_;
+  bool viscometer_ = false;
+  bool veltrix_ = false;
+  int16_t softwareVersion_ = 0;
+  bool hartBoard_ = false;
+  bool secondOutputTables_ = false;
 };
 
 ConnectedUnit& gConnectedUnit();

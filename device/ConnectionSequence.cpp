@@ -65,11 +65,7 @@ int32_t DetermineUnitType() {
   if (GetSelectedSlaveAddress() < 1) return kUnitNone;
   // The probe registers are admitted with the availability bit of unit type
   // 5; the unit type in force is restored however the probe ends.
-  struct UnitTypeRestore {
-    int32_t saved = gUnitType;
-    ~UnitTypeRestore() { gUnitType = saved; }
-  } restore;
-  gUnitType = kUnitVS31Quellmont;
+  ConnectedUnit::TypeProbe probe(gConnectedUnit(), kUnitVS31Quellmont);
 
   // A legacy unit has no hardware type and an older one no unit type code:
   // their refusals answer the probe and are no failures.
@@ -88,21 +84,20 @@ std::optional<int16_t> SoftwareVersionFromText(const QString& strVersionText) {
 }
 
 void IdentifyDevice() {
-  SetUnitType(DetermineUnitType());
-  gConnectedUnit().SetUnitType(gUnitType, gIsViscometer, gIsVeltrix);
+  ConnectedUnit& unit = gConnectedUnit();
+  unit.SetUnitType(DetermineUnitType());
   if (hooks().showUnitType) hooks().showUnitType();
   const QVariant version = gDatabase().GetValue(IdentityRegister::SoftwareVersion);
   // A version text that gives no number keeps the version already known.
   if (!version.isNull()) {
-    if (const std::optional<int16_t> v = SoftwareVersionFromText(version.toString())) gSoftwareVersion = *v;
+    if (const std::optional<int16_t> v = SoftwareVersionFromText(version.toString())) unit.SetSoftwareVersion(*v);
   }
-  gConnectedUnit().SetSoftwareVersion(gSoftwareVersion);
   gDeviceIdentified = true;
 }
 
 void ReadSlaveAddressAndSerialNumber() {
   std::optional<int32_t> address;
-  if (gUnitType == kUnitVS31Dynamic) {
+  if (gConnectedUnit().UnitType() == kUnitVS31Dynamic) {
     // The dynamic viscometer's register 30 does not hold its address.
     const std::optional<double> listed = ToDouble(selectedResponder());
     if (listed) address = ToInt32(*listed);
@@ -115,13 +110,13 @@ void ReadSlaveAddressAndSerialNumber() {
 }
 
 bool IsHARTBoardFitted(int16_t /*iSlaveAddress*/, bool bReRead) {
+  ConnectedUnit& unit = gConnectedUnit();
   if (bReRead) {
-    gHARTBoardAtConnection = false;
+    unit.SetHARTBoard(false);
     const std::optional<int32_t> status = ReadInteger(IdentityRegister::Status);
-    gHARTBoardAtConnection = status && (*status & kStatusHARTBoardBit) != 0 && !gIsVeltrix;
-    gConnectedUnit().SetHARTBoard(gHARTBoardAtConnection);
+    unit.SetHARTBoard(status && (*status & kStatusHARTBoardBit) != 0 && !unit.IsVeltrix());
   }
-  return gHARTBoardAtConnection;
+  return unit.HARTBoardFitted();
 }
 
 void ConnectToSelectedSlave() {
@@ -131,7 +126,6 @@ void ConnectToSelectedSlave() {
   const uint8_t slave = listed.value_or(0);
 
   ConnectedUnit& unit = gConnectedUnit();
-  unit.BeginConnection();
   unit.ShowSlaveAddress(slave);
   CCommsManager& comms = gCommsManager();
   comms.ForgetSilence();
@@ -149,7 +143,8 @@ void ConnectToSelectedSlave() {
 
   CDatabase& db = gDatabase();
   db.SetAOUT2PWMsValid(false);
-  if (gIsVeltrix && gSoftwareVersion >= kFirstVersionWithAOUT2 && comms.AOUT2PWMsValid()) db.SetAOUT2PWMsValid(true);
+  if (unit.IsVeltrix() && unit.SoftwareVersion() >= kFirstVersionWithAOUT2 && comms.AOUT2PWMsValid())
+    db.SetAOUT2PWMsValid(true);
   unit.SetSecondOutputTables(db.AOUT2PWMsValid());
 
   if (hooks().fitWindowsToUnit) hooks().fitWindowsToUnit();

@@ -36,7 +36,7 @@ enum class ConnectionField { PortButtons, Responders };
 struct ConnectionWindowHooks {
   // Brings the connection window up with the focus on the given control.
   std::function<void(ConnectionField)> showConnectionWindow;
-  // Shows gUnitType on the side bars and in the main window's title.
+  // Shows the unit type on the side bars and in the main window's title.
   std::function<void()> showUnitType;
   // Fits every window to the unit just connected.
   std::function<void()> fitWindowsToUnit;
@@ -51,20 +51,20 @@ void SetConnectionWindowHooks(ConnectionWindowHooks hooks);
 int16_t GetSelectedSlaveAddress();
 
 // The unit type of the device at the selected slave address from registers
-// 61, 62 and 321; -999 when no slave is selected. gUnitType is the same
-// afterwards as before.
+// 61, 62 and 321; -999 when no slave is selected. The connected unit's type
+// is the same afterwards as before.
 int32_t DetermineUnitType();
 
-// Sets the identity globals (unit type, its flags, software version,
-// gDeviceIdentified) and paints the side bars and the title.
+// Gives the connected unit its type and software version, sets
+// gDeviceIdentified and paints the side bars and the title.
 void IdentifyDevice();
 
 // The device's own slave address and serial number, shown by the device windows.
 void ReadSlaveAddressAndSerialNumber();
 
-// The cached HART-board flag; with bReRead the status word is read afresh
-// from the slave the comms manager addresses. iSlaveAddress documents which
-// slave the caller means.
+// The connected unit's HART-board flag; with bReRead the status word is
+// read afresh from the slave the comms manager addresses. iSlaveAddress
+// documents which slave the caller means.
 bool IsHARTBoardFitted(int16_t iSlaveAddress, bool bReRead = false);
 
 // The connection sequence for the connected unit's selected responder.

@@ -9,6 +9,7 @@
 #include "base/VbNumber.h"
 #include "device/BitPattern.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/DatabaseComms.h"
 
 namespace {
@@ -151,9 +152,12 @@ bool CDatabase::IsSupportedRegister(int16_t iModbusReg) const {
   if (!InMap(iModbusReg)) return false;
   const RegisterLocation& loc = Locations_[iModbusReg];
   if (!AppliesToCurrentUnit(loc.Availability)) return false;
-  if (gSoftwareVersion < loc.RequiredSWIssue) return !gIsVeltrix && IsAOUT2PWMRegister(iModbusReg);
+  const ConnectedUnit& unit = gConnectedUnit();
+  const int16_t version = unit.SoftwareVersion();
+  const int32_t type = unit.UnitType();
+  if (version < loc.RequiredSWIssue) return !unit.IsVeltrix() && IsAOUT2PWMRegister(iModbusReg);
 
-  if (gUnitType == kUnitVS31Dynamic) {
+  if (type == kUnitVS31Dynamic) {
     // Registers that the dynamic viscometer's software gained in later versions.
     struct Limit {
       int16_t first, last, version;
@@ -161,13 +165,12 @@ bool CDatabase::IsSupportedRegister(int16_t iModbusReg) const {
     static constexpr Limit kLimits[] = {
         {295, 295, 109}, {337, 339, 109}, {422, 425, 110}, {322, 324, 111}, {326, 328, 109}};
     for (const Limit& limit : kLimits)
-      if (iModbusReg >= limit.first && iModbusReg <= limit.last && gSoftwareVersion < limit.version)
-        return false;
+      if (iModbusReg >= limit.first && iModbusReg <= limit.last && version < limit.version) return false;
   }
 
-  if (IsAOUT2PWMRegister(iModbusReg) && gUnitType != kUnitLegacy) {
+  if (IsAOUT2PWMRegister(iModbusReg) && type != kUnitLegacy) {
     // Only the simulated units that really have the second output offer it.
-    if (bSimMode_ && gUnitType != kUnitVS31Dynamic && gUnitType != kUnitVS31Quellmont) return false;
+    if (bSimMode_ && type != kUnitVS31Dynamic && type != kUnitVS31Quellmont) return false;
     return bAOUT2PWMsValid_;
   }
   return true;

@@ -48,7 +48,7 @@ struct DefinedConstant {
 
 // Availability bit of each unit type.
 namespace UnitBit {
-constexpr uint8_t Legacy = 1;        // gUnitType -1
+constexpr uint8_t Legacy = 1;        // unit type -1
 constexpr uint8_t Standard = 2;      // 0
 constexpr uint8_t MediumQ = 4;       // 1
 constexpr uint8_t MediumHighQ = 8;   // 2
@@ -58,5 +58,5 @@ constexpr uint8_t Quellmont = 64;    // 5, no unit identified, any unknown code
 constexpr uint8_t Fork = 128;        // 6
 }  // namespace UnitBit
 
-// The availability bit of a unit type code (gUnitType).
+// The availability bit of a unit type code.
 uint8_t AvailabilityBitOfUnitType(int32_t unitType);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device/ConnectedUnit.h"
 #include "fuzz/ShippedMap.h"
 #include "registertools/DumpFileReader.h"
 #include "registertools/RegisterFileConversion.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFile(input, data + 1, size - 1);
   QFile::remove(output);
   gDeviceIdentified = gLoadInProgress = gDumpInProgress = true;
-  SetUnitType(static_cast<int32_t>(data[0] % 8) - 1);
+  gConnectedUnit().SetUnitType(static_cast<int32_t>(data[0] % 8) - 1);
 
   const ConversionResult result = ConvertRegisterFileToDump(QStringLiteral("unit"), QString(), input);
   const bool readable = size > 1 && size - 1 <= static_cast<size_t>(TextLineFile::kLargestFile);

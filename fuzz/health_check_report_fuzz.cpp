@@ -13,6 +13,7 @@
 #include <map>
 
 #include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 #include "fuzz/FuzzSupport.h"
 #include "live/HealthCheckReport.h"
 #include "registertools/TextLineFile.h"
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size < 1) return 0;
   const uint8_t control = data[0];
-  SetUnitType(static_cast<int32_t>(control % 8) - 1);
+  gConnectedUnit().SetUnitType(static_cast<int32_t>(control % 8) - 1);
   HealthCheck::Series series;
   for (int i = 0; i < HealthCheck::kSamples; ++i) {
     const auto at = static_cast<size_t>(i);

@@ -12,6 +12,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Auxlib.h"
 #include "platform/Profile.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
   gPortOpen = false;
-  gUnitType = kUnitVS31Quellmont;
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
 
   CTextManager& tm = gTextManager();
   if (tm.IsValidDataFormat(reg, text)) {

@@ -8,6 +8,7 @@
 #include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/DiagnosticsRegisters.h"
 #include "platform/Dialogs.h"
 
@@ -19,7 +20,7 @@ using namespace DiagnosticsRegisters;
 bool SameDevice(const DiagnosticsRun& run) {
   const CCommsManager& comms = gCommsManager();
   return run.simulation == gSimulationMode && run.portOpening == comms.PortOpenings() &&
-         run.slave == comms.GetDeviceSlaveAddress() && run.serial == gSerialNumber;
+         run.slave == comms.GetDeviceSlaveAddress() && run.serial == gConnectedUnit().SerialNumber();
 }
 
 bool StillAddressed(const DiagnosticsRun& run) { return SameDevice(run) && (gSimulationMode || gPortOpen); }
@@ -74,7 +75,8 @@ std::vector<int16_t> PoolRegisters() {
   }
   regs.push_back(kResistance);
   regs.push_back(kPickup);
-  if (db.IsSupportedRegister(kCycleTime) && gSoftwareVersion >= kFirstVersionWithCycleTime) regs.push_back(kCycleTime);
+  if (db.IsSupportedRegister(kCycleTime) && gConnectedUnit().SoftwareVersion() >= kFirstVersionWithCycleTime)
+    regs.push_back(kCycleTime);
   regs.push_back(kStatus);
   regs.push_back(kQ);
   return regs;
@@ -99,7 +101,7 @@ void Begin() {
        .simulation = gSimulationMode,
        .portOpening = comms.PortOpenings(),
        .slave = comms.GetDeviceSlaveAddress(),
-       .serial = gSerialNumber};
+       .serial = gConnectedUnit().SerialNumber()};
   CDatabase& db = gDatabase();
   const std::optional<double> read = ToDouble(db.GetValue(kAveraging));
   const std::optional<int16_t> index = read ? ToInt16(*read) : std::nullopt;

@@ -8,6 +8,7 @@
 #include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/DiagnosticsRegisters.h"
 #include "live/FormatCodes.h"
 
@@ -22,7 +23,8 @@ constexpr int kActivityFrames = 6;
 const QString kException = QStringLiteral("<Exception>");
 
 bool ShowsCycleTime() {
-  return gDatabase().IsSupportedRegister(kCycleTime) && gSoftwareVersion >= kFirstVersionWithCycleTime;
+  return gDatabase().IsSupportedRegister(kCycleTime) &&
+         gConnectedUnit().SoftwareVersion() >= kFirstVersionWithCycleTime;
 }
 
 std::optional<uint32_t> RegisterBits(const QVariant& value) {
@@ -47,8 +49,9 @@ DiagnosticsLayout DecideDiagnosticsLayout() {
   layout.timePeriodB = HasTwoTimePeriods();
   layout.timePeriodCaption =
       layout.timePeriodB ? QStringLiteral("Transducer TP A (µs):") : QStringLiteral("Transducer TP (µs):");
-  layout.qControls = gUnitType != kUnitDynamicViscometer;
-  layout.trapColumn = layout.qControls && gIsVeltrix && gSoftwareVersion >= kFirstVersionWithCycleTime;
+  const ConnectedUnit& unit = gConnectedUnit();
+  layout.qControls = unit.UnitType() != kUnitDynamicViscometer;
+  layout.trapColumn = layout.qControls && unit.IsVeltrix() && unit.SoftwareVersion() >= kFirstVersionWithCycleTime;
   layout.liveFrameLeft = layout.trapColumn ? kFrameLeftWithTraps : kFrameLeft;
   layout.cycleTime = ShowsCycleTime();
   return layout;

@@ -10,6 +10,7 @@
 #include "base/Services.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/HealthCheckReport.h"
 #include "platform/Twips.h"
 #include "registertools/HealthCheckDumpWindow.h"
@@ -139,7 +140,7 @@ void FrmHealthCheck::UpdateState() {
   for (QLabel* l : {LblTimePeriodALegend, LblTimePeriodA, LblUnits1Legend, LblStabilityALegend, LblTPAStab,
                     LblUnits2Legend})
     l->setVisible(periodA);
-  const bool air = gUnitType != kUnitVS31Dynamic;
+  const bool air = gConnectedUnit().UnitType() != kUnitVS31Dynamic;
   LblQLegend->setVisible(air);
   LblQ->setVisible(air);
   LblTimePeriodLegend->setText(periodA ? QStringLiteral("Time period B:") : QStringLiteral("Time period:"));

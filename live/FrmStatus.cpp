@@ -9,6 +9,7 @@
 #include "base/Globals.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/DiagnosticsPass.h"
 #include "live/DiagnosticsRegisters.h"
 #include "live/FrmDiagnostics.h"
@@ -170,10 +171,10 @@ void FrmStatus::ArrangeRows() {
 void FrmStatus::UpdateState() {
   const bool secondOutput = gDatabase().IsSupportedRegister(kAOUT2Variable);
   for (const StatusBitRow& row : StatusBitRows()) {
-    const bool shown = StatusBitVisible(row, gIsVeltrix, secondOutput);
+    const bool shown = StatusBitVisible(row, gConnectedUnit().IsVeltrix(), secondOutput);
     ShpFlag[row.bit]->setVisible(shown);
     LblFlags[row.bit]->setVisible(shown);
-    LblFlags[row.bit]->setText(StatusBitCaption(row, gIsVeltrix));
+    LblFlags[row.bit]->setText(StatusBitCaption(row, gConnectedUnit().IsVeltrix()));
   }
   ArrangeRows();
   const bool pll = gDatabase().IsSupportedRegister(kStatus2);

@@ -15,6 +15,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "live/FormatCodes.h"
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
@@ -280,13 +281,13 @@ bool Run::Perform(const std::function<bool(const QString&)>& prependReport) {
   if (gDatabase().IsSimulationMode()) {
     const std::optional<double> q = ToDouble(Read(kQ));
     view_.SetCaption(Label::Q, q ? StandardNumberText(QVariant(static_cast<float>(*q))) : QString());
-  } else if (gUnitType != kUnitVS31Dynamic) {
+  } else if (gConnectedUnit().UnitType() != kUnitVS31Dynamic) {
     view_.SetStatus(QStringLiteral("   Measuring Q..."));
     const float q = device_.measureQ();
     view_.SetCaption(Label::Q, q == 0.0f ? QStringLiteral("FAILED") : FormatNumberByCode(static_cast<double>(q), 0));
   }
 
-  if (gUnitType != kUnitVS31Dynamic && !AirPointCheck()) return false;
+  if (gConnectedUnit().UnitType() != kUnitVS31Dynamic && !AirPointCheck()) return false;
   return DumpAndReport(prependReport);
 }
 
@@ -297,7 +298,10 @@ Series& LastSeries() {
   return series;
 }
 
-bool IsTwoPeriodUnit() { return gIsVeltrix && gUnitType != kUnitTR21Standard && gUnitType != kUnitFQ11; }
+bool IsTwoPeriodUnit() {
+  const ConnectedUnit& unit = gConnectedUnit();
+  return unit.IsVeltrix() && unit.UnitType() != kUnitTR21Standard && unit.UnitType() != kUnitFQ11;
+}
 
 QString TimePeriodStability(const Samples& samples) {
   const std::optional<double> n = HalfSpread(samples, 1000.0f);

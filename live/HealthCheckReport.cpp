@@ -3,6 +3,7 @@
 #include "base/Codes.h"
 #include "base/Conversions.h"
 #include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 #include "live/FormatCodes.h"
 #include "platform/Dialogs.h"
 #include "platform/WholeFile.h"
@@ -64,7 +65,7 @@ QStringList HealthCheckReport(const HealthCheck::View& results, const HealthChec
   }
   lines << QString() << QString() << QStringLiteral("Coil pickup: ") + caption(Label::Pickup) + QStringLiteral(" mV")
         << QString();
-  if (gUnitType != kUnitVS31Dynamic) {
+  if (gConnectedUnit().UnitType() != kUnitVS31Dynamic) {
     lines << QStringLiteral("Q measurement: ") + caption(Label::Q) << QString()
           << QStringLiteral("Air density: ") + caption(Label::AirDensity) + QStringLiteral(" kg/m³") << QString()
           << QStringLiteral("Air point check: ") + caption(Label::AirCheck) + QStringLiteral(" µs") << QString();

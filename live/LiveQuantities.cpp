@@ -3,6 +3,7 @@
 #include "base/Globals.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ int32_t ReadCode(int16_t reg) {
 }  // namespace
 
 std::vector<LiveQuantity> LiveQuantityList() {
-  const bool visc = gIsViscometer;
-  const bool notDynamic = gUnitType != kDynamicViscometer;
-  const bool viscRefs = visc && notDynamic && gUnitType != kLenvaraViscometer;
+  const bool visc = gConnectedUnit().IsViscometer();
+  const bool notDynamic = gConnectedUnit().UnitType() != kDynamicViscometer;
+  const bool viscRefs = visc && notDynamic && gConnectedUnit().UnitType() != kLenvaraViscometer;
   const bool twoPeriods = gDatabase().IsSupportedRegister(287);
   struct Row {
     const char* name;
@@ -38,14 +39,14 @@ std::vector<LiveQuantity> LiveQuantityList() {
       {"Temperature", 259, true},
       {"Line density", 257, true},
       {"Ref. density", 258, notDynamic},
-      {"Ref. density 2", 288, notDynamic && gIsVeltrix},
+      {"Ref. density 2", 288, notDynamic && gConnectedUnit().IsVeltrix()},
       {"CII", 292, viscRefs},
       {"CCAI", 293, viscRefs},
       {"Special function", 260, notDynamic},
       {"Time period A", 286, twoPeriods},
       {"Time period B", 287, twoPeriods},
       {"Time period", 261, !twoPeriods},
-      {"Q value", 265, gUnitType != kUnitLegacy},
+      {"Q value", 265, gConnectedUnit().UnitType() != kUnitLegacy},
       {"PRT resistance", 263, true},
       {"Pickup coil level", 264, true},
       {"Status", 256, true},

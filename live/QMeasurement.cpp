@@ -7,6 +7,7 @@
 #include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/DiagnosticsRegisters.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
@@ -92,7 +93,7 @@ QMeasurementTexts StartMeasurement(int32_t fixBits) {
 
 QMeasurementTexts PressQButton(const std::function<void()>& pressOtherOKs) {
   BusyGuard busy;
-  if (gIsViscometer) {
+  if (gConnectedUnit().IsViscometer()) {
     // A viscometer measures Q by itself: its latest result is shown.
     const std::optional<double> q = ToDouble(gDatabase().GetValue(kQ));
     if (!q || !std::isfinite(*q)) return {};

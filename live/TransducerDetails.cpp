@@ -7,6 +7,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "device/UnitTypes.h"
 
@@ -36,7 +37,7 @@ Rows VisibleRows() {
   const int16_t slave = GetSelectedSlaveAddress();
   gAbortRequested = false;
   Rows rows;
-  rows.hart = !gIsVeltrix && slave >= 1 && HARTBoardFitted();
+  rows.hart = !gConnectedUnit().IsVeltrix() && slave >= 1 && HARTBoardFitted();
   rows.partNumber = gDatabase().IsSupportedRegister(kFullPartNumber);
   return rows;
 }
@@ -49,11 +50,11 @@ bool Read(const std::function<void(Field, const QString&)>& show, const std::fun
     show(field, text.left(text.indexOf(QChar(u'\0'))));
   };
   const auto stopped = [] { return gAbortRequested; };
-  const QString description = UnitTypeDescription(gUnitType, false);
+  const QString description = UnitTypeDescription(gConnectedUnit().UnitType(), false);
 
   value(Field::Serial, kSerial);
   if (stopped()) return false;
-  if (gUnitType == kUnitVS31Dynamic) {
+  if (gConnectedUnit().UnitType() == kUnitVS31Dynamic) {
     show(Field::Type, description);
   } else {
     const QVariant type = read(kUnitTypeRegister);
@@ -73,12 +74,12 @@ bool Read(const std::function<void(Field, const QString&)>& show, const std::fun
   if (stopped()) return false;
   value(Field::SoftVer, kSoftwareVersion);
   if (stopped()) return false;
-  if (gUnitType == kUnitVS31Dynamic)
+  if (gConnectedUnit().UnitType() == kUnitVS31Dynamic)
     show(Field::SoftwareType, QStringLiteral("1 (Normal mode / API)"));
   else
     value(Field::SoftwareType, kSoftwareType);
   if (stopped()) return false;
-  if (gUnitType == kUnitLegacy)
+  if (gConnectedUnit().UnitType() == kUnitLegacy)
     show(Field::HardwareType, QStringLiteral("Veltrix tube baseboard"));
   else
     value(Field::HardwareType, kHardwareType);

@@ -12,6 +12,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/StartupTables.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -94,7 +95,7 @@ int16_t ProcessCommandLine(const QString& commandLine, int* piExitStatus) {
     // The conversion loads the file and dumps what it loaded.
     const FlagGuard loading(gLoadInProgress);
     const FlagGuard dumping(gDumpInProgress);
-    SetUnitType(unitType);
+    gConnectedUnit().SetUnitType(unitType);
     if (ConvertRegisterFileToDump(command.name, command.unitType, command.path) == ConversionResult::Converted)
       status = kConversionDone;
   }

@@ -10,6 +10,7 @@
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/UnitTypes.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool EndWithinRow() {
 
 std::optional<double> Read(int16_t reg) { return ToDouble(gDatabase().GetValue(reg)); }
 bool Supported(int16_t reg) { return gDatabase().IsSupportedRegister(reg); }
-bool IsUnit(int32_t unitType) { return gUnitType == unitType; }
+bool IsUnit(int32_t unitType) { return gConnectedUnit().UnitType() == unitType; }
 QString Hyphens(int count) { return QString(count, u'-'); }
 
 // --- Section 2 tables --------------------------------------------------------
@@ -92,7 +93,7 @@ void KFactorBlock() {
   Row({T("K factors:"), T("Current"), T("Protected")});
   Row({kBlank, T(Hyphens(9)), T(Hyphens(11))});
   for (const KFactor& k : kKFactors)
-    if (!k.legacyOnly || !gIsVeltrix) Row({T(k.name), V(k.current, "6E"), V(k.protectedCopy, "6E")});
+    if (!k.legacyOnly || !gConnectedUnit().IsVeltrix()) Row({T(k.name), V(k.current, "6E"), V(k.protectedCopy, "6E")});
   EmptyRow();
 }
 
@@ -117,7 +118,7 @@ void KVFactorBlock() {
 // A: dynamic viscometer up to 1.09 (range 2 only); B: dynamic viscometer
 // 1.10 (no range 1 protected copy); C: the rest.
 void VFactorBlock() {
-  const int16_t s = gSoftwareVersion;
+  const int16_t s = gConnectedUnit().SoftwareVersion();
   const bool dynamic = IsUnit(kUnitVS31Dynamic);
   const char layout = dynamic && s <= 109 ? 'A' : (dynamic && s == 110 ? 'B' : 'C');
   if (layout == 'A') {
@@ -205,11 +206,11 @@ bool DumpSummaryIdentity(const SummaryLabels& labels) {
     Row({T("Basic h/w type:"), V(61)});
   else
     Row({T("Basic h/w type:"), T("Veltrix tube baseboard")});
-  if (gIsVeltrix) {
-    if (gSoftwareVersion > 107)
+  if (gConnectedUnit().IsVeltrix()) {
+    if (gConnectedUnit().SoftwareVersion() > 107)
       Row({T("Extended h/w type:"), V(62)});
     else
-      Row({T("Extended h/w type:"), T(UnitTypeDescription(gUnitType, false))});
+      Row({T("Extended h/w type:"), T(UnitTypeDescription(gConnectedUnit().UnitType(), false))});
   }
   Row({T("Software type:"), V(49), kBlank, T("Software version:"), V(267)});
   EmptyRow();
@@ -221,15 +222,15 @@ bool DumpSummaryCoefficients() {
   if (!IsUnit(kUnitVS31Dynamic)) KFactorBlock();
   const bool withoutKV =
       IsUnit(kUnitLegacy) || IsUnit(kUnitTR21Standard) || IsUnit(kUnitVS31Dynamic) || IsUnit(kUnitFQ11);
-  if (!withoutKV && gSoftwareVersion > 107) KVFactorBlock();
-  if (gIsViscometer) VFactorBlock();
+  if (!withoutKV && gConnectedUnit().SoftwareVersion() > 107) KVFactorBlock();
+  if (gConnectedUnit().IsViscometer()) VFactorBlock();
   Row({T("Latest cal:"), V(202), kBlank, T("Original cal:"), V(201)});
   EmptyRow();
   return true;
 }
 
 bool DumpSummaryAnalogueOutputs() {
-  const int outputs = !gIsVeltrix ? 3 : (Supported(11) ? 2 : 1);
+  const int outputs = !gConnectedUnit().IsVeltrix() ? 3 : (Supported(11) ? 2 : 1);
   std::vector<Cell> header{T("Analogue outputs:")};
   std::vector<Cell> rule{kBlank};
   std::vector<Cell> variables{T("Variable")};
@@ -247,7 +248,7 @@ bool DumpSummaryAnalogueOutputs() {
     Row(*row);
   }
   EmptyRow();
-  if (!gIsVeltrix) {
+  if (!gConnectedUnit().IsVeltrix()) {
     Row({T("Pulse output type:"), V(13)});
     EmptyRow();
   }
@@ -255,7 +256,7 @@ bool DumpSummaryAnalogueOutputs() {
 }
 
 bool DumpSummaryAlarms() {
-  if (gIsVeltrix) return true;
+  if (gConnectedUnit().IsVeltrix()) return true;
   Row({T("Alarms:")});
   Row({T("Untriggered level:"), V(28)});
   Row({T("Coverage:"), V(29)});
@@ -349,7 +350,7 @@ bool DumpSummarySpecialFunction() {
 }
 
 bool DumpSummaryLineViscosity() {
-  if (!gIsViscometer) return true;
+  if (!gConnectedUnit().IsViscometer()) return true;
   const bool dynamic = IsUnit(kUnitVS31Dynamic);
   Row({T("Line dyn viscosity:")});
   Row({T("Current value:"), V(289, "2F"), V(421)});
@@ -390,7 +391,7 @@ bool DumpSummaryReferredViscosity() {
 }
 
 bool DumpSummaryIgnitionIndexes() {
-  if (!IsUnit(kUnitVS31Quellmont) || gSoftwareVersion <= 105) return true;
+  if (!IsUnit(kUnitVS31Quellmont) || gConnectedUnit().SoftwareVersion() <= 105) return true;
   Row({T("Ignition indexes:")});
   Row({T("CII:"), V(292)});
   Row({T("CCAI:"), V(293)});

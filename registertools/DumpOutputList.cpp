@@ -6,6 +6,7 @@
 #include "base/Globals.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 
 namespace DumpOutputList {
 
@@ -19,7 +20,7 @@ constexpr double kHighestRegister = 511;
 
 QStringList GroupsForUnit() {
   QStringList groups{QStringLiteral("K factors")};
-  if (gIsViscometer) groups << QStringLiteral("V factors");
+  if (gConnectedUnit().IsViscometer()) groups << QStringLiteral("V factors");
   const std::optional<double> softwareType = ToDouble(gDatabase().GetValue(kSoftwareType));
   if (!softwareType) {
     groups << QStringLiteral("Ref density matrix") << QStringLiteral("Ref density API details");
@@ -28,9 +29,9 @@ QStringList GroupsForUnit() {
   } else {
     groups << QStringLiteral("Ref density matrix");
   }
-  if (gUnitType == kQuellmontUnit) groups << QStringLiteral("Ref viscosity ASTM curves");
+  if (gConnectedUnit().UnitType() == kQuellmontUnit) groups << QStringLiteral("Ref viscosity ASTM curves");
   groups << QStringLiteral("Special function details") << QStringLiteral("Analog details");
-  if (!gIsVeltrix) groups << QStringLiteral("Alarm details");
+  if (!gConnectedUnit().IsVeltrix()) groups << QStringLiteral("Alarm details");
   return groups;
 }
 

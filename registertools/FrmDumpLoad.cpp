@@ -163,7 +163,7 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
 }
 
 void FrmDumpLoad::UpdateState(bool& bForHealthCheck) {
-  const DumpLoadState state = DecideDumpLoadState(bForHealthCheck, gUnitType);
+  const DumpLoadState state = DecideDumpLoadState(bForHealthCheck, gConnectedUnit().UnitType());
   fraLoadFromFile->setEnabled(state.loadFrameEnabled);
   BtnSpecialList->setVisible(state.listControlsVisible);
   BtnConfigureList->setVisible(state.listControlsVisible);

@@ -8,6 +8,7 @@
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Dialogs.h"
 #include "registertools/DumpFileMessages.h"
 #include "registertools/DumpTrailer.h"
@@ -48,7 +49,7 @@ ConversionResult ConvertRegisterFileToDump(const QString& strName, const QString
     return ConversionResult::InputNotOpened;
   }
   const QString version = CTextManager::ExtractSWVersionFromString(input.ReadLine());
-  gSoftwareVersion = ToInt16(NumberTextValue(version)).value_or(0);
+  gConnectedUnit().SetSoftwareVersion(ToInt16(NumberTextValue(version)).value_or(0));
 
   if (!tm.CreateRegDumpFile(ConversionOutputPath(strName, strPath))) {
     fileError(QString::fromLatin1(kDumpOpenError));

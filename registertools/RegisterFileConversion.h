@@ -19,11 +19,10 @@ QString FolderOfPath(const QString& strPath);
 // The output file of a conversion: the input's folder, the name, ".AUTO_REGDUMP".
 QString ConversionOutputPath(const QString& strName, const QString& strPath);
 
-// Reads the software version from the file's first line into
-// gSoftwareVersion (then the register map applies by unit type and version),
-// writes the dump and reports a file it cannot open or write whole with a
-// "File Error" box.
-// The unit type (gUnitType) must be set before. An input that ends before
+// Gives the connected unit the software version of the file's first line
+// (the register map then applies by unit type and version), writes the dump
+// and reports a file it cannot open or write whole with a "File Error" box.
+// The connected unit's type must be set before. An input that ends before
 // register 511 ends the register lines there.
 ConversionResult ConvertRegisterFileToDump(const QString& strName, const QString& strUnitType,
                                            const QString& strPath);

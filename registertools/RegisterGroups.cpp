@@ -8,6 +8,7 @@
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 
 namespace {
 
@@ -146,7 +147,8 @@ void DumpAllRegisters(const DumpProgress& progress) {
   CTextManager& tm = gTextManager();
   tm.AddRawRegDumpMainHeading(false, QString());
   tm.AddRawRegDumpInfoHeading();
-  const bool withRegister62 = gUnitType == kUnitLegacy || gSoftwareVersion >= kVersionOfRegister62;
+  const bool withRegister62 =
+      gConnectedUnit().UnitType() == kUnitLegacy || gConnectedUnit().SoftwareVersion() >= kVersionOfRegister62;
   for (int r = 0; r < CDatabase::kRegisterCount; ++r) {
     const auto reg = static_cast<int16_t>(r);
     if (reg != kRegisterWithVersionRule || withRegister62) tm.AddRawRegisterLineToRegDump(reg);

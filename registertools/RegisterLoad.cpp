@@ -12,6 +12,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/StartupTables.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
@@ -19,8 +20,8 @@
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpFileReader.h"
 #include "registertools/LoadValueCheck.h"
-#include "registertools/RegisterLoadReport.h"
 #include "registertools/RegisterFollowUps.h"
+#include "registertools/RegisterLoadReport.h"
 #include "windows/DeviceLost.h"
 #include "windows/FrmError.h"
 
@@ -83,11 +84,12 @@ void Load::ReadProtection() {
   if (status.isNull()) return;
   const int32_t bits = static_cast<int32_t>(status.toLongLong());
   bank0Protected_ = (bits & kBank0WritableBit) == 0;
-  bank1Protected_ = !gIsVeltrix && (bits & kBank1WritableBit) == 0;
+  bank1Protected_ = !gConnectedUnit().IsVeltrix() && (bits & kBank1WritableBit) == 0;
 }
 
 bool Load::IsProtected(int16_t reg) const {
-  if (gIsVeltrix) return bank0Protected_ && gRegisterProtection[static_cast<size_t>(reg)] == QLatin1String("P");
+  if (gConnectedUnit().IsVeltrix())
+    return bank0Protected_ && gRegisterProtection[static_cast<size_t>(reg)] == QLatin1String("P");
   return (reg >= 64 && reg <= 127 && bank0Protected_) || (reg >= 192 && reg <= 255 && bank1Protected_);
 }
 

@@ -1,5 +1,5 @@
 #include "windows/MainMenuRules.h"
 
-#include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 
-bool RefViscosityMenuVisible() { return gIsViscometer && gUnitType != 3 && gUnitType != 4; }
+bool RefViscosityMenuVisible() { return gConnectedUnit().OffersViscosityReferral(); }

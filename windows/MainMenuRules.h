@@ -1,7 +1,6 @@
 #pragma once
 
 // Whether the main window shows Window > Board configuration > Viscosity
-// referral for the connected unit. The board configuration window's
-// viscosity-referral group, and everything else that follows that menu item,
-// ask this one rule.
+// referral: when the connected unit offers it, the rule every other place
+// that offers the viscosity referral asks too.
 bool RefViscosityMenuVisible();

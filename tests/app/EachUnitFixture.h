@@ -10,6 +10,7 @@
 
 #include "connection/FrmNormalOrFork.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "tests/app/GuardFixture.h"
 #include "windows/Windows.h"
 
@@ -30,7 +31,7 @@ class EachUnitTest : public GuardTest {
     chooser.BtnOK->click();
     Connect(QStringLiteral("1"), QStringLiteral("1"));
     ASSERT_TRUE(gDeviceIdentified);
-    ASSERT_EQ(gUnitType, unitType);
+    ASSERT_EQ(gConnectedUnit().UnitType(), unitType);
     Comms().hide();
     gLastAlarmCheckTime = static_cast<float>(Clock::Timer());
     dialogs.messages.clear();

@@ -17,6 +17,7 @@
 #include "base/Globals.h"
 #include "connection/FrmNormalOrFork.h"
 #include "controls/sidebar/SideBarHost.h"
+#include "device/ConnectedUnit.h"
 #include "device/UnitTypes.h"
 #include "support/QtPrinters.h"
 #include "tests/app/EachUnitFixture.h"
@@ -78,20 +79,21 @@ class EveryWindowOpensTest : public EachUnitTest, public ::testing::WithParamInt
   // Each shown window's side bar holds its whole caption: a caption longer
   // than the bar would run into its top edge.
   static void ExpectWholeSideBarCaptions() {
-    const QColor fore = UnitTypeForeColor(gUnitType);
+    const QColor fore = UnitTypeForeColor(gConnectedUnit().UnitType());
     for (const WindowTable::Row* row : WindowTable::SideBarWindows()) {
       const QWidget* window = row->existing();
       if (!window || !window->isVisible()) continue;
       com::ControlHost& bar = *row->sideBar();
       QImage image(bar.size(), QImage::Format_RGB32);
-      image.fill(UnitTypeBackColor(gUnitType));
+      image.fill(UnitTypeBackColor(gConnectedUnit().UnitType()));
       bar.render(&image);
       int top = image.height();
       for (int y = 0; y < image.height() && top == image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
           if (image.pixelColor(x, y) == fore) top = y;
       EXPECT_GE(top, 2) << row->objectName.toStdString() << ": "
-                        << UnitTypeDescription(gUnitType, true).toStdString() << " on a bar of " << image.height();
+                        << UnitTypeDescription(gConnectedUnit().UnitType(), true).toStdString() << " on a bar of "
+                        << image.height();
       EXPECT_LT(top, image.height()) << row->objectName.toStdString() << ": no caption";
     }
   }
@@ -158,7 +160,7 @@ TEST_P(EveryWindowOpensTest, InSimulation) {
   ASSERT_TRUE(gSimulationMode);
   Connect(QStringLiteral("1"), QStringLiteral("1"));
   ASSERT_TRUE(gDeviceIdentified);
-  ASSERT_EQ(gUnitType, unitType);
+  ASSERT_EQ(gConnectedUnit().UnitType(), unitType);
   Comms().hide();
   dialogs.messages.clear();
   OpenEveryWindow();

@@ -20,6 +20,7 @@
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Profile.h"
 #include "support/MouseEvents.h"
@@ -109,7 +110,7 @@ TEST_F(FrmVNLmainTest, MenuVisibilityByUnitType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unitType);
-    SetUnitType(c.unitType);
+    gConnectedUnit().SetUnitType(c.unitType);
     Main().UpdateState();
     EXPECT_EQ(Item("MnuRefViscosity")->isVisible(), c.refViscosity);
     for (const char* name : {"MnuDensReferral", "MnuSpecial", "MnuWorking", "MnuVerify", "MnuRegRW"})
@@ -118,7 +119,7 @@ TEST_F(FrmVNLmainTest, MenuVisibilityByUnitType) {
     EXPECT_TRUE(Item("MnuBoardCfg")->isVisible());
     EXPECT_TRUE(Item("MnuHealth")->isVisible());
   }
-  SetUnitType(kUnitVS31Dynamic);
+  gConnectedUnit().SetUnitType(kUnitVS31Dynamic);
   emit Main().findChild<QMenu*>("MnuWindow")->aboutToShow();  // opening the Window menu updates it
   EXPECT_FALSE(Item("MnuVerify")->isVisible());
 }
@@ -129,7 +130,7 @@ TEST_F(FrmVNLmainTest, TitleForSimulationAndTheOpenPort) {
   EXPECT_EQ(Main().windowTitle(), "Varnel V6.2 [SIMULATED BOARD RESPONSE] ");
   // The unit type's short name appears only while the port is open; with no
   // port here the title keeps to the simulation marker.
-  SetUnitType(kUnitVS31Quellmont);
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   Main().BuildTitle();
   EXPECT_EQ(Main().windowTitle(), gCommsManager().IsOnline()
                                        ? QString("Varnel V6.2 [SIMULATED BOARD RESPONSE] VS31 Quellmont\u00AE Viscometer ")

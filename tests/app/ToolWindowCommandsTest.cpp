@@ -17,6 +17,7 @@
 #include "configuration/FrmViscRef.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmDirect.h"
+#include "device/ConnectedUnit.h"
 #include "live/FrmDetails.h"
 #include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
@@ -180,7 +181,7 @@ TEST_F(ToolWindowCommandsTest, BoardConfigurationQuestions) {
     EXPECT_EQ(Window<FrmBoardCfg>().isVisible(), c.opened);
     EXPECT_EQ(boardReads, c.opened ? 1 : 0);
     EXPECT_EQ(gBoardCfgLiveActive, c.opened);
-    EXPECT_EQ(gHARTBoardFitted, c.hart);
+    EXPECT_EQ(gConnectedUnit().HARTBoardFitted(), c.hart);
     EXPECT_FALSE(gBusy);
     EXPECT_FALSE(Window<FrmPleaseWait>().isVisible());
     EXPECT_FALSE(Cursor::IsHourglass());
@@ -244,7 +245,7 @@ TEST_F(ToolWindowCommandsTest, MinimisedBoardConfigurationIsShownWithoutChecks) 
 
 TEST_F(ToolWindowCommandsTest, DynamicViscometerOpensItsOwnWindowWithoutQuestions) {
   ConnectUnit({.unitType = kUnitVS31Dynamic, .hartBoard = true});
-  ASSERT_EQ(gUnitType, 3);
+  ASSERT_EQ(gConnectedUnit().UnitType(), 3);
   picBoardConfiguration_Click();
   EXPECT_TRUE(Window<frmDynamicBoardCfg>().isVisible());
   EXPECT_FALSE(Window<FrmBoardCfg>().isVisible());
@@ -362,6 +363,8 @@ TEST_F(ToolWindowCommandsTest, MenuItemsPressTheParentsButton) {
     QWidget* parent;
     QAbstractButton* button;
   };
+  // A unit that has the viscosity referral.
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   FrmBoardCfg& cfg = Window<FrmBoardCfg>();
   FrmDiagnostics& diag = Window<FrmDiagnostics>();
   const Case cases[] = {
@@ -392,10 +395,19 @@ TEST_F(ToolWindowCommandsTest, MenuItemsPressTheParentsButton) {
     EXPECT_EQ(Messages(), QStringList{kNoPort});
     Comms().hide();
   }
-  // Viscosity referral presses only a visible button.
+}
+
+TEST_F(ToolWindowCommandsTest, ViscosityReferralFollowsTheUnitNotTheButton) {
+  FrmBoardCfg& cfg = Window<FrmBoardCfg>();
   cfg.show();
+  cfg.BtnCfgRefVisc->show();
+  for (const int32_t type : {kUnitVS31Dynamic, kUnitVS31Lenvara, kUnitTR21Standard}) {
+    gConnectedUnit().SetUnitType(type);
+    EXPECT_EQ(Presses(cfg.BtnCfgRefVisc, [] { MnuRefViscosity_Click(); }), 0) << type;
+  }
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   cfg.BtnCfgRefVisc->hide();
-  EXPECT_EQ(Presses(cfg.BtnCfgRefVisc, [] { MnuRefViscosity_Click(); }), 0);
+  EXPECT_EQ(Presses(cfg.BtnCfgRefVisc, [] { MnuRefViscosity_Click(); }), 1);
 }
 
 TEST_F(ToolWindowCommandsTest, MenuItemOpensTheParentThroughItsGuard) {

@@ -5,6 +5,7 @@
 
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 #include "support/FakeClock.h"
 #include "support/TestEnvironment.h"
 
@@ -47,9 +48,9 @@ TEST_F(ErrorLogTest, FailuresAreIgnored) {
 
 TEST(GlobalsTest, StartValuesAndErrorCounterSaturates) {
   ResetGlobals();
-  EXPECT_EQ(gUnitType, 0);
-  EXPECT_FALSE(gIsViscometer);
-  EXPECT_FALSE(gIsVeltrix);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 0);
+  EXPECT_FALSE(gConnectedUnit().IsViscometer());
+  EXPECT_FALSE(gConnectedUnit().IsVeltrix());
   EXPECT_EQ(gComPort, 1);
   EXPECT_EQ(gLiveRegister[0], 257);
   EXPECT_EQ(gLiveUnitsRegister[3], 8);
@@ -60,10 +61,10 @@ TEST(GlobalsTest, StartValuesAndErrorCounterSaturates) {
   CountModbusError();
   CountModbusError();
   EXPECT_EQ(gModbusErrorCount, 32767);
-  SetUnitType(kUnitVS31Lenvara);
-  EXPECT_TRUE(gIsViscometer);
-  EXPECT_TRUE(gIsVeltrix);
-  SetUnitType(kUnitLegacy);
-  EXPECT_FALSE(gIsVeltrix);
+  gConnectedUnit().SetUnitType(kUnitVS31Lenvara);
+  EXPECT_TRUE(gConnectedUnit().IsViscometer());
+  EXPECT_TRUE(gConnectedUnit().IsVeltrix());
+  gConnectedUnit().SetUnitType(kUnitLegacy);
+  EXPECT_FALSE(gConnectedUnit().IsVeltrix());
   ResetGlobals();
 }

@@ -5,6 +5,7 @@
 #include "base/Globals.h"
 #include "calibration/AirPointCheck.h"
 #include "calibration/FakeUnit.h"
+#include "device/ConnectedUnit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
 
@@ -76,7 +77,7 @@ TEST_F(AirPointCheckTest, ReadsInOrderWithTheUnitsTimePeriodPastThePool) {
                {kUnitVS31Quellmont, true, 287}};
   for (const auto& c : cases) {
     FakeUnit unit;
-    SetUnitType(c.unitType);
+    gConnectedUnit().SetUnitType(c.unitType);
     (c.twoPeriods ? unit.supported : unit.unsupported).insert(287);
     for (int16_t r : {129, 130, 132, 261, 287, 259, 5}) unit.Set(r, 1.0);
     EXPECT_FALSE(AirPointCheckCaption().isEmpty()) << c.unitType;

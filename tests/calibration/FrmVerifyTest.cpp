@@ -11,6 +11,7 @@
 #include "base/Globals.h"
 #include "calibration/FakeUnit.h"
 #include "calibration/FrmVerify.h"
+#include "device/ConnectedUnit.h"
 #include "live/FrmDiagnostics.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
@@ -23,7 +24,7 @@ class FrmVerifyTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    SetUnitType(kUnitVS31Quellmont);
+    gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
     unit.SetBits(0);
     unit.Set(403, 289);
     for (int16_t reg : {257, 258, 259, 260, 261, 287, 146, 289, 290, 291}) unit.Set(reg, reg / 10.0);
@@ -73,17 +74,17 @@ TEST_F(FrmVerifyTest, ControlsCarryTheirNames) {
 
 TEST_F(FrmVerifyTest, UpdateStateFitsThePagesToTheUnit) {
   FrmVerify& w = Window<FrmVerify>();
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   Window<FrmVNLmain>().UpdateState();
   w.UpdateState();
   EXPECT_FALSE(w.TabFixings->isTabEnabled(3));
   EXPECT_FALSE(w.TabFixings->isTabEnabled(4));
   EXPECT_TRUE(w.LblFixPressure[0]->isHidden()) << "a Veltrix unit has no pressure row on page 0";
   EXPECT_FALSE(w.TxtPressure[1]->isHidden());
-  SetUnitType(kUnitLegacy);
+  gConnectedUnit().SetUnitType(kUnitLegacy);
   w.UpdateState();
   EXPECT_FALSE(w.TxtPressure[0]->isHidden());
-  SetUnitType(kUnitVS31Lenvara);
+  gConnectedUnit().SetUnitType(kUnitVS31Lenvara);
   Window<FrmVNLmain>().UpdateState();
   w.UpdateState();
   EXPECT_TRUE(w.TabFixings->isTabEnabled(3));

@@ -4,6 +4,7 @@
 #include "calibration/FakeUnit.h"
 #include "calibration/Verification.h"
 #include "calibration/VerifyReadings.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Profile.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDialogs.h"
@@ -24,7 +25,7 @@ class VerificationTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    SetUnitType(kUnitVS31Quellmont);
+    gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
     unit.SetBits(0x0D);
   }
   std::vector<int16_t> WritesExcept22() const {
@@ -85,7 +86,7 @@ TEST_F(VerificationTest, EntryWritesTheFixedValueAndInSimulationTheLiveOne) {
       {Fix::TimePeriod, 0, 0, false, {139}},
   };
   for (const Case& c : cases) {
-    SetUnitType(c.unitType);
+    gConnectedUnit().SetUnitType(c.unitType);
     gSimulationMode = c.simulation;
     unit.log.clear();
     EXPECT_EQ(Verification::EnterValue(c.fix, c.index, "1.5", true, view), Entry::Written);
@@ -176,7 +177,7 @@ TEST_F(VerificationTest, ActivationKeepsTheLastGoodWordWhenTheReadFails) {
   EXPECT_EQ(a.fixBits, 0x41);
   EXPECT_EQ(a.source, Verification::ViscositySource::SwitchedOff);
   EXPECT_FALSE(gAbortRequested);
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   EXPECT_EQ(Verification::Activate(last).source, std::nullopt) << "403 is read on a viscometer only";
 }
 

@@ -6,6 +6,7 @@
 #include "base/Globals.h"
 #include "calibration/FakeUnit.h"
 #include "calibration/VerifyReadings.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Cursor.h"
 #include "support/FakeClock.h"
 #include "support/TestEnvironment.h"
@@ -38,7 +39,7 @@ class VerifyReadingsTest : public IsolatedTest {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
-    SetUnitType(kUnitTR21Standard);  // a densitometer
+    gConnectedUnit().SetUnitType(kUnitTR21Standard);  // a densitometer
     unit.Set(257, 998.21234);
     unit.Set(258, 999.1);
     unit.Set(259, 21.456);
@@ -96,7 +97,7 @@ TEST_F(VerifyReadingsTest, PageMasksReadInTableOrder) {
       {212, 5, true, {259, 146, 289, 403, 291}},
   };
   for (const Case& c : cases) {
-    SetUnitType(c.unitType);
+    gConnectedUnit().SetUnitType(c.unitType);
     unit.supported.clear();
     unit.unsupported.clear();
     (c.twoPeriods ? unit.supported : unit.unsupported).insert(287);
@@ -107,7 +108,7 @@ TEST_F(VerifyReadingsTest, PageMasksReadInTableOrder) {
 }
 
 TEST_F(VerifyReadingsTest, ASingleTimePeriodUnitShowsItsTimePeriod) {
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   unit.unsupported.insert(287);
   RefreshVerifyValues(8, view);
   EXPECT_EQ(view.Text(Field::TxtTimePeriod), "1234.568");
@@ -116,7 +117,7 @@ TEST_F(VerifyReadingsTest, ASingleTimePeriodUnitShowsItsTimePeriod) {
 // What the unit computes from a fixed value written just before is read from
 // the unit itself: a live window's register pool may still hold the old value.
 TEST_F(VerifyReadingsTest, EveryReadingAsksTheUnitPastThePool) {
-  SetUnitType(kUnitVS31Quellmont);
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   unit.Set(403, 289);
   RefreshVerifyValues(29 | 23 | 38 | 212, view);
   ASSERT_GE(unit.log.size(), 8u);
@@ -124,7 +125,7 @@ TEST_F(VerifyReadingsTest, EveryReadingAsksTheUnitPastThePool) {
 }
 
 TEST_F(VerifyReadingsTest, ViscosityBoxFollowsTheReferredSource) {
-  SetUnitType(kUnitVS31Quellmont);
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   struct Case {
     std::optional<double> source;
     const char* box;
@@ -151,14 +152,14 @@ TEST_F(VerifyReadingsTest, FailedReadingShowsEmptyTextNotZero) {
 }
 
 TEST_F(VerifyReadingsTest, QWithoutAResultShowsEmptyText) {
-  SetUnitType(kUnitVS31Quellmont);
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   unit.address = kSlaveErrPortNotOpen;
   RefreshVerifyValues(256, view);
   EXPECT_EQ(view.Text(Field::TxtQ), "");
 }
 
 TEST_F(VerifyReadingsTest, MeasuredQShowsAsAWholeNumber) {
-  SetUnitType(kUnitVS31Lenvara);
+  gConnectedUnit().SetUnitType(kUnitVS31Lenvara);
   unit.SetBits(0);
   unit.Set(265, 2150.4);
   RefreshVerifyValues(256, view);  // the unit never clears the request: time-out

@@ -18,6 +18,7 @@
 #include "configuration/FrmMatRef.h"
 #include "configuration/FrmSpecFN.h"
 #include "configuration/FrmViscRef.h"
+#include "device/ConnectedUnit.h"
 #include "live/FrmLiveDisp.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
@@ -106,7 +107,7 @@ TEST_F(FrmBoardCfgTest, OutputsAndBackPanelFollowTheUnit) {
       for (QWidget* w : {(QWidget*)cfg.Txt4Val[2], (QWidget*)cfg.Txt20Val[2], (QWidget*)cfg.LblOutVar[2],
                          (QWidget*)cfg.LblOutUnits[2], (QWidget*)cfg.LblAnalogueNumber[2]})
         EXPECT_EQ(w->isEnabled(), c.enabled3) << c.unit << " " << w->objectName().toStdString();
-      EXPECT_EQ(gHARTBoardFitted, c.hart);
+      EXPECT_EQ(gConnectedUnit().HARTBoardFitted(), c.hart);
       EXPECT_EQ(Window<FrmAlarms>().BtnOutput[2]->isEnabled(), c.hart) << c.unit;
       EXPECT_EQ(!Window<FrmLiveDisp>().GgeAnalogue[2]->isHidden(), c.hart) << c.unit;
     }

@@ -3,6 +3,7 @@
 // with an open port and slave 1 selected, and scripted dialogs.
 #include "base/Globals.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShippedDatabase.h"
@@ -27,8 +28,8 @@ class SimulatedUnitTest : public IsolatedTest {
   // The unit type, whether a Veltrix unit has a second analogue output, and
   // whether a legacy unit has a HART board (the cached state the windows use).
   static void Unit(int32_t unitType, bool secondOutput = false, bool hart = false) {
-    SetUnitType(unitType);
-    gSoftwareVersion = 150;
+    gConnectedUnit().SetUnitType(unitType);
+    gConnectedUnit().SetSoftwareVersion(150);
     db().SetAOUT2PWMsValid(secondOutput);
     db().SetSimValueDirect(256, QVariant::fromValue<int32_t>(hart ? 32 : 0));
     IsHARTBoardFitted(1, true);

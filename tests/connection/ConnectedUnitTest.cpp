@@ -24,12 +24,12 @@ TEST_F(ConnectionTest, SweepAndConnectionFillTheConnectedUnit) {
   EXPECT_FALSE(Unit().DevicePath().isEmpty());
   EXPECT_EQ(Unit().ShownSlaveAddress(), 2);
   EXPECT_EQ(Unit().ShownSerialNumber(), 222);
-  const ConnectedUnit::Identity& facts = Unit().Facts();
-  EXPECT_EQ(facts.unitType, kUnitVS31Quellmont);
-  EXPECT_EQ(facts.viscometer, gIsViscometer);
-  EXPECT_EQ(facts.softwareVersion, 108);
-  EXPECT_EQ(facts.hartBoard, gHARTBoardAtConnection);
-  EXPECT_TRUE(facts.secondOutputTables.has_value());
+  EXPECT_EQ(Unit().UnitType(), kUnitVS31Quellmont);
+  EXPECT_TRUE(Unit().IsViscometer());
+  EXPECT_TRUE(Unit().IsVeltrix());
+  EXPECT_EQ(Unit().SoftwareVersion(), 108);
+  EXPECT_FALSE(Unit().HARTBoardFitted()) << "a Veltrix unit has no HART board";
+  EXPECT_EQ(Unit().SerialNumber(), 222);
   EXPECT_GT(changed.count(), 0);
 
   // The other responder chosen: its facts replace the first unit's.
@@ -38,10 +38,10 @@ TEST_F(ConnectionTest, SweepAndConnectionFillTheConnectedUnit) {
   EXPECT_EQ(Unit().SelectedResponder(), "5");
   EXPECT_EQ(Unit().ShownSlaveAddress(), 5);
   EXPECT_EQ(Unit().ShownSerialNumber(), 555);
-  EXPECT_EQ(Unit().Facts().unitType, kUnitTR21Standard);
-  EXPECT_EQ(Unit().Facts().softwareVersion, 100);
-  EXPECT_EQ(Unit().Facts().hartBoard, false);
-  EXPECT_EQ(gSerialNumber, 555);
+  EXPECT_EQ(Unit().UnitType(), kUnitTR21Standard);
+  EXPECT_FALSE(Unit().IsViscometer());
+  EXPECT_EQ(Unit().SoftwareVersion(), 100);
+  EXPECT_EQ(Unit().SerialNumber(), 555);
 }
 
 TEST_F(ConnectionTest, SilentSweepLeavesNobodyInTheConnectedUnit) {

@@ -16,6 +16,7 @@
 #include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
@@ -68,9 +69,9 @@ TEST_F(ConnectionEndToEndTest, TwoRespondersAreListedAndTheFirstIsIdentified) {
   EXPECT_EQ(Responders(), (QStringList{"2", "3"}));
   EXPECT_EQ(Comms().LblTotal->text(), "2");
   EXPECT_EQ(gCommsManager().GetDeviceSlaveAddress(), 2);
-  EXPECT_EQ(gUnitType, 6);
-  EXPECT_EQ(gSoftwareVersion, 112);
-  EXPECT_EQ(gSerialNumber, 250002);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 6);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 112);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 250002);
   EXPECT_EQ(Window<FrmVNLmain>().ComPortCaption(), "(COM1)");
   EXPECT_EQ(Window<FrmVNLmain>().windowTitle(), "Varnel V6.2 FQ11 Fork Densitometer ");
   EXPECT_TRUE(gPortOpen);
@@ -78,9 +79,9 @@ TEST_F(ConnectionEndToEndTest, TwoRespondersAreListedAndTheFirstIsIdentified) {
   // The other one, in its own format.
   Comms().CmbResponses->setCurrentIndex(1);
   Comms().CmbResponses->activated(1);
-  EXPECT_EQ(gUnitType, 4);
-  EXPECT_EQ(gSoftwareVersion, 105);
-  EXPECT_EQ(gSerialNumber, 250003);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 4);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 105);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 250003);
   EXPECT_EQ(gCommsManager().GetDeviceByteOrder(), 1);
   EXPECT_EQ(gCommsManager().GetDeviceRegSize(), 0);
   EXPECT_EQ(gModbusErrorCount, 0);
@@ -124,9 +125,9 @@ TEST_P(ConnectionEndToEndUnitTest, Identified) {
   EXPECT_EQ(Responders(), QStringList{"7"});
   EXPECT_EQ(gCommsManager().GetDeviceByteOrder(), c.littleEndian ? 1 : 0);
   EXPECT_EQ(gCommsManager().GetDeviceRegSize(), c.registers32 ? 1 : 0);
-  EXPECT_EQ(gUnitType, c.unitType);
-  EXPECT_EQ(gSoftwareVersion, c.version);
-  EXPECT_EQ(gSerialNumber, c.identity.serialNumber);
+  EXPECT_EQ(gConnectedUnit().UnitType(), c.unitType);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), c.version);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), c.identity.serialNumber);
   EXPECT_EQ(IsHARTBoardFitted(7), c.hart);
   const BarLook bar(*Window<FrmVNLmain>().SideBar());
   EXPECT_EQ(bar.back, c.bar);

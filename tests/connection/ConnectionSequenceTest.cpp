@@ -65,11 +65,11 @@ TEST_P(ConnectionUnitTest, SweepIdentifiesTheUnit) {
   Connect("1", "1");
 
   EXPECT_EQ(Responders(), QStringList{"1"});
-  EXPECT_EQ(gUnitType, c.unitType);
-  EXPECT_EQ(gIsViscometer, c.unitType >= 3 && c.unitType <= 5);
-  EXPECT_EQ(gIsVeltrix, c.unitType != -1);
-  EXPECT_EQ(gSoftwareVersion, c.version);
-  EXPECT_EQ(gSerialNumber, c.identity.serialNumber);
+  EXPECT_EQ(gConnectedUnit().UnitType(), c.unitType);
+  EXPECT_EQ(gConnectedUnit().IsViscometer(), c.unitType >= 3 && c.unitType <= 5);
+  EXPECT_EQ(gConnectedUnit().IsVeltrix(), c.unitType != -1);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), c.version);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), c.identity.serialNumber);
   EXPECT_TRUE(gDeviceIdentified);
   EXPECT_EQ(IsHARTBoardFitted(1), c.hartFitted);
   EXPECT_TRUE(gPortOpen);
@@ -102,9 +102,9 @@ TEST_P(ConnectionFormatTest, IdentifiesInTheDevicesOwnFormat) {
   Connect("3", "3");
   EXPECT_EQ(gCommsManager().GetDeviceByteOrder(), GetParam().littleEndian ? 1 : 0);
   EXPECT_EQ(gCommsManager().GetDeviceRegSize(), GetParam().registers32 ? 1 : 0);
-  EXPECT_EQ(gUnitType, 6);
-  EXPECT_EQ(gSoftwareVersion, 112);
-  EXPECT_EQ(gSerialNumber, 259999);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 6);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 112);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 259999);
   EXPECT_EQ(gModbusErrorCount, 0);
 }
 
@@ -135,10 +135,10 @@ TEST_F(DetermineUnitTypeTest, DecisionTable) {
       sim.SetSupported(1, reg, value.has_value());
       sim.SetRegister(1, reg, value.value_or(0));
     }
-    SetUnitType(kUnitLegacy);
+    gConnectedUnit().SetUnitType(kUnitLegacy);
     EXPECT_EQ(DetermineUnitType(), c.expected)
         << (c.r61 ? *c.r61 : -99) << " " << (c.r62 ? *c.r62 : -99) << " " << (c.r321 ? *c.r321 : -99);
-    EXPECT_EQ(gUnitType, -1) << "the unit type in force is restored";
+    EXPECT_EQ(gConnectedUnit().UnitType(), -1) << "the unit type in force is restored";
   }
 }
 
@@ -165,9 +165,9 @@ TEST_F(DetermineUnitTypeTest, AProbeTheUnitRefusesIsNoFailureButSilenceIs) {
 
 TEST_F(DetermineUnitTypeTest, NoPortGivesNoUnitAndAsksForOne) {
   gCommsManager().ClosePort();
-  SetUnitType(kUnitVS31Lenvara);
+  gConnectedUnit().SetUnitType(kUnitVS31Lenvara);
   EXPECT_EQ(DetermineUnitType(), kUnitNone);
-  EXPECT_EQ(gUnitType, 4);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 4);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "You have not opened a communications port yet.");
   EXPECT_EQ(dialogs.LastMessage().title, "General Error");
@@ -215,15 +215,15 @@ TEST(SoftwareVersionText, ReadsTheDigitsAroundThePoint) {
 TEST_F(ConnectionTest, UnreadableVersionKeepsTheVersionAndIdentificationGoesOn) {
   AddUnit(1, {6, "V1.23", 7, false});
   Connect("1", "1");
-  ASSERT_EQ(gSoftwareVersion, 123);
+  ASSERT_EQ(gConnectedUnit().SoftwareVersion(), 123);
   gCommsManager().AddRegisterToPool(256);
   ASSERT_EQ(gCommsManager().PoolRefCount(256), 1);
 
   sim.SetIdentity(1, {4, "Vx.yz", 8, false});
   Comms().CmbResponses->activated(0);
-  EXPECT_EQ(gUnitType, 4);
-  EXPECT_EQ(gSoftwareVersion, 123);
-  EXPECT_EQ(gSerialNumber, 8);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 4);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 123);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 8);
   EXPECT_TRUE(gDeviceIdentified);
   EXPECT_EQ(gCommsManager().PoolRefCount(256), 0) << "the pool was rebuilt";
 }
@@ -234,8 +234,8 @@ TEST_F(ConnectionTest, SilentVersionKeepsThePreviousUnitsVersion) {
   sim.SetSupported(1, 267, false);
   sim.SetIdentity(1, {0, "V2.00", 8, false});
   Comms().CmbResponses->activated(0);
-  EXPECT_EQ(gUnitType, 0);
-  EXPECT_EQ(gSoftwareVersion, 123);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 0);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 123);
 }
 
 TEST_F(ConnectionTest, HARTBoardIsJudgedByTheUnitJustIdentified) {
@@ -245,7 +245,7 @@ TEST_F(ConnectionTest, HARTBoardIsJudgedByTheUnitJustIdentified) {
   // The next unit is a legacy one: the previous unit's family must not hide its board.
   sim.SetIdentity(1, {-1, "V2.00", 2, true});
   Comms().CmbResponses->activated(0);
-  EXPECT_EQ(gUnitType, -1);
+  EXPECT_EQ(gConnectedUnit().UnitType(), -1);
   EXPECT_TRUE(IsHARTBoardFitted(1));
   EXPECT_TRUE(IsHARTBoardFitted(1, false)) << "callers get the cached flag";
 }
@@ -280,7 +280,7 @@ TEST_F(ConnectionTest, DynamicViscometerTakesItsAddressFromTheList) {
   AddUnit(4, {3, "V1.00", 42, false});
   sim.SetRegister(4, 30, 99);  // not its address on this unit
   Connect("4", "4");
-  EXPECT_EQ(gUnitType, 3);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 3);
   EXPECT_EQ(Window<FrmAlarms>().LblSlave->text(), "4");
   EXPECT_EQ(Window<FrmAlarms>().LblSerial->text(), "42");
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "connection/FrmNormalOrFork.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "support/QtPrinters.h"
 #include "tests/connection/ConnectionFixture.h"
@@ -118,9 +119,9 @@ TEST_P(SimulatedChoiceTest, ConnectionInSimulationIdentifiesTheChosenUnit) {
   EXPECT_TRUE(dialogs.messages.first().text.startsWith("Note: Simulated board response simulates ONLY"));
 
   EXPECT_EQ(Responders(), QStringList{"1"});
-  EXPECT_EQ(gUnitType, c.unitType);
-  EXPECT_EQ(gSoftwareVersion, c.version);
-  EXPECT_EQ(gSerialNumber, c.serial);
+  EXPECT_EQ(gConnectedUnit().UnitType(), c.unitType);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), c.version);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), c.serial);
   EXPECT_TRUE(gDeviceIdentified);
   EXPECT_EQ(link.opens.size(), 0u) << "simulation touches no port";
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "connection/FrmAutoDetecting.h"
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "platform/Cursor.h"
 #include "support/QtPrinters.h"
@@ -47,8 +48,8 @@ TEST_F(ConnectionTest, TwoRespondersAreListedAndTheFirstIsConnected) {
   EXPECT_EQ(Comms().CmbResponses->currentIndex(), 0);
   EXPECT_EQ(AddressedSlaves(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(gCommsManager().GetDeviceSlaveAddress(), 2);
-  EXPECT_EQ(gUnitType, 6);
-  EXPECT_EQ(gSerialNumber, 222);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 6);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 222);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "Port opened successfully and auto-detection complete.");
   EXPECT_EQ(Msg::Icon(dialogs.LastMessage().style), Msg::Information);
@@ -60,8 +61,8 @@ TEST_F(ConnectionTest, TwoRespondersAreListedAndTheFirstIsConnected) {
   Comms().CmbResponses->setCurrentIndex(1);
   Comms().CmbResponses->activated(1);
   EXPECT_EQ(AddressedSlaves(), QList<int>{5});
-  EXPECT_EQ(gUnitType, 0);
-  EXPECT_EQ(gSerialNumber, 555);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 0);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 555);
   EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
@@ -112,7 +113,7 @@ TEST_F(ConnectionTest, UnitAnsweringOnlyExceptionsStaysConnected) {
   Connect("2", "2");
   EXPECT_EQ(Responders(), QStringList{"2"});
   EXPECT_TRUE(gPortOpen);
-  EXPECT_EQ(gUnitType, kUnitLegacy);  // register 61 not supported
+  EXPECT_EQ(gConnectedUnit().UnitType(), kUnitLegacy);  // register 61 not supported
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "Port opened successfully and auto-detection complete.");
 }

@@ -8,6 +8,7 @@
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Auxlib.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
@@ -131,7 +132,7 @@ TEST_F(DatabaseAccessTest, ReadOnlyRegistersRefuseWrites) {
   db().SetSimulationMode(true);
   EXPECT_FALSE(db().SetValue(10, 2));
   EXPECT_TRUE(db().SetValue(21, 2));  // dynamic read-only applies to the dynamic viscometer only
-  SetUnitType(kUnitVS31Dynamic);
+  gConnectedUnit().SetUnitType(kUnitVS31Dynamic);
   EXPECT_FALSE(db().SetValue(21, 3));
   EXPECT_EQ(db().GetValue(21), QVariant(2));
   EXPECT_TRUE(db().IsReadOnlyRegister(21));
@@ -183,18 +184,18 @@ TEST_F(DatabaseAccessTest, SetSimValueDirectIgnoresModeApplicabilityAndReadOnly)
   Add(12, 0, 1, QVariant::fromValue<int32_t>(1), "0", UnitBit::Fork, 0, true);
   db().SetSimValueDirect(12, 77);
   EXPECT_EQ(db().Location(12)->SimBaseValue, QVariant(77));
-  SetUnitType(kUnitFQ11);
+  gConnectedUnit().SetUnitType(kUnitFQ11);
   db().SetSimulationMode(true);
   EXPECT_EQ(db().GetValue(12), QVariant(77));
 }
 
 TEST_F(DatabaseAccessTest, RegisterOfAnotherUnitReadsNull) {
   Add(13, 0, 1, QVariant::fromValue<int32_t>(1), "0", UnitBit::Lenvara);
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   db().SetSimulationMode(true);
   EXPECT_FALSE(db().GetValue(13).isValid());
   EXPECT_FALSE(db().SetValue(13, 1));
-  SetUnitType(kUnitVS31Lenvara);
+  gConnectedUnit().SetUnitType(kUnitVS31Lenvara);
   EXPECT_EQ(db().GetValue(13), QVariant(1));
 }
 
@@ -208,18 +209,18 @@ TEST_F(DatabaseAccessTest, DynamicViscometerVersionLimits) {
   for (const Case& c : cases) Add(c.reg, 0, 1, QVariant(0), "0");
   Add(325, 0, 1, QVariant(0), "0");
   for (int32_t unit : {3, 4}) {
-    SetUnitType(unit);
+    gConnectedUnit().SetUnitType(unit);
     for (const Case& c : cases) {
-      gSoftwareVersion = static_cast<int16_t>(c.firstVersion - 1);
+      gConnectedUnit().SetSoftwareVersion(static_cast<int16_t>(c.firstVersion - 1));
       EXPECT_EQ(db().IsSupportedRegister(c.reg), unit != 3) << unit << " " << c.reg;
-      gSoftwareVersion = c.firstVersion;
+      gConnectedUnit().SetSoftwareVersion(c.firstVersion);
       EXPECT_TRUE(db().IsSupportedRegister(c.reg)) << unit << " " << c.reg;
     }
-    gSoftwareVersion = 100;
+    gConnectedUnit().SetSoftwareVersion(100);
     EXPECT_TRUE(db().IsSupportedRegister(325));
   }
-  SetUnitType(kUnitVS31Dynamic);
-  gSoftwareVersion = 110;
+  gConnectedUnit().SetUnitType(kUnitVS31Dynamic);
+  gConnectedUnit().SetSoftwareVersion(110);
   EXPECT_FALSE(db().IsSupportedRegister(323));
   EXPECT_TRUE(db().IsSupportedRegister(423));
 }
@@ -227,14 +228,14 @@ TEST_F(DatabaseAccessTest, DynamicViscometerVersionLimits) {
 TEST_F(DatabaseAccessTest, MinimumSoftwareVersionExemptsTheSecondOutputOfLegacyUnits) {
   Add(16, 0, 1, QVariant(0), "0", kAllUnits, 105);
   Add(20, 0, 1, QVariant(0), "0", kAllUnits, 105);
-  gSoftwareVersion = 0;
-  SetUnitType(kUnitLegacy);
+  gConnectedUnit().SetSoftwareVersion(0);
+  gConnectedUnit().SetUnitType(kUnitLegacy);
   EXPECT_TRUE(db().IsSupportedRegister(16));
   EXPECT_FALSE(db().IsSupportedRegister(20));
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   EXPECT_FALSE(db().IsSupportedRegister(16));
   EXPECT_FALSE(db().IsSupportedRegister(20));
-  gSoftwareVersion = 105;
+  gConnectedUnit().SetSoftwareVersion(105);
   EXPECT_TRUE(db().IsSupportedRegister(20));
 }
 
@@ -252,7 +253,7 @@ TEST_F(DatabaseAccessTest, SecondOutputGroupFollowsTheFlagAndTheSimulatedUnit) {
       {6, false, true, true},  {kUnitLegacy, false, false, true}, {kUnitLegacy, true, false, true},
   };
   for (const Case& c : cases) {
-    SetUnitType(c.unit);
+    gConnectedUnit().SetUnitType(c.unit);
     db().SetSimulationMode(c.simulation);
     db().SetAOUT2PWMsValid(c.flag);
     EXPECT_EQ(db().IsSupportedRegister(142), c.supported) << c.unit << c.simulation << c.flag;
@@ -325,7 +326,7 @@ TEST_F(DatabaseOnlineTest, WritesSendTheRegisterImages) {
 
 TEST_F(DatabaseOnlineTest, RefusedRegistersAndValuesSendNothing) {
   Add(13, 0, 1, QVariant(1), "0", UnitBit::Lenvara);
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   EXPECT_FALSE(db().GetValue(13).isValid());
   EXPECT_FALSE(db().SetValue(13, 1));
   EXPECT_FALSE(db().SetValue(2, QVariant()));
@@ -357,10 +358,10 @@ TEST_F(DatabaseAccessTest, ShippedDatabaseSimulatesEveryRegisterOfEveryUnitType)
   ASSERT_TRUE(db().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb"));
   db().SetSimulationMode(true);
   db().SetAOUT2PWMsValid(true);
-  gSoftwareVersion = 999;
+  gConnectedUnit().SetSoftwareVersion(999);
   int reads = 0;
   for (int32_t unit : {-1, 0, 1, 2, 3, 4, 5, 6}) {
-    SetUnitType(unit);
+    gConnectedUnit().SetUnitType(unit);
     const uint8_t bit = AvailabilityBitOfUnitType(unit);
     for (int16_t reg = 0; reg < CDatabase::kRegisterCount; ++reg) {
       const RegisterLocation* loc = db().Location(reg);

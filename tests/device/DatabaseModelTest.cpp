@@ -4,6 +4,7 @@
 
 #include "base/Globals.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -94,11 +95,11 @@ TEST_F(DatabaseModelTest, AvailabilityBitFollowsUnitType) {
   for (auto [unit, bit] : cases) EXPECT_EQ(AvailabilityBitOfUnitType(unit), bit) << unit;
   // Type 5 and "no unit" share bit 64, so an option for type 5 applies with no unit.
   db->AddOption(10, 0, "Quellmont only", 64);
-  SetUnitType(kUnitNone);
+  gConnectedUnit().SetUnitType(kUnitNone);
   EXPECT_TRUE(db->IsSupportedOptionIndex(10, 0));
-  SetUnitType(kUnitVS31Quellmont);
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   EXPECT_TRUE(db->IsSupportedOptionIndex(10, 0));
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   EXPECT_FALSE(db->IsSupportedOptionIndex(10, 0));
 }
 
@@ -125,10 +126,10 @@ TEST_F(DatabaseModelTest, OutOfRangeLookupsAreNeutral) {
 TEST_F(DatabaseModelTest, ReadOnlyRules) {
   db->AddLocation(20, "always", 255, 0, 0, 255, 0, true, false, QVariant(), QVariant("0"));
   db->AddLocation(21, "dynamic", 255, 0, 0, 255, 0, false, true, QVariant(), QVariant("0"));
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   EXPECT_TRUE(db->IsReadOnlyRegister(20));
   EXPECT_FALSE(db->IsReadOnlyRegister(21));
-  SetUnitType(kUnitVS31Dynamic);
+  gConnectedUnit().SetUnitType(kUnitVS31Dynamic);
   EXPECT_TRUE(db->IsReadOnlyRegister(21));
 }
 

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "base/VbNumber.h"
+#include "device/ConnectedUnit.h"
 #include "device/DatabaseTestSupport.h"
 #include "device/StartupTables.h"
 #include "support/ProgramEnd.h"
@@ -156,7 +157,7 @@ TEST_F(ShippedDatabaseTest, WrittenRegistersStayWritable) {
   for (int r : NamedRegisters())
     if ((r >= 64 && r <= 71) || (r >= 128 && r <= 200) || (r >= 322 && r <= 346) || (r >= 403 && r <= 443))
       writable << r;
-  gUnitType = kUnitVS31Dynamic;  // also on the dynamic viscometer
+  gConnectedUnit().SetUnitType(kUnitVS31Dynamic);  // also on the dynamic viscometer
   for (int r : writable)
     if (Exists(r)) {
       EXPECT_FALSE(db->IsReadOnlyRegister(static_cast<int16_t>(r))) << r;

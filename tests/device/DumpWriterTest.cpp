@@ -7,6 +7,7 @@
 #include "base/Globals.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "support/FileTraps.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
@@ -31,7 +32,7 @@ class DumpWriterTest : public IsolatedTest {
     db.AddLocation(20, QString::fromUtf16(u"Period µs"), kAllUnits, 1, 0, 255, 0, false, false, QVariant(123.456),
                    "0");
     db.SetSimulationMode(true);
-    SetUnitType(kUnitTR21Standard);
+    gConnectedUnit().SetUnitType(kUnitTR21Standard);
     tm.Init();
   }
   void TearDown() override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "device/ConnectedUnit.h"
 #include "support/ModbusFixture.h"
 
 using ModbusPackingTest = ModbusSimTest;
@@ -68,7 +69,7 @@ TEST(ModbusInit, SetsAddressOneAndResetsFormat) {
 
 TEST_F(ModbusPackingTest, SimulatedProbeAndPwmCheckUseTheDatabase) {
   gDatabase().Init();
-  SetUnitType(kUnitTR21Standard);
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
   const uint8_t all = 0xFF;
   gDatabase().AddLocation(47, "Byte order", all, 1, 1, 255, 0, true, false, -1, 0);
   gDatabase().AddLocation(68, "PWM 1", all, 1, 1, 255, 0, true, false, 300, 0);

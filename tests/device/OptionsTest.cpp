@@ -6,6 +6,7 @@
 
 #include "base/Globals.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/OptionLookups.h"
 #include "device/StartupTables.h"
 #include "support/QtPrinters.h"
@@ -27,7 +28,7 @@ class OptionsTest : public IsolatedTest {
     db().AddOption(42, 5, "five", kAllUnits);
     db().AddOption(42, 6, "six", kAllUnits);
     db().AddOption(42, 5, "five again", kAllUnits);
-    SetUnitType(kUnitTR21Standard);
+    gConnectedUnit().SetUnitType(kUnitTR21Standard);
   }
   void TearDown() override {
     db().Init();
@@ -75,7 +76,7 @@ TEST_F(OptionsTest, OptionOfAnotherUnitShowsAsUnknownButKeepsItsValue) {
   cmb.addItem("stale");
   db().FillOptionCombo(&cmb, 40);
   EXPECT_EQ(Items(cmb), QStringList{"off"});
-  SetUnitType(kUnitFQ11);
+  gConnectedUnit().SetUnitType(kUnitFQ11);
   EXPECT_EQ(db().ListApplicableOptionIndexes(40), (std::vector<int16_t>{0, 1}));
   db().FillOptionCombo(&cmb, 40);
   EXPECT_EQ(Items(cmb), (QStringList{"off", "on"}));
@@ -139,7 +140,7 @@ TEST_F(OptionsTest, ValidOptionStringIsTheDefaultFormOfAnApplicableOption) {
   EXPECT_FALSE(db().IsValidOptionString(40, "0 (Off)"));
   EXPECT_FALSE(db().IsValidOptionString(40, "off"));
   EXPECT_FALSE(db().IsValidOptionString(40, "0"));
-  SetUnitType(kUnitFQ11);
+  gConnectedUnit().SetUnitType(kUnitFQ11);
   EXPECT_TRUE(db().IsValidOptionString(40, "1 (on)"));
   // No applicable option: index 999 stands for the value 0, whose text is "".
   EXPECT_TRUE(db().IsValidOptionString(41, "0 ()"));

@@ -8,10 +8,11 @@
 #include <random>
 
 #include "base/Conversions.h"
-#include "base/VbNumber.h"
 #include "base/Globals.h"
+#include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Profile.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
@@ -51,7 +52,7 @@ class TextFormattingTest : public IsolatedTest {
     Add(13, 1, 4);
     Add(14, 0, 8);  // bit mask without options
     Add(15, 0, 1, UnitBit::Fork);
-    SetUnitType(kUnitTR21Standard);
+    gConnectedUnit().SetUnitType(kUnitTR21Standard);
   }
   void TearDown() override {
     QLocale::setDefault(savedLocale_);
@@ -232,7 +233,7 @@ TEST_F(TextFormattingTest, BitMasksListTheirSetOptions) {
   };
   for (const FormatCase& c : cases)
     EXPECT_EQ(tm().FormatValue(c.reg, c.value, c.format), c.expected) << c.value.toInt() << " " << c.format;
-  SetUnitType(kUnitFQ11);
+  gConnectedUnit().SetUnitType(kUnitFQ11);
   EXPECT_EQ(tm().FormatValue(9, 8, "TO"), "&H00000008 D");
 }
 

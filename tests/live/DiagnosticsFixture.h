@@ -5,6 +5,7 @@
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "device/RegisterLocation.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ShippedDatabase.h"
@@ -24,8 +25,8 @@ class DiagnosticsDbTest : public IsolatedTest {
   }
 
   static void Unit(int32_t unitType, int16_t version) {
-    SetUnitType(unitType);
-    gSoftwareVersion = version;
+    gConnectedUnit().SetUnitType(unitType);
+    gConnectedUnit().SetSoftwareVersion(version);
   }
   static void Simulate() {
     gSimulationMode = true;

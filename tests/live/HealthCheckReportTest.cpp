@@ -9,6 +9,7 @@
 
 #include "base/Codes.h"
 #include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 #include "live/HealthCheckFakes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnvironment.h"
@@ -41,7 +42,7 @@ class HealthCheckReportTest : public IsolatedTest {
     dump = dir.filePath("unit.txt");
   }
   void TearDown() override {
-    SetUnitType(kUnitNone);
+    gConnectedUnit().SetUnitType(kUnitNone);
     IsolatedTest::TearDown();
   }
 
@@ -70,17 +71,17 @@ const QByteArray kDatedDump =
 const QByteArray kUndatedDump = "RAW REGISTER DUMP\r\n0\t00000007\r\n1\t00000000\r\n";
 
 TEST_F(HealthCheckReportTest, TwoPeriodUnitWithDatedDump) {
-  SetUnitType(kUnitTR21MediumQ);
+  gConnectedUnit().SetUnitType(kUnitTR21MediumQ);
   ExpectGolden(kDatedDump, "two_period.txt");
 }
 
 TEST_F(HealthCheckReportTest, OnePeriodUnitWithUndatedDump) {
-  SetUnitType(kUnitFQ11);
+  gConnectedUnit().SetUnitType(kUnitFQ11);
   ExpectGolden(kUndatedDump, "one_period.txt");
 }
 
 TEST_F(HealthCheckReportTest, DynamicViscometerHasNoQOrAirLines) {
-  SetUnitType(kUnitVS31Dynamic);
+  gConnectedUnit().SetUnitType(kUnitVS31Dynamic);
   // A dump saved with bare line feeds reads the same.
   QByteArray lf = kDatedDump;
   lf.replace("\r\n", "\n");
@@ -88,7 +89,7 @@ TEST_F(HealthCheckReportTest, DynamicViscometerHasNoQOrAirLines) {
 }
 
 TEST_F(HealthCheckReportTest, FailureLeavesTheDumpAsItWas) {
-  SetUnitType(kUnitFQ11);
+  gConnectedUnit().SetUnitType(kUnitFQ11);
   const QString missing = dir.filePath("gone/unit.txt");
   EXPECT_FALSE(PrependHealthCheckReport(missing, view, series));
   EXPECT_FALSE(QFile::exists(missing));

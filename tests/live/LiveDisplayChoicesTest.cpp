@@ -1,4 +1,5 @@
 // The live display window's choices, through its logic.
+#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "tests/live/LiveFixture.h"
 
@@ -161,8 +162,8 @@ TEST_F(LiveChoicesTest, GaugesFollowOutputCountAndHartBoard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUnitType(c.unitType);
-    gSoftwareVersion = 115;
+    gConnectedUnit().SetUnitType(c.unitType);
+    gConnectedUnit().SetSoftwareVersion(115);
     gDatabase().SetAOUT2PWMsValid(c.secondOutput);
     gDatabase().SetSimValueDirect(256, c.hart ? 0x20 : 0);
     IsHARTBoardFitted(1, true);

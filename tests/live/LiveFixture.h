@@ -10,6 +10,7 @@
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/ConnectedUnit.h"
 #include "live/LiveDisplay.h"
 #include "live/LiveLog.h"
 #include "support/FakeClock.h"
@@ -28,8 +29,8 @@ class LiveTest : public IsolatedTest {
     ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
     gCommsManager().Init();
     gCommsManager().SetControlProvider([this] { return &link; });
-    SetUnitType(kUnitVS31Quellmont);
-    gSoftwareVersion = 108;
+    gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
+    gConnectedUnit().SetSoftwareVersion(108);
     live.hooks.LogSettings = [this] { return settings; };
     live.hooks.Responders = [this] { return responders; };
     live.hooks.ReadAnalogueOutputSetup = [this](int16_t row) {

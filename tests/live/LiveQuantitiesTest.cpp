@@ -1,6 +1,7 @@
 #include "live/LiveQuantities.h"
 
 #include "configuration/AnalogueOutputSetup.h"
+#include "device/ConnectedUnit.h"
 #include "device/OptionLookups.h"
 #include "tests/live/LiveFixture.h"
 
@@ -42,10 +43,10 @@ TEST_F(LiveQuantitiesTest, ListFollowsTheUnitType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unitType);
-    SetUnitType(c.unitType);
+    gConnectedUnit().SetUnitType(c.unitType);
     EXPECT_EQ(Names(), c.names);
   }
-  SetUnitType(kUnitVS31Quellmont);
+  gConnectedUnit().SetUnitType(kUnitVS31Quellmont);
   const std::vector<LiveQuantity> list = LiveQuantityList();
   ASSERT_EQ(list.size(), 18u);
   EXPECT_EQ(list.front().reg, -1);
@@ -85,9 +86,9 @@ TEST_F(LiveQuantitiesTest, UnreadableSettingRegistersGiveNoUnits) {
 }
 
 TEST_F(LiveQuantitiesTest, OutputCountFollowsUnitAndSecondOutput) {
-  SetUnitType(kUnitLegacy);
+  gConnectedUnit().SetUnitType(kUnitLegacy);
   EXPECT_EQ(AnalogueOutputCount(), 3);
-  SetUnitType(kUnitFQ11);
+  gConnectedUnit().SetUnitType(kUnitFQ11);
   EXPECT_EQ(AnalogueOutputCount(), 2);
   gDatabase().SetAOUT2PWMsValid(false);
   EXPECT_EQ(AnalogueOutputCount(), 1);

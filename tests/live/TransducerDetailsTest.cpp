@@ -10,6 +10,7 @@
 
 #include "base/Codes.h"
 #include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 #include "device/UnitTypes.h"
 #include "live/DiagnosticsFixture.h"
 #include "live/FrmDetails.h"
@@ -34,7 +35,7 @@ class TransducerDetailsTest : public DiagnosticsDbTest {
   }
   void TearDown() override {
     gAbortRequested = false;
-    gHARTBoardAtConnection = false;
+    gConnectedUnit().SetHARTBoard(false);
     gPortOpen = false;
     gSimulationMode = false;
     Windows::DestroyAll();
@@ -76,7 +77,7 @@ TEST_F(TransducerDetailsTest, RegistersReadByUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Unit(c.unitType, 112);
-    gHARTBoardAtConnection = c.hartAtConnection;
+    gConnectedUnit().SetHARTBoard(c.hartAtConnection);
     ASSERT_TRUE(Read());
     QList<int16_t> expected = c.reads;
     if (gDatabase().IsSupportedRegister(57)) expected.insert(expected.indexOf(201), 57);
@@ -95,7 +96,7 @@ TEST_F(TransducerDetailsTest, RegistersReadByUnit) {
 
 TEST_F(TransducerDetailsTest, VeltrixUnitNeverReadsTheHartRegisters) {
   Unit(kUnitTR21MediumQ, 112);
-  gHARTBoardAtConnection = false;
+  gConnectedUnit().SetHARTBoard(false);
   ASSERT_TRUE(Read());
   EXPECT_FALSE(reads.contains(32));
   EXPECT_FALSE(reads.contains(45));
@@ -142,7 +143,7 @@ TEST_F(TransducerDetailsTest, StopWhileReadingTheLatestCalibrationDate) {
 
 TEST_F(TransducerDetailsTest, WindowRowsAndAbort) {
   Unit(kUnitLegacy, 108);
-  gHARTBoardAtConnection = true;
+  gConnectedUnit().SetHARTBoard(true);
   FrmDetails& window = Window<FrmDetails>();
   window.UpdateState();
   EXPECT_FALSE(window.LblHARTAddress->isHidden());

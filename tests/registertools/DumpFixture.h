@@ -10,6 +10,7 @@
 #include "base/Services.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "registertools/DumpFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -31,8 +32,8 @@ class DumpFixture : public IsolatedTest, protected DumpFiles {
   }
 
   static void SetUnit(int32_t unitType, int16_t softwareVersion) {
-    SetUnitType(unitType);
-    gSoftwareVersion = softwareVersion;
+    gConnectedUnit().SetUnitType(unitType);
+    gConnectedUnit().SetSoftwareVersion(softwareVersion);
   }
   QString Path(const QString& name) const { return QDir(ProgramDir()).filePath(name); }
   // Opens "dump.txt" with the cell format; Written() closes it and gives its bytes.

@@ -18,6 +18,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "registertools/DumpFiles.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
@@ -55,8 +56,8 @@ class DumpSimTest : public IsolatedTest, protected DumpFiles {
     gCommsManager().ClosePort();
     sim.AddSlave(1);
     // Identified as the unit it is, so the database's applicability holds.
-    SetUnitType(unitType);
-    gSoftwareVersion = softwareVersion;
+    gConnectedUnit().SetUnitType(unitType);
+    gConnectedUnit().SetSoftwareVersion(softwareVersion);
     FillFromDatabase();
     InstrumentSim::Identity identity;
     identity.unitType = unitType;

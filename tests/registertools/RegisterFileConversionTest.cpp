@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "device/ConnectedUnit.h"
 #include "registertools/CommandLine.h"
 #include "registertools/DumpFixture.h"
 #include "support/FileTraps.h"
@@ -59,9 +60,9 @@ TEST_F(RegisterFileConversionTest, ConvertsTheInputIntoTheExpectedDumpBesideIt) 
   EXPECT_EQ(Run("/ARC conv 5 " + input), kConversionDone);
   EXPECT_TRUE(dialogs.messages.isEmpty());
   ExpectGolden(Read(Output()), "conversion.AUTO_REGDUMP");
-  EXPECT_EQ(gSoftwareVersion, 107);
-  EXPECT_EQ(gUnitType, 5);
-  EXPECT_TRUE(gIsViscometer && gIsVeltrix && gDeviceIdentified);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 107);
+  EXPECT_EQ(gConnectedUnit().UnitType(), 5);
+  EXPECT_TRUE(gConnectedUnit().IsViscometer() && gConnectedUnit().IsVeltrix() && gDeviceIdentified);
   EXPECT_FALSE(gPortOpen);
 }
 
@@ -89,7 +90,7 @@ TEST_F(RegisterFileConversionTest, EveryUnitTypeFromMinusOneToSixConverts) {
     SCOPED_TRACE(unitType);
     QFile::remove(Output());
     EXPECT_EQ(Run("/ARC conv " + QString::number(unitType) + " " + input), kConversionDone);
-    EXPECT_EQ(gUnitType, unitType);
+    EXPECT_EQ(gConnectedUnit().UnitType(), unitType);
     EXPECT_TRUE(QFile::exists(Output()));
   }
   EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -14,9 +14,10 @@
 
 #include "app/ToolWindowCommands.h"
 #include "app/UnitSilence.h"
-#include "live/FrmDiagnostics.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/StartupTables.h"
+#include "live/FrmDiagnostics.h"
 #include "platform/Auxlib.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpTrailer.h"
@@ -144,7 +145,7 @@ TEST_F(RegisterLoadTest, ProtectionFollowsRegister256AndTheUnitKind) {
   };
   Connect(kUnitLegacy);
   for (const Case& c : cases) {
-    SetUnitType(c.unitType);
+    gConnectedUnit().SetUnitType(c.unitType);
     sim.SetRegister(1, 256, c.status);
     sim.ClearRequests();
     dialogs.messages.clear();

@@ -120,7 +120,7 @@ TEST_F(WindowServicesTest, SerialAndSlaveLabelsOnEveryDeviceWindow) {
   Window<frmRegRW>();  // one made before the write, the others after it
   gConnectedUnit().ShowSerialNumber(1234);
   gConnectedUnit().ShowSlaveAddress(-7);
-  EXPECT_EQ(gSerialNumber, 1234);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 1234);
   EXPECT_FALSE(WindowVisible<FrmAlarms>());  // the write shows no window
   EXPECT_EQ(Window<FrmAlarms>().findChild<QLabel*>("LblSerial")->text(), "1234");
   EXPECT_EQ(Window<frmRegRW>().findChild<QLabel*>("LblSlave")->text(), "-7");
