@@ -250,11 +250,11 @@ TEST_F(ConnectionTest, HARTBoardIsJudgedByTheUnitJustIdentified) {
   EXPECT_TRUE(IsHARTBoardFitted(1, false)) << "callers get the cached flag";
 }
 
-TEST_F(ConnectionTest, ResettingTheGlobalsForgetsTheHARTBoardOfTheLastConnection) {
+TEST_F(ConnectionTest, ResettingTheConnectedUnitForgetsTheHARTBoardOfTheLastConnection) {
   AddUnit(1, {-1, "V2.00", 2, true});
   Connect("1", "1");
   ASSERT_TRUE(IsHARTBoardFitted(1));
-  ResetGlobals();
+  gConnectedUnit().Reset();
   EXPECT_FALSE(IsHARTBoardFitted(1));
 }
 
