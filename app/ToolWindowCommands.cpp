@@ -142,14 +142,14 @@ void OpenBoardConfiguration(int16_t slave) {
   const bool wasVisible = cfg->isVisible();
   ShowAndRepaint(*cfg);
   if (!wasVisible) {
-    gAbortableOperation = true;
+    ToolLiveViewRun().Begin();
     Call(operations().ReadBoardConfiguration);
     if (gAbortRequested) {
       // The read has said that it stopped: the window goes away here, where
       // the live view's first pass would say it a second time.
       Window<FrmVNLmain>().setEnabled(true);
       gAbortRequested = false;
-      gAbortableOperation = false;
+      ToolLiveViewRun().End();
       if (cfg) cfg->hide();
       return;
     }
@@ -179,7 +179,7 @@ void OpenDiagnostics(int16_t slave) {
   if (diagnostics) diagnostics->ClearReadings();
   gLastTickTime = static_cast<float>(std::floor(Clock::Timer()));
   gLiveOutputIndex = 0;
-  gAbortableOperation = true;
+  ToolLiveViewRun().Begin();
   gDiagnosticsLiveActive = true;
 }
 

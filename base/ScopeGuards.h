@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "base/Globals.h"
 #include "platform/Cursor.h"
@@ -54,6 +55,27 @@ class AbortableGuard : public FlagGuard {
  public:
   explicit AbortableGuard(bool abortable = true) : FlagGuard(gAbortableOperation, abortable) {}
 };
+
+// Keeps the error window's Abort live for a run that outlives the command
+// that starts it: a tool window's live view, raised when the window opens
+// and lowered by the pass that stops the view. Begin raises the flag (a
+// second Begin first puts back what the first found, so the flag never ends
+// up held by a run that is over); End puts back the value Begin found.
+class AbortableRun {
+ public:
+  void Begin() {
+    guard_.reset();
+    guard_.emplace();
+  }
+  void End() { guard_.reset(); }
+
+ private:
+  std::optional<AbortableGuard> guard_;
+};
+
+// The run of the board configuration's and the diagnostics' live views:
+// one run, as either view's stop lowers the flag both raise.
+AbortableRun& ToolLiveViewRun();
 
 // Puts the hourglass up for its lifetime and the default pointer back
 // however the scope ends. The pointer is one state, not a stack: the end of

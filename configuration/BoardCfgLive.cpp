@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/LiveOutputs.h"
 #include "configuration/frmDynamicBoardCfg.h"
@@ -107,7 +108,7 @@ void UpdateBoardCfgLiveDisplay() {
   if (gAbortRequested) {
     Dialogs::MsgBox("Board configuration ABORTED.", Msg::OKOnly | Msg::Information, "Information");
     gAbortRequested = false;
-    gAbortableOperation = false;
+    ToolLiveViewRun().End();
     gBoardCfgLiveActive = false;
     if (QWidget* after = LiveWindow(dynamic)) after->hide();  // the notice let window events through
     return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "device/CDatabase.h"
 #include "live/DiagnosticsRegisters.h"
@@ -25,7 +26,7 @@ std::optional<uint32_t> Bits(const QVariant& value) {
 DiagnosticsPassRecord Stop() {
   Dialogs::MsgBox("Diagnostics ABORTED.", Msg::OKOnly | Msg::Information, "Information");
   gAbortRequested = false;
-  gAbortableOperation = false;
+  ToolLiveViewRun().End();
   gDiagnosticsLiveActive = false;
   gStatusLiveActive = false;
   gQMeasurementActive = false;

@@ -249,7 +249,7 @@ void LiveDisplay::EndWithLostDevice() {
   const LiveLogSettings log = Settings();
   WriteLogEnd(lost + QStringLiteral(" The log ends here."));
   gAbortRequested = false;
-  gAbortableOperation = false;
+  abortable_.Set(false);
   gDataLoggingLiveActive = false;
   form.stopEnabled = false;
   form.slaveBoxesEnabled = true;

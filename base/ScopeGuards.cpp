@@ -1,0 +1,6 @@
+#include "base/ScopeGuards.h"
+
+AbortableRun& ToolLiveViewRun() {
+  static AbortableRun run;
+  return run;
+}
