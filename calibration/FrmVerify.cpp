@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -203,7 +204,9 @@ FrmVerify::FrmVerify(QWidget* parent)
   for (int i = 0; i < Verification::kPressureBoxes; ++i) {
     QLineEdit* box = TxtPressure[static_cast<size_t>(i)];
     connect(new EntryFilter(box, VerifyKey), &EntryFilter::Committed, this, [this, box, i] {
-      if (Verification::EnterPressure(i, box->text(), *this) == Verification::Entry::FormatError) box->setFocus();
+      RunBusy([this, box, i] {
+        if (Verification::EnterPressure(i, box->text(), *this) == Verification::Entry::FormatError) box->setFocus();
+      });
     });
   }
 
@@ -273,9 +276,11 @@ void FrmVerify::WireFix(QCheckBox* box, Fix fix) {
 
 void FrmVerify::WireEntry(QLineEdit* box, QCheckBox* fixBox, Fix fix, int index) {
   connect(new EntryFilter(box, VerifyKey), &EntryFilter::Committed, this, [this, box, fixBox, fix, index] {
-    if (Verification::EnterValue(fix, index, box->text(), fixBox->isChecked(), *this) ==
-        Verification::Entry::FormatError)
-      box->setFocus();
+    RunBusy([this, box, fixBox, fix, index] {
+      if (Verification::EnterValue(fix, index, box->text(), fixBox->isChecked(), *this) ==
+          Verification::Entry::FormatError)
+        box->setFocus();
+    });
   });
 }
 
@@ -322,8 +327,23 @@ void FrmVerify::changeEvent(QEvent* event) {
 
 void FrmVerify::closeEvent(QCloseEvent* event) {
   Verification::ClearAllFixes();
-  gBusy = false;
+  // Whatever the window was doing ends with it: the background checks run again.
+  busy_.reset();
   QWidget::closeEvent(event);
+}
+
+// The window's reads and writes hold gBusy, so the background checks keep
+// off the line meanwhile; an operation started inside another runs within
+// the outer one's hold.
+void FrmVerify::RunBusy(const std::function<void()>& operation) {
+  if (busy_) {
+    operation();
+    return;
+  }
+  busy_.emplace();
+  const QPointer<FrmVerify> self(this);
+  operation();
+  if (self) busy_.reset();
 }
 
 void FrmVerify::PutBack(QCheckBox* box) {
@@ -353,14 +373,14 @@ void FrmVerify::BtnFixTemperature_Click(int index) {
 }
 
 void FrmVerify::TabFixings_Click() {
-  BusyGuard busy;
-  if (isVisible()) {
+  RunBusy([this] {
+    if (!isVisible()) return;
     const int page = TabFixings->currentIndex();
     if (page == Verification::kAirCheckPage)
       CalculateAirPointCheck();
     else if (page >= 0)
       RefreshVerifyValues(Verification::PageMask(page), *this);
-  }
+  });
 }
 
 void FrmVerify::PressOk() { PressButton(BtnOK); }

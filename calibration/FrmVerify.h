@@ -1,7 +1,10 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <optional>
 
+#include "base/ScopeGuards.h"
 #include "calibration/Verification.h"
 #include "calibration/VerifyReadings.h"
 
@@ -95,8 +98,10 @@ class FrmVerify : public QWidget, private VerifyReadingsView {
   void CalculateAirPointCheck();
   void ShowRefViscosityControls(bool bShow);
   static void PutBack(QCheckBox* box);
+  void RunBusy(const std::function<void()>& operation);
 
   int16_t lastGoodFixBits_ = 0;
   bool temperatureClick_ = false;
   bool kinematicFix_ = false;  // the viscosity box stands for bit 0x80
+  std::optional<BusyGuard> busy_;  // held by the operation running, ended by the close
 };

@@ -5,7 +5,6 @@
 
 #include "base/Conversions.h"
 #include "base/Globals.h"
-#include "base/ScopeGuards.h"
 #include "base/VbNumber.h"
 #include "calibration/FixBits.h"
 #include "calibration/UnitRegisters.h"
@@ -133,13 +132,11 @@ bool ClickFix(Fix fix, bool ticked) {
 }
 
 Entry EnterValue(Fix fix, int index, const QString& text, bool fixTicked, VerifyReadingsView& view) {
-  BusyGuard busy;
   if (!fixTicked || text.isEmpty()) return Entry::Ignored;
   return WriteEntry([fix] { return EntryRegisters(fix); }, text, FixMask(fix, index), view);
 }
 
 Entry EnterPressure(int index, const QString& text, VerifyReadingsView& view) {
-  BusyGuard busy;
   if (text.isEmpty()) return Entry::Ignored;
   return WriteEntry([] { return std::vector<int16_t>{kPressureRegister}; }, text, index == 0 ? 17 : 18, view);
 }

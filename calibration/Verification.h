@@ -41,8 +41,8 @@ enum class Entry {
   Written,      // the value written and the readings of the mask refreshed
 };
 // The Enter key in a value box. `fixTicked` is the state of the box's check
-// box (pressure boxes have none: pass true). Sets gBusy while it runs and
-// clears it at the end, whatever happened.
+// box (pressure boxes have none: pass true). The window that calls holds
+// gBusy meanwhile.
 Entry EnterValue(Fix fix, int index, const QString& text, bool fixTicked, VerifyReadingsView& view);
 Entry EnterPressure(int index, const QString& text, VerifyReadingsView& view);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,9 +215,29 @@ TEST_F(FrmVerifyTest, OKWithoutAPortWritesNothing) {
   EXPECT_TRUE(Window<FrmDiagnostics>().isVisible());
 }
 
+TEST_F(FrmVerifyTest, TitleBarCloseDuringAnEntryEndsItsBusyHoldAtOnce) {
+  FrmVerify& w = Shown();
+  // Kept for the entry's remaining refresh, which paints into the window.
+  w.setAttribute(Qt::WA_DeleteOnClose, false);
+  unit.SetBits(0);
+  w.BtnFixLineDensity->click();
+  w.TxtLineDensity->setText("1.5");
+  std::optional<bool> busyWhileWriting;
+  std::optional<bool> busyAfterClose;
+  unit.afterWrite = [&](int16_t reg, const QVariant&) {
+    if (reg != 23 || busyAfterClose) return;
+    busyWhileWriting = gBusy;
+    w.close();
+    busyAfterClose = gBusy;
+  };
+  QTest::keyClick(w.TxtLineDensity, Qt::Key_Return);
+  EXPECT_EQ(busyWhileWriting, true);
+  EXPECT_EQ(busyAfterClose, false) << "the background checks may run again";
+  EXPECT_FALSE(gBusy);
+}
+
 TEST_F(FrmVerifyTest, TitleBarCloseClearsTheFixesAndTheBusyFlag) {
   FrmVerify& w = Shown();
-  gBusy = true;
   w.close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(FixWords(), (std::vector<int>{0}));
