@@ -49,6 +49,43 @@ const QColor kAlarmRed(0xFF, 0x00, 0x00);
 
 void MoveToLeft(QWidget* w, int left) { w->move(left, w->y()); }
 
+// The window's controls at their design places, in twips.
+QLabel* Label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w) {
+  return Place(new QLabel(text, parent), name, l, t + 30, w, 255);
+}
+
+QLabel* Heading(QWidget* parent, const QString& name, const QString& text, int l, int t, int w) {
+  QLabel* lbl = Place(new QLabel(text, parent), name, l, t, w, 360);
+  QFont f = parent->font();
+  f.setPointSizeF(13.5);
+  f.setUnderline(true);
+  lbl->setFont(f);
+  SetTextColour(lbl, kHeadingBlue);
+  return lbl;
+}
+
+QGroupBox* Frame(QWidget* parent, const QString& name, const QString& title, int l, int t, int w, int h) {
+  return Place(new QGroupBox(title, parent), name, l, t, w, h);
+}
+
+QLineEdit* NumberBox(QWidget* parent, const QString& name, int l, int t, int w) {
+  auto* txt = Place(new QLineEdit(parent), name, l, t, w, kRowHeight);
+  txt->setAlignment(Qt::AlignRight);
+  return txt;
+}
+
+FormComboBox* Combo(QWidget* parent, const QString& name, int l, int t, int w) {
+  return Place(new FormComboBox(parent), name, l, t, w, 315);
+}
+
+QRadioButton* Option(QWidget* parent, const QString& name, const QString& text, int l, int t, int w) {
+  return Place(new QRadioButton(text, parent), name, l, t, w, 255);
+}
+
+void HideAll(std::initializer_list<QWidget*> widgets) {
+  for (QWidget* w : widgets) w->hide();
+}
+
 }  // namespace
 
 frmDynamicBoardCfg::frmDynamicBoardCfg(QWidget* parent)
@@ -61,87 +98,79 @@ frmDynamicBoardCfg::frmDynamicBoardCfg(QWidget* parent)
 
 void frmDynamicBoardCfg::build() {
   SetDesignedLook(this, kClientWidth, kClientHeight);
-  const QFont font = this->font();
-
-  auto label = [](QWidget* parent, const QString& name, const QString& text, int l, int t, int w) {
-    return Place(new QLabel(text, parent), name, l, t + 30, w, 255);
-  };
-  auto heading = [&](const QString& name, const QString& text, int l, int t, int w) {
-    QLabel* lbl = Place(new QLabel(text, this), name, l, t, w, 360);
-    QFont f = font;
-    f.setPointSizeF(13.5);
-    f.setUnderline(true);
-    lbl->setFont(f);
-    SetTextColour(lbl, kHeadingBlue);
-    return lbl;
-  };
-  auto frame = [this](const QString& name, const QString& title, int l, int t, int w, int h) {
-    return Place(new QGroupBox(title, this), name, l, t, w, h);
-  };
-  auto box = [](QWidget* parent, const QString& name, int l, int t, int w) {
-    auto* txt = Place(new QLineEdit(parent), name, l, t, w, kRowHeight);
-    txt->setAlignment(Qt::AlignRight);
-    return txt;
-  };
-  auto combo = [](QWidget* parent, const QString& name, int l, int t, int w) {
-    return Place(new FormComboBox(parent), name, l, t, w, 315);
-  };
-  auto option = [](QWidget* parent, const QString& name, const QString& text, int l, int t, int w) {
-    return Place(new QRadioButton(text, parent), name, l, t, w, 255);
-  };
-
   barUnitType = kssb::CreateSideBar(this);
   barUnitType->setObjectName(QStringLiteral("barUnitType"));
   barUnitType->setGeometry(Twips::Rect(0, 0, kSideBarWidth, kClientHeight));
 
-  // Header.
-  Label15 = label(this, QStringLiteral("Label15"), QStringLiteral("Slave address: "), 600, 90, 1500);
-  lblSlave = label(this, QStringLiteral("lblSlave"), QString(), 2100, 90, 600);
-  Label17 = label(this, QStringLiteral("Label17"), QStringLiteral("Serial Number: "), 3000, 90, 1560);
-  lblSerial = label(this, QStringLiteral("lblSerial"), QString(), 4560, 90, 1200);
+  buildHeader();
+  buildDensity();
+  buildBubbleFilter();
+  buildSystemUnits();
+  buildVFactors();
+  buildAveraging();
+  buildLineDensitySource();
+  buildOutputs();
+
+  btnOK = Place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("btnOK"), 8040, 6840, 1215, 375);
+  connect(btnOK, &QPushButton::clicked, this, &frmDynamicBoardCfg::btnOK_Click);
+  barUnitType->lower();
+
+  wireOptions();
+  wireCombos();
+  wireBoxes();
+}
+
+void frmDynamicBoardCfg::buildHeader() {
+  Label15 = Label(this, QStringLiteral("Label15"), QStringLiteral("Slave address: "), 600, 90, 1500);
+  lblSlave = Label(this, QStringLiteral("lblSlave"), QString(), 2100, 90, 600);
+  Label17 = Label(this, QStringLiteral("Label17"), QStringLiteral("Serial Number: "), 3000, 90, 1560);
+  lblSerial = Label(this, QStringLiteral("lblSerial"), QString(), 4560, 90, 1200);
   ShowConnectedUnitIn(lblSlave, lblSerial);
   SetTextColour(lblSlave, kValueRed);
   SetTextColour(lblSerial, kValueRed);
-  Label1 = heading(QStringLiteral("Label1"), QStringLiteral("Configuration"), 600, 420, 3000);
+  Label1 = Heading(this, QStringLiteral("Label1"), QStringLiteral("Configuration"), 600, 420, 3000);
+}
 
-  // Density.
-  Frame5 = frame(QStringLiteral("Frame5"), QStringLiteral("Density:"), 600, 840, 3300, 1140);
-  lblRefDensity = label(Frame5, QStringLiteral("lblRefDensity"), QStringLiteral("Ref density: "), 120, 330, 1740);
-  txtRefDensity = box(Frame5, QStringLiteral("txtRefDensity"), 1860, 330, 780);
-  lblDensityUnits2 = label(Frame5, QStringLiteral("lblDensityUnits2"), QStringLiteral("kg/m3"), 2700, 330, 600);
+void frmDynamicBoardCfg::buildDensity() {
+  Frame5 = Frame(this, QStringLiteral("Frame5"), QStringLiteral("Density:"), 600, 840, 3300, 1140);
+  lblRefDensity = Label(Frame5, QStringLiteral("lblRefDensity"), QStringLiteral("Ref density: "), 120, 330, 1740);
+  txtRefDensity = NumberBox(Frame5, QStringLiteral("txtRefDensity"), 1860, 330, 780);
+  lblDensityUnits2 = Label(Frame5, QStringLiteral("lblDensityUnits2"), QStringLiteral("kg/m3"), 2700, 330, 600);
   lblRefTemperature =
-      label(Frame5, QStringLiteral("lblRefTemperature"), QStringLiteral("Ref temperature: "), 120, 720, 1740);
-  txtRefTemperature = box(Frame5, QStringLiteral("txtRefTemperature"), 1860, 720, 780);
-  lblTemperatureUnits = label(Frame5, QStringLiteral("lblTemperatureUnits"), QStringLiteral("°C"), 2700, 720, 600);
-  for (QWidget* w : std::initializer_list<QWidget*>{lblRefDensity, txtRefDensity, lblDensityUnits2, lblRefTemperature,
-                                                    txtRefTemperature, lblTemperatureUnits})
-    w->hide();
+      Label(Frame5, QStringLiteral("lblRefTemperature"), QStringLiteral("Ref temperature: "), 120, 720, 1740);
+  txtRefTemperature = NumberBox(Frame5, QStringLiteral("txtRefTemperature"), 1860, 720, 780);
+  lblTemperatureUnits = Label(Frame5, QStringLiteral("lblTemperatureUnits"), QStringLiteral("°C"), 2700, 720, 600);
+  HideAll({lblRefDensity, txtRefDensity, lblDensityUnits2, lblRefTemperature, txtRefTemperature, lblTemperatureUnits});
+}
 
-  // Bubble filter.
-  Frame3 = frame(QStringLiteral("Frame3"), QStringLiteral("Bubble Filter:"), 3960, 840, 2520, 1140);
-  btnBubbleFilterOff = option(Frame3, QStringLiteral("btnBubbleFilterOff"), QStringLiteral("Off"), 240, 300, 2100);
+void frmDynamicBoardCfg::buildBubbleFilter() {
+  Frame3 = Frame(this, QStringLiteral("Frame3"), QStringLiteral("Bubble Filter:"), 3960, 840, 2520, 1140);
+  btnBubbleFilterOff = Option(Frame3, QStringLiteral("btnBubbleFilterOff"), QStringLiteral("Off"), 240, 300, 2100);
   btnBubbleFilterMedium =
-      option(Frame3, QStringLiteral("btnBubbleFilterMedium"), QStringLiteral("Medium"), 240, 570, 2100);
-  btnBubbleFilterHigh = option(Frame3, QStringLiteral("btnBubbleFilterHigh"), QStringLiteral("High"), 240, 840, 2100);
+      Option(Frame3, QStringLiteral("btnBubbleFilterMedium"), QStringLiteral("Medium"), 240, 570, 2100);
+  btnBubbleFilterHigh = Option(Frame3, QStringLiteral("btnBubbleFilterHigh"), QStringLiteral("High"), 240, 840, 2100);
+}
 
-  // System units.
-  Frame6 = frame(QStringLiteral("Frame6"), QStringLiteral("System Units:"), 6600, 840, 2655, 1290);
+void frmDynamicBoardCfg::buildSystemUnits() {
+  Frame6 = Frame(this, QStringLiteral("Frame6"), QStringLiteral("System Units:"), 6600, 840, 2655, 1290);
   // The combos start where the widest caption, "Dyn viscosity:", has ended.
-  Label3 = label(Frame6, QStringLiteral("Label3"), QStringLiteral("Temperature: "), 120, 270, 1320);
-  cmbTemperatureUnits = combo(Frame6, QStringLiteral("cmbTemperatureUnits"), 1470, 270, 1065);
-  Label10 = label(Frame6, QStringLiteral("Label10"), QStringLiteral("Density:"), 120, 615, 1320);
-  cmbDensityUnits = combo(Frame6, QStringLiteral("cmbDensityUnits"), 1470, 615, 1065);
-  Label11 = label(Frame6, QStringLiteral("Label11"), QStringLiteral("Dyn viscosity:"), 120, 960, 1320);
-  cmbDynViscosityUnits = combo(Frame6, QStringLiteral("cmbDynViscosityUnits"), 1470, 960, 1065);
-  Label13 = label(Frame6, QStringLiteral("Label13"), QStringLiteral("Kin viscosity:"), 120, 960, 1320);
-  cmbKinViscosityUnits = combo(Frame6, QStringLiteral("cmbKinViscosityUnits"), 1470, 960, 1065);
+  Label3 = Label(Frame6, QStringLiteral("Label3"), QStringLiteral("Temperature: "), 120, 270, 1320);
+  cmbTemperatureUnits = Combo(Frame6, QStringLiteral("cmbTemperatureUnits"), 1470, 270, 1065);
+  Label10 = Label(Frame6, QStringLiteral("Label10"), QStringLiteral("Density:"), 120, 615, 1320);
+  cmbDensityUnits = Combo(Frame6, QStringLiteral("cmbDensityUnits"), 1470, 615, 1065);
+  Label11 = Label(Frame6, QStringLiteral("Label11"), QStringLiteral("Dyn viscosity:"), 120, 960, 1320);
+  cmbDynViscosityUnits = Combo(Frame6, QStringLiteral("cmbDynViscosityUnits"), 1470, 960, 1065);
+  Label13 = Label(Frame6, QStringLiteral("Label13"), QStringLiteral("Kin viscosity:"), 120, 960, 1320);
+  cmbKinViscosityUnits = Combo(Frame6, QStringLiteral("cmbKinViscosityUnits"), 1470, 960, 1065);
   Label13->hide();
   cmbKinViscosityUnits->hide();
+}
 
-  // V factors: range 1 in the left column, range 2 in the right.
-  fraVFactors = frame(QStringLiteral("fraVFactors"), QStringLiteral("V Factors:"), 600, 2160, 4080, 1860);
-  lblRange1Heading = label(fraVFactors, QStringLiteral("lblRange1Heading"), QStringLiteral("Range 1"), 240, 270, 1680);
-  lblRange2Heading = label(fraVFactors, QStringLiteral("lblRange2Heading"), QStringLiteral("Range 2"), 2280, 270, 1680);
+// Range 1 in the left column, range 2 in the right.
+void frmDynamicBoardCfg::buildVFactors() {
+  fraVFactors = Frame(this, QStringLiteral("fraVFactors"), QStringLiteral("V Factors:"), 600, 2160, 4080, 1860);
+  lblRange1Heading = Label(fraVFactors, QStringLiteral("lblRange1Heading"), QStringLiteral("Range 1"), 240, 270, 1680);
+  lblRange2Heading = Label(fraVFactors, QStringLiteral("lblRange2Heading"), QStringLiteral("Range 2"), 2280, 270, 1680);
   for (QLabel* h : {lblRange1Heading, lblRange2Heading}) {
     QFont f = h->font();
     f.setUnderline(true);
@@ -151,48 +180,45 @@ void frmDynamicBoardCfg::build() {
   for (int k = 0; k < 6; ++k) {
     const int column = k < 3 ? 1 : 0;
     const int top = kVFactorTop + (k % 3) * kVFactorStep;
-    lblVFactor[k] = label(fraVFactors, Indexed("lblVFactor", k), QLatin1String(vNames[k % 3]),
+    lblVFactor[k] = Label(fraVFactors, Indexed("lblVFactor", k), QLatin1String(vNames[k % 3]),
                           kVFactorLabelLeft[column], top, 360);
-    txtVFactor[k] = box(fraVFactors, Indexed("txtVFactor", k), kVFactorBoxLeft[column], top, kVFactorBoxWidth);
+    txtVFactor[k] = NumberBox(fraVFactors, Indexed("txtVFactor", k), kVFactorBoxLeft[column], top, kVFactorBoxWidth);
   }
-  lblHiddenVFactor = label(fraVFactors, QStringLiteral("lblHiddenVFactor"), QStringLiteral("Hidden, don't delete me"),
+  lblHiddenVFactor = Label(fraVFactors, QStringLiteral("lblHiddenVFactor"), QStringLiteral("Hidden, don't delete me"),
                            kVFactorLabelLeft[1], kVFactorTop, 360);
-  txtHiddenVFactor = box(fraVFactors, QStringLiteral("txtHiddenVFactor"), kVFactorBoxLeft[1], kVFactorTop,
-                         kVFactorBoxWidth);
+  txtHiddenVFactor = NumberBox(fraVFactors, QStringLiteral("txtHiddenVFactor"), kVFactorBoxLeft[1], kVFactorTop,
+                               kVFactorBoxWidth);
   txtHiddenVFactor->setText(QStringLiteral("Hidden, don't delete me"));
   btnRestoreVFactors = Place(new QPushButton(QStringLiteral("Restore"), fraVFactors),
                              QStringLiteral("btnRestoreVFactors"), 240, 1740, 1095, 375);
-  Label4 = label(fraVFactors, QStringLiteral("Label4"), QStringLiteral("(Restores factory-set V factors)"), 1440, 1770,
+  Label4 = Label(fraVFactors, QStringLiteral("Label4"), QStringLiteral("(Restores factory-set V factors)"), 1440, 1770,
                  2520);
-  for (QWidget* w : std::initializer_list<QWidget*>{lblHiddenVFactor, txtHiddenVFactor, btnRestoreVFactors, Label4})
-    w->hide();
+  HideAll({lblHiddenVFactor, txtHiddenVFactor, btnRestoreVFactors, Label4});
+}
 
-  // Averaging.
-  Frame4 = frame(QStringLiteral("Frame4"), QStringLiteral("Averaging:"), 4800, 2160, 1800, 900);
-  cmbAveraging = combo(Frame4, QStringLiteral("cmbAveraging"), 180, 360, 975);
-  Label12 = label(Frame4, QStringLiteral("Label12"), QStringLiteral("secs"), 1215, 360, 480);
+void frmDynamicBoardCfg::buildAveraging() {
+  Frame4 = Frame(this, QStringLiteral("Frame4"), QStringLiteral("Averaging:"), 4800, 2160, 1800, 900);
+  cmbAveraging = Combo(Frame4, QStringLiteral("cmbAveraging"), 180, 360, 975);
+  Label12 = Label(Frame4, QStringLiteral("Label12"), QStringLiteral("secs"), 1215, 360, 480);
+}
 
-  // Line density source: the unit always takes the referred density here.
-  Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Line density source:"), 5520, 3180, 3375);
+// The unit always takes the referred density here: the choice stays hidden.
+void frmDynamicBoardCfg::buildLineDensitySource() {
+  Label2 = Label(this, QStringLiteral("Label2"), QStringLiteral("Line density source:"), 5520, 3180, 3375);
   btnEnteredValue =
-      option(this, QStringLiteral("btnEnteredValue"), QStringLiteral("Entered, fixed value"), 5520, 3480, 3375);
-  btnFromBaseDensity = option(this, QStringLiteral("btnFromBaseDensity"),
+      Option(this, QStringLiteral("btnEnteredValue"), QStringLiteral("Entered, fixed value"), 5520, 3480, 3375);
+  btnFromBaseDensity = Option(this, QStringLiteral("btnFromBaseDensity"),
                               QStringLiteral("From base density  @ 15°C / 60°F"), 5520, 3750, 3375);
-  btnFromRefDensity = option(this, QStringLiteral("btnFromRefDensity"),
+  btnFromRefDensity = Option(this, QStringLiteral("btnFromRefDensity"),
                              QStringLiteral("From referred density  @ X°C / Y°F"), 5520, 4020, 3375);
-  lblLineDensity = label(this, QStringLiteral("lblLineDensity"), QStringLiteral("Line density: "), 5520, 3180, 1320);
-  txtLineDensity = box(this, QStringLiteral("txtLineDensity"), 6840, 3180, 1200);
-  lblDensityUnits = label(this, QStringLiteral("lblDensityUnits"), QStringLiteral("kg/m3"), 8100, 3180, 795);
-  for (QWidget* w : std::initializer_list<QWidget*>{Label2, btnEnteredValue, btnFromBaseDensity, btnFromRefDensity,
-                                                    lblLineDensity, txtLineDensity, lblDensityUnits})
-    w->hide();
+  lblLineDensity = Label(this, QStringLiteral("lblLineDensity"), QStringLiteral("Line density: "), 5520, 3180, 1320);
+  txtLineDensity = NumberBox(this, QStringLiteral("txtLineDensity"), 6840, 3180, 1200);
+  lblDensityUnits = Label(this, QStringLiteral("lblDensityUnits"), QStringLiteral("kg/m3"), 8100, 3180, 795);
+  HideAll({Label2, btnEnteredValue, btnFromBaseDensity, btnFromRefDensity, lblLineDensity, txtLineDensity,
+           lblDensityUnits});
+}
 
-  buildOutputs();
-
-  btnOK = Place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("btnOK"), 8040, 6840, 1215, 375);
-  connect(btnOK, &QPushButton::clicked, this, &frmDynamicBoardCfg::btnOK_Click);
-  barUnitType->lower();
-
+void frmDynamicBoardCfg::wireOptions() {
   OutputVariable = new OptionGroup(this);
   OutputVariable->Add(btnDynamic, DynamicCfg::kDynamic);
   OutputVariable->Add(btnKinematic, DynamicCfg::kKinematic);
@@ -214,13 +240,17 @@ void frmDynamicBoardCfg::build() {
   LineDensitySource->Add(btnFromBaseDensity, DynamicCfg::kFromBaseDensity);
   LineDensitySource->Add(btnFromRefDensity, DynamicCfg::kFromRefDensity);
   connect(LineDensitySource, &OptionGroup::clicked, this, [this](int id) { logic_.SourceClicked(id); });
+}
 
+void frmDynamicBoardCfg::wireCombos() {
   connect(cmbAveraging, &FormComboBox::Click, this, [this] { logic_.AveragingClicked(); });
   connect(cmbDensityUnits, &FormComboBox::Click, this, [this] { logic_.DensityUnitsClicked(); });
   connect(cmbTemperatureUnits, &FormComboBox::Click, this, [this] { logic_.TemperatureUnitsClicked(); });
   connect(cmbDynViscosityUnits, &FormComboBox::Click, this, [this] { logic_.DynViscosityUnitsClicked(); });
   connect(cmbKinViscosityUnits, &FormComboBox::Click, this, [this] { logic_.KinViscosityUnitsClicked(); });
+}
 
+void frmDynamicBoardCfg::wireBoxes() {
   wireBox(txt4mALimit, Box::Limit4mA1);
   wireBox(txt20mALimit, Box::Limit20mA1);
   wireBox(txt4mAAOUT2, Box::Limit4mA2);

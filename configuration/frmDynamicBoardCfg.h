@@ -133,7 +133,17 @@ class frmDynamicBoardCfg : public QWidget, private DynamicCfg::View {
 
  private:
   void build();
+  void buildHeader();
+  void buildDensity();
+  void buildBubbleFilter();
+  void buildSystemUnits();
+  void buildVFactors();
+  void buildAveraging();
+  void buildLineDensitySource();
   void buildOutputs();
+  void wireOptions();
+  void wireCombos();
+  void wireBoxes();
   void wireBox(QLineEdit* box, DynamicCfg::Box which);
   DynamicCfg::Box boxOf(const QLineEdit* box) const;
   FormComboBox* list(DynamicCfg::List which) const;
