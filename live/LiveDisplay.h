@@ -167,6 +167,15 @@ class LiveDisplay {
 
  private:
   void RebuildGraphList(bool withClickHere);
+  // The steps of Start; those that return false (or none) have stopped it.
+  std::optional<bool> ChooseLogAppend();
+  bool CheckFurtherRows();
+  bool MarkUsedSlots();
+  void PoolConnectedSlots();
+  bool ReadOutputSetups();
+  void ShowGraphAlone();
+  void OpenLogs(bool append);
+  void ReadRowHeaders();
   void AbortStart();
   void StopPath(const QString& file);
   // The port's device has gone: the log ends with a line that says so, one

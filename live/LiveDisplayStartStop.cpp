@@ -40,53 +40,80 @@ void LiveDisplay::ReleasePool() {
 }
 
 void LiveDisplay::Start() {
-  // 1. The chooser goes; an existing log is overwritten unless the user says otherwise.
+  // The chooser goes.
   form.quantityListVisible = false;
   Show();
   QCoreApplication::processEvents();
-  bool append = false;
 
-  // 2. The log file.
-  LiveLogSettings log = Settings();
-  if (log.logToFile) {
-    if (log.filename.isEmpty()) {
-      Dialogs::MsgBox(QStringLiteral("You must supply a filename."), Msg::Exclamation, QStringLiteral("General Error"));
-      if (hooks.ShowLogSetup) hooks.ShowLogSetup();
-      return;
-    }
-    // Asked of a regular file only: opening a pipe to see whether it exists would block.
-    if (QFileInfo existing(log.filename); existing.isFile() && existing.isReadable()) {
-      const int answer = Dialogs::MsgBox(
-          log.filename +
-              QStringLiteral(" already exists - overwrite? Click YES to OVERWRITE, NO to add to the end, CANCEL to quit."),
-          Msg::YesNoCancel | Msg::Exclamation, QStringLiteral("WARNING!"));
-      if (answer == Msg::Cancel) {
-        if (hooks.ShowLogSetup) hooks.ShowLogSetup();
-        return;
-      }
-      append = answer == Msg::No;
-    }
+  const std::optional<bool> append = ChooseLogAppend();
+  if (!append || !CheckFurtherRows() || !MarkUsedSlots()) return;
+  PoolConnectedSlots();
+  if (!ReadOutputSetups()) return;
+  ShowGraphAlone();
+  OpenLogs(*append);
+  ReadRowHeaders();
+
+  // Timing: the first pass does not wait.
+  gActivityFrame = 0;
+  form.activityFrame = 0;
+  gLastLogTime = static_cast<float>(std::floor(Clock::Timer()));
+  gLastTickTime = gLastLogTime - 1.0f;
+  gDataLoggingLiveActive = true;
+}
+
+// An existing log is overwritten unless the user says otherwise: true to add
+// to its end; none when the start stops here (the log setup is shown).
+std::optional<bool> LiveDisplay::ChooseLogAppend() {
+  const LiveLogSettings log = Settings();
+  if (!log.logToFile) return false;
+  if (log.filename.isEmpty()) {
+    Dialogs::MsgBox(QStringLiteral("You must supply a filename."), Msg::Exclamation, QStringLiteral("General Error"));
+    if (hooks.ShowLogSetup) hooks.ShowLogSetup();
+    return std::nullopt;
   }
+  // Asked of a regular file only: opening a pipe to see whether it exists would block.
+  if (QFileInfo existing(log.filename); existing.isFile() && existing.isReadable()) {
+    const int answer = Dialogs::MsgBox(
+        log.filename +
+            QStringLiteral(
+                " already exists - overwrite? Click YES to OVERWRITE, NO to add to the end, CANCEL to quit."),
+        Msg::YesNoCancel | Msg::Exclamation, QStringLiteral("WARNING!"));
+    if (answer == Msg::Cancel) {
+      if (hooks.ShowLogSetup) hooks.ShowLogSetup();
+      return std::nullopt;
+    }
+    return answer == Msg::No;
+  }
+  return false;
+}
 
-  // 3, 4. Further rows: a whole address of a responder (any address while simulating).
+// Further rows name a whole address of a responder (any address while
+// simulating); false when one does not, which is named. The spinners show
+// when a row names a device other than the first row's.
+bool LiveDisplay::CheckFurtherRows() {
   const double firstAddress = Auxlib::IntlVal(form.slave[0]);
   bool otherDevice = false;
   for (int row = 1; row < kLiveRows; ++row) {
     const QString& text = form.slave[row];
     if (text.isEmpty()) continue;
     const int16_t address = RowAddress(text);
-    const bool known = address && (gSimulationMode || IsResponder(address, hooks.Responders ? hooks.Responders() : QStringList()));
+    const bool known =
+        address && (gSimulationMode || IsResponder(address, hooks.Responders ? hooks.Responders() : QStringList()));
     if (!known) {
       Dialogs::MsgBox(QStringLiteral("Slave address ") + text + QStringLiteral(" is not in the list of responses!"),
                       Msg::Exclamation, QStringLiteral("WARNING!"));
       if (hooks.FocusSlaveBox) hooks.FocusSlaveBox(row - 1);
-      return;
+      return false;
     }
     if (address != firstAddress) otherDevice = true;
   }
   form.spinnersVisible = otherDevice;
+  return true;
+}
 
-  // 5, 6. The slots that take part.
+// The slots that take part: a chosen quantity on a row with an address. A
+// further row without one is emptied. False, named, when nothing takes part.
+bool LiveDisplay::MarkUsedSlots() {
   bool anyUsed = false;
   for (int row = 0; row < kLiveRows; ++row) {
     int16_t count = 0;
@@ -103,15 +130,16 @@ void LiveDisplay::Start() {
     if (row > 0 && count == 0) form.slave[row].clear();
     anyUsed = anyUsed || count > 0;
   }
-  if (!anyUsed) {
-    Show();
-    Dialogs::MsgBox(QStringLiteral("You have not selected anything to log!"), Msg::Exclamation,
-                    QStringLiteral("Setup Error"));
-    return;
-  }
+  if (anyUsed) return true;
+  Show();
+  Dialogs::MsgBox(QStringLiteral("You have not selected anything to log!"), Msg::Exclamation,
+                  QStringLiteral("Setup Error"));
+  return false;
+}
 
-  // 7. The pool refresh reads the connected unit only, so only its slots are
-  // pooled; a previous run's references are given back first.
+// The pool refresh reads the connected unit only, so only its slots are
+// pooled; a previous run's references are given back first.
+void LiveDisplay::PoolConnectedSlots() {
   ReleasePool();
   refusedBlocks_.clear();
   const uint8_t connected = gCommsManager().GetDeviceSlaveAddress();
@@ -121,54 +149,57 @@ void LiveDisplay::Start() {
     if (gLiveSlotUsed[s] && address == connected && gCommsManager().AddRegisterToPool(gLiveRegister[s]))
       gLivePooledRegister[s] = gLiveRegister[s];
   }
+}
 
-  // 8. Preparing.
+// Each row's analogue-output set-up, from its own device, and the gauges'
+// captions of the selected row. From here Abort stops the start: false then.
+bool LiveDisplay::ReadOutputSetups() {
   form.startEnabled = false;
   form.setupEnabled = false;
   form.slaveBoxesEnabled = false;
   Cursor::SetHourglass();
   abortable_.Set(true);
-  {
-    BusyGuard busy;
-
-    // 9. Each row's analogue-output set-up, from its own device.
-    for (int row = 0; row < kLiveRows; ++row) {
-      if (form.slave[row].isEmpty()) continue;
-      form.status = QStringLiteral("Reading analogue output information for transducer %1...").arg(row + 1);
-      Show();
-      {
-        std::optional<SlaveAddressScope> device;
-        if (row > 0) device.emplace(static_cast<uint8_t>(RowAddress(form.slave[row])));
-        if (hooks.ReadAnalogueOutputSetup) hooks.ReadAnalogueOutputSetup(static_cast<int16_t>(row));
-      }
-      if (gAbortRequested) {
-        AbortStart();
-        return;
-      }
+  BusyGuard busy;
+  for (int row = 0; row < kLiveRows; ++row) {
+    if (form.slave[row].isEmpty()) continue;
+    form.status = QStringLiteral("Reading analogue output information for transducer %1...").arg(row + 1);
+    Show();
+    {
+      std::optional<SlaveAddressScope> device;
+      if (row > 0) device.emplace(static_cast<uint8_t>(RowAddress(form.slave[row])));
+      if (hooks.ReadAnalogueOutputSetup) hooks.ReadAnalogueOutputSetup(static_cast<int16_t>(row));
     }
-
-    // 10, 11. Gauge captions of the selected row.
-    const double k = Auxlib::IntlVal(form.selectAnalogue);
-    const int gaugeRow = k >= 1 && k <= kLiveRows ? static_cast<int>(k) - 1 : 0;
-    for (int i = 0; i < kGauges; ++i) form.analogue[i] = gOutVariableName[gaugeRow][i];
+    if (gAbortRequested) {
+      AbortStart();
+      return false;
+    }
   }
 
-  // 12. The graph.
+  const double k = Auxlib::IntlVal(form.selectAnalogue);
+  const int gaugeRow = k >= 1 && k <= kLiveRows ? static_cast<int>(k) - 1 : 0;
+  for (int i = 0; i < kGauges; ++i) form.analogue[i] = gOutVariableName[gaugeRow][i];
+  return true;
+}
+
+// The graph starts again; every other window goes, and the graph comes back
+// when it was open.
+void LiveDisplay::ShowGraphAlone() {
   form.status = QStringLiteral("Setting Graph limits...");
   Show();
   if (hooks.RestartGraph) hooks.RestartGraph();
   form.status.clear();
   Show();
 
-  // 13. Every other window goes; the graph comes back when it was open.
   const bool graphVisible = hooks.GraphVisible && hooks.GraphVisible();
   if (hooks.HideOtherForms) hooks.HideOtherForms(QStringLiteral("LiveDisp"));
   if (graphVisible && hooks.ShowGraph) hooks.ShowGraph();
   QCoreApplication::processEvents();
   Cursor::SetDefault();
+}
 
-  // 14 to 17. Interval, log file, workbook.
-  log = Settings();
+// The interval, the log file and the workbook, as the settings are now.
+void LiveDisplay::OpenLogs(bool append) {
+  const LiveLogSettings log = Settings();
   gLogInterval = static_cast<float>(Auxlib::IntlVal(log.secs));
   if (log.logToFile) {
     if (hooks.OpenLog)
@@ -183,8 +214,10 @@ void LiveDisplay::Start() {
     else
       CreateWorkbookLog();
   }
+}
 
-  // 18. Each row's serial number and units, from its own device.
+// Each row's serial number and units, from its own device.
+void LiveDisplay::ReadRowHeaders() {
   for (int row = 0; row < kLiveRows; ++row) {
     const bool open = !form.slave[row].isEmpty();
     gLiveRowSlave[row] = row == 0 ? static_cast<int16_t>(std::lround(std::max(0.0, Auxlib::IntlVal(form.slave[0]))))
@@ -200,13 +233,6 @@ void LiveDisplay::Start() {
     }
   }
   Show();
-
-  // 19. Timing: the first pass does not wait.
-  gActivityFrame = 0;
-  form.activityFrame = 0;
-  gLastLogTime = static_cast<float>(std::floor(Clock::Timer()));
-  gLastTickTime = gLastLogTime - 1.0f;
-  gDataLoggingLiveActive = true;
 }
 
 void LiveDisplay::AbortStart() {
