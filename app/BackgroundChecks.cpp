@@ -62,7 +62,7 @@ void ShowAlarms(uint32_t status, int16_t slave) {
 
 void CheckTransducerAlarms() {
   HourglassGuard hourglass;
-  if (!gPortOpen) {
+  if (!gCommsManager().IsPortOpen()) {
     if (WindowVisible<FrmAlert>()) ExistingWindow<FrmAlert>()->hide();
   } else {
     const double now = Clock::Timer();

@@ -196,7 +196,6 @@ void SetStartValues() {
   gSuppressEvents = 0;
   gGraphPoints = 100;
   gLastSystemAlarmBits = 0;
-  gComPort = 1;
 
   const int16_t liveRegisters[4] = {257, 258, 259, 260};
   const int16_t liveUnits[4] = {3, 4, 5, 8};

@@ -7,11 +7,11 @@
 
 #include "app/FrmVNLmain.h"
 #include "app/HeldInput.h"
-#include "base/DeviceLoss.h"
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
-#include "base/UnitOnPort.h"
 #include "device/CCommsManager.h"
+#include "device/DeviceLoss.h"
+#include "device/UnitOnPort.h"
 #include "platform/Dialogs.h"
 #include "registertools/DumpDriver.h"
 #include "windows/FrmError.h"
@@ -33,7 +33,7 @@ void ShowNotAnswering() {
   if (!main) return;
   CCommsManager& comms = gCommsManager();
   const uint8_t slave = comms.GetDeviceSlaveAddress();
-  const bool silent = gPortOpen && slave != 0 && !comms.IsAnswering(slave);
+  const bool silent = comms.IsPortOpen() && slave != 0 && !comms.IsAnswering(slave);
   main->ShowUnitNotAnswering(silent ? QStringLiteral("Unit %1 not answering").arg(slave) : QString());
 }
 
@@ -106,7 +106,7 @@ void ShowSilenceNotice() {
   for (int slave = 1; slave < 256; ++slave) {
     if (!noticeDue()[static_cast<size_t>(slave)]) continue;
     noticeDue()[static_cast<size_t>(slave)] = false;
-    if (!gPortOpen || gCommsManager().IsAnswering(static_cast<uint8_t>(slave))) continue;
+    if (!gCommsManager().IsPortOpen() || gCommsManager().IsAnswering(static_cast<uint8_t>(slave))) continue;
     // Not modal: the background passes, and the logs with them, go on
     // while it is on the screen.
     Dialogs::Notice(NoReplyText(static_cast<uint8_t>(slave)), Msg::Exclamation | Msg::OKOnly,
@@ -116,8 +116,8 @@ void ShowSilenceNotice() {
 }
 
 void ProbeSilentUnit() {
-  if (!gPortOpen || gSimulationMode) return;
   CCommsManager& comms = gCommsManager();
+  if (!comms.IsPortOpen() || gSimulationMode) return;
   const uint8_t slave = comms.GetDeviceSlaveAddress();
   if (slave == 0 || comms.IsAnswering(slave)) return;
   // A background read of a silent unit sends nothing but its probe, at the

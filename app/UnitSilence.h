@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "base/DeviceLoss.h"
+#include "device/DeviceLoss.h"
 
 // Installs the comms manager's silence and device-gone observers and reply-wait hooks (windows
 // paint during a reply wait; input that comes meanwhile is acted on when it ends).
@@ -15,7 +15,7 @@ void InstallUnitSilenceWatch();
 // "No reply from the unit at address 1 on COM1 (/dev/ttyUSB0)."
 QString NoReplyText(uint8_t slave);
 
-// The port's device failed: the notice (base/DeviceLoss.h) comes once, from
+// The port's device failed: the notice (device/DeviceLoss.h) comes once, from
 // the background checks like the notice of a loss, unless the operation it
 // stopped named it first; the long operation under way stops.
 

@@ -4,7 +4,6 @@
 
 bool gDeviceIdentified = false;
 bool gPortOpen = false;
-int16_t gComPort = 1;
 
 bool gSimulationMode = false;
 bool gLeaveSimulationPending = false;
@@ -75,7 +74,6 @@ const bool kInitialised = [] {
 
 void ResetGlobals() {
   gDeviceIdentified = gPortOpen = false;
-  gComPort = 1;
   gSimulationMode = gLeaveSimulationPending = gSimulateSwitching = false;
   gBusy = gAbortRequested = gAbortableOperation = gBoardResetting = false;
   gLoadInProgress = gDumpInProgress = gAutoDetectCancelled = false;

@@ -22,7 +22,6 @@ constexpr int16_t kSuppressLiveLoading = 0x10;
 // Connected unit.
 extern bool gDeviceIdentified;
 extern bool gPortOpen;
-extern int16_t gComPort;
 
 // Simulation.
 extern bool gSimulationMode;

@@ -58,7 +58,6 @@ bool Connect(int16_t port, const QString& device) {
   CCommsManager& comms = gCommsManager();
   comms.ClosePort();
   if (!comms.OpenPort(port)) return false;
-  gComPort = port;
   gConnectedUnit().ClearResponders();
   gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();

@@ -199,7 +199,7 @@ void FrmComms::SetSweepControlsEnabled(bool enabled) {
 }
 
 void FrmComms::BtnReset_Click() {
-  const int index = gComPort - 1;
+  const int index = chosenPort_ - 1;
   if (index >= 0 && index < kPorts) BtnCOM[index]->setChecked(true);
 }
 
@@ -254,20 +254,16 @@ void FrmComms::BtnConnect_Click() {
   // Before the port closes: the diagnostics that this ends write their last
   // registers to the unit still connected.
   HideOtherForms(QStringLiteral("Comms"));
-  if (gPortOpen) comms.ClosePort();
+  if (comms.IsPortOpen()) comms.ClosePort();
   SetComPortLabel(kNoConnection);
   for (int i = 0; i < kPorts; ++i)
-    if (BtnCOM[i]->isChecked()) gComPort = static_cast<int16_t>(i + 1);
-  comms.OpenPort(gComPort);
-  const QString portName = QStringLiteral("COM%1").arg(gComPort);
-  gConnectedUnit().SetPort(gPortOpen ? gComPort : int16_t{0},
-                           gPortOpen ? SerialPorts::DevicePath(portName) : QString());
-  if (!gPortOpen) {
-    ReportPortNotOpened(gComPort);
+    if (BtnCOM[i]->isChecked()) chosenPort_ = static_cast<int16_t>(i + 1);
+  if (!comms.OpenPort(chosenPort_)) {
+    ReportPortNotOpened(chosenPort_);
     ShowNoConnection();
     return;
   }
-  SetComPortLabel(QStringLiteral("(COM") + QChar(48 + gComPort) + QStringLiteral(")"));
+  SetComPortLabel(QStringLiteral("(COM") + QChar(48 + chosenPort_) + QStringLiteral(")"));
   LblTotal->clear();
   gConnectedUnit().ClearResponders();
 

@@ -77,6 +77,8 @@ class FrmComms : public QWidget {
   void ShowResponders();
 
   bool showingResponders_ = false;
+  // The port last chosen for a connection, opened or not: Reset returns to it.
+  int16_t chosenPort_ = 1;
 
   std::unique_ptr<SerialLink> link_;
 };

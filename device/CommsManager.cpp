@@ -2,8 +2,10 @@
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/DispatchSerialLink.h"
 #include "platform/Auxlib.h"
+#include "platform/SerialPorts.h"
 
 CCommsManager::CCommsManager() = default;
 CCommsManager::~CCommsManager() = default;
@@ -20,18 +22,21 @@ bool CCommsManager::OpenPort(int16_t iPort) {
   // A new opening starts from units that answer, with nothing kept to write.
   ForgetSilence();
   ForgetLine();
+  const QString name = QStringLiteral("COM%1").arg(iPort);
   if (SimulationMode()) {
     gPortOpen = true;
   } else {
     SerialLink* control = Control();
-    gPortOpen = control && control->OpenPort(QStringLiteral("COM%1").arg(iPort), 9600, 8, QStringLiteral("N"), 2);
+    gPortOpen = control && control->OpenPort(name, 9600, 8, QStringLiteral("N"), 2);
   }
+  // The unit is reached through this port now, or through none.
+  gConnectedUnit().SetPort(gPortOpen ? iPort : int16_t{0}, gPortOpen ? SerialPorts::DevicePath(name) : QString());
   if (gPortOpen) ++PortOpenings_;
   return gPortOpen;
 }
 
 void CCommsManager::ClosePort() {
-  if (!gPortOpen) return;
+  if (!IsPortOpen()) return;
   ForgetSilence();
   ForgetLine();
   if (!SimulationMode()) {

@@ -72,7 +72,7 @@ void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
 // Looks for the probe's reply; with `wait`, until its reply time is over.
 void CCommsManager::SettleProbe(bool wait) {
   if (ProbeSlave_ == 0) return;
-  SerialLink* control = gPortOpen ? Control() : nullptr;
+  SerialLink* control = IsPortOpen() ? Control() : nullptr;
   if (!control) {
     ProbeSlave_ = 0;
     return;

@@ -41,7 +41,7 @@ void showConnectionWindow(ConnectionField focus) {
 void SetConnectionWindowHooks(ConnectionWindowHooks installed) { hooks() = std::move(installed); }
 
 int16_t GetSelectedSlaveAddress() {
-  if (!gPortOpen) {
+  if (!gCommsManager().IsPortOpen()) {
     if (!gAbortRequested) {
       Dialogs::MsgBox(QStringLiteral("You have not opened a communications port yet."),
                       Msg::Exclamation | Msg::OKOnly, kGeneralError);

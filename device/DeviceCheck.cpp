@@ -7,7 +7,7 @@ bool CCommsManager::DeviceStillThere() {
   if (DeviceGone_ != 0) return false;
   // Nothing to ask of a closed port or a simulation; a transaction under way
   // notes a failure itself.
-  if (!gPortOpen || SimulationMode() || InReplyWait_) return true;
+  if (!IsPortOpen() || SimulationMode() || InReplyWait_) return true;
   SerialLink* control = Control();
   if (!control) return true;
   // A wait of no time returns at once, and fails when the device has gone.

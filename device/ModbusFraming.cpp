@@ -99,7 +99,7 @@ bool CCommsManager::NoteDeviceError(SerialLink* control) {
 }
 
 bool CCommsManager::Transmit(std::span<uint8_t> byMessage, int16_t iLength) {
-  const bool ok = gPortOpen && iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
+  const bool ok = IsPortOpen() && iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
   if (!ok) return false;
   SerialLink* control = Control();
   if (!control || !control->FlushRXBuffer()) return false;

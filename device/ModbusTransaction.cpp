@@ -76,7 +76,7 @@ void CCommsManager::PrepareLine(std::span<const uint8_t> request) {
   if (request.empty()) return;
   SettleLateReplies();
   AwaitQuietAfterSilence(request);
-  SerialLink* control = gPortOpen ? Control() : nullptr;
+  SerialLink* control = IsPortOpen() ? Control() : nullptr;
   // Bytes waiting before a request are a reply to none of ours that is
   // still coming: let the line fall quiet, then drop them.
   if (control && DeviceGone_ == 0 && control->GetCurrentRXBufferContents(LineBuffer, 512) > 0) AwaitQuietLine();
@@ -162,7 +162,7 @@ void CCommsManager::OweStrayReplies(const Exchange& exchange) {
 
 void CCommsManager::SettleLateReplies() {
   if (owes_.lateReplies == 0) return;
-  SerialLink* control = gPortOpen ? Control() : nullptr;
+  SerialLink* control = IsPortOpen() ? Control() : nullptr;
   if (!control) {
     owes_.lateReplies = 0;
     return;
@@ -195,7 +195,7 @@ void CCommsManager::AwaitQuietAfterSilence(std::span<const uint8_t> request) {
   const qint64 quietFor = Clock::MonotonicMs() - owes_.silentSinceMs;
   owes_.silentSinceMs = -1;
   owes_.silentRequest.clear();
-  if (!gPortOpen || !Control()) return;
+  if (!IsPortOpen() || !Control()) return;
   // The rest of the quiet check, for a reply that began just after its
   // attempt gave up; a pause since then (the sweep's) has covered it.
   if (quietFor < kQuietMs) AwaitQuietLine(kQuietMs - quietFor);

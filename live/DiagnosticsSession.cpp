@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "base/Globals.h"
-#include "base/UnitOnPort.h"
 #include "base/VbNumber.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/ConnectedUnit.h"
+#include "device/UnitOnPort.h"
 #include "live/DiagnosticsRegisters.h"
 #include "platform/Dialogs.h"
 
@@ -23,7 +23,9 @@ bool SameDevice(const DiagnosticsRun& run) {
          run.slave == comms.GetDeviceSlaveAddress() && run.serial == gConnectedUnit().SerialNumber();
 }
 
-bool StillAddressed(const DiagnosticsRun& run) { return SameDevice(run) && (gSimulationMode || gPortOpen); }
+bool StillAddressed(const DiagnosticsRun& run) {
+  return SameDevice(run) && (gSimulationMode || gCommsManager().IsPortOpen());
+}
 
 // Written when the unit of the run answers again, before anything else is
 // written to it.
@@ -32,7 +34,7 @@ void KeepWriting(const DiagnosticsRun& run, int16_t reg, int16_t value) {
   restore.slave = run.slave;
   restore.reg = reg;
   restore.values = {int32_t{value}};
-  restore.stillThatUnit = [run] { return SameDevice(run) && gPortOpen; };
+  restore.stillThatUnit = [run] { return SameDevice(run) && gCommsManager().IsPortOpen(); };
   gCommsManager().KeepWritingBack(std::move(restore));
 }
 

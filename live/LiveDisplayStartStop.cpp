@@ -4,11 +4,11 @@
 #include <cmath>
 #include <optional>
 
-#include "base/DeviceLoss.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
+#include "device/DeviceLoss.h"
 #include "device/OptionLookups.h"
 #include "live/LiveDisplay.h"
 #include "live/SlaveAddressScope.h"

@@ -1,8 +1,8 @@
 #include "windows/DeviceLost.h"
 
-#include "base/DeviceLoss.h"
 #include "base/Services.h"
 #include "device/CCommsManager.h"
+#include "device/DeviceLoss.h"
 #include "platform/Dialogs.h"
 
 bool StoppedForLostDevice() {

@@ -68,7 +68,6 @@ TEST_F(StartupTest, NormalStartRunsItsStepsInOrderAndShowsTheMainWindow) {
   log.close();
   Dialogs::SetApplicationTitle("something else");
   gGraphPoints = 5;
-  gComPort = 4;
   gLiveRegister[0] = 1;
   gLiveRegister[7] = 300;
   gSimulationMode = gBusy = gPortOpen = gDumpInProgress = true;
@@ -94,7 +93,6 @@ TEST_F(StartupTest, NormalStartRunsItsStepsInOrderAndShowsTheMainWindow) {
   EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::Text), QColor(192, 192, 192));
   EXPECT_EQ(QApplication::palette().color(QPalette::Disabled, QPalette::WindowText), QColor(192, 192, 192));
   EXPECT_EQ(gGraphPoints, 100);
-  EXPECT_EQ(gComPort, 1);
   EXPECT_EQ(gLiveRegister[0], 257);
   EXPECT_EQ(gLiveUnitsRegister[3], 8);
   EXPECT_EQ(gLiveRegister[7], -1);

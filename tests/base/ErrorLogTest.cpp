@@ -51,7 +51,6 @@ TEST(GlobalsTest, StartValuesAndErrorCounterSaturates) {
   EXPECT_EQ(gConnectedUnit().UnitType(), 0);
   EXPECT_FALSE(gConnectedUnit().IsViscometer());
   EXPECT_FALSE(gConnectedUnit().IsVeltrix());
-  EXPECT_EQ(gComPort, 1);
   EXPECT_EQ(gLiveRegister[0], 257);
   EXPECT_EQ(gLiveUnitsRegister[3], 8);
   EXPECT_EQ(gLiveRegister[4], -1);

@@ -179,7 +179,11 @@ TEST_F(ConnectionTest, PortInUse) {
   EXPECT_EQ(Msg::Icon(dialogs.LastMessage().style), Msg::Critical);
   EXPECT_EQ(Main().ComPortCaption(), "(No connection)");
   EXPECT_FALSE(gPortOpen);
-  EXPECT_EQ(gComPort, 3);
+  // No port reaches the unit, but Reset still returns to the one chosen.
+  EXPECT_EQ(gConnectedUnit().PortNumber(), 0);
+  Comms().BtnCOM[0]->setChecked(true);
+  Comms().BtnReset->click();
+  EXPECT_TRUE(Comms().BtnCOM[2]->isChecked());
   EXPECT_FALSE(Cursor::IsHourglass());
 }
 

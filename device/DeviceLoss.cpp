@@ -1,8 +1,8 @@
-#include "base/DeviceLoss.h"
+#include "device/DeviceLoss.h"
 
 #include <utility>
 
-#include "base/Globals.h"
+#include "device/ConnectedUnit.h"
 #include "platform/SerialPorts.h"
 
 namespace {
@@ -13,8 +13,10 @@ QString& dueNotice() {
 }  // namespace
 
 QString DeviceLostText(int error) {
-  const QString port = QStringLiteral("COM%1").arg(gComPort);
-  return QStringLiteral("Lost %1 (%2): %3.").arg(port, SerialPorts::DevicePath(port), SerialPorts::DescribeFailure(error));
+  const ConnectedUnit& unit = gConnectedUnit();
+  return QStringLiteral("Lost COM%1 (%2): %3.")
+      .arg(unit.PortNumber())
+      .arg(unit.DevicePath(), SerialPorts::DescribeFailure(error));
 }
 
 QString DeviceGoneText(int error) {

@@ -4,5 +4,6 @@
 #include <QString>
 #include <cstdint>
 
-// "the unit at address 1 on COM1 (/dev/ttyUSB0)", on the port in use.
+// "the unit at address 1 on COM1 (/dev/ttyUSB0)", on the port of the
+// connected unit.
 QString UnitOnPortText(uint8_t slave);
