@@ -197,8 +197,12 @@ class LiveDisplay {
   // destroyed this display.
   bool Yield();
   void DrawGauges();
-  void WriteWorkbookRecord(const LiveLogSettings& log);
-  void WriteTextRecord();
+  void WriteWorkbookRecord(const LiveLogSettings& log, const QString& time);
+  // False when the record could not be written.
+  bool WriteTextRecord(const QString& time);
+  // The intervals whose end the reads since the last record ran past, as
+  // whole seconds back from now, the earliest first.
+  std::vector<int32_t> OverrunIntervals() const;
   void ReopenTextLog();
   // Opens the running log's file again and writes its header; false when it
   // cannot be (the failure is named).

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int32_t kRecordsBetweenReopens = 11;
+constexpr size_t kMostOverrunIntervals = 4;
 constexpr int16_t kErrDeviceIO = 57;
 constexpr int16_t kErrFileAccess = 75;
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -215,10 +216,32 @@ void LiveDisplay::LogLiveDisplaySample() {
   // milliseconds early or late still takes its second's record.
   if (WholeSecondsSince(gLastLogTime) >= gLogInterval) gLogRecordDue = true;
 
-  // 5 to 7. The records, with the settings as they are now.
+  // 5 to 7. The records, with the settings as they are now. Reads that ran
+  // past the end of an interval (a reply wait of a unit that does not answer)
+  // give that interval its record too, with what they read.
+  if (!gLogRecordDue) return;
   const LiveLogSettings log = Settings();
-  if (log.logToExcel && gLogRecordDue) WriteWorkbookRecord(log);
-  if (log.logToFile && gLogRecordDue) WriteTextRecord();
+  const QTime now = Clock::Now().time();
+  for (const int32_t back : OverrunIntervals()) {
+    const QString time = LogTimeText(now.addSecs(-back));
+    if (log.logToExcel) WriteWorkbookRecord(log, time);
+    if (log.logToFile && !WriteTextRecord(time)) return;
+  }
+  if (log.logToExcel) WriteWorkbookRecord(log, LogTimeText(now));
+  if (log.logToFile) WriteTextRecord(LogTimeText(now));
+}
+
+std::vector<int32_t> LiveDisplay::OverrunIntervals() const {
+  // Records fall on whole seconds, at most one a second.
+  const auto step = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(gLogInterval)));
+  const int32_t sinceRecord = WholeSecondsSince(gLastLogTime);
+  std::vector<int32_t> back;
+  for (int32_t due = step; due < sinceRecord; due += step) back.push_back(sinceRecord - due);
+  // The reply waits of the pool refresh and of a pass overrun a few intervals
+  // at most; a longer hole (the clock was set, the program was held) is not
+  // filled with values read after it.
+  if (back.size() > kMostOverrunIntervals) back.clear();
+  return back;
 }
 
 void LiveDisplay::WriteLogEnd(const QString& reason) {
@@ -232,10 +255,10 @@ void LiveDisplay::WriteLogEnd(const QString& reason) {
     WriteLiveLog(Line(time + QLatin1Char('\t') + reason));
 }
 
-void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log) {
+void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log, const QString& time) {
   if (gExcelLogRow <= kWorkbookRows) {
     gExcelLogColumn = QStringLiteral("A");
-    WriteCells(WorkbookRecordRow(form, NowTimeText()), gExcelLogRow);
+    WriteCells(WorkbookRecordRow(form, time), gExcelLogRow);
     ++gExcelLogRow;
   } else if (gExcelLogSheet && !gExcelLogFullReported) {
     gExcelLogFullReported = true;
@@ -249,36 +272,37 @@ void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log) {
   }
 }
 
-void LiveDisplay::WriteTextRecord() {
+bool LiveDisplay::WriteTextRecord(const QString& time) {
   gLogRecordDue = false;
   gLastLogTime = TimerNow();
   // Stop ended the log while the pass waited.
-  if (!LiveLogRunning()) return;
-  if ((!LiveLogOpen() || !LiveLogInPlace()) && !RestartTextLog()) return;
-  const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(form, NowTimeText())));
+  if (!LiveLogRunning()) return false;
+  if ((!LiveLogOpen() || !LiveLogInPlace()) && !RestartTextLog()) return false;
+  const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(form, time)));
   switch (written.result) {
     case LiveLogWrite::Result::Written:
       logFailureNamed_ = false;
       break;
     case LiveLogWrite::Result::NotOpen:
-      return;
+      return false;
     case LiveLogWrite::Result::DiskFull:
       CloseLiveLog();
       Dialogs::MsgBox(QStringLiteral("The disk has no more room. The live display will stop."), Msg::Exclamation,
                       QStringLiteral("Out of disk space!"));
       gAbortRequested = true;
-      return;
+      return false;
     case LiveLogWrite::Result::Failed:
       // The next record opens the file again.
       SuspendLiveLog();
       if (!logFailureNamed_) ShowUnexpectedError(kErrDeviceIO, written.description);
       logFailureNamed_ = true;
-      return;
+      return false;
   }
   if (++gLogRecordsSinceReopen >= kRecordsBetweenReopens) {
     gLogRecordsSinceReopen = 0;
     ReopenTextLog();
   }
+  return true;
 }
 
 void LiveDisplay::ReopenTextLog() {

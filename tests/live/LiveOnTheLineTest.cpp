@@ -434,9 +434,14 @@ TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOnlyThatPassesValues) {
     sim.QueueFault({fault});
     timers.RunFor(20000);
     const std::vector<LogRecord> records = Records();
-    int failed = 0;
-    for (size_t i = before; i < records.size(); ++i) failed += records[i].exceptions > 0 ? 1 : 0;
-    EXPECT_LE(failed, 1);
+    // That pass's record, and that of the interval its reply wait ran past, in a row.
+    std::vector<QTime> failed;
+    for (size_t i = before; i < records.size(); ++i)
+      if (records[i].exceptions > 0) failed.push_back(records[i].time);
+    EXPECT_LE(failed.size(), 2u);
+    if (failed.size() == 2) {
+      EXPECT_EQ(failed[0].secsTo(failed[1]), 1);
+    }
     EXPECT_LE(LongestGapSeconds(records, start), 2);
     EXPECT_TRUE(dialogs.notices.isEmpty());
     EXPECT_TRUE(gCommsManager().IsAnswering(1));
@@ -444,5 +449,51 @@ TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOnlyThatPassesValues) {
     sim.ClearFaults();
     gCommsManager().ClosePort();
     QFile::remove(settings.filename);
+  }
+}
+
+// The reads that wait to find a unit silent run past their interval's end:
+// each interval they ran past still has its record, with what they read and
+// "<Exception>" for what they could not.
+TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecord) {
+  const struct {
+    const char* name;
+    int units;
+    uint8_t silent;
+  } cases[] = {{"the only unit silent", 1, 1}, {"the second of three units silent", 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.units == 1)
+      ConnectUnits({1});
+    else
+      ConnectUnits({1, 2, 3});
+    StartLogging(c.units);
+    timers.RunFor(5000);
+    sim.SetSilent(c.silent, true);
+    timers.RunFor(15000);
+    sim.SetSilent(c.silent, false);
+    timers.RunFor(10000);
+
+    const std::vector<LogRecord> records = Records();
+    ASSERT_GE(records.size(), 2u);
+    std::vector<QString> missing;
+    for (QTime t = records.front().time; t < records.back().time; t = t.addSecs(1))
+      if (std::ranges::none_of(records, [&](const LogRecord& r) { return r.time == t; }))
+        missing.push_back(t.toString());
+    QStringList all;
+    for (const LogRecord& r : records) all << r.line;
+    EXPECT_TRUE(missing.empty()) << QStringList(missing.begin(), missing.end()).join(" ").toStdString() << "\n"
+                                 << all.join("\n").toStdString();
+    // The silent unit's values are never its last good ones; the others' are read.
+    for (const LogRecord& r : records) {
+      EXPECT_LE(r.exceptions, 2) << r.line.toStdString();
+      EXPECT_EQ(r.line.count("998.25"), c.units - r.exceptions / 2) << r.line.toStdString();
+    }
+    live.Stop();
+    gCommsManager().ClosePort();
+    gCommsManager().ForgetSilence();
+    QFile::remove(settings.filename);
+    dialogs.notices.clear();
+    dialogs.messages.clear();
   }
 }
