@@ -22,6 +22,7 @@
 #include "connection/FrmComms.h"
 #include "platform/SerialPorts.h"
 #include "registertools/DumpDriver.h"
+#include "registertools/FrmDumpLoad.h"
 #include "registertools/RegisterLoad.h"
 #include "registertools/RegisterLoadWindow.h"
 #include "configuration/BoardConfigurationRead.h"
@@ -422,3 +423,35 @@ TEST_F(UnitSilenceTest, EveryLongOperationOffersAbortAtItsFirstSilentRegisterWha
 }
 
 }  // namespace
+
+// The dump window's opening check reads the unit's type: one reply to it
+// 1.2 s late opens the window and names no silent unit, then or later.
+TEST_F(UnitSilenceTest, OneLateReplyToTheDumpWindowsOpeningCheckNamesNoSilentUnit) {
+  ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+  link.SetCharacterTime(SimSerialLink::kCharacterMs9600);
+  Main().show();
+  Tick();
+  dialogs.messages.clear();
+  constexpr int kUnitTypeRegister = 62;
+  sim.SetRegisterFault(kUnitTypeRegister, {UnitSilenceFault::LateReply, 1200});
+  int typeReads = 0;
+  link.afterSend = [&] {
+    const QByteArray last = sim.Requests().back();
+    if (last.size() >= 4 && static_cast<uint8_t>(last[1]) == 3 && static_cast<uint8_t>(last[3]) == kUnitTypeRegister &&
+        ++typeReads == 1)
+      sim.SetRegisterFault(kUnitTypeRegister, {UnitSilenceFault::None});
+  };
+  picRegisterDumpLoad_Click();
+  EXPECT_EQ(typeReads, 1) << "the opening check read the unit's type";
+  EXPECT_TRUE(Window<FrmDumpLoad>().isVisible());
+  for (int i = 0; i < 10; ++i) {
+    clock.Advance(1000);
+    Tick();
+    Main().Scheduler().CommsTick();
+  }
+  link.afterSend = nullptr;
+  ShowSilenceNotice();
+  EXPECT_TRUE(Notices().isEmpty()) << Notices().join("\n").toStdString();
+  EXPECT_TRUE(NotAnswering()->isHidden());
+  EXPECT_TRUE(Window<FrmDumpLoad>().isVisible());
+}
