@@ -1,6 +1,7 @@
 #include "registertools/RegisterLoad.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <array>
 
 #include "base/BoardResetWait.h"
@@ -42,6 +43,11 @@ QString Quoted(const QString& text) {
 
 // The decimal symbol of the other regional numbering system.
 bool IsOtherDecimalSymbol(QChar c) { return (c == u',' || c == u'.') && c != GetDecimalSymbol(); }
+
+// The part of a number after its decimal symbol that truncation may drop.
+bool IsFractionDigits(const QString& text) {
+  return std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 enum class LineOutcome { Next, Abort };
 
@@ -119,6 +125,7 @@ LineOutcome Load::CheckLine(const DumpRegisterLine& line) {
 
   QString valueText = line.valueText;
   QChar unexpected;
+  bool truncated = false;
   // Only the other decimal symbol is a question of notation; any other
   // character makes the text no number at all.
   if (db.GetDisplayType(line.reg) == kDisplayFloat && !CTextManager::IsExpectedDecimalSymbol(valueText, unexpected) &&
@@ -135,8 +142,21 @@ LineOutcome Load::CheckLine(const DumpRegisterLine& line) {
       if (answer == Msg::Cancel) return LineOutcome::Abort;
       decimalConvert_ = answer == Msg::Yes;
     }
-    valueText = decimalConvert_ ? CTextManager::ConvertNumberingSystem(valueText, unexpected)
-                                : valueText.left(valueText.indexOf(unexpected));  // read up to the symbol
+    if (decimalConvert_) {
+      valueText = CTextManager::ConvertNumberingSystem(valueText, unexpected);
+    } else {
+      // Truncation drops a fraction and nothing else: an exponent, or an
+      // infinity or NaN spelt after the symbol, would change the number's size.
+      const qsizetype symbol = valueText.indexOf(unexpected);
+      if (!IsFractionDigits(valueText.mid(symbol + 1))) {
+        report_.Refuse(line.lineNumber, line.reg,
+                       Quoted(line.valueText) + QStringLiteral(" holds more than a fraction after \"") + unexpected +
+                           QStringLiteral("\", so it cannot be truncated"));
+        return LineOutcome::Next;
+      }
+      valueText = valueText.left(symbol);
+      truncated = true;
+    }
   }
 
   const std::optional<QString> refusal = ValueTextRefusal(line.reg, valueText);
@@ -147,6 +167,7 @@ LineOutcome Load::CheckLine(const DumpRegisterLine& line) {
                        refusal.value_or(QStringLiteral("a value of this register")));
     return LineOutcome::Next;
   }
+  if (truncated) report_.Truncated(line.lineNumber, line.reg, Quoted(line.valueText), valueText);
   if (!pending_[line.reg].isNull()) report_.Duplicate(line.reg);
   pending_[line.reg] = value;
   return LineOutcome::Next;

@@ -30,6 +30,13 @@ void RegisterLoadReport::Refuse(int lineNumber, int16_t reg, const QString& why)
   if (refused_.size() < kListedLines) refused_ << entry;
 }
 
+void RegisterLoadReport::Truncated(int lineNumber, int16_t reg, const QString& quotedValue, const QString& written) {
+  const QString entry = QStringLiteral("line %1, register %2: %3 written as %4").arg(lineNumber).arg(reg).arg(quotedValue, written);
+  LogError(QStringLiteral("Register load, truncated: ") + entry);
+  ++truncatedCount_;
+  if (truncated_.size() < kListedLines) truncated_ << entry;
+}
+
 void RegisterLoadReport::SetEnding(DumpFileReader::Ending ending, const QString& cutShortText) {
   ending_ = ending;
   cutShortText_ = cutShortText;
@@ -56,6 +63,13 @@ QStringList RegisterLoadReport::Concerns() const {
 
 QStringList RegisterLoadReport::Notes() const {
   QStringList notes;
+  if (truncatedCount_ > 0) {
+    QString text = QStringLiteral("Truncated to the text before the other decimal symbol:");
+    for (const QString& entry : truncated_) text += QStringLiteral("\r    ") + entry;
+    if (truncatedCount_ > truncated_.size())
+      text += QStringLiteral("\r    ... and %1 more (all of them in the error log)").arg(truncatedCount_ - truncated_.size());
+    notes << text;
+  }
   if (!duplicates_.empty()) {
     QStringList regs;
     for (const auto& [reg, extra] : duplicates_)

@@ -16,6 +16,8 @@ class RegisterLoadReport {
  public:
   // A line that is not loaded; reg is -1 when the line names no register.
   void Refuse(int lineNumber, int16_t reg, const QString& why);
+  // A value cut to the text before the other decimal symbol, as the user chose.
+  void Truncated(int lineNumber, int16_t reg, const QString& quotedValue, const QString& written);
   void Duplicate(int16_t reg) { ++duplicates_[reg]; }
   void ReadException(int16_t reg) { readExceptions_.push_back(reg); }
   void Protected(int16_t reg) { protected_.push_back(reg); }
@@ -39,6 +41,8 @@ class RegisterLoadReport {
 
   QStringList refused_;
   int refusedCount_ = 0;
+  QStringList truncated_;
+  int truncatedCount_ = 0;
   std::map<int16_t, int> duplicates_;  // register: lines after its first
   std::vector<int16_t> readExceptions_;
   std::vector<int16_t> protected_;

@@ -19,6 +19,7 @@
 #include "device/StartupTables.h"
 #include "live/FrmDiagnostics.h"
 #include "platform/Auxlib.h"
+#include "platform/Profile.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpTrailer.h"
 #include "registertools/FrmDumpLoad.h"
@@ -456,6 +457,46 @@ TEST_F(RegisterLoadTest, TheDecimalQuestionIsAskedOnce) {
   Load(File(body));
   EXPECT_TRUE(Written().isEmpty());
   EXPECT_EQ(dialogs.LastMessage().text, "Register load ABORTED.");
+}
+
+// Answering No to the notation question loses a value's fraction and
+// nothing else: a text whose part after the other symbol is more than a
+// fraction (an exponent, an infinity or NaN spelt the way some programs
+// write them) is refused and named, and each cut value is named with what
+// was written.
+TEST_F(RegisterLoadTest, TruncationDropsOnlyTheFraction) {
+  Connect(kUnitVS31Quellmont);
+  Profile::WriteWinIni("intl", "sDecimal", ",");
+  const struct {
+    const char* text;
+    std::optional<float> written;  // none: refused
+  } cases[] = {
+      {"20.75", 20.0F},  {"-1.5", -1.0F},    {"3.", 3.0F},        {"1.5e3", {}},     {"2.5E-05", {}},
+      {"-1.5E-05", {}},  {"1.#INF", {}},     {"-1.#IND", {}},     {"1.#QNAN", {}},   {"1.2.3", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    sim.SetRegister(1, 1, 0);
+    dialogs.AnswerMessage(Msg::No);
+    Load(File(QStringLiteral("1 - a = %1\r\n2 - b = 7\r\n").arg(QLatin1String(c.text)).toLatin1()));
+    const QString summary = dialogs.LastMessage().text;
+    if (c.written) {
+      EXPECT_EQ(Written(), (QList<int>{1, 2}));
+      float f = 0;
+      Auxlib::InternalToFloat(sim.Register(1, 1), f);
+      EXPECT_EQ(f, *c.written);
+      EXPECT_TRUE(summary.contains(QStringLiteral("line 4, register 1: \"%1\" written as %2")
+                                       .arg(QLatin1String(c.text), QString::number(*c.written))))
+          << summary.toStdString();
+    } else {
+      EXPECT_EQ(Written(), QList<int>{2});
+      EXPECT_TRUE(summary.contains(QStringLiteral("line 4, register 1: \"%1\" holds more than a fraction after \".\"")
+                                       .arg(QLatin1String(c.text))))
+          << summary.toStdString();
+    }
+  }
 }
 
 // ABORT presses the dump window's button: both stop flags.
