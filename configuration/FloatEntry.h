@@ -49,7 +49,7 @@ EntryCheck CheckEntryText(const QString& text);
 // What a commit made of a box's entry.
 enum class EntryOutcome {
   Written,   // the unit took it; the box's text is the unit's value from now on
-  Refused,   // a message said why; the box keeps the text and takes the focus back
+  Refused,   // a message said why; the box keeps the text and takes the focus back until it is left
   Reverted,  // a message said why; the box shows the unit's value again
   Left,      // nothing written and nothing said: an empty box waits for OK
 };

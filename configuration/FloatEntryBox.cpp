@@ -15,8 +15,13 @@ class NumberBox : public QObject {
     connect(filter, &EntryFilter::Committed, this, &NumberBox::run);
     connect(filter, &EntryFilter::FocusLost, this, [this] {
       gEntryHandled = false;
-      // The refused entry was named once; leaving the box does not name it again.
-      if (refused_ && *refused_ == box_->text()) return;
+      // The refused entry was named once; leaving the box does not name it
+      // again, and the box shows the unit's value once more.
+      if (refused_ && *refused_ == box_->text()) {
+        refused_.reset();
+        filter_->Revert();
+        return;
+      }
       run();
     });
   }

@@ -13,8 +13,8 @@ class QLineEdit;
 // tabbing through a window, or leaving a box as it was filled from the unit,
 // writes nothing, and an entry is written once. After a refusal the box takes
 // the focus back (gEntryHandled is set until the next focus loss), and
-// leaving it with the refused text says nothing more; a reverted entry shows
-// the unit's value again.
+// leaving it with the refused text says nothing more and shows the unit's
+// value again, as a reverted entry does at once.
 // Returns the box's filter, a child of the box.
 EntryFilter* WireNumberBox(QLineEdit* box, EntryFilter::KeyPress key, std::function<EntryOutcome()> commit);
 

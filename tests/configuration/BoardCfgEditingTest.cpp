@@ -175,6 +175,37 @@ TEST_F(BoardCfgEditingTest, RangeEntriesOverBothDecimalSymbols) {
   }
 }
 
+// A refused text stays while the user may mend it; once the focus leaves the
+// box, the box shows the unit's value again, whatever the refusal was.
+TEST_F(BoardCfgEditingTest, ARefusedEntryShowsTheUnitsValueOnceTheBoxIsLeft) {
+  FrmBoardCfg& cfg = Open();
+  Profile::WriteWinIni("intl", "sDecimal", ",");
+  const struct {
+    QLineEdit* box;
+    const char* typed;
+  } cases[] = {{cfg.Txt4Val[0], "2.5"}, {cfg.TxtPressure, "1.0132"}, {cfg.Txt4Val[0], "1E99"}, {cfg.Txt20Val[1], ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    c.box->setText(QStringLiteral("150"));  // filled by code from the unit
+    c.box->setFocus();
+    QCoreApplication::processEvents();
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    c.box->selectAll();
+    QTest::keyClick(c.box, Qt::Key_Backspace);
+    QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+    QTest::keyClick(c.box, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the message was answered
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    cfg.BtnOK->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.box->text(), "150");
+    EXPECT_EQ(dialogs.messages.size(), 1) << "leaving says nothing more";
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_FALSE(gEntryHandled);
+  }
+}
+
 TEST_F(BoardCfgEditingTest, TabbingThroughTheWindowWritesNothing) {
   FrmBoardCfg& cfg = Open();
   for (QLineEdit* box : {cfg.Txt4Val[0], cfg.Txt20Val[0], cfg.Txt4Val[1], cfg.TxtPressure}) box->setText(QString());

@@ -135,8 +135,7 @@ class NumberBoxesTest : public ConfigEditingTest {
               QTest::keyClicks(b.box, QStringLiteral("2") + other + QStringLiteral("5"));
               QTest::keyClick(b.box, Qt::Key_Return);
               message = QStringLiteral("must be a valid");
-              after = QStringLiteral("2") + other + QStringLiteral("5");
-              break;
+              break;  // once the box is left, it shows the unit's value again
             case Use::EditLeave:
               selectAll();
               QTest::keyClicks(b.box, QString::number(edit));
