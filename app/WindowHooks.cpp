@@ -58,7 +58,7 @@ void InstallWindowHooks() {
   };
   hooks.fitWindowsToUnit = fitWindowsToUnit;
   SetConnectionWindowHooks(std::move(hooks));
-  Windows::SetNewWindowHook(ShowUnitOnNewWindow);
+  Windows::SetNewWindowHook(SetUpNewWindow);
   WindowTable::InstallProgramWindows();
   MainWindow::Install([]() -> MainWindow* { return ExistingWindow<FrmVNLmain>(); },
                       []() -> MainWindow* { return &Window<FrmVNLmain>(); });

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QMainWindow>
+#include <QScreen>
 
 #include "base/Globals.h"
 #include "platform/Help.h"
@@ -142,12 +143,19 @@ void ShowUnitOnNewWindow(QWidget* window) {
   if (row && row->sideBar) ShowUnitTypeOnNewSideBar(*row->sideBar());
 }
 
+void SetUpNewWindow(QWidget* window) {
+  ShowUnitOnNewWindow(window);
+  KeepOnScreenWhenShown(window);
+}
+
 void CentreFormOverMain(QWidget* window) {
   const QWidget* main = mainWidget();
   if (!window || !main) return;
   const QRect m = main->frameGeometry();
-  const QRect w = window->frameGeometry();
-  window->move(m.left() + (m.width() - w.width()) / 2, m.top() + m.height() - w.height());
+  QRect w = window->frameGeometry();
+  w.moveTopLeft(QPoint(m.left() + (m.width() - w.width()) / 2, m.top() + m.height() - w.height()));
+  const QScreen* screen = main->screen();
+  window->move(KeptOnScreen(w, screen ? screen->availableGeometry() : QRect()));
 }
 
 void CentreOnMainAtFirstShowing(QWidget* window) {

@@ -38,8 +38,14 @@ void PressButton(QAbstractButton* button);
 // close) the unit-type side bar that the other device windows show.
 void ShowUnitOnNewWindow(QWidget* window);
 
+// What every window gets when it is made: the unit on its side bar, and a
+// place wholly inside the screen's available area, frame included, each time
+// it opens (where it is put when it fits there, else moved up or left).
+void SetUpNewWindow(QWidget* window);
+
 // Puts the window horizontally centred over the main window with its bottom
-// edge on the main window's bottom edge (not kept inside the screen).
+// edge on the main window's bottom edge, moved up or left where that runs
+// past the screen's edge.
 void CentreFormOverMain(QWidget* window);
 
 // A window designed to start centred on its owner, the main window: the

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSet>
 
 #include "app/ToolWindowConvention.h"
 #include "device/ConnectedUnit.h"
 #include "platform/com/ControlHost.h"
+#include "platform/forms/Placement.h"
 #include "support/TestEnvironment.h"
 #include "windows/Windows.h"
 
@@ -88,4 +91,37 @@ TEST_F(WindowTableTest, DerivedListsAreWhatTheServicesNeed) {
   }
   for (const QString& name : keys) EXPECT_NE(WindowTable::ByObjectName(name), nullptr) << name.toStdString();
   EXPECT_FALSE(ToolWindowConvention::FollowsMouse("FrmVNLmain"));
+}
+
+// Every window of the table opens wholly inside the screen's available area,
+// frame included: where it was put when it fits there, else moved up and
+// left. At both screen sizes a user may have, every window fits.
+TEST_F(WindowTableTest, EveryWindowOpensInsideTheScreen) {
+  const QRect area = QApplication::primaryScreen()->availableGeometry();
+  for (const WindowTable::Row& row : WindowTable::Rows()) {
+    SCOPED_TRACE(row.objectName.toStdString());
+    QWidget& window = row.window();
+    const QSize size = window.frameGeometry().size();
+    for (const QRect screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1280, 1024)}) {
+      EXPECT_LE(size.width(), screen.width());
+      EXPECT_LE(size.height(), screen.height());
+    }
+    if (size.width() > area.width() || size.height() > area.height()) continue;  // kept to the top-left corner
+
+    // Put where its frame runs past the bottom right corner.
+    window.move(area.right() - size.width() / 2, area.bottom() - size.height() / 2);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    EXPECT_EQ(window.frameGeometry().bottomRight(), area.bottomRight());
+    window.hide();
+
+    // Put where it fits: it stays.
+    const QPoint fits = area.topLeft() + QPoint(3, 5);
+    window.move(fits);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), fits);
+    window.hide();
+  }
 }
