@@ -232,4 +232,13 @@ QString RegisterOfEntry(const QString& entryText) {
   return QString();
 }
 
+int EntryOfRegister(const QStringList& entries, const QString& registerText) {
+  const std::optional<int16_t> reg = RegisterOfText(registerText);
+  if (!reg) return -1;
+  const QString number = QString::number(*reg);
+  for (int i = 0; i < entries.size(); ++i)
+    if (RegisterOfEntry(entries[i]) == number) return i;
+  return -1;
+}
+
 }  // namespace RegisterEditor

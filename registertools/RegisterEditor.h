@@ -71,4 +71,8 @@ int MoveHighlight(int highlighted, int count, int step);
 // number not below zero, else "" (also for no entry).
 QString RegisterOfEntry(const QString& entryText);
 
+// The entry of the register a register-box text names; -1 when it names none
+// of the list.
+int EntryOfRegister(const QStringList& entries, const QString& registerText);
+
 }  // namespace RegisterEditor

@@ -122,6 +122,7 @@ frmRegRW::frmRegRW(QWidget* parent)
   });
   connect(registerFilter, &EntryFilter::Committed, this, [this] { CmbValue->setFocus(); });
   connect(registerFilter, &EntryFilter::FocusLost, this, [this] { ShowDataType(); });
+  connect(TxtRegister, &QLineEdit::textEdited, this, &frmRegRW::FollowTypedRegister);
 
   connect(BtnRead, &QPushButton::clicked, this, &frmRegRW::BtnRead_Click);
   connect(BtnWrite, &QPushButton::clicked, this, &frmRegRW::BtnWrite_Click);
@@ -153,7 +154,20 @@ void frmRegRW::UpdateState() {
     TxtSearchReg_Change();  // the same text is no change, but the search runs
   else
     TxtSearchReg->setText(first);
+  // The register and value of the previous unit mean nothing for this one.
+  TxtRegister->setText(RegisterEditor::RegisterOfEntry(first));
+  CmbValue->clear();
+  CmbValue->setEditText(QString());
   ShowDataType();
+}
+
+// The list and the search box show the register the user types.
+void frmRegRW::FollowTypedRegister() {
+  const int row = RegisterEditor::EntryOfRegister(Entries(), TxtRegister->text());
+  if (row < 0) return;
+  Highlight(row);
+  SuppressEventsGuard quiet(kSuppressRegEditSearch);
+  TxtSearchReg->setText(LstRegister->item(row)->text());
 }
 
 void frmRegRW::ShowDataType() {

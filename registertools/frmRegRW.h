@@ -24,8 +24,9 @@ class frmRegRW : public QWidget {
  public:
   explicit frmRegRW(QWidget* parent = nullptr);
 
-  // Refills the register list for the connected unit and refreshes the
-  // data-type text; the register box, the value box and the lamps stay.
+  // Refills the register list for the connected unit; the register box
+  // names the list's first register, the value box is emptied and the
+  // data-type text follows: nothing of the previous unit stays. The lamps stay.
   void UpdateState();
   // The focus in the register box.
   void FocusRegister();
@@ -69,6 +70,7 @@ class frmRegRW : public QWidget {
   void BtnDrop_Click();
   void LstRegister_Click();
   void TxtSearchReg_Change();
+  void FollowTypedRegister();
   void Highlight(int row);
   QStringList Entries() const;
   bool SearchKey(int key, Qt::KeyboardModifiers modifiers);

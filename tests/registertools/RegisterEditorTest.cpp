@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <bit>
 
 #include "app/FrmVNLmain.h"
 #include "configuration/SimulatedUnitFixture.h"
@@ -305,6 +306,33 @@ TEST_F(RegisterEditorOnlineTest, ReadAndWriteReachTheUnit) {
   EXPECT_EQ(sim.Register(1, 5), 32);
   EXPECT_EQ(WritesOf(5), 1);
   EXPECT_EQ(ReadsOf(5), 2);
+}
+
+// The list shows the register typed in the register box; once another unit
+// is connected, nothing of the previous unit's register and value stays.
+TEST_F(RegisterEditorOnlineTest, AChangeOfUnitLeavesNothingOfThePreviousUnitsRegister) {
+  ConnectUnit({.unitType = kUnitLegacy});
+  frmRegRW& w = editor();
+  w.show();
+  sim.SetRegister(1, 140, std::bit_cast<int32_t>(777.5f));
+  w.TxtRegister->setFocus();
+  w.TxtRegister->selectAll();
+  QTest::keyClicks(w.TxtRegister, QStringLiteral("140"));
+  ASSERT_TRUE(w.LstRegister->currentItem());
+  EXPECT_TRUE(w.LstRegister->currentItem()->text().startsWith("140 - "));
+  EXPECT_EQ(w.TxtSearchReg->text(), w.LstRegister->currentItem()->text());
+  w.BtnRead->click();
+  EXPECT_TRUE(w.CmbValue->currentText().startsWith("777.5")) << w.CmbValue->currentText().toStdString();
+
+  AddUnit(2, {.unitType = kUnitVS31Quellmont});
+  Connect(QStringLiteral("2"), QStringLiteral("2"));
+  ASSERT_EQ(Comms().CmbResponses->currentText(), "2");
+  ASSERT_GT(w.LstRegister->count(), 0);
+  EXPECT_EQ(w.LstRegister->currentRow(), 0);
+  EXPECT_EQ(w.TxtSearchReg->text(), w.LstRegister->item(0)->text());
+  EXPECT_EQ(w.TxtRegister->text(), RegisterEditor::RegisterOfEntry(w.LstRegister->item(0)->text()));
+  EXPECT_EQ(w.CmbValue->currentText(), "");
+  EXPECT_EQ(w.CmbValue->count(), 0);
 }
 
 TEST_F(RegisterEditorOnlineTest, ReadBackOfAPooledRegisterIsTheUnitsValue) {
