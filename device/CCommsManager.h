@@ -162,7 +162,8 @@ class CCommsManager {
   // --- Frames and transactions (ModbusCrc.cpp, ModbusFraming.cpp) -------------
   bool Transmit(std::span<uint8_t> byMessage, int16_t iLength);
   // One attempt. A reply counts only when it answers the request: the same
-  // slave address; the same function, or its exception form; for a read, a
+  // slave address (or, during a write of a new one, that address); the same
+  // function, or its exception form; for a read, a
   // byte count of two bytes a word or four a 32-bit register of the quantity
   // asked, as the unit was found to count; for a write, the echo of its first
   // register and quantity. Otherwise the attempt fails (and the line is let
@@ -417,6 +418,10 @@ class CCommsManager {
   // exception reply included; then `LastExceptionCode_` tells which).
   Outcome LastAttempt_ = Outcome::Done;
   uint8_t LastExceptionCode_ = 0;
+  // A unit given a new slave address takes it at once and may answer that
+  // write from it: during the write, the one other address a reply may come
+  // from; 0 for none.
+  uint8_t MovedAddress_ = 0;
   Result LastResult_;
   int DeviceGone_ = 0;  // the device's error number since it failed; 0 while it works
   bool DeviceGoneToldOf_ = false;

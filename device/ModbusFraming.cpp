@@ -36,7 +36,7 @@ int16_t CCommsManager::BytesToAwait(std::span<const uint8_t> buffer, int16_t cou
 }
 
 bool CCommsManager::ReplyFromAddress(std::span<const uint8_t> request) const {
-  return !request.empty() && RXBuffer[0] == request.front();
+  return !request.empty() && (RXBuffer[0] == request.front() || (MovedAddress_ != 0 && RXBuffer[0] == MovedAddress_));
 }
 
 bool CCommsManager::ReplyAnswers(std::span<const uint8_t> request, int16_t length) const {

@@ -11,9 +11,27 @@ constexpr uint8_t kWriteFunction = 16;
 // The register whose single failed write is expected (the device refuses it
 // in some states) and so is neither counted nor logged.
 constexpr int16_t kQuietWriteRegister = 49;
+// The unit's slave address: a write of it moves the unit at once.
+constexpr int16_t kAddressRegister = 30;
 
 QString RangeText(int16_t start, int16_t n) {
   return QStringLiteral("%1 to %2 (inclusive).").arg(start).arg(start + n - 1);
+}
+
+// The unit's own reason for refusing a request, for the error log: " exception
+// 02, illegal data address"; empty when the unit refused nothing.
+QString RefusalText(const CCommsManager::Result& result) {
+  if (result.outcome != CCommsManager::Outcome::Exception || result.exceptionCode == 0) return {};
+  const QString text =
+      QStringLiteral(" exception ") + QString::number(result.exceptionCode, 16).toUpper().rightJustified(2, u'0');
+  switch (result.exceptionCode) {
+    case 1: return text + QStringLiteral(", illegal function");
+    case 2: return text + QStringLiteral(", illegal data address");
+    case 3: return text + QStringLiteral(", illegal data value");
+    case 4: return text + QStringLiteral(", slave device failure");
+    case 6: return text + QStringLiteral(", slave device busy");
+    default: return text;
+  }
 }
 }  // namespace
 
@@ -181,7 +199,7 @@ bool CCommsManager::ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_
   TellOfDeviceGone();
   if (ok || skipped || expectedRefusal) return ok;
   CountModbusError();
-  LogError(QStringLiteral("Error reading registers ") + RangeText(iStartLoc, iNumValues));
+  LogError(QStringLiteral("Error reading registers ") + RangeText(iStartLoc, iNumValues) + RefusalText(LastResult_));
   return false;
 }
 
@@ -201,6 +219,13 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
   const int16_t length = BuildWriteRequest(bySlaveAddr, iStartLoc, iNumValues, quantity, varValues);
   Exchange exchange{std::span<uint8_t>(TXBuffer).first(static_cast<size_t>(length + 2))};
+  // The reply may come from the new address; every other write keeps the check.
+  struct Moved {
+    uint8_t& address;
+    ~Moved() { address = 0; }
+  } moved{MovedAddress_};
+  if (iStartLoc <= kAddressRegister && kAddressRegister < iStartLoc + iNumValues)
+    MovedAddress_ = static_cast<uint8_t>(AsInt32(varValues[kAddressRegister - iStartLoc]) & 0xFF);
   Result result{Outcome::NotSent, 0, 0, {}};
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const AttemptNext next = Attempt(exchange, kWriteFunction, result);
@@ -224,7 +249,7 @@ bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16
   if (ok || skipped) return ok;
   if (iNumValues == 1 && iStartLoc == kQuietWriteRegister) return false;
   CountModbusError();
-  LogError(QStringLiteral("Error writing registers ") + RangeText(iStartLoc, iNumValues));
+  LogError(QStringLiteral("Error writing registers ") + RangeText(iStartLoc, iNumValues) + RefusalText(LastResult_));
   return false;
 }
 

@@ -159,7 +159,7 @@ TEST_F(DetermineUnitTypeTest, AProbeTheUnitRefusesIsNoFailureButSilenceIs) {
   EXPECT_EQ(gModbusErrorCount, 2);
   QFile log(gErrorLogPath);
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_EQ(log.readAll(), "Error reading registers 61 to 61 (inclusive).\r\n"
+  EXPECT_EQ(log.readAll(), "Error reading registers 61 to 61 (inclusive). exception 02, illegal data address\r\n"
                            "Error reading registers 61 to 61 (inclusive).\r\n");
 }
 

@@ -159,7 +159,8 @@ TEST_P(ModbusFaultTest, SameFaultOnEveryAttempt) {
   EXPECT_EQ(gModbusErrorCount, failed ? 1 : 0);
   if (failed) {
     EXPECT_EQ(read, (CCommsManager::ValueArray{-5, -6}));
-    EXPECT_EQ(Log(), "Error reading registers 30 to 31 (inclusive).\r\n");
+    const char* refusal = GetParam().outcome == Outcome::Exception ? " exception 02, illegal data address" : "";
+    EXPECT_EQ(Log(), QStringLiteral("Error reading registers 30 to 31 (inclusive).%1\r\n").arg(QLatin1String(refusal)).toUtf8());
   }
 }
 
@@ -201,7 +202,62 @@ TEST_F(ModbusSimTest, ReadReplyToAWriteDoesNotCountAsWritten) {
   CCommsManager::ValueArray values{5};
   EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
   EXPECT_EQ(sim.RequestCount(), 3);
-  EXPECT_EQ(Log(), "Error writing registers 30 to 30 (inclusive).\r\n");
+  EXPECT_EQ(Log(), "Error writing registers 30 to 30 (inclusive). exception 04, slave device failure\r\n");
+}
+
+// The error log names the unit's reason for a refusal after the range.
+TEST_F(ModbusSimTest, ARefusalIsLoggedWithTheUnitsCode) {
+  Connect(true, false);
+  const struct {
+    int code;
+    const char* logged;
+  } cases[] = {{1, " exception 01, illegal function"},     {2, " exception 02, illegal data address"},
+               {3, " exception 03, illegal data value"},   {4, " exception 04, slave device failure"},
+               {6, " exception 06, slave device busy"},    {5, " exception 05"},
+               {11, " exception 0B"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    sim.QueueFault({Fault::Exception, c.code}, 6);
+    QFile::remove(gErrorLogPath);
+    CCommsManager::ValueArray values{0};
+    EXPECT_FALSE(comms.ReadRegisters(1, 140, 1, values));
+    EXPECT_FALSE(comms.WriteRegisters(1, 140, 1, values));
+    EXPECT_EQ(Log(), QStringLiteral("Error reading registers 140 to 140 (inclusive).%1\r\n"
+                                    "Error writing registers 140 to 140 (inclusive).%1\r\n")
+                         .arg(QLatin1String(c.logged))
+                         .toUtf8());
+  }
+}
+
+// A unit given a new slave address may answer that write from it; every
+// other reply from another address is refused as before.
+TEST_F(ModbusSimTest, AWriteOfTheSlaveAddressTakesTheReplyFromTheNewAddress) {
+  Connect(true, false);
+  // Replies to requests that start at these registers come from address 2.
+  sim.SetRegisterFault(30, {Fault::OtherAddress});
+  sim.SetRegisterFault(31, {Fault::OtherAddress});
+  const struct {
+    const char* name;
+    bool write;
+    int reg;
+    int value;
+    bool taken;
+  } cases[] = {
+      {"the new address's reply", true, 30, 2, true},
+      {"a reply from an address not written", true, 30, 7, false},
+      {"another register's write", true, 31, 2, false},
+      {"a read of the address", false, 30, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.ClearRequests();
+    CCommsManager::ValueArray values{c.value};
+    const bool ok = c.write ? comms.WriteRegisters(1, static_cast<int16_t>(c.reg), 1, values)
+                            : comms.ReadRegisters(1, static_cast<int16_t>(c.reg), 1, values, true);
+    EXPECT_EQ(ok, c.taken);
+    EXPECT_EQ(sim.RequestCount(), c.taken ? 1 : CCommsManager::kAttempts);
+    EXPECT_EQ(comms.LastResult().outcome, c.taken ? Outcome::Done : Outcome::OtherAddress);
+  }
 }
 
 TEST_F(ModbusSimTest, FailedSingleWriteOfRegister49IsQuiet) {

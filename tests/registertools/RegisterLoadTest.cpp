@@ -430,6 +430,23 @@ TEST_F(RegisterLoadTest, SlaveAddressMovesTheUnitForTheLaterWrites) {
   EXPECT_EQ(Window<frmRegRW>().LblSerial->text(), "777");
 }
 
+// A unit that takes its new address at once answers the write from there:
+// the reply is taken, and the program follows the unit.
+TEST_F(RegisterLoadTest, AUnitAnsweringFromItsNewAddressIsFollowed) {
+  Connect(kUnitVS31Quellmont);
+  sim.AddSlave(2);
+  sim.SetRegisterFault(30, {InstrumentSim::FaultKind::OtherAddress});  // the reply comes from 1 + 1
+  Load(File("30 - Slave address = 2\r\n203 - Serial number = 777\r\n"));
+  QList<QPair<int, int>> writes;  // address, register
+  for (const QByteArray& r : sim.Requests())
+    if (uint8_t(r[1]) == 16) writes << qMakePair(int(uint8_t(r[0])), (uint8_t(r[2]) << 8) | uint8_t(r[3]));
+  EXPECT_EQ(writes, (QList<QPair<int, int>>{{1, 30}, {2, 203}}));
+  EXPECT_EQ(Titles(), QStringList{"Success"});
+  EXPECT_EQ(Comms().CmbResponses->currentText(), "2");
+  EXPECT_EQ(Window<frmRegRW>().LblSlave->text(), "2");
+  EXPECT_EQ(sim.Register(2, 203), 777);
+}
+
 TEST_F(RegisterLoadTest, TheDecimalQuestionIsAskedOnce) {
   Connect(kUnitVS31Quellmont);
   const QByteArray body = "1 - a = 20,5\r\n2 - b = 1,25\r\n";
