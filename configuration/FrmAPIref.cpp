@@ -188,12 +188,8 @@ EntryOutcome FrmAPIref::ProcessEntryKey(QLineEdit* box, const QString& fieldName
                          QStringLiteral("%1 must be a valid float.").arg(fieldName), OutOfRangeMessage(fieldName)};
   // OK puts the default into an empty second reference temperature.
   if (box == txtRefTemp2) messages.empty = QString();
-  const EntryOutcome outcome = CommitEntry(box->text(), messages, reg);
-  if (box == txtUserTemp && outcome == EntryOutcome::Written && userReferenceChosen_) {
-    WriteUserReference(std::nullopt);  // the option's pressure with its first temperature
-    userReferenceChosen_ = false;
-  }
-  return outcome;
+  // The user temperature's pressure goes with OK, which writes the pair.
+  return CommitEntry(box->text(), messages, reg);
 }
 
 void FrmAPIref::BtnOK_Click() {

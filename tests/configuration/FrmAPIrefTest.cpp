@@ -11,6 +11,7 @@
 
 #include "base/ScopeGuards.h"
 #include "configuration/FloatEntry.h"
+#include "configuration/FloatEntryBox.h"
 #include "configuration/ProductReferral.h"
 #include "platform/Profile.h"
 #include "platform/forms/FormComboBox.h"
@@ -245,9 +246,9 @@ TEST_F(FrmAPIrefTest, OkWithTheUserTemperature) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-// The first temperature written after the choice carries the option's
-// pressure with it; OK then has nothing left to write.
-TEST_F(FrmAPIrefTest, TheChosenUserTemperatureEnteredCarriesItsPressure) {
+// Enter in the user temperature writes the temperature alone; OK writes the
+// temperature with the option's pressure.
+TEST_F(FrmAPIrefTest, EnterInTheUserTemperatureWritesTheTemperatureAndOkThePair) {
   FrmAPIref& w = Shown();
   w.CmbProduct->SetListIndex(kCrude);
   w.txtRefTemp2->setText(QStringLiteral("20"));
@@ -256,13 +257,33 @@ TEST_F(FrmAPIrefTest, TheChosenUserTemperatureEnteredCarriesItsPressure) {
   sim.ClearRequests();
   Type(w.txtUserTemp, "25");
   Enter(w.txtUserTemp);
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{1}));
+  EXPECT_EQ(Float(1), 25.0f);
+  EXPECT_EQ(Float(2), 14.5f);
+  sim.ClearRequests();
+  w.BtnOK->click();
   EXPECT_EQ(WrittenRegisters(), (std::vector<int>{1, 2}));
   EXPECT_EQ(Float(1), 25.0f);
   EXPECT_EQ(Float(2), 1.013f);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// A box left as the unit's value was put in stands for that value, not for
+// its rounded text: OK gives the unit back exactly what it held.
+TEST_F(FrmAPIrefTest, OkWritesTheUnitsOwnTemperatureWhenTheBoxIsUntouched) {
+  FrmAPIref& w = Shown();
+  w.CmbProduct->SetListIndex(kCrude);
+  w.txtRefTemp2->setText(QStringLiteral("20"));
+  const float held = 15.123456f;
+  ShowNumber(w.txtUserTemp, ShownNumberOf(QVariant::fromValue(held), kRangeEntryFormat));
+  ASSERT_NE(static_cast<float>(LocalNumberValue(w.txtUserTemp->text()).value_or(0)), held) << "the box shows it rounded";
+  w.BtnMetric->click();
+  w.btnUserTemp->click();
   sim.ClearRequests();
   w.BtnOK->click();
-  EXPECT_TRUE(WrittenRegisters().empty());
-  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(WrittenRegisters(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Float(1), held);
+  EXPECT_EQ(Float(2), 1.013f);
 }
 
 TEST_F(FrmAPIrefTest, OkChecksTheUserTemperatureBeforeWritingIt) {

@@ -253,6 +253,17 @@ TEST_F(TextFormattingTest, DatesRollOverAndReadBack) {
   EXPECT_FALSE(tm().InterpretValue(6, "not a date").isValid());
 }
 
+// A date never set (0) is shown as "0" in either packing, and "0" reads back
+// as 0: never a calendar date that would set one.
+TEST_F(TextFormattingTest, ADateRegisterHoldingZeroShowsZero) {
+  for (int16_t reg : {6, 7}) {
+    SCOPED_TRACE(reg);
+    EXPECT_EQ(tm().FormatValue(reg, QVariant::fromValue<int32_t>(0), ""), "0");
+    EXPECT_EQ(tm().InterpretValue(reg, tm().FormatValue(reg, QVariant::fromValue<int32_t>(0), "")),
+              QVariant::fromValue<int32_t>(0));
+  }
+}
+
 TEST_F(TextFormattingTest, InterpretValueByDisplayType) {
   struct Case {
     int16_t reg;
