@@ -181,6 +181,8 @@ class LiveDisplay {
   // The port's device has gone: the log ends with a line that says so, one
   // box names the port and the end, and the window is stopped and empty.
   void EndWithLostDevice();
+  void MarkStopped();
+  void CloseTextLog(const LiveLogSettings& log);
   // The port's device has gone, and the display was ended for it.
   bool EndedByLostDevice();
   void WriteLogEnd(const QString& reason);

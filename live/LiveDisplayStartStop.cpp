@@ -247,19 +247,27 @@ void LiveDisplay::AbortStart() {
   Show();
 }
 
-void LiveDisplay::Stop() {
-  const LiveLogSettings log = Settings();
+// The controls of a display that runs no more, and its Abort lowered.
+void LiveDisplay::MarkStopped() {
   abortable_.Set(false);
   gDataLoggingLiveActive = false;
   form.stopEnabled = false;
   form.slaveBoxesEnabled = true;
   form.setupEnabled = true;
   form.startEnabled = true;
+}
+
+void LiveDisplay::CloseTextLog(const LiveLogSettings& log) {
+  if (!log.logToFile) return;
+  CloseLog();
+  if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
+}
+
+void LiveDisplay::Stop() {
+  const LiveLogSettings log = Settings();
+  MarkStopped();
   Show();
-  if (log.logToFile) {
-    CloseLog();
-    if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
-  }
+  CloseTextLog(log);
   if (log.logToExcel) HandOverWorkbook();
   form.spinnersVisible = false;
 }
@@ -275,22 +283,14 @@ void LiveDisplay::EndWithLostDevice() {
   const LiveLogSettings log = Settings();
   WriteLogEnd(lost + QStringLiteral(" The log ends here."));
   gAbortRequested = false;
-  abortable_.Set(false);
-  gDataLoggingLiveActive = false;
-  form.stopEnabled = false;
-  form.slaveBoxesEnabled = true;
-  form.setupEnabled = true;
-  form.startEnabled = true;
+  MarkStopped();
   // Nothing on the window was read from the unit since it went.
   form.underlined.fill(false);
   for (QString& value : form.value) value.clear();
   form.gaugePercent.fill(LiveDisplayForm::kNoNeedle);
   form.alarmVisible.fill(false);
   Show();
-  if (log.logToFile) {
-    CloseLog();
-    if (log.notepad && hooks.ConvertToNotepad) hooks.ConvertToNotepad(log.filename);
-  }
+  CloseTextLog(log);
   // The loss is named with the end unless its notice came first; then the
   // background checks do not name it again.
   const QString notice = TakeDeviceLossNotice();
