@@ -92,7 +92,7 @@ bool CheckDeviceChanged() {
   HourglassGuard hourglass;
   CCommsManager::Background background(gCommsManager());
   bool changed = false;
-  if (gDeviceIdentified) {
+  if (gConnectedUnit().Identified()) {
     // Set, so that the slave-address check shows no message.
     const bool savedAbort = gAbortRequested;
     gAbortRequested = true;
@@ -113,9 +113,7 @@ bool CheckDeviceChanged() {
           gCommsManager().ClosePort();
           FrmVNLmain& main = Window<FrmVNLmain>();
           main.ShowComPortCaption(QStringLiteral("(Not connected)"));
-          ShowUnitTypeOnSideBars(kUnitNone);
-          main.BuildTitle();
-          gDeviceIdentified = false;
+          gConnectedUnit().Forget();
         }
       }
     }

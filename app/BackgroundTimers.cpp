@@ -2,6 +2,7 @@
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
+#include "device/ConnectedUnit.h"
 
 namespace {
 
@@ -98,9 +99,7 @@ void BackgroundScheduler::CompleteLeavingSimulation() {
   gLeaveSimulationPending = false;
   gSimulationMode = false;
   call(ops_.SetSimulationMode, false);
-  call(ops_.ShowUnitTypeOnSideBars, static_cast<int>(kUnitNone));
-  call(ops_.BuildTitle);
-  gDeviceIdentified = false;
+  gConnectedUnit().Forget();
 }
 
 // Exactly one view per tick, by priority: a lower view waits until every

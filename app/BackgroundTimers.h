@@ -8,8 +8,6 @@ struct BackgroundOperations {
   std::function<void()> ReadRegisterPool;
   std::function<void()> ClosePort;
   std::function<void(bool)> SetSimulationMode;
-  std::function<void(int)> ShowUnitTypeOnSideBars;
-  std::function<void()> BuildTitle;
   std::function<void()> RunDataLoggingLiveDisplay;
   std::function<void()> UpdateBoardCfgLiveDisplay;
   std::function<void()> UpdateDiagnosticsLiveDisplay;

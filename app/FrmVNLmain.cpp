@@ -255,8 +255,6 @@ BackgroundOperations FrmVNLmain::TimerOperations() {
   ops.ProbeSilentUnit = ProbeSilentUnit;
   ops.ClosePort = [] { gCommsManager().ClosePort(); };
   ops.SetSimulationMode = [](bool on) { gDatabase().SetSimulationMode(on); };
-  ops.ShowUnitTypeOnSideBars = [](int type) { ShowUnitTypeOnSideBars(type); };
-  ops.BuildTitle = [this] { BuildTitle(); };
   ops.RunDataLoggingLiveDisplay = [] { RunDataLoggingLiveDisplay(); };
   ops.UpdateBoardCfgLiveDisplay = [] { UpdateBoardCfgLiveDisplay(); };
   ops.UpdateDiagnosticsLiveDisplay = [] { UpdateDiagnosticsLiveDisplay(); };
@@ -373,11 +371,9 @@ void FrmVNLmain::MnuSimulate_Click() {
   BuildTitle();
   HideOtherForms(QStringLiteral("VNLmain"));
   gConnectedUnit().ShowSlaveAddress(1);
-  gDeviceIdentified = false;
   gCommsManager().ClosePort();
   LblComPort_->setText(kNoConnection);
-  ShowUnitTypeOnSideBars(kUnitNone);
-  BuildTitle();
+  gConnectedUnit().Forget();
   gSimulateSwitching = false;
   gDatabase().SetSimulationMode(true);
 }
@@ -397,8 +393,7 @@ void FrmVNLmain::MnuActual_Click() {
   HideOtherForms(QStringLiteral("Comms"));
   gCommsManager().ClosePort();
   LblComPort_->setText(kNoConnection);
-  ShowUnitTypeOnSideBars(kUnitNone);
-  BuildTitle();
+  gConnectedUnit().Forget();
 
   FrmComms& comms = Window<FrmComms>();
   comms.show();

@@ -22,6 +22,7 @@
 #include "device/CCommsManager.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
 #include "device/StartupTables.h"
 #include "platform/Auxlib.h"
 #include "platform/Clock.h"
@@ -119,7 +120,8 @@ void Main(const Options& options) {
   InitialiseTables();
 
   step("ConnectionFlags");
-  gPortOpen = gDeviceIdentified = gLoadInProgress = gDumpInProgress = false;
+  gPortOpen = gLoadInProgress = gDumpInProgress = false;
+  gConnectedUnit().Reset();
 
   step("HelpFilePath");
   gHelpFilePath = Paths::InProgramDirectory(QStringLiteral("VARNEL.HLP"));

@@ -9,7 +9,6 @@
 #include "configuration/FrmBoardCfg.h"
 #include "configuration/frmDynamicBoardCfg.h"
 #include "connection/FrmComms.h"
-#include "device/ConnectedUnit.h"
 #include "device/ConnectionSequence.h"
 #include "live/DiagnosticsSession.h"
 #include "live/FrmDiagnostics.h"
@@ -18,7 +17,7 @@
 #include "registertools/frmRegRW.h"
 #include "windows/MainWindow.h"
 #include "windows/NewWindowHook.h"
-#include "windows/SideBars.h"
+#include "windows/ShownUnit.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -52,12 +51,9 @@ void fitWindowsToUnit() {
 void InstallWindowHooks() {
   ConnectionWindowHooks hooks;
   hooks.showConnectionWindow = showConnectionWindow;
-  hooks.showUnitType = [] {
-    ShowUnitTypeOnSideBars(gConnectedUnit().UnitType());
-    Window<FrmVNLmain>().BuildTitle();
-  };
   hooks.fitWindowsToUnit = fitWindowsToUnit;
   SetConnectionWindowHooks(std::move(hooks));
+  FollowConnectedUnit();
   Windows::SetNewWindowHook(SetUpNewWindow);
   WindowTable::InstallProgramWindows();
   MainWindow::Install([]() -> MainWindow* { return ExistingWindow<FrmVNLmain>(); },

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-bool gDeviceIdentified = false;
 bool gPortOpen = false;
 
 bool gSimulationMode = false;
@@ -73,7 +72,7 @@ const bool kInitialised = [] {
 }
 
 void ResetGlobals() {
-  gDeviceIdentified = gPortOpen = false;
+  gPortOpen = false;
   gSimulationMode = gLeaveSimulationPending = gSimulateSwitching = false;
   gBusy = gAbortRequested = gAbortableOperation = gBoardResetting = false;
   gLoadInProgress = gDumpInProgress = gAutoDetectCancelled = false;

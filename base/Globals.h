@@ -19,8 +19,7 @@ constexpr int16_t kSuppressCodeChange = 0x4;
 constexpr int16_t kSuppressRegEditSearch = 0x8;
 constexpr int16_t kSuppressLiveLoading = 0x10;
 
-// Connected unit.
-extern bool gDeviceIdentified;
+// The port's state behind IsPortOpen(); the unit itself is device/ConnectedUnit.
 extern bool gPortOpen;
 
 // Simulation.

@@ -80,7 +80,7 @@ void BM_BoardConfigurationRead_Paced9600(benchmark::State& state) {
   gConnectedUnit().ClearResponders();
   gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
-  if (!gDeviceIdentified || gConnectedUnit().UnitType() != kUnitLegacy)
+  if (!gConnectedUnit().Identified() || gConnectedUnit().UnitType() != kUnitLegacy)
     return state.SkipWithError("unit not identified");
   Window<FrmBoardCfg>().UpdateState();
   InstallUnitSilenceWatch();  // reply waits let window events through, as in the program

@@ -26,6 +26,7 @@
 #include "configuration/AnalogueOutputSetup.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmComms.h"
+#include "device/ConnectedUnit.h"
 #include "platform/forms/Gauge.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Windows.h"
@@ -67,7 +68,7 @@ void BM_BoardCfgLiveCpu(benchmark::State& state) {
   comms.TxtFrom->setText(QStringLiteral("1"));
   comms.TxtTo->setText(QStringLiteral("1"));
   comms.BtnConnect->click();
-  if (!gDeviceIdentified) return state.SkipWithError("the unit was not connected");
+  if (!gConnectedUnit().Identified()) return state.SkipWithError("the unit was not connected");
   comms.hide();
 
   for (auto _ : state) {

@@ -113,7 +113,7 @@ QString ConnectUnits(InstrumentSim& sim, int units) {
   gConnectedUnit().ClearResponders();
   gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
-  if (!gDeviceIdentified) return QStringLiteral("unit not identified");
+  if (!gConnectedUnit().Identified()) return QStringLiteral("unit not identified");
   InstallUnitSilenceWatch();  // reply waits let window events, and the timers, through
   sim.SetPacing(kBaud);
   return {};

@@ -61,7 +61,7 @@ bool Connect(int16_t port, const QString& device) {
   gConnectedUnit().ClearResponders();
   gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
-  return gDeviceIdentified && gConnectedUnit().UnitType() == kUnit;
+  return gConnectedUnit().Identified() && gConnectedUnit().UnitType() == kUnit;
 }
 
 // The dump window's Dump button with full output in tab-separated cells.

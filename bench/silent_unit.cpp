@@ -32,6 +32,7 @@
 #include "bench/InstrumentProcess.h"
 #include "connection/FrmComms.h"
 #include "device/CCommsManager.h"
+#include "device/ConnectedUnit.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Windows.h"
 
@@ -69,7 +70,7 @@ void BM_CommandWhileTheUnitIsSilent(benchmark::State& state) {
   ScriptedDialogs dialogs;  // the notices are answered at once
   StartProgram();
   Sweep(1, "1", "1");
-  if (!gDeviceIdentified) return state.SkipWithError("not connected");
+  if (!gConnectedUnit().Identified()) return state.SkipWithError("not connected");
   Window<FrmComms>().hide();
   sim.Pause();
   RunFor(3000);  // the background passes find it silent

@@ -212,8 +212,7 @@ void FrmComms::CmbResponses_Click() {
 void FrmComms::ShowNoConnection() {
   HideOtherForms(QStringLiteral("Comms"));
   SetComPortLabel(kNoConnection);
-  ShowUnitTypeOnSideBars(kUnitNone);
-  if (MainWindow* main = MainWindow::Get()) main->BuildTitle();
+  gConnectedUnit().Forget();
 }
 
 bool FrmComms::Sweep() {

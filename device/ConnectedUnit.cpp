@@ -65,6 +65,18 @@ bool ConnectedUnit::OffersViscosityReferral() const {
   return viscometer_ && UnitType() != kUnitVS31Dynamic && UnitType() != kUnitVS31Lenvara;
 }
 
+void ConnectedUnit::Identify() {
+  identified_ = true;
+  emit IdentificationShown();
+  emit Changed();
+}
+
+void ConnectedUnit::Forget() {
+  identified_ = false;
+  emit IdentificationShown();
+  emit Changed();
+}
+
 void ConnectedUnit::SetUnitType(int32_t unitType) {
   unitType_ = unitType;
   viscometer_ = unitType >= kUnitVS31Dynamic && unitType <= kUnitVS31Quellmont;
@@ -104,5 +116,5 @@ void ConnectedUnit::Reset() {
   probeType_.reset();
   viscometer_ = veltrix_ = false;
   softwareVersion_ = 0;
-  hartBoard_ = secondOutputTables_ = false;
+  hartBoard_ = secondOutputTables_ = identified_ = false;
 }

@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "base/Codes.h"
-#include "device/ConnectedUnit.h"
 
 class ConnectedUnit : public QObject {
   Q_OBJECT
@@ -68,6 +67,15 @@ class ConnectedUnit : public QObject {
   // unit type 5 viscometer has one.
   bool OffersViscosityReferral() const;
 
+  // Whether the facts above describe a unit connected now: set once the
+  // connection identified it, cleared when it goes (the port closed, nobody
+  // answered, another unit was found, simulation was switched).
+  bool Identified() const { return identified_; }
+  // Both tell the windows that show the unit, whether or not anything
+  // changed: the port state they show with it may have.
+  void Identify();
+  void Forget();
+
   // Sets the type with the flags that always travel with it.
   void SetUnitType(int32_t unitType);
   void SetSoftwareVersion(int16_t version);
@@ -95,6 +103,8 @@ class ConnectedUnit : public QObject {
  signals:
   // Any fact above changed.
   void Changed();
+  // Identify or Forget ran: the moment the windows show the unit or none.
+  void IdentificationShown();
   void RespondersChanged();
   void SlaveAddressShown();
   void SerialNumberShown();
@@ -113,6 +123,7 @@ class ConnectedUnit : public QObject {
   int16_t softwareVersion_ = 0;
   bool hartBoard_ = false;
   bool secondOutputTables_ = false;
+  bool identified_ = false;
 };
 
 ConnectedUnit& gConnectedUnit();

@@ -86,13 +86,12 @@ std::optional<int16_t> SoftwareVersionFromText(const QString& strVersionText) {
 void IdentifyDevice() {
   ConnectedUnit& unit = gConnectedUnit();
   unit.SetUnitType(DetermineUnitType());
-  if (hooks().showUnitType) hooks().showUnitType();
   const QVariant version = gDatabase().GetValue(IdentityRegister::SoftwareVersion);
   // A version text that gives no number keeps the version already known.
   if (!version.isNull()) {
     if (const std::optional<int16_t> v = SoftwareVersionFromText(version.toString())) unit.SetSoftwareVersion(*v);
   }
-  gDeviceIdentified = true;
+  unit.Identify();
 }
 
 void ReadSlaveAddressAndSerialNumber() {

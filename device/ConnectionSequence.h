@@ -36,8 +36,6 @@ enum class ConnectionField { PortButtons, Responders };
 struct ConnectionWindowHooks {
   // Brings the connection window up with the focus on the given control.
   std::function<void(ConnectionField)> showConnectionWindow;
-  // Shows the unit type on the side bars and in the main window's title.
-  std::function<void()> showUnitType;
   // Fits every window to the unit just connected.
   std::function<void()> fitWindowsToUnit;
 };
@@ -55,8 +53,8 @@ int16_t GetSelectedSlaveAddress();
 // is the same afterwards as before.
 int32_t DetermineUnitType();
 
-// Gives the connected unit its type and software version, sets
-// gDeviceIdentified and paints the side bars and the title.
+// Gives the connected unit its type and software version and marks it
+// identified, which the windows showing the unit follow.
 void IdentifyDevice();
 
 // The device's own slave address and serial number, shown by the device windows.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/ScopeGuards.h"
 #include "device/ConnectedUnit.h"
 #include "fuzz/ShippedMap.h"
 #include "registertools/DumpFileReader.h"
@@ -19,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   PutFile(input, data + 1, size - 1);
   QFile::remove(output);
-  gDeviceIdentified = gLoadInProgress = gDumpInProgress = true;
+  // As the command line's conversion has them.
+  const FlagGuard loading(gLoadInProgress);
+  const FlagGuard dumping(gDumpInProgress);
   gConnectedUnit().SetUnitType(static_cast<int32_t>(data[0] % 8) - 1);
+  gConnectedUnit().Identify();
 
   const ConversionResult result = ConvertRegisterFileToDump(QStringLiteral("unit"), QString(), input);
   const bool readable = size > 1 && size - 1 <= static_cast<size_t>(TextLineFile::kLargestFile);

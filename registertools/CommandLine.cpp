@@ -91,11 +91,11 @@ int16_t ProcessCommandLine(const QString& commandLine, int* piExitStatus) {
     InitialiseTables();
 
     gPortOpen = false;
-    gDeviceIdentified = true;
     // The conversion loads the file and dumps what it loaded.
     const FlagGuard loading(gLoadInProgress);
     const FlagGuard dumping(gDumpInProgress);
     gConnectedUnit().SetUnitType(unitType);
+    gConnectedUnit().Identify();
     if (ConvertRegisterFileToDump(command.name, command.unitType, command.path) == ConversionResult::Converted)
       status = kConversionDone;
   }

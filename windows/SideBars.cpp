@@ -37,7 +37,8 @@ void ShowUnitTypeOnSideBars(int32_t lUnitType) {
     }
   }
   // The device windows show the unit whether or not the port is open; a
-  // window that does not exist yet is created hidden for this.
+  // window that does not exist yet paints it when it is made.
   shownUnitType() = lUnitType;
-  for (const WindowTable::Row* row : WindowTable::SideBarWindows()) paint(*row->sideBar(), lUnitType);
+  for (const WindowTable::Row* row : WindowTable::SideBarWindows())
+    if (row->existing()) paint(*row->sideBar(), lUnitType);
 }

@@ -205,7 +205,7 @@ TEST_F(BackgroundChecksTest, DeviceChangedMatrix) {
     EXPECT_FALSE(gAbortRequested);
     EXPECT_FALSE(Cursor::IsHourglass());
     EXPECT_EQ(gPortOpen, !c.changed);
-    EXPECT_EQ(gDeviceIdentified, !c.changed);
+    EXPECT_EQ(gConnectedUnit().Identified(), !c.changed);
     EXPECT_EQ(Window<FrmBoardCfg>().isVisible(), !c.changed);
     if (c.changed) {
       ASSERT_EQ(dialogs.messages.size(), 1);
@@ -229,7 +229,7 @@ TEST_F(BackgroundChecksTest, DeviceChangedNeedsAnIdentifiedDeviceAndAReadableSer
   sim.SetSupported(1, InstrumentSim::kSerialNumberRegister, false);
   EXPECT_FALSE(CheckDeviceChanged());
   sim.SetSupported(1, InstrumentSim::kSerialNumberRegister, true);
-  gDeviceIdentified = false;
+  gConnectedUnit().Forget();
   sim.ClearRequests();
   EXPECT_FALSE(CheckDeviceChanged());
   EXPECT_TRUE(sim.Requests().empty());

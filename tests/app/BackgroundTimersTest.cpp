@@ -5,6 +5,7 @@
 #include "app/BackgroundTimers.h"
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
+#include "device/ConnectedUnit.h"
 #include "support/FakeClock.h"
 #include "support/InstrumentSim.h"
 #include "support/SimSerialLink.h"
@@ -26,8 +27,6 @@ class BackgroundTimersTest : public IsolatedTest {
       dbSimulating = on;
       calls << QString("SetSimulationMode %1").arg(on);
     };
-    ops.ShowUnitTypeOnSideBars = [this](int type) { calls << QString("ShowUnitTypeOnSideBars %1").arg(type); };
-    ops.BuildTitle = [this] { calls << QString("BuildTitle sim=%1").arg(gSimulationMode); };
     ops.RunDataLoggingLiveDisplay = [this] { Pass("RunDataLoggingLiveDisplay"); };
     ops.UpdateBoardCfgLiveDisplay = [this] { Pass("UpdateBoardCfgLiveDisplay"); };
     ops.UpdateDiagnosticsLiveDisplay = [this] { Pass("UpdateDiagnosticsLiveDisplay"); };
@@ -80,13 +79,16 @@ TEST_F(BackgroundTimersTest, SuspendedWhileForegroundWorkRuns) {
     *flag = false;
   }
   // The first tick after the work ends completes the switch and runs one pass.
-  gDeviceIdentified = true;
+  gConnectedUnit().Identify();
+  QObject heard;  // the recorder goes with the test
+  QObject::connect(&gConnectedUnit(), &ConnectedUnit::IdentificationShown, &heard,
+                   [this] { calls << QString("IdentificationShown sim=%1").arg(gSimulationMode); });
   scheduler.BkgndChecksTick();
-  EXPECT_EQ(calls, QStringList({"ClosePort", "SetSimulationMode 0", "ShowUnitTypeOnSideBars -999",
-                                "BuildTitle sim=0", "CheckForkStartupWarning"}));
+  EXPECT_EQ(calls, QStringList({"ClosePort", "SetSimulationMode 0", "IdentificationShown sim=0",
+                                "CheckForkStartupWarning"}));
   EXPECT_FALSE(gLeaveSimulationPending);
   EXPECT_FALSE(gSimulationMode);
-  EXPECT_FALSE(gDeviceIdentified);
+  EXPECT_FALSE(gConnectedUnit().Identified());
 }
 
 TEST_F(BackgroundTimersTest, CommsTickReadsThePoolOnlyOutsideSimulation) {

@@ -30,7 +30,7 @@ class EachUnitTest : public GuardTest {
     ChooserButton(chooser, unitType)->click();
     chooser.BtnOK->click();
     Connect(QStringLiteral("1"), QStringLiteral("1"));
-    ASSERT_TRUE(gDeviceIdentified);
+    ASSERT_TRUE(gConnectedUnit().Identified());
     ASSERT_EQ(gConnectedUnit().UnitType(), unitType);
     Comms().hide();
     gLastAlarmCheckTime = static_cast<float>(Clock::Timer());

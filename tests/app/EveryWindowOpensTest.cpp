@@ -159,7 +159,7 @@ TEST_P(EveryWindowOpensTest, InSimulation) {
   Window<FrmVNLmain>().MenuItem("MnuSimulate")->trigger();
   ASSERT_TRUE(gSimulationMode);
   Connect(QStringLiteral("1"), QStringLiteral("1"));
-  ASSERT_TRUE(gDeviceIdentified);
+  ASSERT_TRUE(gConnectedUnit().Identified());
   ASSERT_EQ(gConnectedUnit().UnitType(), unitType);
   Comms().hide();
   dialogs.messages.clear();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "calibration/FrmVerify.h"
-#include "calibration/FrmWorking.h"
 #include "configuration/FrmAlarms.h"
 #include "device/UnitTypes.h"
 #include "registertools/frmRegRW.h"
@@ -152,7 +151,7 @@ TEST_F(FrmVNLmainTest, SwitchToSimulationWithoutLiveViewsAsksNothing) {
     EXPECT_FALSE(diagnostics.isVisible());  // tool windows are hidden before the chooser
   });
   gLeaveSimulationPending = true;
-  gDeviceIdentified = true;
+  gConnectedUnit().Identify();
   Main().findChild<QLabel*>("LblComPort")->setText("(COM2)");
   Item("MnuSimulate")->trigger();
   EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -162,7 +161,7 @@ TEST_F(FrmVNLmainTest, SwitchToSimulationWithoutLiveViewsAsksNothing) {
   EXPECT_FALSE(gSimulateSwitching);
   EXPECT_TRUE(gSimulationMode);
   EXPECT_FALSE(gLeaveSimulationPending);
-  EXPECT_FALSE(gDeviceIdentified);
+  EXPECT_FALSE(gConnectedUnit().Identified());
   EXPECT_TRUE(gDatabase().IsSimulationMode());
   EXPECT_TRUE(Ticked("MnuSimulate"));
   EXPECT_FALSE(Ticked("MnuActual"));
@@ -315,22 +314,28 @@ TEST_F(FrmVNLmainTest, SideBarBlendsIntoTheWindowWhileNoPortIsOpen) {
 
 TEST_F(FrmVNLmainTest, DeviceWindowsShowTheUnitWhateverThePortState) {
   Main();
+  Window<FrmAlarms>();
   ASSERT_EQ(ExistingWindow<FrmVerify>(), nullptr);
-  ShowUnitTypeOnSideBars(6);  // port closed
-  const auto expectFork = [](com::ControlHost* deviceBar, const char* window) {
+  const auto expectBar = [](com::ControlHost* deviceBar, int32_t type, const char* window) {
     ASSERT_NE(deviceBar, nullptr) << window;
     ASSERT_NE(deviceBar->Control(), nullptr) << window;
-    EXPECT_EQ(deviceBar->Property(com::DISPID_CAPTION).AsText(""), UnitTypeDescription(6, true)) << window;
+    EXPECT_EQ(deviceBar->Property(com::DISPID_CAPTION).AsText("x"), UnitTypeDescription(type, true)) << window;
     EXPECT_EQ(deviceBar->Property(com::DISPID_BACKCOLOR).AsI4(),
-              static_cast<int32_t>(com::ToOleColor(UnitTypeBackColor(6))))
+              static_cast<int32_t>(com::ToOleColor(UnitTypeBackColor(type))))
         << window;
   };
-  // Windows that did not exist are created hidden for their bars.
-  ASSERT_NE(ExistingWindow<FrmVerify>(), nullptr);
-  EXPECT_FALSE(ExistingWindow<FrmVerify>()->isVisible());
-  expectFork(ExistingWindow<FrmVerify>()->barUnitType, "FrmVerify");
-  expectFork(ExistingWindow<FrmAlarms>()->barUnitType, "FrmAlarms");
-  expectFork(ExistingWindow<frmRegRW>()->barUnitType, "frmRegRW");
-  expectFork(ExistingWindow<FrmWorking>()->barUnitType, "FrmWorking");
+  // The unit identified with the port closed: the windows follow the model.
+  gConnectedUnit().SetUnitType(6);
+  gConnectedUnit().Identify();
+  expectBar(ExistingWindow<FrmAlarms>()->barUnitType, 6, "FrmAlarms");
   EXPECT_EQ(Main().SideBar()->Property(com::DISPID_CAPTION).AsText("x"), "");
+  // A window that did not exist is not made for its bar; made later, it shows the unit.
+  EXPECT_EQ(ExistingWindow<FrmVerify>(), nullptr);
+  EXPECT_EQ(ExistingWindow<frmRegRW>(), nullptr);
+  expectBar(Window<FrmVerify>().barUnitType, 6, "FrmVerify");
+  // The unit gone: the bars show none, also on a window made afterwards.
+  gConnectedUnit().Forget();
+  expectBar(ExistingWindow<FrmAlarms>()->barUnitType, kUnitNone, "FrmAlarms");
+  expectBar(ExistingWindow<FrmVerify>()->barUnitType, kUnitNone, "FrmVerify");
+  expectBar(Window<frmRegRW>().barUnitType, kUnitNone, "frmRegRW");
 }

@@ -9,6 +9,7 @@
 #include "app/ToolWindowCommands.h"
 #include "base/Globals.h"
 #include "connection/ConnectionFixture.h"
+#include "device/ConnectedUnit.h"
 #include "platform/Clock.h"
 
 class GuardTest : public ConnectionTest {
@@ -35,7 +36,7 @@ class GuardTest : public ConnectionTest {
     AddUnit(1, identity);
     Connect(QStringLiteral("1"), QStringLiteral("1"));
     ASSERT_TRUE(gPortOpen);
-    ASSERT_TRUE(gDeviceIdentified);
+    ASSERT_TRUE(gConnectedUnit().Identified());
     ASSERT_EQ(Comms().CmbResponses->currentText(), "1");
     Comms().hide();
     gLastAlarmCheckTime = static_cast<float>(Clock::Timer());  // no alarm poll unless a test asks for one

@@ -132,7 +132,7 @@ TEST_P(ConnectionEndToEndUnitTest, Identified) {
   const BarLook bar(*Window<FrmVNLmain>().SideBar());
   EXPECT_EQ(bar.back, c.bar);
   EXPECT_EQ(bar.fore, c.caption);
-  EXPECT_TRUE(gDeviceIdentified);
+  EXPECT_TRUE(gConnectedUnit().Identified());
 }
 
 TEST_F(ConnectionEndToEndTest, SilentRangeListsNoResponder) {

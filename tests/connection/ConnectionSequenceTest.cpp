@@ -70,7 +70,7 @@ TEST_P(ConnectionUnitTest, SweepIdentifiesTheUnit) {
   EXPECT_EQ(gConnectedUnit().IsVeltrix(), c.unitType != -1);
   EXPECT_EQ(gConnectedUnit().SoftwareVersion(), c.version);
   EXPECT_EQ(gConnectedUnit().SerialNumber(), c.identity.serialNumber);
-  EXPECT_TRUE(gDeviceIdentified);
+  EXPECT_TRUE(gConnectedUnit().Identified());
   EXPECT_EQ(IsHARTBoardFitted(1), c.hartFitted);
   EXPECT_TRUE(gPortOpen);
   EXPECT_EQ(Main().ComPortCaption(), "(COM1)");
@@ -224,7 +224,7 @@ TEST_F(ConnectionTest, UnreadableVersionKeepsTheVersionAndIdentificationGoesOn) 
   EXPECT_EQ(gConnectedUnit().UnitType(), 4);
   EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 123);
   EXPECT_EQ(gConnectedUnit().SerialNumber(), 8);
-  EXPECT_TRUE(gDeviceIdentified);
+  EXPECT_TRUE(gConnectedUnit().Identified());
   EXPECT_EQ(gCommsManager().PoolRefCount(256), 0) << "the pool was rebuilt";
 }
 

@@ -122,7 +122,7 @@ TEST_P(SimulatedChoiceTest, ConnectionInSimulationIdentifiesTheChosenUnit) {
   EXPECT_EQ(gConnectedUnit().UnitType(), c.unitType);
   EXPECT_EQ(gConnectedUnit().SoftwareVersion(), c.version);
   EXPECT_EQ(gConnectedUnit().SerialNumber(), c.serial);
-  EXPECT_TRUE(gDeviceIdentified);
+  EXPECT_TRUE(gConnectedUnit().Identified());
   EXPECT_EQ(link.opens.size(), 0u) << "simulation touches no port";
 }
 

@@ -155,7 +155,7 @@ TEST_F(ConnectionTest, RangeErrorsStopBeforeAnyRequestAndLeaveNoConnection) {
     EXPECT_EQ(sim.RequestCount(), 0);
     EXPECT_FALSE(gPortOpen);
     EXPECT_EQ(Main().ComPortCaption(), "(No connection)");
-    EXPECT_FALSE(gDeviceIdentified);
+    EXPECT_FALSE(gConnectedUnit().Identified());
     EXPECT_TRUE(Comms().BtnConnect->isEnabled());
   }
 }

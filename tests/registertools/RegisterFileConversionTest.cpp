@@ -62,7 +62,7 @@ TEST_F(RegisterFileConversionTest, ConvertsTheInputIntoTheExpectedDumpBesideIt) 
   ExpectGolden(Read(Output()), "conversion.AUTO_REGDUMP");
   EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 107);
   EXPECT_EQ(gConnectedUnit().UnitType(), 5);
-  EXPECT_TRUE(gConnectedUnit().IsViscometer() && gConnectedUnit().IsVeltrix() && gDeviceIdentified);
+  EXPECT_TRUE(gConnectedUnit().IsViscometer() && gConnectedUnit().IsVeltrix() && gConnectedUnit().Identified());
   EXPECT_FALSE(gPortOpen);
 }
 

@@ -66,7 +66,7 @@ class RegisterLoadTest : public GuardTest {
   void Connect(int32_t unitType, int32_t status = 0x3000000, bool registers32 = true) {
     AddUnit(1, {.unitType = unitType}, registers32);
     Connect(QStringLiteral("1"), QStringLiteral("1"));
-    ASSERT_TRUE(gDeviceIdentified);
+    ASSERT_TRUE(gConnectedUnit().Identified());
     sim.SetRegister(1, 256, status);
     sim.ClearRequests();
     dialogs.messages.clear();
@@ -644,7 +644,7 @@ TEST_P(RegisterRoundTripTest, AFullDumpLoadedIntoAnotherUnitMakesItsRegistersEqu
   AddUnit(1, {.unitType = kUnitLegacy}, registers32);
   AddUnit(2, {.unitType = kUnitLegacy, .serialNumber = 999}, registers32);
   Connect(QStringLiteral("1"), QStringLiteral("2"));
-  ASSERT_TRUE(gDeviceIdentified);
+  ASSERT_TRUE(gConnectedUnit().Identified());
   CDatabase& db = gDatabase();
   // Unit 1's values, written through the program so that every display type
   // holds a value it can show; register 30 names the second unit, the one loaded.
@@ -717,7 +717,7 @@ class DumpThenLoadTest : public RegisterLoadTest {
     second.serialNumber = 999;
     AddUnit(2, second);
     Connect(QStringLiteral("1"), QStringLiteral("2"));
-    ASSERT_TRUE(gDeviceIdentified);
+    ASSERT_TRUE(gConnectedUnit().Identified());
     Comms().hide();
     sim.SetRegister(1, 30, 2);  // the dump names the second unit, the one it is loaded into
     sim.SetRegister(1, 256, 0x3000003);
