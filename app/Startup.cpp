@@ -17,6 +17,7 @@
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "base/ProcessEnd.h"
+#include "base/ScopeGuards.h"
 #include "connection/FrmComms.h"
 #include "connection/FrmNormalOrFork.h"
 #include "device/CCommsManager.h"
@@ -120,7 +121,7 @@ void Main(const Options& options) {
   InitialiseTables();
 
   step("ConnectionFlags");
-  gPortOpen = gLoadInProgress = gDumpInProgress = false;
+  gPortOpen = false;
   gConnectedUnit().Reset();
 
   step("HelpFilePath");
@@ -138,6 +139,9 @@ void Main(const Options& options) {
   step("StartValues");
   SetStartValues();
 
+  // The background timer idles until the main window shows.
+  const BusyGuard startingUp;
+
   step("LoadAllForms");
   LoadAllForms();
 
@@ -148,7 +152,6 @@ void Main(const Options& options) {
   if (FrmSplashScreen* splash = ExistingWindow<FrmSplashScreen>()) splash->hide();
   gLastAlarmCheckTime = static_cast<float>(Clock::Timer());
   Window<FrmVNLmain>().show();
-  gBusy = false;
 }
 
 bool SupportLibraryUsable() {
@@ -189,7 +192,8 @@ void SetGreyTextColour() {
 }
 
 void SetStartValues() {
-  gAbortableOperation = gAbortRequested = gEntryHandled = gAutoDetectCancelled = false;
+  ResetOperationFlags();
+  gEntryHandled = false;
   gEngineerStatus = false;
   gDataLoggingLiveActive = gBoardCfgLiveActive = gDiagnosticsLiveActive = false;
   gStatusLiveActive = gQMeasurementActive = false;

@@ -74,8 +74,7 @@ const bool kInitialised = [] {
 void ResetGlobals() {
   gPortOpen = false;
   gSimulationMode = gLeaveSimulationPending = gSimulateSwitching = false;
-  gBusy = gAbortRequested = gAbortableOperation = gBoardResetting = false;
-  gLoadInProgress = gDumpInProgress = gAutoDetectCancelled = false;
+  ResetOperationFlags();
   gDataLoggingLiveActive = gBoardCfgLiveActive = gDiagnosticsLiveActive = false;
   gStatusLiveActive = gQMeasurementActive = false;
   gSavedAveragingIndex = gLiveOutputIndex = gActivityFrame = 0;
@@ -113,6 +112,11 @@ void ResetGlobals() {
   gScreenSaverFile.clear();
   gErrorLogPath.clear();
   gHelpFilePath.clear();
+}
+
+void ResetOperationFlags() {
+  gBusy = gAbortRequested = gAbortableOperation = gBoardResetting = false;
+  gLoadInProgress = gDumpInProgress = gAutoDetectCancelled = false;
 }
 
 void CountModbusError() {

@@ -111,6 +111,11 @@ extern QString gHelpFilePath;
 
 // Puts every global back to its start value (process start; tests).
 void ResetGlobals();
+// Lowers the foreground-operation flags and stop requests, the part of
+// ResetGlobals the program's start-up repeats. Apart from this, only their
+// guards (base/ScopeGuards.h) write gBusy, gAbortableOperation,
+// gLoadInProgress and gDumpInProgress.
+void ResetOperationFlags();
 
 // Counts one failed register transaction; stays at 32767 rather than wrapping.
 void CountModbusError();

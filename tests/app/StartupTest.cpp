@@ -100,6 +100,16 @@ TEST_F(StartupTest, NormalStartRunsItsStepsInOrderAndShowsTheMainWindow) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+TEST_F(StartupTest, BackgroundTimerIdlesFromTheWindowsUntilTheMainWindowShows) {
+  QStringList busySteps;
+  options.observer = [&busySteps](const QString& step) {
+    if (gBusy) busySteps << step;
+  };
+  Startup::Main(options);
+  EXPECT_EQ(busySteps, QStringList({"LoadAllForms", "SplashWait", "ShowMainWindow"}));
+  EXPECT_FALSE(gBusy);
+}
+
 TEST_F(StartupTest, SupportLibraryFailuresShowTheirMessageLogAndEnd) {
   const struct {
     const char* library;
