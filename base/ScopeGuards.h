@@ -58,9 +58,10 @@ class AbortableGuard : public FlagGuard {
 
 // Keeps the error window's Abort live for a run that outlives the command
 // that starts it: a tool window's live view, raised when the window opens
-// and lowered by the pass that stops the view. Begin raises the flag (a
-// second Begin first puts back what the first found, so the flag never ends
-// up held by a run that is over); End puts back the value Begin found.
+// and lowered when the view stops, by its Abort or by the window's close.
+// Begin raises the flag (a second Begin first puts back what the first
+// found, so the flag never ends up held by a run that is over); End puts
+// back the value Begin found.
 class AbortableRun {
  public:
   void Begin() {

@@ -283,6 +283,7 @@ void FrmBoardCfg::ShowSpecialFunctionType(const QString& type) { LblFNtype->setT
 
 void FrmBoardCfg::StopBoardCfgLiveDisplay() {
   gBoardCfgLiveActive = false;
+  ToolLiveViewRun().End();  // a closed window's view offers no Abort
   gAbortRequested = false;
   if (FrmAlarms* w = ExistingWindow<FrmAlarms>()) w->hide();
   if (FrmAPIref* w = ExistingWindow<FrmAPIref>()) w->hide();

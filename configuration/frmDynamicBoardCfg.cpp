@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "controls/sidebar/SideBarHost.h"
 #include "device/CDatabase.h"
 #include "platform/Twips.h"
@@ -368,6 +369,7 @@ void frmDynamicBoardCfg::UpdateState() {
 
 void frmDynamicBoardCfg::StopDynamicBoardCfgLiveDisplay() {
   gBoardCfgLiveActive = false;
+  ToolLiveViewRun().End();  // a closed window's view offers no Abort
   gAbortRequested = false;
   hide();
 }

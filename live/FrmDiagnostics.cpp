@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "calibration/FixBits.h"
 #include "calibration/CalibrationWindows.h"
 #include "controls/sidebar/SideBarHost.h"
@@ -184,6 +185,7 @@ void FrmDiagnostics::StopDiagnosticsLiveDisplay() {
   gDiagnosticsLiveActive = false;
   gStatusLiveActive = false;
   gQMeasurementActive = false;
+  ToolLiveViewRun().End();  // a closed window's view offers no Abort
   // Every fix of the verification window and any Q request end here; with a
   // run on, only on the unit the run started on.
   if (DiagnosticsSession::Running())

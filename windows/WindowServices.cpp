@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "base/Globals.h"
+#include "base/ScopeGuards.h"
 #include "platform/Help.h"
 #include "platform/forms/Placement.h"
 #include "windows/MainWindow.h"
@@ -103,6 +104,7 @@ void HideOtherForms(const QString& keep) {
     if (name == u"BoardCfg" || name == u"DynamicBoardCfg") {
       gBoardCfgLiveActive = false;
       gBoardCfgMinimised = false;
+      ToolLiveViewRun().End();
       window->hide();
     } else if (name == u"LiveDisp") {
       gDataLoggingLiveActive = false;
@@ -111,6 +113,7 @@ void HideOtherForms(const QString& keep) {
       gDiagnosticsLiveActive = false;
       gStatusLiveActive = false;
       gQMeasurementActive = false;
+      ToolLiveViewRun().End();
       if (visibleToolWindow(QStringLiteral("Verify"))) pressVerifyOK();
       window->hide();
     } else if (name == u"Verify") {

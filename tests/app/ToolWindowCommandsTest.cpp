@@ -30,6 +30,7 @@
 #include "support/MouseEvents.h"
 #include "tests/app/GuardFixture.h"
 #include "windows/FrmPleaseWait.h"
+#include "windows/WindowServices.h"
 
 namespace {
 
@@ -278,6 +279,33 @@ TEST_F(ToolWindowCommandsTest, DiagnosticsSavesTheAveragingIndexOnceAndWritesZer
   picDiagnostics_Click();
   EXPECT_EQ(gSavedAveragingIndex, 4);
   EXPECT_EQ(WritesOf(9), 1);
+}
+
+// A live view's window closed the ordinary way ends the view's run: no
+// Abort is offered afterwards for a view that is gone.
+TEST_F(ToolWindowCommandsTest, ClosingALiveViewWindowEndsItsAbortableRun) {
+  const struct {
+    const char* name;
+    void (*open)();
+    void (*close)();
+  } cases[] = {
+      {"board configuration, OK", picBoardConfiguration_Click, [] { Window<FrmBoardCfg>().BtnOK->click(); }},
+      {"board configuration, title bar", picBoardConfiguration_Click, [] { Window<FrmBoardCfg>().close(); }},
+      {"board configuration, another window", picBoardConfiguration_Click, [] { HideOtherForms("Details"); }},
+      {"diagnostics, OK", picDiagnostics_Click, [] { Window<FrmDiagnostics>().BtnOK->click(); }},
+      {"diagnostics, title bar", picDiagnostics_Click, [] { Window<FrmDiagnostics>().close(); }},
+      {"diagnostics, another window", picDiagnostics_Click, [] { HideOtherForms("Details"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectUnit();
+    ASSERT_FALSE(gAbortableOperation);
+    c.open();
+    ASSERT_TRUE(gAbortableOperation) << "the open view offers Abort";
+    c.close();
+    EXPECT_FALSE(gAbortableOperation);
+    gCommsManager().ClosePort();
+  }
 }
 
 TEST_F(ToolWindowCommandsTest, DiagnosticsEnablesTheHartFlagOfTheStatusWindow) {
