@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -297,6 +296,7 @@ void FrmVerify::ReClickTab() { TabFixings_Click(); }
 
 void FrmVerify::Form_Activate() {
   if (!isVisible()) return;
+  const InUse inUse(*this);
   const Verification::Activation state = Verification::Activate(lastGoodFixBits_);
   if (state.source) {
     const bool on = *state.source != Verification::ViscositySource::SwitchedOff;
@@ -329,21 +329,31 @@ void FrmVerify::closeEvent(QCloseEvent* event) {
   Verification::ClearAllFixes();
   // Whatever the window was doing ends with it: the background checks run again.
   busy_.reset();
+  if (inUse_ > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    deleteWhenDone_ = true;
+  }
   QWidget::closeEvent(event);
+}
+
+FrmVerify::InUse::~InUse() {
+  if (--window_.inUse_ > 0 || !window_.deleteWhenDone_) return;
+  window_.deleteWhenDone_ = false;
+  window_.deleteLater();
 }
 
 // The window's reads and writes hold gBusy, so the background checks keep
 // off the line meanwhile; an operation started inside another runs within
 // the outer one's hold.
 void FrmVerify::RunBusy(const std::function<void()>& operation) {
+  const InUse inUse(*this);
   if (busy_) {
     operation();
     return;
   }
   busy_.emplace();
-  const QPointer<FrmVerify> self(this);
   operation();
-  if (self) busy_.reset();
+  busy_.reset();
 }
 
 void FrmVerify::PutBack(QCheckBox* box) {
@@ -352,6 +362,7 @@ void FrmVerify::PutBack(QCheckBox* box) {
 }
 
 void FrmVerify::BtnFix_Click(QCheckBox* box, Fix fix) {
+  const InUse inUse(*this);
   if (!Verification::ClickFix(fix, box->isChecked())) {
     PutBack(box);
     return;
@@ -361,6 +372,7 @@ void FrmVerify::BtnFix_Click(QCheckBox* box, Fix fix) {
 
 void FrmVerify::BtnFixTemperature_Click(int index) {
   if (temperatureClick_) return;
+  const InUse inUse(*this);
   temperatureClick_ = true;
   QCheckBox* clicked = BtnFixTemperature[static_cast<size_t>(index)];
   if (Verification::ClickFix(Fix::Temperature, clicked->isChecked())) {
@@ -386,6 +398,7 @@ void FrmVerify::TabFixings_Click() {
 void FrmVerify::PressOk() { PressButton(BtnOK); }
 
 void FrmVerify::BtnOK_Click() {
+  const InUse inUse(*this);
   Verification::ClearAllFixes();
   ReturnToDiagnostics();
   hide();

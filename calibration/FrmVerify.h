@@ -100,8 +100,24 @@ class FrmVerify : public QWidget, private VerifyReadingsView {
   static void PutBack(QCheckBox* box);
   void RunBusy(const std::function<void()>& operation);
 
+  // Held by every handler that may wait on the line: a close meanwhile hides
+  // the window, and it is deleted once the last handler is done with it, not
+  // under a refresh that still paints into it.
+  class InUse {
+   public:
+    explicit InUse(FrmVerify& window) : window_(window) { ++window_.inUse_; }
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+   private:
+    FrmVerify& window_;
+  };
+
   int16_t lastGoodFixBits_ = 0;
   bool temperatureClick_ = false;
   bool kinematicFix_ = false;  // the viscosity box stands for bit 0x80
   std::optional<BusyGuard> busy_;  // held by the operation running, ended by the close
+  int inUse_ = 0;
+  bool deleteWhenDone_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -234,6 +235,29 @@ TEST_F(FrmVerifyTest, TitleBarCloseDuringAnEntryEndsItsBusyHoldAtOnce) {
   EXPECT_EQ(busyWhileWriting, true);
   EXPECT_EQ(busyAfterClose, false) << "the background checks may run again";
   EXPECT_FALSE(gBusy);
+}
+
+TEST_F(FrmVerifyTest, TitleBarCloseDuringAnEntryDeletesTheWindowOnlyWhenTheEntryIsDone) {
+  FrmVerify& w = Shown();
+  const QPointer<FrmVerify> window(&w);
+  unit.SetBits(0);
+  w.BtnFixLineDensity->click();
+  w.TxtLineDensity->setText("1.5");
+  bool closed = false;
+  unit.afterWrite = [&](int16_t reg, const QVariant&) {
+    if (reg != 23 || closed) return;
+    closed = true;
+    window->close();
+    // The event pass of the next reply wait, which deletes what was closed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window.isNull()) << "the entry's refresh still paints into it";
+  };
+  QTest::keyClick(w.TxtLineDensity, Qt::Key_Return);
+  ASSERT_TRUE(closed);
+  EXPECT_FALSE(gBusy);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull()) << "closed from its title bar, it goes";
+  EXPECT_EQ(ExistingWindow<FrmVerify>(), nullptr);
 }
 
 TEST_F(FrmVerifyTest, TitleBarCloseClearsTheFixesAndTheBusyFlag) {
