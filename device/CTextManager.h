@@ -70,7 +70,15 @@ class CTextManager {
   bool WriteFailed() const { return bWriteFailed_; }
   bool IsFileOpen() const { return bFileOpen_; }
 
+  // A value cell of the configuration summary: "???" when the register gives no value.
   void AddFormattedValueToRegDump(int16_t iModbusReg, const QString& strFormat, bool bEndLine);
+  // A register's value for the configuration summary, read as CDatabase::GetValue
+  // reads it; a register the unit has that got no usable reply is noted.
+  QVariant SummaryValue(int16_t iModbusReg);
+  // The registers the configuration summary of the open dump file asked the unit
+  // for and got no usable reply, by the rule of UnreadRegisters (a read that found
+  // the device gone is not among them), each once, in the order first asked.
+  const std::vector<int16_t>& SummaryUnreadRegisters() const { return summaryUnreadRegisters_; }
   void AddFormattedTextToRegDump(const QString& strText, bool bEndLine);
   void AddRawTextToRegDump(const QString& strText, bool bEndLine);
   void AddRawRegisterLineToRegDump(int16_t iModbusReg);
@@ -153,6 +161,10 @@ class CTextManager {
   // interpreted by the display type (a text of several registers from as many
   // lines); null for a read exception or any other text.
   QVariant ValueFromRegisterLines(int16_t iModbusReg, std::span<const QString> lines) const;
+  // Whether the read just made of a register the unit has, which gave `value`,
+  // got no usable reply: online, not simulated, no value, and not refused as a
+  // register the unit lacks (exception 02).
+  static bool GotNoUsableReply(const QVariant& value);
   void WriteRegisterLine(int16_t iModbusReg, const QVariant& value);
   void WriteToFile(const QString& text);
   void EndPendingLine();
@@ -160,6 +172,7 @@ class CTextManager {
   bool bExcelFormat_ = false;
   bool bFileOpen_ = false;
   std::vector<int16_t> unreadRegisters_;
+  std::vector<int16_t> summaryUnreadRegisters_;
   int16_t registerLostAt_ = -1;
   uint8_t byColumnWidth_ = 0;
   int16_t iFileNum_ = 0;

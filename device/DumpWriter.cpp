@@ -1,6 +1,7 @@
 // The register-dump writer: cells and raw lines assembled into CR LF lines and
 // written to the dump file in a single-byte code page.
 #include <QStringList>
+#include <algorithm>
 
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
@@ -43,6 +44,7 @@ bool CTextManager::CreateRegDumpFile(const QString& strFilespec) {
   file_ = std::move(file);
   ++iFileNum_;
   unreadRegisters_.clear();
+  summaryUnreadRegisters_.clear();
   registerLostAt_ = -1;
   bFileOpen_ = true;
   bWriteFailed_ = false;
@@ -86,9 +88,29 @@ void CTextManager::AddFormattedTextToRegDump(const QString& strText, bool bEndLi
 }
 
 void CTextManager::AddFormattedValueToRegDump(int16_t iModbusReg, const QString& strFormat, bool bEndLine) {
-  const QVariant value = gDatabase().GetValue(iModbusReg);
+  const QVariant value = SummaryValue(iModbusReg);
   const bool failed = !value.isValid() || value.isNull();
   AddFormattedTextToRegDump(failed ? QStringLiteral("???") : FormatValue(iModbusReg, value, strFormat), bEndLine);
+}
+
+QVariant CTextManager::SummaryValue(int16_t iModbusReg) {
+  CDatabase& db = gDatabase();
+  const QVariant value = db.GetValue(iModbusReg);
+  // A lost device is named by its own notice, and every read after it fails alike.
+  if (db.IsSupportedRegister(iModbusReg) && GotNoUsableReply(value) &&
+      gCommsManager().LastResult().outcome != CCommsManager::Outcome::DeviceGone &&
+      std::ranges::find(summaryUnreadRegisters_, iModbusReg) == summaryUnreadRegisters_.end())
+    summaryUnreadRegisters_.push_back(iModbusReg);
+  return value;
+}
+
+bool CTextManager::GotNoUsableReply(const QVariant& value) {
+  if ((value.isValid() && !value.isNull()) || !DatabaseComms::IsOnline() || gDatabase().IsSimulationMode())
+    return false;
+  // The read that just failed tells why.
+  const CCommsManager::Result& read = gCommsManager().LastResult();
+  constexpr uint8_t kIllegalDataAddress = 2;
+  return read.outcome != CCommsManager::Outcome::Exception || read.exceptionCode != kIllegalDataAddress;
 }
 
 void CTextManager::AddRawTextToRegDump(const QString& strText, bool bEndLine) {
@@ -108,13 +130,10 @@ void CTextManager::AddRawRegisterLineToRegDump(int16_t iModbusReg) {
   CDatabase& db = gDatabase();
   if (!db.IsSupportedRegister(iModbusReg)) return;
   const QVariant value = db.GetValue(iModbusReg);
-  if ((!value.isValid() || value.isNull()) && DatabaseComms::IsOnline() && !db.IsSimulationMode()) {
-    // The read that just failed tells why.
-    const CCommsManager::Result& read = gCommsManager().LastResult();
-    constexpr uint8_t kIllegalDataAddress = 2;
-    const bool missing = read.outcome == CCommsManager::Outcome::Exception && read.exceptionCode == kIllegalDataAddress;
-    if (read.outcome == CCommsManager::Outcome::DeviceGone && registerLostAt_ < 0) registerLostAt_ = iModbusReg;
-    if (!missing) unreadRegisters_.push_back(iModbusReg);
+  if (GotNoUsableReply(value)) {
+    if (gCommsManager().LastResult().outcome == CCommsManager::Outcome::DeviceGone && registerLostAt_ < 0)
+      registerLostAt_ = iModbusReg;
+    unreadRegisters_.push_back(iModbusReg);
   }
   WriteRegisterLine(iModbusReg, value);
 }

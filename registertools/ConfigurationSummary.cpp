@@ -53,7 +53,7 @@ bool EndWithinRow() {
   return false;
 }
 
-std::optional<double> Read(int16_t reg) { return ToDouble(gDatabase().GetValue(reg)); }
+std::optional<double> Read(int16_t reg) { return ToDouble(gTextManager().SummaryValue(reg)); }
 bool Supported(int16_t reg) { return gDatabase().IsSupportedRegister(reg); }
 bool IsUnit(int32_t unitType) { return gConnectedUnit().UnitType() == unitType; }
 QString Hyphens(int count) { return QString(count, u'-'); }

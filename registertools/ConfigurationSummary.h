@@ -21,7 +21,8 @@ struct SummaryLabels {
 void DumpConfigurationSummary(const DumpProgress& progress, const SummaryLabels& labels);
 
 // The section writers. Each returns false when a register that decides what
-// it writes (49, 27, 6 or 403) gives no value: the summary ends there.
+// it writes (49, 27, 6 or 403) gives no value: the summary ends there, and
+// the dump names the register with those of its ??? cells.
 bool DumpSummaryIdentity(const SummaryLabels& labels);
 bool DumpSummaryCoefficients();
 bool DumpSummaryAnalogueOutputs();

@@ -156,6 +156,12 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Guarded([&] {
       text.AddRawTextToRegDump(RegisterDumpUnreadLine(RegisterNumbers(unread, unread.size())), true);
     });
+  const std::vector<int16_t> summaryUnread = text.SummaryUnreadRegisters();
+  if (!summaryUnread.empty())
+    Guarded([&] {
+      text.AddRawTextToRegDump(RegisterDumpSummaryUnreadLine(RegisterNumbers(summaryUnread, summaryUnread.size())),
+                               true);
+    });
 
   // A dump cut short is a stopped one for a caller waiting for it (the
   // health check), also when the stop request was taken back meanwhile.
@@ -173,11 +179,14 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Dialogs::MsgBox(kDumpWriteError, Msg::Exclamation, "File Error");
   }
 
-  if ((gModbusErrorCount > 0 || !unread.empty()) && !deviceLost()) {
+  if ((gModbusErrorCount > 0 || !unread.empty() || !summaryUnread.empty()) && !deviceLost()) {
     QString message = QStringLiteral(
         "One or more Modbus errors were encountered during this register dump. See error log for details.");
     if (!unread.empty())
       message += QStringLiteral("\n\n") + RegisterDumpUnreadText(RegisterNumbers(unread, kRegistersInMessage));
+    if (!summaryUnread.empty())
+      message +=
+          QStringLiteral("\n\n") + RegisterDumpSummaryUnreadText(RegisterNumbers(summaryUnread, kRegistersInMessage));
     Dialogs::MsgBox(message, Msg::Information, "Comms Error");
   }
 }

@@ -25,3 +25,15 @@ inline QString RegisterDumpUnreadText(const QString& strRegisters) {
 inline QString RegisterDumpUnreadLine(const QString& strRegisters) {
   return QStringLiteral("! Not read: ") + RegisterDumpUnreadText(strRegisters);
 }
+
+// "The configuration summary got no usable reply from the unit for register
+// 27, 20: ..." Named after the raw part's "! Not read:" line, and in the
+// closing message after its text: a summary cell of such a register holds ???,
+// or the summary ends at it.
+inline QString RegisterDumpSummaryUnreadText(const QString& strRegisters) {
+  return QStringLiteral("The configuration summary got no usable reply from the unit for register ") + strRegisters +
+         QStringLiteral(": it shows ??? for them or ends at them.");
+}
+inline QString RegisterDumpSummaryUnreadLine(const QString& strRegisters) {
+  return QStringLiteral("! Not read: ") + RegisterDumpSummaryUnreadText(strRegisters);
+}
