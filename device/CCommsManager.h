@@ -45,6 +45,10 @@ class CCommsManager {
   // 125 words, so no request asks for more than this many 32-bit values.
   static constexpr int16_t kMaxValuesPerRequest = 62;
   static constexpr int kAttempts = 3;
+  // The line: 9600 baud, 8 data bits, no parity, 2 stop bits, so a character
+  // takes 11 bits' time.
+  static constexpr int32_t kBaudRate = 9600;
+  static constexpr int kBitsPerCharacter = 11;
   // After an attempt that got no complete reply, the line must stay quiet
   // this long before another request goes out. An attempt whose whole wait
   // saw no byte has waited for silence already: the check then runs only
@@ -168,7 +172,9 @@ class CCommsManager {
   // asked, as the unit was found to count; for a write, the echo of its first
   // register and quantity. Otherwise the attempt fails (and the line is let
   // fall quiet). While replies of an earlier transaction's silent attempts
-  // may still come, a reply followed by a second frame fails it too.
+  // may still come, a reply followed by a second frame fails it too; so
+  // does, on a link that keeps the line's time, a reply that began sooner
+  // than any reply to this request can.
   bool ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength);
   // Public for the frame tests and the fuzz target; the class's own callers
   // are the transactions above.
@@ -373,6 +379,10 @@ class CCommsManager {
   int16_t AwaitReply(SerialLink* control, qint64 sentMs, qint64 waitedMs, bool& complete);
   Outcome JudgeReply(std::span<const uint8_t> request, int16_t count, bool complete);
   bool FollowedByAnotherFrame(SerialLink* control, int16_t length);
+  bool StartedTooEarly(qint64 writeMs, size_t requestLength, int16_t length) const;
+  // What a reply judged by its timing is spared besides the clock's
+  // resolution: a false alarm would throw a good reply away.
+  static constexpr int kEarlyReplyMarginMs = 2;
   void SettleSilentAttempt(Exchange& exchange, qint64 sentMs);
   void SettleAnsweredAfterSilence(const Exchange& exchange);
   // The end of a transaction that took no reply: the replies of its silent

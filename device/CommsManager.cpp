@@ -27,7 +27,7 @@ bool CCommsManager::OpenPort(int16_t iPort) {
     gPortOpen = true;
   } else {
     SerialLink* control = Control();
-    gPortOpen = control && control->OpenPort(name, 9600, 8, QStringLiteral("N"), 2);
+    gPortOpen = control && control->OpenPort(name, kBaudRate, 8, QStringLiteral("N"), 2);
   }
   // The unit is reached through this port now, or through none.
   gConnectedUnit().SetPort(gPortOpen ? iPort : int16_t{0}, gPortOpen ? SerialPorts::DevicePath(name) : QString());

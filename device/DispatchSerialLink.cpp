@@ -1,6 +1,7 @@
 #include "device/DispatchSerialLink.h"
 
 #include "controls/serialport/KSSerialCommsIds.h"
+#include "platform/SerialPorts.h"
 #include "platform/com/ObjectFactory.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool DispatchSerialLink::Call(int dispid, std::span<com::Variant> args, com::Var
 
 bool DispatchSerialLink::OpenPort(const QString& portName, int32_t baudRate, int16_t dataBits, const QString& parity,
                                   int16_t stopBits) {
+  pseudoTerminal_ = SerialPorts::IsPseudoTerminal(SerialPorts::DevicePath(portName));
   com::Variant args[] = {portName, baudRate, dataBits, parity, stopBits};
   com::Variant result;
   return Call(kDispOpenPort, args, &result) && result.AsBool();

@@ -24,10 +24,13 @@ class DispatchSerialLink : public SerialLink {
   int16_t ExtractRXResponse(std::span<uint8_t> buffer, int16_t bufferLength, int16_t& bytesToExtract) override;
   void WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs) override;
   int DeviceError() const override { return deviceError_; }
+  // A serial line paces its bytes; the far end of a pseudo-terminal need not.
+  bool KeepsLineTime() const override { return !pseudoTerminal_; }
 
  private:
   bool Call(int dispid, std::span<com::Variant> args, com::Variant* result = nullptr);
 
   com::ComPtr<com::IDispatch> control_;
   int deviceError_ = 0;
+  bool pseudoTerminal_ = false;  // the port last opened
 };

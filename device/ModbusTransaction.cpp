@@ -32,6 +32,9 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   } waitEnds{*this};
   const std::span<uint8_t> request = exchange.request;
   PrepareLine(request);
+  // Read before the write, so that the request cannot have started sooner.
+  SerialLink* link = IsPortOpen() ? Control() : nullptr;
+  const qint64 writeMs = link && link->KeepsLineTime() ? Clock::MonotonicMs() : -1;
   if (!Transmit(request, static_cast<int16_t>(request.size()))) {
     if (DeviceGone_ != 0) LastAttempt_ = Outcome::DeviceGone;
     return Heard::Failed;
@@ -55,7 +58,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     return Heard::Failed;
   }
   exchange.replied = true;
-  if (FollowedByAnotherFrame(control, count)) {
+  if (StartedTooEarly(writeMs, request.size(), count) || FollowedByAnotherFrame(control, count)) {
     // The line is out of step: this reply may be an earlier request's.
     LastAttempt_ = Outcome::WrongReply;
     AwaitQuietLine();
@@ -133,6 +136,20 @@ bool CCommsManager::FollowedByAnotherFrame(SerialLink* control, int16_t length) 
   if (control->GetCurrentRXBufferContents(LineBuffer, 512) > length) return true;
   AwaitBytes(control, static_cast<int16_t>(length + 1), kQuietMs);
   return !NoteDeviceError(control) && control->GetCurrentRXBufferContents(LineBuffer, 512) > length;
+}
+
+// A reply whose first `length` bytes are in before the request's characters,
+// the unit's 3.5 characters of silence and those bytes' own characters can
+// have crossed the line, counted from the write, is no reply to this request:
+// it began while the request was going out, an earlier request's late reply.
+bool CCommsManager::StartedTooEarly(qint64 writeMs, size_t requestLength, int16_t length) const {
+  if (writeMs < 0 || length <= 0) return false;
+  const auto halfCharacters = static_cast<qint64>(2 * (requestLength + static_cast<size_t>(length)) + 7);
+  const qint64 earliestUs = halfCharacters * kBitsPerCharacter * 1'000'000 / (2 * kBaudRate);
+  // The clock counts whole milliseconds: the time since the write may be up
+  // to one more than it says.
+  const qint64 seenUs = 1000 * (Clock::MonotonicMs() - writeMs + 1 + kEarlyReplyMarginMs);
+  return seenUs < earliestUs;
 }
 
 void CCommsManager::SettleSilentAttempt(Exchange& exchange, qint64 sentMs) {

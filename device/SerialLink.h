@@ -35,4 +35,9 @@ class SerialLink {
   // The system's error number when the last call failed because the device
   // itself failed (EIO, ENXIO, ENODEV: an adapter pulled); 0 otherwise.
   virtual int DeviceError() const { return 0; }
+  // Whether bytes reach the buffer no sooner than the line can carry them:
+  // a reply's first byte only after the request's characters and the unit's
+  // turnaround. A stand-in that hands a whole reply over at the instant of
+  // its request does not, and no reply is judged by its timing on it.
+  virtual bool KeepsLineTime() const { return true; }
 };

@@ -60,6 +60,8 @@ class ReplyLink : public SerialLink {
     return n;
   }
   void WaitForResponseBytes(int16_t, int32_t) override {}
+  // The reply is there the instant the request is sent.
+  bool KeepsLineTime() const override { return false; }
 
  private:
   int16_t Copy(std::span<uint8_t> buffer, size_t limit) {

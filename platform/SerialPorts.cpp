@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +29,16 @@ QString DevicePath(const QString& portName) {
   const QString fromIni = Profile::GetWinIni("ports", key).trimmed();
   if (fromIni.startsWith('/')) return fromIni;
   return QString("/dev/ttyS%1").arg(number - 1);
+}
+
+bool IsPseudoTerminal(const QString& devicePath) {
+  // The slave sides of Unix 98 pseudo-terminals have these major numbers.
+  constexpr unsigned kFirstPtyMajor = 136;
+  constexpr unsigned kLastPtyMajor = 143;
+  struct stat st {};
+  if (::stat(QFile::encodeName(devicePath).constData(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned deviceMajor = major(st.st_rdev);
+  return deviceMajor >= kFirstPtyMajor && deviceMajor <= kLastPtyMajor;
 }
 
 QString DescribeFailure(int error) {

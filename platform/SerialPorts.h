@@ -8,6 +8,10 @@ namespace SerialPorts {
 // /dev/ttyS(n-1). "\\.\COMn" is the same port. Anything else is used as given.
 QString DevicePath(const QString& portName);
 
+// A pseudo-terminal, not a serial line: bytes cross it at once, whatever
+// its baud rate, so its far end alone decides when a reply comes.
+bool IsPseudoTerminal(const QString& devicePath);
+
 // The system's reason for an error number as the user reads it: a refused
 // access also names the group that grants it.
 QString DescribeFailure(int error);

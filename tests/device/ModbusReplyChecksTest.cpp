@@ -39,6 +39,7 @@ class OneReplyLink : public SerialLink {
     return static_cast<int16_t>(taken);
   }
   void WaitForResponseBytes(int16_t, int32_t) override {}
+  bool KeepsLineTime() const override { return false; }  // the reply comes with the request
 
   QByteArray reply;
 

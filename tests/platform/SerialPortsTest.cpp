@@ -33,3 +33,11 @@ TEST(SerialPortsTest, OpenFailureOfADeviceHeldByAnother) {
   ::close(holder);
   EXPECT_EQ(SerialPorts::OpenFailure("/dev/null"), "/dev/null: Inappropriate ioctl for device");
 }
+
+TEST(SerialPortsTest, APseudoTerminalIsToldFromOtherDevices) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.IsOpen());
+  EXPECT_TRUE(SerialPorts::IsPseudoTerminal(pty.SlavePath()));
+  for (const char* other : {"/dev/null", "/dev/tty-that-is-not-there", "/tmp"})
+    EXPECT_FALSE(SerialPorts::IsPseudoTerminal(other)) << other;
+}

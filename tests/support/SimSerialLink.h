@@ -33,6 +33,8 @@ class SimSerialLink : public SerialLink {
   int16_t ExtractRXResponse(std::span<uint8_t> buffer, int16_t bufferLength, int16_t& bytesToExtract) override;
   void WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs) override;
   int DeviceError() const override { return lastCallFailed_ ? deviceError : 0; }
+  // Only paced: unpaced, a reply is there at the instant of its request.
+  bool KeepsLineTime() const override { return characterUs_ > 0; }
 
   // 11 bits a character at `baud` (0: every chunk at once, as before).
   void SetPacing(int baud) { characterUs_ = baud > 0 ? 11LL * 1000000 / baud : 0; }

@@ -1,0 +1,76 @@
+// On a line with real character times a reply cannot begin before the
+// request has crossed the line and the unit's turnaround has passed: bytes
+// that come sooner are an earlier request's late reply, never this one's value.
+#include <gtest/gtest.h>
+
+#include "support/ModbusFixture.h"
+
+namespace {
+
+class ReplyTimingTest : public ModbusSimTest {
+ protected:
+  void SetUp() override {
+    ModbusSimTest::SetUp();
+    link.SetPacing(9600);
+    Connect(true, false);
+    sim.SetRegister(1, 10, 1010);
+    sim.SetRegister(1, 20, 2020);
+  }
+  int RequestsFor(int reg) const {
+    int n = 0;
+    for (const QByteArray& r : sim.Requests()) n += static_cast<uint8_t>(r[3]) == reg ? 1 : 0;
+    return n;
+  }
+};
+
+}  // namespace
+
+// A background read of register 10 gets no reply in its one attempt; the
+// reply comes 3 s late, long after the read gave it up, and begins while the
+// next request (register 20) is going out, `intoRequestMs` after its first
+// character (the request takes 9.2 ms). The next request's own reply follows
+// it on the line.
+TEST_F(ReplyTimingTest, ALateReplyThatBeginsWhileTheNextRequestGoesOutIsNotItsValue) {
+  constexpr int kLateMs = 3000;
+  // The request's 8 characters, 3.5 of turnaround, the first reply character.
+  constexpr double kFirstByteMs = 12.5 * SimSerialLink::kCharacterMs9600;
+  for (const int intoRequestMs : {1, 4, 8}) {
+    SCOPED_TRACE(intoRequestMs);
+    sim.ClearRequests();
+    sim.QueueFault({InstrumentSim::FaultKind::LateReply, kLateMs});
+    const qint64 sentMs = clock.PeekMs();
+    CCommsManager::ValueArray value{0};
+    {
+      CCommsManager::Background pass(comms);
+      EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, value));
+    }
+    clock.Advance(sentMs + kLateMs + static_cast<qint64>(kFirstByteMs) - intoRequestMs - clock.PeekMs());
+
+    ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, value));
+    EXPECT_EQ(value[0], QVariant(2020));
+    EXPECT_EQ(RequestsFor(20), 2) << "asked again";
+    clock.Advance(10000);
+  }
+}
+
+// The unit's own reply at the earliest moment the line allows is taken at
+// the first attempt, for short and long requests and replies.
+TEST_F(ReplyTimingTest, AReplyAtTheEarliestMomentTheLineAllowsIsTaken) {
+  CCommsManager::ValueArray values;
+  for (int i = 0; i < CCommsManager::kMaxValuesPerRequest; ++i) values.append(i);
+  const struct {
+    const char* name;
+    bool write;
+    int16_t n;
+  } cases[] = {
+      {"read of one value", false, 1},
+      {"read of the most values a request holds", false, CCommsManager::kMaxValuesPerRequest},
+      {"write of ten values", true, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.ClearRequests();
+    EXPECT_TRUE(c.write ? comms.WriteRegisters(1, 100, c.n, values) : comms.ReadRegisters(1, 100, c.n, values));
+    EXPECT_EQ(sim.RequestCount(), 1);
+  }
+}
