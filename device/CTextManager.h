@@ -84,7 +84,8 @@ class CTextManager {
   void AddRawRegisterLineToRegDump(int16_t iModbusReg);
   // The registers of the open dump file whose raw line holds a read exception
   // because the unit gave no usable reply (a unit that refused one as missing,
-  // exception 02, is not among them), in the order written.
+  // exception 02, is not among them, nor is a read that found the device gone),
+  // in the order written.
   const std::vector<int16_t>& UnreadRegisters() const { return unreadRegisters_; }
   // The register whose read found the port's device gone; -1 when none did.
   int16_t RegisterLostAt() const { return registerLostAt_; }

@@ -96,11 +96,14 @@ void CTextManager::AddFormattedValueToRegDump(int16_t iModbusReg, const QString&
 QVariant CTextManager::SummaryValue(int16_t iModbusReg) {
   CDatabase& db = gDatabase();
   const QVariant value = db.GetValue(iModbusReg);
-  // A lost device is named by its own notice, and every read after it fails alike.
-  if (db.IsSupportedRegister(iModbusReg) && GotNoUsableReply(value) &&
-      gCommsManager().LastResult().outcome != CCommsManager::Outcome::DeviceGone &&
-      std::ranges::find(summaryUnreadRegisters_, iModbusReg) == summaryUnreadRegisters_.end())
+  if (!db.IsSupportedRegister(iModbusReg) || !GotNoUsableReply(value)) return value;
+  // A lost device is named by its own notice, and every read after it fails
+  // alike: the dump's FAILED line names the register that found it gone.
+  if (gCommsManager().LastResult().outcome == CCommsManager::Outcome::DeviceGone) {
+    if (registerLostAt_ < 0) registerLostAt_ = iModbusReg;
+  } else if (std::ranges::find(summaryUnreadRegisters_, iModbusReg) == summaryUnreadRegisters_.end()) {
     summaryUnreadRegisters_.push_back(iModbusReg);
+  }
   return value;
 }
 
@@ -131,9 +134,11 @@ void CTextManager::AddRawRegisterLineToRegDump(int16_t iModbusReg) {
   if (!db.IsSupportedRegister(iModbusReg)) return;
   const QVariant value = db.GetValue(iModbusReg);
   if (GotNoUsableReply(value)) {
-    if (gCommsManager().LastResult().outcome == CCommsManager::Outcome::DeviceGone && registerLostAt_ < 0)
+    // A lost device is no fault of the unit's: the FAILED line names it.
+    if (gCommsManager().LastResult().outcome != CCommsManager::Outcome::DeviceGone)
+      unreadRegisters_.push_back(iModbusReg);
+    else if (registerLostAt_ < 0)
       registerLostAt_ = iModbusReg;
-    unreadRegisters_.push_back(iModbusReg);
   }
   WriteRegisterLine(iModbusReg, value);
 }

@@ -150,8 +150,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Guarded([&] { text.AddRawTextToRegDump(RegisterDumpCutShortLine(strCutShort), true); });
   // Registers the unit has but did not answer for hold "<Reg read exception>"
   // as a missing one would: the end of the file and the closing box name them.
-  std::vector<int16_t> unread = text.UnreadRegisters();
-  std::erase(unread, text.RegisterLostAt());
+  const std::vector<int16_t> unread = text.UnreadRegisters();
   if (!unread.empty())
     Guarded([&] {
       text.AddRawTextToRegDump(RegisterDumpUnreadLine(RegisterNumbers(unread, unread.size())), true);

@@ -132,6 +132,22 @@ TEST_F(FullDumpTest, TheFailedLineNamesTheRegisterWhoseReadFoundTheDeviceGone) {
   EXPECT_TRUE(lines.contains("! Register dump FAILED at register " + reg + "."));
 }
 
+// The device goes while the configuration summary reads register 27: the
+// FAILED line names 27, not the first register of the raw part.
+TEST_F(FullDumpTest, TheFailedLineNamesTheSummaryRegisterWhoseReadFoundTheDeviceGone) {
+  Connect(kUnitTR21Standard, 108);
+  const QByteArray read27 = QByteArray::fromHex("0103001b");
+  link.afterSend = [&] {
+    if (sim.Requests().back().startsWith(read27)) link.deviceError = EIO;
+  };
+  gDumpInProgress = true;  // as the dump command has it
+  const QList<QByteArray> lines = Lines(Dump());
+  gDumpInProgress = false;
+  link.afterSend = nullptr;
+  EXPECT_EQ(window.writingText, "Register dump FAILED at register 27.");
+  EXPECT_TRUE(lines.contains("! Register dump FAILED at register 27."));
+}
+
 // Registers the unit has that got no usable reply (a damaged or cut-short
 // reply on every attempt, a refusal other than "no such register") keep
 // "<Reg read exception>" on their lines; the end of the file and the closing
