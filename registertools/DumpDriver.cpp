@@ -117,8 +117,7 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
         DumpEntry(entries[i], progress);
       });
       if (gDumpLoadCancelled) {
-        if (i + 1 < entries.size())
-          strCutShort = stopped(QStringLiteral("before \"%1\"").arg(entries[i + 1]));
+        if (i + 1 < entries.size()) strCutShort = stopped(QStringLiteral("before \"%1\"").arg(entries[i + 1]));
         break;
       }
     }
@@ -153,13 +152,14 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
   const std::vector<int16_t> unread = text.UnreadRegisters();
   if (!unread.empty())
     Guarded([&] {
-      text.AddRawTextToRegDump(RegisterDumpUnreadLine(RegisterNumbers(unread, unread.size())), true);
+      text.AddRawTextToRegDump(RegisterDumpUnreadLine(RegisterNumbers(unread, unread.size()), unread.size() > 1), true);
     });
   const std::vector<int16_t> summaryUnread = text.SummaryUnreadRegisters();
   if (!summaryUnread.empty())
     Guarded([&] {
-      text.AddRawTextToRegDump(RegisterDumpSummaryUnreadLine(RegisterNumbers(summaryUnread, summaryUnread.size())),
-                               true);
+      text.AddRawTextToRegDump(
+          RegisterDumpSummaryUnreadLine(RegisterNumbers(summaryUnread, summaryUnread.size()), summaryUnread.size() > 1),
+          true);
     });
 
   // A dump cut short is a stopped one for a caller waiting for it (the
@@ -182,10 +182,12 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     QString message = QStringLiteral(
         "One or more Modbus errors were encountered during this register dump. See error log for details.");
     if (!unread.empty())
-      message += QStringLiteral("\n\n") + RegisterDumpUnreadText(RegisterNumbers(unread, kRegistersInMessage));
+      message += QStringLiteral("\n\n") +
+                 RegisterDumpUnreadText(RegisterNumbers(unread, kRegistersInMessage), unread.size() > 1);
     if (!summaryUnread.empty())
       message +=
-          QStringLiteral("\n\n") + RegisterDumpSummaryUnreadText(RegisterNumbers(summaryUnread, kRegistersInMessage));
+          QStringLiteral("\n\n") +
+          RegisterDumpSummaryUnreadText(RegisterNumbers(summaryUnread, kRegistersInMessage), summaryUnread.size() > 1);
     Dialogs::MsgBox(message, Msg::Information, "Comms Error");
   }
 }

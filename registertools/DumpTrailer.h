@@ -17,23 +17,28 @@ inline QString RegisterDumpFailed(const QString& strWhere) {
 
 // "No usable reply from the unit for registers 9, 140, 202: their lines hold
 // <Reg read exception>." The dump names them in its closing message and, as
-// "! Not read: ...", in a comment line after its trailer.
-inline QString RegisterDumpUnreadText(const QString& strRegisters) {
-  return QStringLiteral("No usable reply from the unit for register ") + strRegisters +
-         QStringLiteral(": their lines hold <Reg read exception>.");
+// "! Not read: ...", in a comment line after its trailer. `several` tells
+// whether the list names more than one register.
+inline QString RegisterDumpUnreadText(const QString& strRegisters, bool several) {
+  return QStringLiteral("No usable reply from the unit for register") +
+         (several ? QStringLiteral("s ") : QStringLiteral(" ")) + strRegisters +
+         (several ? QStringLiteral(": their lines hold <Reg read exception>.")
+                  : QStringLiteral(": its line holds <Reg read exception>."));
 }
-inline QString RegisterDumpUnreadLine(const QString& strRegisters) {
-  return QStringLiteral("! Not read: ") + RegisterDumpUnreadText(strRegisters);
+inline QString RegisterDumpUnreadLine(const QString& strRegisters, bool several) {
+  return QStringLiteral("! Not read: ") + RegisterDumpUnreadText(strRegisters, several);
 }
 
-// "The configuration summary got no usable reply from the unit for register
+// "The configuration summary got no usable reply from the unit for registers
 // 27, 20: ..." Named after the raw part's "! Not read:" line, and in the
 // closing message after its text: a summary cell of such a register holds ???,
 // or the summary ends at it.
-inline QString RegisterDumpSummaryUnreadText(const QString& strRegisters) {
-  return QStringLiteral("The configuration summary got no usable reply from the unit for register ") + strRegisters +
-         QStringLiteral(": it shows ??? for them or ends at them.");
+inline QString RegisterDumpSummaryUnreadText(const QString& strRegisters, bool several) {
+  return QStringLiteral("The configuration summary got no usable reply from the unit for register") +
+         (several ? QStringLiteral("s ") : QStringLiteral(" ")) + strRegisters +
+         (several ? QStringLiteral(": it shows ??? for them or ends at them.")
+                  : QStringLiteral(": it shows ??? for it or ends at it."));
 }
-inline QString RegisterDumpSummaryUnreadLine(const QString& strRegisters) {
-  return QStringLiteral("! Not read: ") + RegisterDumpSummaryUnreadText(strRegisters);
+inline QString RegisterDumpSummaryUnreadLine(const QString& strRegisters, bool several) {
+  return QStringLiteral("! Not read: ") + RegisterDumpSummaryUnreadText(strRegisters, several);
 }
