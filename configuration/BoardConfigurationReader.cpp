@@ -134,11 +134,16 @@ bool Reader::PulseAndAlarms() {
     const uint32_t replies = gCommsManager().RepliesReceived();
     if (UserAlarmVariable().isNull()) {
       // Only a unit without the user alarm variable loses the bit: the
-      // register is not in its map, or the unit answered and refused it.
-      // A read that went unanswered, or a coverage word not read from this
-      // unit, writes nothing.
+      // register is not in its map, or the unit answered that it has no such
+      // register (exception 02). A read that went unanswered or failed
+      // otherwise (a busy or failing unit), or a coverage word not read from
+      // this unit, writes nothing.
+      const CCommsManager::Result& read = gCommsManager().LastResult();
+      constexpr uint8_t kIllegalDataAddress = 2;
       const bool refused = !gDatabase().IsSupportedRegister(kUserAlarmVariableRegister) ||
-                           gCommsManager().RepliesReceived() != replies;
+                           (gCommsManager().RepliesReceived() != replies &&
+                            read.outcome == CCommsManager::Outcome::Exception &&
+                            read.exceptionCode == kIllegalDataAddress);
       if (coverage && refused) {
         const auto cleared = static_cast<int16_t>(word & ~kCoverageUserRange);
         r_.state.alarmCoverage = cleared;

@@ -350,6 +350,25 @@ TEST_F(BoardConfigurationReadTest, AnUnansweredUserVariableWritesNothing) {
   EXPECT_EQ(gAlarmCoverage, 0x10);
 }
 
+// Only exception 02 says the unit has no user alarm variable: a unit that is
+// busy or failing, or a reply that answers something else, leaves the
+// coverage word as the unit holds it.
+TEST_F(BoardConfigurationReadTest, AUserVariableReadThatFailsOtherwiseThanAsMissingWritesNothing) {
+  using enum InstrumentSim::FaultKind;
+  const InstrumentSim::Fault faults[] = {{Exception, 4}, {Exception, 6}, {WrongFunction}, {ShortByteCount}};
+  for (const InstrumentSim::Fault& fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault.kind) * 100 + fault.param);
+    Connect({.unitType = kUnitLegacy});
+    Set(29, 0x10);
+    sim.SetRegisterFault(184, fault);
+    Open();
+    sim.ClearFaults();
+    EXPECT_TRUE(WrittenRegisters().empty());
+    EXPECT_EQ(sim.Register(1, 29), 0x10);
+    EXPECT_EQ(gAlarmCoverage, 0x10);
+  }
+}
+
 TEST_F(BoardConfigurationReadTest, ACoverageWordNotReadFromThisUnitIsNotWritten) {
   Connect({.unitType = kUnitLegacy});
   gAlarmCoverage = 0x10;  // left from another unit
