@@ -67,6 +67,15 @@ QString TargetOf(const QString& output) {
   return dir.match(output).captured(1);
 }
 
+// A target's own made files (its batches, moc's output) and the shared
+// precompiled headers.
+bool OwnBuildFile(const QString& path, const QString& target) {
+  for (const QString& mine : {QString("/CMakeFiles/" + target + ".dir/"), QString("/" + target + "_autogen/"),
+                              QString("/CMakeFiles/varnel_pch_core.dir/"), QString("/CMakeFiles/varnel_pch_widgets.dir/")})
+    if (path.contains(mine)) return true;
+  return false;
+}
+
 // Checks one compile's include folders and reads against what its layer sees.
 class CompileCheck {
  public:
@@ -124,7 +133,7 @@ class CompileCheck {
     if (!sight.widgets && (realPath == real_(build_.widgetHeaders) || Under(realPath, real_(build_.widgetHeaders))))
       return QStringLiteral("the widget headers, where no window is built");
     if (Under(realPath, build_.buildDir)) {
-      if (Under(realPath, viewed_.view) || realPath == viewed_.view || OwnBuildFile(realPath)) return {};
+      if (Under(realPath, viewed_.view) || realPath == viewed_.view || OwnBuildFile(realPath, target_)) return {};
       return QStringLiteral("another target's part of the build");
     }
     if (!Under(realPath, build_.sourceDir) && realPath != build_.sourceDir) return {};
@@ -134,15 +143,6 @@ class CompileCheck {
     if (owner.isEmpty()) return QStringLiteral("no program folder's file");
     if (sight.folders.contains(owner) || sight.folders.contains(rel)) return {};
     return owner + QStringLiteral(" lies above or beside this layer");
-  }
-
-  // The target's own made files (its batches, moc's output) and the shared
-  // precompiled headers.
-  bool OwnBuildFile(const QString& path) const {
-    for (const QString& mine : {QString("/CMakeFiles/" + target_ + ".dir/"), QString("/" + target_ + "_autogen/"),
-                                QString("/CMakeFiles/varnel_pch_core.dir/"), QString("/CMakeFiles/varnel_pch_widgets.dir/")})
-      if (path.contains(mine)) return true;
-    return false;
   }
 
   const BuildRecord& build_;
@@ -256,7 +256,16 @@ QStringList CompileViolations(const BuildRecord& build) {
   for (const Compile& compile : build.compiles) {
     const QString target = build_reads::TargetOf(compile.output);
     const auto viewed = build.targets.find(target);
-    if (viewed == build.targets.end()) continue;  // tests, benchmarks, fuzz targets: no layer
+    if (viewed == build.targets.end()) {
+      // Tests, benchmarks, fuzz targets: no layer, so no file of one (its
+      // objects could be handed to a layer's library).
+      const QString file = real(compile.file);
+      const bool program = build_reads::Under(QDir::cleanPath(compile.file), build.buildDir + "/layers") ||
+                           (build_reads::Under(file, build.sourceDir) &&
+                            !FolderOf(build.layers, file.mid(build.sourceDir.size() + 1)).isEmpty());
+      if (program) found << target + " compiles " + compile.file + ", a program file, though it is no layer's library";
+      continue;
+    }
     found << build_reads::CompileCheck(build, real, viewed->first, viewed->second).Check(compile);
   }
   return found;
@@ -274,6 +283,8 @@ QStringList SourceViolations(const BuildRecord& build) {
         compiledBy[rel] << name;
       } else if (!build_reads::Under(source, build.buildDir) || build_reads::Under(source, build.buildDir + "/layers")) {
         found << name + " holds " + source + ", which is not compiled through its view";
+      } else if (!build_reads::OwnBuildFile(source, name)) {
+        found << name + " holds " + source + ", which another target made";
       }
     }
   }

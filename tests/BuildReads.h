@@ -63,10 +63,12 @@ struct BuildRecord {
 
 // "what: why" for every compile of a viewed target that was given an include
 // folder of the source tree, of another target or of the widget headers it
-// may not see, or that read a file its layer may not see.
+// may not see, or that read a file its layer may not see; and every compile
+// of a program file by a target of no layer.
 QStringList CompileViolations(const BuildRecord& build);
 
-// Every symbolic link in a program folder, and every source of a program
-// folder that its folder's library does not compile, or that a library of
-// another folder does.
+// Every symbolic link in a program folder, every source of a program folder
+// that its folder's library does not compile, or that a library of another
+// folder does, and every made file (an object, say) a library holds that
+// another target made.
 QStringList SourceViolations(const BuildRecord& build);

@@ -280,7 +280,8 @@ TEST(Layers, EveryProgramSourceIsCompiledByItsOwnFolderAndNoneIsALink) {
 
 // A small build: device sees platform and device, app sees everything and the
 // widget headers. Every way device's compile reaches app, the tests or the
-// widget headers is refused; app's same reads are not.
+// widget headers is refused; app's same reads are not. A target of no layer
+// compiling a program file is refused too: its objects could sit in a layer.
 TEST(Layers, CompileCheckRefusesWhatTheCompilerReadFromBeyondTheLayer) {
   QTemporaryDir dir;
   const QString qt = QFileInfo(dir.path()).canonicalFilePath() + "/qt";
@@ -319,6 +320,10 @@ TEST(Layers, CompileCheckRefusesWhatTheCompilerReadFromBeyondTheLayer) {
        QProcess::splitCommand("c++" + flags), build},
       {device + "/app/App.cpp", build + "/CMakeFiles/varnel_device.dir/App.cpp.o", {}, build},
       {src + "/device/X.cpp", build + "/CMakeFiles/varnel_device.dir/Y.cpp.o", {}, build},
+      // A target of no layer may compile the tests' files, never a program file.
+      {src + "/app/App.cpp", build + "/CMakeFiles/objects.dir/app/App.cpp.o", {}, build},
+      {device + "/device/X.cpp", build + "/CMakeFiles/objects.dir/X.cpp.o", {}, build},
+      {src + "/tests/T.cpp", build + "/CMakeFiles/varnel_tests.dir/T.cpp.o", {}, build},
   };
   record.reads = ParseNinjaDeps(
       "CMakeFiles/varnel_device.dir/X.cpp.o: #deps 9, deps mtime 1 (VALID)\n"
@@ -353,13 +358,15 @@ TEST(Layers, CompileCheckRefusesWhatTheCompilerReadFromBeyondTheLayer) {
       "CMakeFiles/varnel_device.dir/u.o: read QT/QtWidgets/QWidget: the widget headers, where no window is built",
       "varnel_device compiles app/App.cpp, which is not a file of its folders",
       "varnel_device compiles SRC/device/X.cpp from outside its view",
+      "objects compiles SRC/app/App.cpp, a program file, though it is no layer's library",
+      "objects compiles SRC/build/layers/device/device/X.cpp, a program file, though it is no layer's library",
   };
   found.sort();
   expected.sort();
   EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
-TEST(Layers, SourceCheckRefusesLinksAndSourcesOfAnotherFolder) {
+TEST(Layers, SourceCheckRefusesLinksAndSourcesOfAnotherFolderOrTarget) {
   QTemporaryDir dir;
   const QString src = QFileInfo(dir.path()).canonicalFilePath();
   const QString build = src + "/build";
@@ -374,13 +381,16 @@ TEST(Layers, SourceCheckRefusesLinksAndSourcesOfAnotherFolder) {
   record.layers = {{"device", {{"device"}, false}}, {"app", {{"device", "app"}, true}}};
   record.targets = {
       {"varnel_device", {device, {"device"}, {device + "/device/X.cpp", device + "/device/sub/Z.cpp", device + "/app/App.cpp",
-                                              src + "/app/Main.cpp", build + "/varnel_device_autogen/mocs_compilation.cpp"}}},
+                                              src + "/app/Main.cpp", build + "/varnel_device_autogen/mocs_compilation.cpp",
+                                              build + "/CMakeFiles/varnel_device.dir/Unity/unity_0_cxx.cxx",
+                                              build + "/CMakeFiles/objects.dir/app/App.cpp.o"}}},
       {"varnel_app", {build + "/layers/app", {"app"}, {build + "/layers/app/app/App.cpp", build + "/layers/app/device/X.cpp"}}}};
   QStringList found = SourceViolations(record);
   found.replaceInStrings(src, "SRC");
   QStringList expected = {"varnel_device holds app/App.cpp, a file of another folder",
                           "varnel_device holds SRC/app/Main.cpp, which is not compiled through its view",
                           "varnel_app holds device/X.cpp, a file of another folder",
+                          "varnel_device holds SRC/build/CMakeFiles/objects.dir/app/App.cpp.o, which another target made",
                           "app/Main.cpp is compiled by no library of its folder",
                           "app/App.cpp is compiled by varnel_app varnel_device",
                           "device/X.cpp is compiled by varnel_app varnel_device",
