@@ -152,14 +152,16 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
   const std::vector<int16_t> unread = text.UnreadRegisters();
   if (!unread.empty())
     Guarded([&] {
-      text.AddRawTextToRegDump(RegisterDumpUnreadLine(RegisterNumbers(unread, unread.size()), unread.size() > 1), true);
+      text.AddRawTextToRegDump(
+          RegisterDumpNotReadLine(RegisterDumpUnreadText(RegisterNumbers(unread, unread.size()), unread.size() > 1)),
+          true);
     });
   const std::vector<int16_t> summaryUnread = text.SummaryUnreadRegisters();
   if (!summaryUnread.empty())
     Guarded([&] {
-      text.AddRawTextToRegDump(
-          RegisterDumpSummaryUnreadLine(RegisterNumbers(summaryUnread, summaryUnread.size()), summaryUnread.size() > 1),
-          true);
+      text.AddRawTextToRegDump(RegisterDumpNotReadLine(RegisterDumpSummaryUnreadText(
+                                   RegisterNumbers(summaryUnread, summaryUnread.size()), summaryUnread.size() > 1)),
+                               true);
     });
 
   // A dump cut short is a stopped one for a caller waiting for it (the

@@ -15,18 +15,19 @@ inline QString RegisterDumpFailed(const QString& strWhere) {
   return QStringLiteral("Register dump FAILED ") + strWhere + QStringLiteral(".");
 }
 
+// "register 9" or "registers 9, 140, 202": `several` tells whether the list
+// names more than one.
+inline QString RegisterList(const QString& strRegisters, bool several) {
+  return (several ? QStringLiteral("registers ") : QStringLiteral("register ")) + strRegisters;
+}
+
 // "No usable reply from the unit for registers 9, 140, 202: their lines hold
 // <Reg read exception>." The dump names them in its closing message and, as
-// "! Not read: ...", in a comment line after its trailer. `several` tells
-// whether the list names more than one register.
+// "! Not read: ...", in a comment line after its trailer.
 inline QString RegisterDumpUnreadText(const QString& strRegisters, bool several) {
-  return QStringLiteral("No usable reply from the unit for register") +
-         (several ? QStringLiteral("s ") : QStringLiteral(" ")) + strRegisters +
+  return QStringLiteral("No usable reply from the unit for ") + RegisterList(strRegisters, several) +
          (several ? QStringLiteral(": their lines hold <Reg read exception>.")
                   : QStringLiteral(": its line holds <Reg read exception>."));
-}
-inline QString RegisterDumpUnreadLine(const QString& strRegisters, bool several) {
-  return QStringLiteral("! Not read: ") + RegisterDumpUnreadText(strRegisters, several);
 }
 
 // "The configuration summary got no usable reply from the unit for registers
@@ -34,11 +35,11 @@ inline QString RegisterDumpUnreadLine(const QString& strRegisters, bool several)
 // closing message after its text: a summary cell of such a register holds ???,
 // or the summary ends at it.
 inline QString RegisterDumpSummaryUnreadText(const QString& strRegisters, bool several) {
-  return QStringLiteral("The configuration summary got no usable reply from the unit for register") +
-         (several ? QStringLiteral("s ") : QStringLiteral(" ")) + strRegisters +
+  return QStringLiteral("The configuration summary got no usable reply from the unit for ") +
+         RegisterList(strRegisters, several) +
          (several ? QStringLiteral(": it shows ??? for them or ends at them.")
                   : QStringLiteral(": it shows ??? for it or ends at it."));
 }
-inline QString RegisterDumpSummaryUnreadLine(const QString& strRegisters, bool several) {
-  return QStringLiteral("! Not read: ") + RegisterDumpSummaryUnreadText(strRegisters, several);
-}
+
+// The comment line after the trailer that carries one of the texts above.
+inline QString RegisterDumpNotReadLine(const QString& strText) { return QStringLiteral("! Not read: ") + strText; }
