@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "support/InstrumentSim.h"
 #include "support/InstrumentSimCommands.h"
@@ -22,6 +24,16 @@ QByteArray SimToolRequest(int reg) {
   frame += static_cast<char>(reg >> 8);
   frame += static_cast<char>(reg & 0xFF);
   frame += QByteArray("\x00\x01", 2);
+  return InstrumentSim::WithCrc(frame);
+}
+
+// A read of `quantity` registers from `reg`.
+QByteArray SimToolRead(int reg, int quantity) {
+  QByteArray frame("\x01\x03", 2);
+  for (const int word : {reg, quantity}) {
+    frame += static_cast<char>(word >> 8);
+    frame += static_cast<char>(word & 0xFF);
+  }
   return InstrumentSim::WithCrc(frame);
 }
 
@@ -133,7 +145,7 @@ TEST(InstrumentSimToolTest, UnknownCommandIsRefusedWithTheCommandsAndTheInstrume
   SimToolProcess sim({"--set", "12=5"});
   const QString refusal = sim.Command("unplug", &QProcess::readAllStandardError);
   EXPECT_TRUE(refusal.contains("unknown command \"unplug\"")) << refusal.toStdString();
-  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS, exception CODE and vanish"));
+  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], exception CODE and vanish"));
   ASSERT_GE(sim.Client(), 0);
   const QByteArray request = SimToolRequest(12);
   ASSERT_EQ(::write(sim.Client(), request.constData(), 8), 8);
@@ -174,7 +186,7 @@ TEST(InstrumentSimToolTest, SilenceAnswersNothingAndLeavesTheQueuedFaultsForAfte
 
 TEST(InstrumentSimToolTest, CommandsWithArgumentsOutOfRangeAreRefusedAndChangeNothing) {
   for (const char* line : {"silent", "silent -1", "silent 86401", "silent 1 2", "drop 0", "drop x", "late",
-                           "late 0", "late nan", "exception 0", "exception 256", "exception 4.5", "vanish now"}) {
+                           "late 0", "late nan", "late 1 512", "late 1 -1", "late 1 x", "late 0 10", "late 1 10 11", "exception 0", "exception 256", "exception 4.5", "vanish now"}) {
     InstrumentSim sim;
     sim.AddSlave(1);
     const SimCommandOutcome outcome = ApplySimCommand(sim, line);
@@ -186,6 +198,100 @@ TEST(InstrumentSimToolTest, CommandsWithArgumentsOutOfRangeAreRefusedAndChangeNo
     EXPECT_EQ(reply[0].delayMs, 0) << line;
     EXPECT_EQ(reply[0].bytes.toHex(), SimToolReply(0).toHex()) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstrumentSimToolTest, ALateReplyForARegisterWaitsForARequestThatReadsItAndHoldsNoOther) {
+  for (const bool registers32 : {true, false}) {
+    SCOPED_TRACE(registers32 ? "32-bit" : "16-bit");
+    InstrumentSim sim;
+    sim.AddSlave(1, registers32);
+    EXPECT_EQ(ApplySimCommand(sim, "late 2.5 140").message,
+              "answering the next request for register 140 2.5 s late, the others at once");
+    // 136 to 139 (16-bit: two words a register) leave 140 out; 138 to 141 hold it.
+    const int quantity = registers32 ? 4 : 8;
+    for (const int start : {136, 141}) {
+      const std::vector<InstrumentSim::Chunk> other = sim.Respond(SimToolRead(start, quantity));
+      ASSERT_EQ(other.size(), 1u);
+      EXPECT_EQ(other[0].delayMs, 0) << start;
+      EXPECT_FALSE(other[0].aside) << start;
+    }
+    const std::vector<InstrumentSim::Chunk> late = sim.Respond(SimToolRead(138, quantity));
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].delayMs, 2500);
+    EXPECT_TRUE(late[0].aside);
+    // Used up by the first: the retry is answered at once.
+    const std::vector<InstrumentSim::Chunk> retry = sim.Respond(SimToolRead(138, quantity));
+    ASSERT_EQ(retry.size(), 1u);
+    EXPECT_EQ(retry[0].delayMs, 0);
+    EXPECT_FALSE(retry[0].aside);
+  }
+}
+
+TEST(InstrumentSimToolTest, ALateReplyForARegisterWaitsForARequestThatGetsAReply) {
+  InstrumentSim sim;
+  sim.AddSlave(1);
+  ApplySimCommand(sim, "drop");
+  ApplySimCommand(sim, "late 1 12");
+  EXPECT_TRUE(sim.Respond(SimToolRequest(12)).empty());
+  const std::vector<InstrumentSim::Chunk> late = sim.Respond(SimToolRequest(12));
+  ASSERT_EQ(late.size(), 1u);
+  EXPECT_EQ(late[0].delayMs, 1000);
+  EXPECT_TRUE(late[0].aside);
+}
+
+// On a paced line the late reply goes out between the replies to the
+// requests heard after it, each frame whole, and the instrument says when.
+TEST(InstrumentSimToolTest, ALateReplyOnAPacedLineComesBetweenWholeFramesOfTheOthers) {
+  SimToolProcess sim({"--paced", "--set", "10=10", "--set", "11=11", "--set", "12=12", "--set", "13=13"});
+  // Due while the reply to 12 goes out (each transaction some 23 ms at 9600 baud).
+  EXPECT_EQ(sim.Command("late 0.03 10"), "answering the next request for register 10 0.03 s late, the others at once");
+  ASSERT_GE(sim.Client(), 0);
+  const QByteArray requests = SimToolRequest(10) + SimToolRequest(11) + SimToolRequest(12) + SimToolRequest(13);
+  ASSERT_EQ(::write(sim.Client(), requests.constData(), static_cast<size_t>(requests.size())), requests.size());
+  const QByteArray got = sim.Receive(36);
+  ASSERT_EQ(got.size(), 36);
+  QList<int32_t> order;
+  for (int at = 0; at < got.size(); at += 9) {
+    const QByteArray frame = got.mid(at, 9);
+    const int32_t value = static_cast<uint8_t>(frame[6]);
+    EXPECT_EQ(frame.toHex(), SimToolReply(value).toHex()) << "frame " << at / 9;
+    order << value;
+  }
+  EXPECT_EQ(order.count(10), 1);
+  EXPECT_NE(order.indexOf(10), 0);
+  EXPECT_NE(order.indexOf(10), 3);
+  QList<int32_t> others = order;
+  others.removeAll(10);
+  EXPECT_EQ(others, (QList<int32_t>{11, 12, 13}));
+  QByteArray out;
+  for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
+    sim.Process().waitForReadyRead(50);
+    out += sim.Process().readAllStandardOutput();
+  }
+  EXPECT_EQ(QString::fromLocal8Bit(out).trimmed(), "answered the request for register 10 0.03 s late");
+}
+
+TEST(InstrumentSimToolTest, DistinctValuesDifferInTheirImagesAndInTwoSignificantDigits) {
+  QSet<int32_t> images;
+  QSet<QString> cells;
+  for (int reg = 0; reg < InstrumentSim::kRegisters; ++reg) {
+    const int32_t image = InstrumentSim::DistinctValue(reg);
+    float value = 0;
+    std::memcpy(&value, &image, sizeof value);
+    images.insert(image);
+    cells.insert(QString::number(value, 'E', 1));
+  }
+  EXPECT_EQ(images.size(), InstrumentSim::kRegisters);
+  EXPECT_EQ(cells.size(), InstrumentSim::kRegisters);
+  InstrumentSim sim;
+  sim.AddSlave(1, true, true);
+  sim.FillDistinct(1);
+  EXPECT_EQ(sim.Register(1, InstrumentSim::kByteOrderRegister), -1);
+  EXPECT_EQ(sim.Register(1, 140), InstrumentSim::DistinctValue(140));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 
@@ -44,6 +45,12 @@ int64_t MonotonicNs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+void SleepUntil(int64_t ns) {
+  const timespec due{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+  }
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -171,10 +178,37 @@ void InstrumentSim::SetRegisterFault(int reg, Fault fault) {
     registerFaults_[reg] = fault;
 }
 
+void InstrumentSim::QueueLateReply(int reg, int ms) {
+  std::lock_guard lock(mutex_);
+  lateReplies_.push_back({reg, ms});
+}
+
+void InstrumentSim::SetLateReplyObserver(std::function<void(int reg, int ms)> observer) {
+  std::lock_guard lock(mutex_);
+  lateReplyObserver_ = std::move(observer);
+}
+
 void InstrumentSim::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
   registerFaults_.clear();
+  lateReplies_.clear();
+}
+
+int32_t InstrumentSim::DistinctValue(int reg) {
+  constexpr int kMantissas = 90;  // 1.0 to 9.9
+  float value = static_cast<float>(10 + reg % kMantissas) / 10.0f;
+  for (int e = 0; e < reg / kMantissas; ++e) value *= 10.0f;
+  int32_t image = 0;
+  std::memcpy(&image, &value, sizeof image);
+  return image;
+}
+
+void InstrumentSim::FillDistinct(uint8_t address) {
+  std::lock_guard lock(mutex_);
+  Slave& s = slaves_[address];
+  for (int r = 0; r < kRegisters; ++r)
+    if (r != kByteOrderRegister) s.values[r] = DistinctValue(r);
 }
 
 std::vector<QByteArray> InstrumentSim::Requests() const {
@@ -267,8 +301,32 @@ QByteArray InstrumentSim::Answer(const QByteArray& request) {
   }
 }
 
-std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request) {
+std::optional<InstrumentSim::LateReply> InstrumentSim::TakeLateReply(const QByteArray& request) {
+  std::lock_guard lock(mutex_);
+  if (lateReplies_.empty() || request.size() != 8 || static_cast<uint8_t>(request[1]) != kRead) return std::nullopt;
+  const auto slave = slaves_.find(static_cast<uint8_t>(request[0]));
+  if (slave == slaves_.end()) return std::nullopt;
+  const int start = Word(request, 2);
+  const int quantity = Word(request, 4);
+  const int registers = slave->second.registers32 ? quantity : (2 * quantity + 3) / 4;
+  const auto late = std::ranges::find_if(
+      lateReplies_, [&](const LateReply& l) { return l.reg >= start && l.reg < start + registers; });
+  if (late == lateReplies_.end()) return std::nullopt;
+  const LateReply taken = *late;
+  lateReplies_.erase(late);
+  return taken;
+}
+
+std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request,
+                                                         std::optional<LateReply>* lateTaken) {
   std::vector<Chunk> chunks = RespondOnTime(request);
+  if (chunks.empty()) return chunks;
+  if (const std::optional<LateReply> taken = TakeLateReply(request)) {
+    chunks.front().delayMs += taken->ms;
+    for (Chunk& c : chunks) c.aside = true;
+    if (lateTaken) *lateTaken = taken;
+    return chunks;
+  }
   std::lock_guard lock(mutex_);
   const auto late = request.size() >= 4 ? replyDelayMs_.find(Word(request, 2)) : replyDelayMs_.end();
   if (!chunks.empty() && late != replyDelayMs_.end()) chunks.front().delayMs += late->second;
@@ -366,6 +424,7 @@ void InstrumentSim::Stop() {
     [[maybe_unused]] const ssize_t n = ::write(stopPipe_[1], &stop, 1);
     thread_.join();
   }
+  aside_.clear();
   for (int* fd : {&masterFd_, &slaveFd_, &stopPipe_[0], &stopPipe_[1]}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -384,7 +443,26 @@ int InstrumentSim::FrameLength(const QByteArray& pending) {
   }
 }
 
-bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs) {
+bool InstrumentSim::SendReply(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs,
+                              const std::optional<LateReply>& late) {
+  // Paced, a reply starts once the request's characters and 3.5 characters
+  // of silence have passed.
+  const int baud = pacingBaud_;
+  const int64_t charNs = baud > 0 ? 11LL * 1000000000LL / baud : 0;
+  const int64_t startNs =
+      baud > 0 ? std::max(arrivedNs, lineFreeNs_) + charNs * requestBytes + charNs * 7 / 2 : MonotonicNs();
+  if (late && !chunks.empty() && chunks.front().aside) {
+    std::vector<Chunk> held = chunks;
+    const int64_t dueNs = startNs + static_cast<int64_t>(held.front().delayMs) * 1000000LL;
+    held.front().delayMs = 0;
+    aside_.push_back({dueNs, *late, std::move(held)});
+    std::ranges::stable_sort(aside_, {}, &AsideReply::dueNs);
+    return true;
+  }
+  return SendChunks(chunks, startNs, true);
+}
+
+bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int64_t startNs, bool afterDueAside) {
   const int baud = pacingBaud_;
   if (baud <= 0) {
     for (const Chunk& c : chunks) {
@@ -399,7 +477,13 @@ bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestByte
   // One character's time on the line, and when the next one has crossed it.
   const int64_t charNs = 11LL * 1000000000LL / baud;
   const int64_t silenceNs = charNs * 7 / 2;
-  int64_t at = std::max(arrivedNs, lineFreeNs_) + charNs * requestBytes + silenceNs;
+  int64_t at = startNs;
+  // A late reply due before this one would start goes on the line first.
+  while (afterDueAside && NextAsideDueNs() > 0 && NextAsideDueNs() <= at) {
+    SleepUntil(NextAsideDueNs());
+    if (!SendAside()) return false;
+    at = std::max(at, lineFreeNs_);
+  }
   for (const Chunk& c : chunks) {
     if (c.delayMs > 0) {
       pollfd stop{stopPipe_[0], POLLIN, 0};
@@ -408,9 +492,7 @@ bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestByte
     }
     for (const char byte : c.bytes) {
       at += charNs;
-      const timespec due{static_cast<time_t>(at / 1000000000LL), static_cast<long>(at % 1000000000LL)};
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-      }
+      SleepUntil(at);
       if (!WriteAll(masterFd_, QByteArray(1, byte))) return false;
     }
   }
@@ -418,6 +500,29 @@ bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int requestByte
   replyHandedOverNs_ = MonotonicNs();
   return true;
 }
+
+bool InstrumentSim::SendAside() {
+  const AsideReply reply = std::move(aside_.front());
+  aside_.erase(aside_.begin());
+  const int64_t startNs = std::max({reply.dueNs, lineFreeNs_, MonotonicNs()});
+  if (!SendChunks(reply.chunks, startNs, false)) return false;
+  std::function<void(int, int)> observer;
+  {
+    std::lock_guard lock(mutex_);
+    observer = lateReplyObserver_;
+  }
+  if (observer) observer(reply.late.reg, reply.late.ms);
+  return true;
+}
+
+// Between two frames: the serving thread sends one frame at a time.
+bool InstrumentSim::SendDueAside() {
+  while (!aside_.empty() && aside_.front().dueNs <= MonotonicNs())
+    if (!SendAside()) return false;
+  return true;
+}
+
+int64_t InstrumentSim::NextAsideDueNs() const { return aside_.empty() ? 0 : aside_.front().dueNs; }
 
 std::vector<double> InstrumentSim::TurnaroundsUs() const {
   std::lock_guard lock(mutex_);
@@ -432,23 +537,41 @@ void InstrumentSim::ClearTurnarounds() {
 void InstrumentSim::Serve() {
   QByteArray pending;
   int64_t arrivedNs = 0;  // when the first byte of `pending` came
+  int64_t lastByteNs = 0;
+  constexpr int64_t kFrameGapNs = kFrameGapMs * 1000000LL;
+  const auto msUntil = [](int64_t ns) {
+    return static_cast<int>((std::max<int64_t>(0, ns - MonotonicNs()) + 999999) / 1000000);
+  };
+  const auto respond = [this](const QByteArray& frame, int64_t arrived) {
+    std::optional<LateReply> late;
+    const std::vector<Chunk> chunks = Respond(frame, &late);
+    return SendReply(chunks, static_cast<int>(frame.size()), arrived, late);
+  };
   while (true) {
+    if (!SendDueAside()) return;
+    int timeoutMs = pending.isEmpty() ? -1 : msUntil(lastByteNs + kFrameGapNs);
+    if (const int64_t due = NextAsideDueNs(); due > 0)
+      timeoutMs = timeoutMs < 0 ? msUntil(due) : std::min(timeoutMs, msUntil(due));
     pollfd fds[2] = {{masterFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, pending.isEmpty() ? -1 : kFrameGapMs);
+    const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (fds[1].revents & POLLIN)) return;
-    if (ready == 0) {  // a pause ends whatever is pending
-      const QByteArray frame = pending;
-      pending.clear();
-      if (!SendChunks(Respond(frame), static_cast<int>(frame.size()), arrivedNs)) return;
+    if (ready == 0) {
+      // A pause ends whatever is pending.
+      if (!pending.isEmpty() && MonotonicNs() - lastByteNs >= kFrameGapNs) {
+        const QByteArray frame = pending;
+        pending.clear();
+        if (!respond(frame, arrivedNs)) return;
+      }
       continue;
     }
     if (fds[0].revents & POLLIN) {
       char buf[512];
       const ssize_t n = ::read(masterFd_, buf, sizeof buf);
       if (n > 0) {
+        lastByteNs = MonotonicNs();
         if (pending.isEmpty()) {
-          arrivedNs = MonotonicNs();
+          arrivedNs = lastByteNs;
           if (replyHandedOverNs_ > 0 && pacingBaud_ > 0) {
             std::lock_guard lock(mutex_);
             turnaroundsUs_.push_back(static_cast<double>(arrivedNs - replyHandedOverNs_) / 1000.0);
@@ -467,7 +590,7 @@ void InstrumentSim::Serve() {
       if (length <= 0 || pending.size() < length) break;
       const QByteArray frame = pending.left(length);
       pending.remove(0, length);
-      if (!SendChunks(Respond(frame), length, arrivedNs)) return;
+      if (!respond(frame, arrivedNs)) return;
       // A request sent on behind it is taken as arriving once this one is answered.
       arrivedNs = MonotonicNs();
     }

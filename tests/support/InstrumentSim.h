@@ -16,8 +16,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,11 @@ class InstrumentSim {
   struct Chunk {
     int delayMs = 0;
     QByteArray bytes;
+    // Served on a pseudo-terminal, a reply whose chunks say `aside` does not
+    // hold the unit: it goes on the line when its delay is up, between the
+    // replies to the requests heard meanwhile. An in-process link spends the
+    // delay as any other.
+    bool aside = false;
   };
 
   enum class FaultKind {
@@ -114,7 +121,24 @@ class InstrumentSim {
   void SetRegisterFault(int reg, Fault fault);
   // Each queued fault is used up by the next request received, whatever it is.
   void QueueFault(Fault fault, int times = 1);
+  // The next read request whose registers include `reg` and that gets a
+  // reply gets it `ms` late, while the unit answers the requests after it at
+  // once (Chunk::aside). Each call queues one such reply; those for the same
+  // register go to its next requests in turn.
+  void QueueLateReply(int reg, int ms);
+  // Called on the serving thread once a reply queued by QueueLateReply has
+  // gone on the line: its register and lateness.
+  void SetLateReplyObserver(std::function<void(int reg, int ms)> observer);
   void ClearFaults();  // the queued ones and the registers'
+
+  // --- Values ----------------------------------------------------------------
+  // Every register but the byte order (47) a value no other register holds:
+  // the image of a float from 1.0 to 9.9 times a power of ten, so that even a
+  // cell of two significant digits tells any two apart, and the register's
+  // integer image too. SetIdentity and SetRegister afterwards take their
+  // registers back.
+  void FillDistinct(uint8_t address);
+  static int32_t DistinctValue(int reg);
 
   // --- Requests ----------------------------------------------------------------
   std::vector<QByteArray> Requests() const;
@@ -122,7 +146,7 @@ class InstrumentSim {
   void ClearRequests();
 
   // The reply to one complete request frame (recorded, faults applied).
-  std::vector<Chunk> Respond(const QByteArray& request);
+  std::vector<Chunk> Respond(const QByteArray& request) { return Respond(request, nullptr); }
 
   // --- Pseudo-terminal ----------------------------------------------------------
   // Paces the line like a real one at `baud` (8 data bits, 2 stop bits: 11
@@ -156,7 +180,22 @@ class InstrumentSim {
     std::array<bool, kRegisters> supported{};
   };
 
+  struct LateReply {
+    int reg;
+    int ms;
+  };
+  // A reply put aside by QueueLateReply, due on the line at `dueNs`.
+  struct AsideReply {
+    int64_t dueNs;
+    LateReply late;
+    std::vector<Chunk> chunks;
+  };
+
+  // `lateTaken`, when given, says which queued late reply the reply is.
+  std::vector<Chunk> Respond(const QByteArray& request, std::optional<LateReply>* lateTaken);
   std::vector<Chunk> RespondOnTime(const QByteArray& request);  // but for SetReplyDelay
+  // The queued late reply for a read request of the registers it includes.
+  std::optional<LateReply> TakeLateReply(const QByteArray& request);
   QByteArray Answer(const QByteArray& request);  // the fault-free reply; empty: none
   QByteArray ReadReply(const Slave& slave, const QByteArray& request) const;
   QByteArray WriteReply(Slave& slave, const QByteArray& request);
@@ -165,13 +204,24 @@ class InstrumentSim {
   static int FrameLength(const QByteArray& pending);
   void Serve();
   // `arrivedNs`: when the request's first byte came (CLOCK_MONOTONIC).
-  bool SendChunks(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs);
+  bool SendReply(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs,
+                 const std::optional<LateReply>& late);
+  // Paced, the first character goes no sooner than `startNs`, and after the
+  // replies put aside that fall due before it when `afterDueAside`.
+  bool SendChunks(const std::vector<Chunk>& chunks, int64_t startNs, bool afterDueAside);
+  // The first reply put aside; those whose time has come; when the next is due (0: none).
+  bool SendAside();
+  bool SendDueAside();
+  int64_t NextAsideDueNs() const;
 
   mutable std::mutex mutex_;
   std::map<uint8_t, Slave> slaves_;
   std::deque<Fault> faults_;
   std::map<int, int> replyDelayMs_;
   std::map<int, Fault> registerFaults_;
+  std::deque<LateReply> lateReplies_;
+  std::function<void(int, int)> lateReplyObserver_;
+  std::vector<AsideReply> aside_;  // serving thread only
   std::vector<QByteArray> requests_;
   int64_t silentUntilNs_ = 0;  // CLOCK_MONOTONIC
 

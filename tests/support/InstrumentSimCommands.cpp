@@ -10,10 +10,14 @@ const char kSimCommandsHelp[] =
     "  silent SECONDS   no unit answers anything for SECONDS (0: answers again now)\n"
     "  drop [N]         the next N requests (default 1) get no reply\n"
     "  late SECONDS     the reply to the next request comes SECONDS late\n"
+    "  late SECONDS REGISTER\n"
+    "                   the reply to the next request that reads REGISTER (0 to 511) comes\n"
+    "                   SECONDS late; the unit answers the requests after it meanwhile\n"
     "  exception CODE   the next request gets an exception reply with CODE (1 to 255)\n"
     "  vanish           the line goes and instrument-sim ends, as when a USB adapter is pulled\n"
     "drop, late and exception queue up in the order given and apply to the requests\n"
-    "heard after any silence. SECONDS may have a fraction (late 2.5), up to 86400.\n";
+    "heard after any silence; a late with a register waits for a request that reads it.\n"
+    "SECONDS may have a fraction (late 2.5), up to 86400.\n";
 
 namespace {
 constexpr double kMostSeconds = 86400;
@@ -62,9 +66,19 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
                             : QStringLiteral("dropping the next %1 requests").arg(*n));
   }
   if (command == QLatin1String("late")) {
-    const auto ms = args.size() == 1 ? Milliseconds(args[0]) : std::nullopt;
+    const auto ms = args.size() == 1 || args.size() == 2 ? Milliseconds(args[0]) : std::nullopt;
+    const auto reg = args.size() == 2 ? Whole(args[1], 0, InstrumentSim::kRegisters - 1) : std::nullopt;
     // 0 ms would queue the fault's default lateness.
-    if (!ms || *ms < 1) return Refused(QStringLiteral("late takes the seconds, 0.001 to 86400 (late 2.5)"));
+    if (!ms || *ms < 1 || (args.size() == 2 && !reg))
+      return Refused(QStringLiteral("late takes the seconds, 0.001 to 86400, and may name a register, 0 to %1 "
+                                    "(late 2.5 or late 2.5 140)")
+                         .arg(InstrumentSim::kRegisters - 1));
+    if (reg) {
+      sim.QueueLateReply(*reg, *ms);
+      return Accepted(QStringLiteral("answering the next request for register %1 %2 s late, the others at once")
+                          .arg(*reg)
+                          .arg(Seconds(*ms)));
+    }
     sim.QueueFault({InstrumentSim::FaultKind::LateReply, *ms});
     return Accepted(QStringLiteral("answering the next request %1 s late").arg(Seconds(*ms)));
   }
@@ -79,6 +93,6 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
     return {true, true, QStringLiteral("vanishing: the line goes")};
   }
   return Refused(QStringLiteral("unknown command \"%1\"; the commands are silent SECONDS, drop [N], "
-                                "late SECONDS, exception CODE and vanish")
+                                "late SECONDS [REGISTER], exception CODE and vanish")
                      .arg(words[0]));
 }

@@ -5,11 +5,14 @@
 //   silent SECONDS    no unit answers anything for SECONDS (0: answers again now)
 //   drop [N]          the next N requests (default 1) get no reply
 //   late SECONDS      the reply to the next request comes SECONDS late
+//   late SECONDS REG  the reply to the next request that reads REG comes
+//                     SECONDS late; the unit answers the requests after it meanwhile
 //   exception CODE    the next request gets exception reply CODE (1 to 255)
 //   vanish            the line goes, as when a USB adapter is pulled
 //
 // drop, late and exception queue up in the order given and apply to the
-// requests heard after any silence.
+// requests heard after any silence; a late with a register waits for a
+// request that reads it.
 #include <QString>
 
 class InstrumentSim;

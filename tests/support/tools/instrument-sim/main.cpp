@@ -24,8 +24,8 @@ void OnSignal(int) { gStop = 1; }
 
 const char kUsage[] =
     "usage: instrument-sim [--slave N]... [--16bit] [--little-endian] [--unit CODE] [--version TEXT]\n"
-    "                      [--serial N] [--hart] [--set N=VALUE]... [--link PATH] [--paced]\n"
-    "                      [--control PATH]\n"
+    "                      [--serial N] [--hart] [--distinct] [--set N=VALUE]... [--link PATH]\n"
+    "                      [--paced] [--control PATH]\n"
     "Serves a simulated instrument (a Modbus RTU slave) on a pseudo-terminal until Ctrl-C.\n"
     "It prints the device path, then the VARNEL_COMn setting to run the program with.\n"
     "  --slave N        answer at address N, 1 to 247 (repeatable; default 1)\n"
@@ -36,13 +36,17 @@ const char kUsage[] =
     "  --version TEXT   software version text (default V1.08)\n"
     "  --serial N       serial number of the first slave; the next count up (default 123456)\n"
     "  --hart           a HART board is fitted\n"
+    "  --distinct       every register but the identity ones holds a value no other register\n"
+    "                   holds (a float from 1.0 to 9.9 times a power of ten), so that a value\n"
+    "                   shown under another register shows\n"
     "  --set N=VALUE    register N holds VALUE (decimal or 0x hex) at every slave (repeatable)\n"
     "  --link PATH      also make PATH a symbolic link to the device (replaced if it exists)\n"
     "  --paced          answer at the pace of a real 9600-baud line\n"
     "  --control PATH   also read commands from the named pipe PATH (made if missing), e.g.\n"
     "                   echo 'silent 30' > PATH\n"
     "Commands, one a line, on standard input (when in the foreground) or the control pipe;\n"
-    "each is acknowledged on standard output, a refused one on standard error:\n";
+    "each is acknowledged on standard output, a refused one on standard error, and a\n"
+    "late reply for a register is noted there when it has gone on the line:\n";
 
 int Usage(FILE* to, int status) {
   std::fputs(kUsage, to);
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
   QString link;
   QString control;
   bool paced = false;
+  bool distinct = false;
   InstrumentSim::Identity identity;
   while (!args.isEmpty()) {
     const QString a = args.takeFirst();
@@ -123,6 +128,8 @@ int main(int argc, char** argv) {
       if (!ok) return Usage(stderr, 2);
     } else if (a == "--hart") {
       identity.hartBoard = true;
+    } else if (a == "--distinct") {
+      distinct = true;
     } else if (a == "--paced") {
       paced = true;
     } else if (a == "--link" && !args.isEmpty()) {
@@ -164,12 +171,17 @@ int main(int argc, char** argv) {
   InstrumentSim sim;
   for (int s : slaves) {
     sim.AddSlave(static_cast<uint8_t>(s), registers32, littleEndian);
+    if (distinct) sim.FillDistinct(static_cast<uint8_t>(s));
     // Each slave a unit of its own: serial numbers count up from the first.
     sim.SetIdentity(static_cast<uint8_t>(s), identity);
     ++identity.serialNumber;
     for (const auto& [reg, value] : sets) sim.SetRegister(static_cast<uint8_t>(s), reg, static_cast<int32_t>(value));
   }
   if (paced) sim.SetPacing(9600);
+  sim.SetLateReplyObserver([](int reg, int ms) {
+    std::printf("answered the request for register %d %s s late\n", reg, qPrintable(QString::number(ms / 1000.0)));
+    std::fflush(stdout);
+  });
   if (!sim.Start()) {
     std::perror("instrument-sim: cannot create a pseudo-terminal");
     return 1;
