@@ -114,7 +114,7 @@ void ResetGlobals();
 // Lowers the foreground-operation flags and stop requests, the part of
 // ResetGlobals the program's start-up repeats. Apart from this, only their
 // guards (base/ScopeGuards.h) write gBusy, gAbortableOperation,
-// gLoadInProgress and gDumpInProgress.
+// gBoardResetting, gLoadInProgress and gDumpInProgress.
 void ResetOperationFlags();
 
 // Counts one failed register transaction; stays at 32767 rather than wrapping.

@@ -26,7 +26,8 @@ class SuppressEventsGuard {
 // Sets a flag raised for a scope and then puts back the caller's value
 // however the scope ends, so that a nested operation never ends an outer
 // one's state. The flags: gBusy (BusyGuard), gAbortableOperation
-// (AbortableGuard), gDumpInProgress, gLoadInProgress.
+// (AbortableGuard), gBoardResetting (BoardResettingGuard), gDumpInProgress,
+// gLoadInProgress.
 class FlagGuard {
  public:
   explicit FlagGuard(bool& flag, bool value = true) : flag_(flag), saved_(flag) { flag_ = value; }
@@ -47,6 +48,13 @@ class FlagGuard {
 class BusyGuard : public FlagGuard {
  public:
   BusyGuard() : FlagGuard(gBusy) {}
+};
+
+// Raises gBoardResetting for its lifetime: while the board restarts, the
+// background checks and the live passes leave it alone.
+class BoardResettingGuard : public FlagGuard {
+ public:
+  BoardResettingGuard() : FlagGuard(gBoardResetting) {}
 };
 
 // Makes the error window's Abort stop the running operation (or, given

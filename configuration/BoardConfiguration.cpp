@@ -47,7 +47,7 @@ void WritePulseOutputMode(bool frequency) {
 }
 
 void SwitchDensityReferral(bool api, const ReferralSwitchSeams& seams) {
-  gBoardResetting = true;
+  const BoardResettingGuard boardResetting;
   // A failed read writes nothing: a value built from nothing would change
   // every other bit of the register.
   if (const std::optional<int32_t> mode = ToLong(gDatabase().GetValue(kReferralModeRegister))) {
@@ -65,5 +65,4 @@ void SwitchDensityReferral(bool api, const ReferralSwitchSeams& seams) {
     WaitOutBoardReset(start, MidnightRule::Restart);
   }
   if (seams.afterReset) seams.afterReset();
-  gBoardResetting = false;
 }

@@ -50,6 +50,19 @@ TEST_F(BusyGuardTest, ClearsTheFlagHoweverTheScopeEnds) {
   EXPECT_FALSE(gBusy);
 }
 
+// The board's reset holds its flag as the other operations hold theirs.
+TEST_F(BusyGuardTest, BoardResettingGuardNestsAndClearsHoweverTheScopeEnds) {
+  try {
+    BoardResettingGuard outer;
+    EXPECT_TRUE(gBoardResetting);
+    { BoardResettingGuard inner; }
+    EXPECT_TRUE(gBoardResetting) << "an inner reset must not end the caller's";
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_FALSE(gBoardResetting);
+}
+
 using HourglassGuardTest = IsolatedTest;
 
 TEST_F(HourglassGuardTest, HourglassForTheScopeHoweverItEnds) {
