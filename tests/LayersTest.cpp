@@ -177,6 +177,42 @@ TEST(Layers, WindowTouchCountFindsEveryWayIntoAnotherWindow) {
   EXPECT_FALSE(run.output.contains(QLatin1String("FrmA.cpp"))) << "a window's own files touch its controls";
 }
 
+// The other spellings of a subject that holds the window: each planted alone
+// in its own file, each found; the forms the script names as not followed
+// are not counted.
+TEST(Layers, WindowTouchCountFollowsEveryBindingOfTheWindow) {
+  QTemporaryDir root;
+  WriteFile(root.filePath("connection/FrmA.h"), "class FrmA : public QWidget {\n public:\n  void Show();\n  QLabel* LblX;\n};\n");
+  const struct {
+    const char* form;
+    const char* text;
+  } found[] = {
+      {"auto&&", "void F() { auto&& w = Window<FrmA>(); w.LblX->clear(); }\n"},
+      {"const auto&", "void F() { const auto& w = Window<FrmA>(); w.LblX->clear(); }\n"},
+      {"W&&", "void F(FrmA&& w) { w.LblX->clear(); }\n"},
+      {"W& w(...)", "void F() { FrmA& w(Window<FrmA>()); w.LblX->clear(); }\n"},
+      {"W* w(...)", "void F() { FrmA* w(ExistingWindow<FrmA>()); w->LblX->clear(); }\n"},
+      {"parenthesised", "void F() { (Window<FrmA>()).LblX->clear(); }\n"},
+      {"parenthesised pointer", "void F() { (ExistingWindow<FrmA>())->LblX->clear(); }\n"},
+      {"(*ExistingWindow<W>()).X", "void F() { (*ExistingWindow<FrmA>()).LblX->clear(); }\n"},
+      {"(*w).X", "void F(FrmA* w) { (*w).LblX->clear(); }\n"},
+      {"init-capture", "void F() { auto f = [w = ExistingWindow<FrmA>()] { w->LblX->clear(); }; }\n"},
+      {"reference init-capture", "void F() { auto f = [x = 1, &w = Window<FrmA>()] { w.LblX->clear(); }; }\n"},
+      {"decltype(auto)", "void F() { decltype(auto) w = Window<FrmA>(); w.LblX->clear(); }\n"},
+  };
+  for (size_t i = 0; i < std::size(found); ++i)
+    WriteFile(root.filePath(QStringLiteral("live/Found%1.cpp").arg(i)), found[i].text);
+  // A call that merely takes a name in parentheses reaches nothing of the window.
+  WriteFile(root.filePath("live/Call.cpp"), "void F(QWidget* w) { Other(w)->LblX->clear(); (w)->LblX->clear(); }\n");
+  const ScriptRun run = WindowTouches(root.path());
+  EXPECT_EQ(run.exitCode, 1);
+  for (size_t i = 0; i < std::size(found); ++i)
+    EXPECT_TRUE(run.output.contains(QStringLiteral("live/Found%1.cpp:1: FrmA::LblX").arg(i)))
+        << found[i].form << "\n" << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains(QLatin1String("live/Call.cpp"))) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains(QStringLiteral("\n%1 touches").arg(std::size(found)))) << run.output.toStdString();
+}
+
 TEST(Layers, CheckFindsEverySpellingOfAnUpwardOrSidewaysInclude) {
   const std::map<QString, Sight> layers = {
       {"platform", {{"platform"}, true}},
