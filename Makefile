@@ -2,10 +2,11 @@
 # `make run` builds only what the program needs to start; `make test` builds everything.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize deps configure program build bench clean
+.PHONY: run test test-sanitize test-tsan deps configure program build bench clean
 
 run: program
 	./$(BUILD_DIR)/bin/varnel6
@@ -22,6 +23,19 @@ test-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -L suite --output-on-failure -j$(JOBS)
+
+# The tests of the line and of the live views, where the in-process
+# simulated instrument serves a pseudo-terminal from a thread of its own,
+# under ThreadSanitizer (not in CI): the tests scripts/tsan-tests names.
+# Suppressions, each with its reason, in tests/tsan.supp.
+TSAN_FILTER = $(shell sh scripts/tsan-tests)
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEL_TSAN=ON -DVARNEL_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD_DIR) -j$(JOBS) --target varnel_tests
+	cd $(TSAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1 \
+	  bin/varnel_tests --gtest_brief=1 --gtest_filter='$(TSAN_FILTER)'
 
 deps:
 	bash scripts/install-deps
@@ -41,4 +55,4 @@ bench: build
 	for b in $(BUILD_DIR)/bin/bench_*; do $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)
