@@ -62,7 +62,12 @@ void ReadBoardConfiguration() {
 
   BoardConfigurationRecord record;
   record.slave = QString::number(slave, 'g', 15);
-  const bool whole = ReadBoardConfigurationRecord(record, [&advance] { advance(1); });
+  bool whole = false;
+  {
+    // Stop (or the error window's Abort) ends the read before its next request.
+    const CCommsManager::StopOn stop(gCommsManager(), [] { return gAbortRequested; });
+    whole = ReadBoardConfigurationRecord(record, [&advance] { advance(1); });
+  }
 
   ApplyBoardConfigurationState(record.state);
   if (cfg) cfg->ApplyBoardConfiguration(record);

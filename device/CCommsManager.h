@@ -83,6 +83,24 @@ class CCommsManager {
     bool saved_;
   };
 
+  // While alive, once `stop` holds (the user stopped the operation) the
+  // transaction under way makes no further attempt and every later one
+  // fails before it sends anything, unlogged: an operation the user stopped
+  // asks nothing more of the unit.
+  class StopOn {
+   public:
+    StopOn(CCommsManager& comms, std::function<bool()> stop) : comms_(comms), saved_(std::move(comms.stopOn_)) {
+      comms_.stopOn_ = std::move(stop);
+    }
+    ~StopOn() { comms_.stopOn_ = std::move(saved_); }
+    StopOn(const StopOn&) = delete;
+    StopOn& operator=(const StopOn&) = delete;
+
+   private:
+    CCommsManager& comms_;
+    std::function<bool()> saved_;
+  };
+
   // Where the serial-port control lives. The connection window installs a
   // provider that creates itself (hidden) when needed and returns its control;
   // until one is installed a control of our own is created on first use.
@@ -98,8 +116,10 @@ class CCommsManager {
   // Counts the successful openings, so that a window that opened the port can
   // tell its own opening from a later one by another window.
   uint32_t PortOpenings() const { return PortOpenings_; }
-  // Counts the complete replies received (exceptions included), so a caller
-  // can tell a device that refuses registers from one that has gone silent.
+  // Counts the replies that answered their request (exception replies
+  // included; a reply refused for its form, byte count or address is none),
+  // so a caller can tell a device that refuses registers from one that has
+  // gone silent.
   uint32_t RepliesReceived() const { return RepliesReceived_; }
   void SetDeviceSlaveAddress(uint8_t bySlaveAddr) { SlaveAddress = bySlaveAddr; }
   uint8_t GetDeviceSlaveAddress() const { return SlaveAddress; }
@@ -301,6 +321,11 @@ class CCommsManager {
   void ForgetSilence();
 
   // --- Register pool (RegisterPool.cpp) ------------------------------------------
+  // A read of registers that are all in the pool is answered from its last
+  // refresh, without a transaction. When that refresh failed, the read fails
+  // as it did (not logged again): a value the unit could not give is never
+  // handed out as its. A register that joined the pool since the last
+  // refresh is read from the unit.
   bool InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vector<bool>& bRegistersValid,
                         const std::vector<uint8_t>& byRegisterDataTypes);
   bool AddRegisterToPool(int16_t iRegNum);
@@ -322,6 +347,8 @@ class CCommsManager {
     std::vector<uint8_t> RefCounts;
     std::vector<uint8_t> DataTypes;
     bool LastReadOK = false;
+    Result Failure;          // the failed read that ended the last refresh
+    std::vector<bool> Read;  // holds a value read since the register joined the pool
     std::vector<bool> RegistersValid;
     int16_t Size = 0;
     std::vector<QVariant> Values;
@@ -344,6 +371,7 @@ class CCommsManager {
   int16_t PoolRunLength(int16_t first) const;
   int16_t ExtendRunForText(int16_t first, int16_t length) const;
   bool AllRegistersPooled(int16_t first, int16_t n) const;
+  bool AllPooledValuesRead(int16_t first, int16_t n) const;
 
   // CommsSilence.cpp
   int AttemptsAllowed(uint8_t bySlaveAddr);
@@ -422,7 +450,9 @@ class CCommsManager {
   };
   std::vector<AheadBlock> readAhead_;
   const AheadBlock* ReadAheadFor(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues) const;
-  bool Skipped_ = false;              // the last Read/Write sent nothing to a silent unit
+  // The last Read/Write sent nothing and logs nothing: a silent unit a
+  // background pass skipped, or pooled registers whose refresh failed.
+  bool Skipped_ = false;
   bool RefusedEveryAttempt_ = false;  // the last Read's every attempt said the register is missing
   // How the last attempt ended (Done: a reply that answers the request, an
   // exception reply included; then `LastExceptionCode_` tells which).
@@ -468,6 +498,8 @@ class CCommsManager {
   uint32_t PortOpenings_ = 0;
   uint32_t RepliesReceived_ = 0;
   bool RefusalExpected_ = false;
+  std::function<bool()> stopOn_;  // see StopOn
+  bool StopRequested() const { return stopOn_ && stopOn_(); }
   int BackgroundDepth_ = 0;
   // The background pass under way (the outermost Background scope): the
   // units it asked, whether each answered, and the passes in a row each unit

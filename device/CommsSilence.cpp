@@ -93,9 +93,13 @@ void CCommsManager::SettleProbe(bool wait) {
   }
   if (complete) {
     ProbeSlave_ = 0;
+    // Only a reply that answers the probe ends the silence: a unit whose
+    // every reply is refused stays silent.
+    const bool answers = ReplyFromAddress(ProbeRequest_) && ReplyAnswers(ProbeRequest_, count);
     control->FlushRXBuffer();
+    if (!answers) return;
     ++RepliesReceived_;
-    if (ReplyFromAddress(ProbeRequest_)) MarkAnswering(slave);
+    MarkAnswering(slave);
     return;
   }
   if (!wait && waited < kReplyWaitMs) return;

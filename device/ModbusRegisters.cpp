@@ -90,7 +90,13 @@ bool CCommsManager::ReadReplyCovers(int16_t iNumValues) const {
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct) {
   Result result;
-  if (!direct && AllRegistersPooled(iStartLoc, iNumValues)) {
+  if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && AllPooledValuesRead(iStartLoc, iNumValues)) {
+    if (!RegisterPool.LastReadOK) {
+      // The pool's refresh failed (and was logged): its values are not the
+      // unit's now, and are not handed out.
+      Skipped_ = true;
+      return {RegisterPool.Failure.outcome, RegisterPool.Failure.exceptionCode, RegisterPool.Failure.deviceError, {}};
+    }
     result.values.reserve(static_cast<size_t>(iNumValues));
     for (int i = 0; i < iNumValues; ++i) result.values.push_back(AsInt32(RegisterPool.Values[iStartLoc + i]));
     return result;
@@ -105,6 +111,10 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     result.values.assign(from, from + iNumValues);
     return result;
   }
+  if (StopRequested()) {
+    Skipped_ = true;
+    return {Outcome::NotSent, 0, 0, {}};
+  }
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
@@ -113,6 +123,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   Exchange exchange{std::span<uint8_t>(TXBuffer).first(8)};
   bool missing = true;
   for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0 && StopRequested()) break;
     const AttemptNext next = Attempt(exchange, kReadFunction, result);
     missing = missing && result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
     if (next == AttemptNext::Stop) break;
@@ -176,9 +187,14 @@ CCommsManager::AttemptNext CCommsManager::Attempt(Exchange& exchange, uint8_t fu
 CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result) {
   OweStrayReplies(exchange);
   if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
+  // A reply from another address, or one that answers another request, is
+  // no answer from this unit: for the silent-unit rule it is no reply. An
+  // exception reply is the unit's answer.
+  const bool heardNothing = result.outcome == Outcome::NoReply || result.outcome == Outcome::WrongReply ||
+                            result.outcome == Outcome::OtherAddress;
   if (exchange.replied)
     MarkAnswering(bySlaveAddr);
-  else if (result.outcome == Outcome::NoReply)
+  else if (heardNothing && !StopRequested())  // a transaction the user stopped says nothing of the unit
     NoReplyAtAll(bySlaveAddr);
   return result;
 }
@@ -196,8 +212,11 @@ bool CCommsManager::ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_
   const bool skipped = validArguments && Skipped_;
   const bool expectedRefusal = validArguments && RefusalExpected_ && RefusedEveryAttempt_;
   LastResult_ = std::move(result);
+  // After the device's loss was named, a read it fails is no new error: the
+  // log names the loss once.
+  const bool lossNamed = DeviceGoneToldOf_;
   TellOfDeviceGone();
-  if (ok || skipped || expectedRefusal) return ok;
+  if (ok || skipped || expectedRefusal || (lossNamed && LastResult_.outcome == Outcome::DeviceGone)) return ok;
   CountModbusError();
   LogError(QStringLiteral("Error reading registers ") + RangeText(iStartLoc, iNumValues) + RefusalText(LastResult_));
   return false;
@@ -211,6 +230,10 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
     if (b.slave == bySlaveAddr && iStartLoc < b.range.first + b.range.n && b.range.first < iStartLoc + iNumValues)
       b.range.n = 0;
   if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+  if (StopRequested()) {
+    Skipped_ = true;
+    return {Outcome::NotSent, 0, 0, {}};
+  }
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
@@ -228,6 +251,7 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
     MovedAddress_ = static_cast<uint8_t>(AsInt32(varValues[kAddressRegister - iStartLoc]) & 0xFF);
   Result result{Outcome::NotSent, 0, 0, {}};
   for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0 && StopRequested()) break;
     const AttemptNext next = Attempt(exchange, kWriteFunction, result);
     if (next == AttemptNext::Stop) break;
     if (next == AttemptNext::Retry) continue;
@@ -245,8 +269,9 @@ bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16
   const bool ok = result.Ok();
   const bool skipped = validArguments && Skipped_;
   LastResult_ = std::move(result);
+  const bool lossNamed = DeviceGoneToldOf_;
   TellOfDeviceGone();
-  if (ok || skipped) return ok;
+  if (ok || skipped || (lossNamed && LastResult_.outcome == Outcome::DeviceGone)) return ok;
   if (iNumValues == 1 && iStartLoc == kQuietWriteRegister) return false;
   CountModbusError();
   LogError(QStringLiteral("Error writing registers ") + RangeText(iStartLoc, iNumValues) + RefusalText(LastResult_));

@@ -120,8 +120,11 @@ int16_t CCommsManager::AwaitReply(SerialLink* control, qint64 sentMs, qint64 wai
 CCommsManager::Outcome CCommsManager::JudgeReply(std::span<const uint8_t> request, int16_t count, bool complete) {
   if (!complete) return Unfinished(count);
   if (!ReplyFromAddress(request)) return Outcome::OtherAddress;
-  ++RepliesReceived_;  // the unit answered, if perhaps not this request
-  return ReplyAnswers(request, count) ? Outcome::Done : Outcome::WrongReply;
+  // A reply refused for its form or byte count (a unit of the other register
+  // size at this address) is no answer: such a unit counts as silent.
+  if (!ReplyAnswers(request, count)) return Outcome::WrongReply;
+  ++RepliesReceived_;
+  return Outcome::Done;
 }
 
 // While replies of an earlier transaction's silent attempts may still come,

@@ -17,6 +17,9 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
   RegisterPool.RegistersValid.resize(size, false);
   RegisterPool.DataTypes = byRegisterDataTypes;
   RegisterPool.DataTypes.resize(size, 0);
+  RegisterPool.Read.assign(size, false);
+  RegisterPool.LastReadOK = false;
+  RegisterPool.Failure = {Outcome::NotSent, 0, 0, {}};
   RegisterPool.Values.assign(size, QVariant());
   for (size_t r = 0; r < size; ++r)
     RegisterPool.Values[r] = RegisterPool.DataTypes[r] == kFloatDataType ? QVariant(0.0f) : QVariant(int32_t{0});
@@ -25,7 +28,8 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
 
 bool CCommsManager::AddRegisterToPool(int16_t iRegNum) {
   if (iRegNum < 0 || iRegNum >= RegisterPool.Size || RegisterPool.RefCounts[iRegNum] == 255) return false;
-  ++RegisterPool.RefCounts[iRegNum];
+  // A register that joins the pool holds nothing of the unit's until a refresh reads it.
+  if (RegisterPool.RefCounts[iRegNum]++ == 0) RegisterPool.Read[iRegNum] = false;
   return true;
 }
 
@@ -48,6 +52,12 @@ uint8_t CCommsManager::PoolRefCount(int16_t iRegNum) const {
 bool CCommsManager::AllRegistersPooled(int16_t first, int16_t n) const {
   for (int r = first; r < first + n; ++r)
     if (r < 0 || r >= RegisterPool.Size || RegisterPool.RefCounts[r] == 0) return false;
+  return true;
+}
+
+bool CCommsManager::AllPooledValuesRead(int16_t first, int16_t n) const {
+  for (int r = first; r < first + n; ++r)
+    if (!RegisterPool.Read[r]) return false;
   return true;
 }
 
@@ -93,9 +103,13 @@ bool CCommsManager::ReadRegisterPool() {
       ValueArray values(n, QVariant(int32_t{0}));
       if (!ReadRegisters(SlaveAddress, start, n, values, true)) {
         RegisterPool.LastReadOK = false;
+        RegisterPool.Failure = LastResult_;
         return false;
       }
-      for (int i = 0; i < n; ++i) RegisterPool.Values[start + i] = values[i];
+      for (int i = 0; i < n; ++i) {
+        RegisterPool.Values[start + i] = values[i];
+        RegisterPool.Read[start + i] = true;
+      }
       done = static_cast<int16_t>(done + n);
     }
     r = static_cast<int16_t>(r + length);

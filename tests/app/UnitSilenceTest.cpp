@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -387,6 +388,50 @@ TEST_F(UnitSilenceTest, ALongOperationStartedWhileTheDeviceIsLostStopsAtOnceNami
   }
   link.deviceError = 0;
   gAbortRequested = false;
+}
+
+// The device goes while only the main window is open: after the notice
+// nothing more is asked of the port until Connect, and the error log names
+// the loss once, however long the program runs on.
+TEST_F(UnitSilenceTest, ALostDeviceIsLeftAloneAndNamedOnceInTheLog) {
+  Main().show();
+  gErrorLogPath = QDir(ProgramDir()).filePath("Varnel_ERROR.LOG");
+  QFile::remove(gErrorLogPath);
+  const auto logLines = [] {
+    QFile log(gErrorLogPath);
+    return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                                         : QStringList();
+  };
+  const auto runFor = [this](int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      clock.Advance(1000);
+      Main().Scheduler().CommsTick();
+      Tick();
+      ShowSilenceNotice();
+    }
+  };
+  runFor(3);
+  ASSERT_GT(sim.RequestCount(), 0) << "the background checks read the unit";
+  ASSERT_TRUE(logLines().isEmpty()) << logLines().join("\n").toStdString();
+
+  link.deviceError = EIO;
+  runFor(2);
+  ASSERT_TRUE(gCommsManager().DeviceGone());
+  ASSERT_EQ(Notices().size(), 1);
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith("Lost COM1")) << dialogs.LastMessage().text.toStdString();
+  const QStringList atTheLoss = logLines();
+  ASSERT_EQ(atTheLoss.filter("Lost COM1").size(), 1) << atTheLoss.join("\n").toStdString();
+
+  sim.ClearRequests();
+  const int waits = link.waitCalls;
+  const int flushes = link.flushCalls;
+  runFor(120);
+  EXPECT_EQ(sim.RequestCount(), 0);
+  EXPECT_EQ(link.waitCalls, waits) << "nothing asked of the port";
+  EXPECT_EQ(link.flushCalls, flushes);
+  EXPECT_EQ(logLines(), atTheLoss) << "nothing more logged after the loss";
+  EXPECT_EQ(Notices().size(), 1);
+  link.deviceError = 0;
 }
 
 TEST_F(UnitSilenceTest, EveryLongOperationOffersAbortAtItsFirstSilentRegisterWhateverRanBefore) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -312,6 +314,32 @@ TEST_F(BoardConfigurationReadTest, TheProgressWindowsStopEndsTheRead) {
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().text, "Board configuration ABORTED.");
   EXPECT_FALSE(Window<FrmCfgProgress>().isVisible());
+}
+
+// Stop (or Abort) acted on as a reply wait ends: the read asks nothing more,
+// neither the attempts left of that register nor the next register, and the
+// one message is its own.
+TEST_F(BoardConfigurationReadTest, AStopEndsTheReadBeforeItsNextRequest) {
+  Connect({.unitType = kUnitLegacy});
+  Open();
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "the register answered" : "the register unanswered");
+    if (!answers) sim.SetRegisterFault(6, {InstrumentSim::FaultKind::Silence});
+    link.afterSend = [this] {
+      const QByteArray r = sim.Requests().back();
+      if (uint8_t(r[1]) == 3 && r[3] == 6) gAbortRequested = true;
+    };
+    ReadAgain();
+    link.afterSend = nullptr;
+    const std::vector<int> regs = ReadRegisters();
+    ASSERT_FALSE(regs.empty());
+    EXPECT_EQ(regs.back(), 6);
+    EXPECT_EQ(std::count(regs.begin(), regs.end(), 6), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.LastMessage().text, "Board configuration ABORTED.");
+    EXPECT_TRUE(gCommsManager().IsAnswering(1)) << "a stopped read says nothing of the unit";
+    sim.ClearFaults();
+  }
 }
 
 TEST_F(BoardConfigurationReadTest, AFailedSecondReferenceTemperatureIsNotWrittenBack) {

@@ -72,12 +72,16 @@ TEST_F(ModbusPoolTest, PooledReadsAreAnsweredFromTheCache) {
   EXPECT_EQ(comms.PooledValue(5).metaType(), QMetaType::fromType<float>());
   Add({5, 6});
   CCommsManager::ValueArray read{-1, -1};
-  // Before the first refresh: the zeros of the new pool, port closed or not.
+  // Before the first refresh the pool holds nothing of the unit's: never
+  // the new pool's zeros, but the unit's own values.
   comms.ClosePort();
-  ASSERT_TRUE(comms.ReadRegisters(1, 5, 2, read));
-  EXPECT_EQ(read[0].toFloat(), 0.0f);
-  EXPECT_EQ(read[1], QVariant(0));
+  EXPECT_FALSE(comms.ReadRegisters(1, 5, 2, read));
+  EXPECT_EQ(read, (CCommsManager::ValueArray{-1, -1}));
   ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.ReadRegisters(1, 5, 2, read));
+  EXPECT_EQ(read, (CCommsManager::ValueArray{1005, 1006}));
+  EXPECT_EQ(sim.RequestCount(), 1);
+  read = {-1, -1};
   ASSERT_TRUE(comms.ReadRegisterPool());
   EXPECT_TRUE(comms.PoolReadValid());
   sim.ClearRequests();
@@ -91,7 +95,7 @@ TEST_F(ModbusPoolTest, PooledReadsAreAnsweredFromTheCache) {
   EXPECT_EQ(sim.RequestCount(), 2);
 }
 
-TEST_F(ModbusPoolTest, FailedRefreshKeepsOldValuesAndIsLoggedOnce) {
+TEST_F(ModbusPoolTest, FailedRefreshHandsOutNoValueAndIsLoggedOnce) {
   MakePool();
   Add({5, 300});
   ASSERT_TRUE(comms.ReadRegisterPool());
@@ -105,9 +109,42 @@ TEST_F(ModbusPoolTest, FailedRefreshKeepsOldValuesAndIsLoggedOnce) {
   EXPECT_EQ(comms.PooledValue(5), QVariant(1005));
   EXPECT_EQ(comms.PooledValue(300), QVariant(1300));
   EXPECT_EQ(Log(), "Error reading registers 5 to 5 (inclusive).\r\n");
-  CCommsManager::ValueArray read{0};
-  ASSERT_TRUE(comms.ReadRegisters(1, 300, 1, read));  // still answered from the cache
-  EXPECT_EQ(read[0], QVariant(1300));
+  // A pooled read fails as the refresh did, without a transaction or a
+  // second log line: the old value is not the unit's now.
+  CCommsManager::ValueArray read{-1};
+  EXPECT_FALSE(comms.ReadRegisters(1, 300, 1, read));
+  EXPECT_EQ(read[0], QVariant(-1));
+  EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::NoReply);
+  EXPECT_EQ(sim.RequestCount(), 3);
+  EXPECT_EQ(Log(), "Error reading registers 5 to 5 (inclusive).\r\n");
+  // The next refresh that reads the unit hands its values out again.
+  ASSERT_TRUE(comms.ReadRegisterPool());
+  ASSERT_TRUE(comms.ReadRegisters(1, 300, 1, read));
+  EXPECT_EQ(read[0], QVariant(2));
+}
+
+// A register that joins the pool (again) holds nothing of the unit's until a
+// refresh reads it: it is read from the unit, never shown as the pool's zero
+// or as what it held when it left.
+TEST_F(ModbusPoolTest, ARegisterThatJoinsThePoolIsReadFromTheUnitUntilARefreshReadsIt) {
+  MakePool();
+  Add({5});
+  ASSERT_TRUE(comms.ReadRegisterPool());
+  ASSERT_TRUE(comms.RemoveRegisterFromPool(5));
+  sim.SetRegister(1, 5, 7);
+  sim.SetRegister(1, 6, 8);
+  Add({5, 6});
+  sim.ClearRequests();
+  CCommsManager::ValueArray read{-1};
+  for (int16_t r : {5, 6}) {
+    ASSERT_TRUE(comms.ReadRegisters(1, r, 1, read));
+    EXPECT_EQ(read[0], QVariant(r + 2)) << r;
+  }
+  EXPECT_EQ(sim.RequestCount(), 2);
+  ASSERT_TRUE(comms.ReadRegisterPool());
+  sim.ClearRequests();
+  ASSERT_TRUE(comms.ReadRegisters(1, 6, 1, read));
+  EXPECT_EQ(sim.RequestCount(), 0) << "answered from the pool once a refresh read it";
 }
 
 TEST_F(ModbusPoolTest, ReferenceCounting) {

@@ -244,6 +244,8 @@ TEST_F(ModbusSimTest, AWriteOfTheSlaveAddressTakesTheReplyFromTheNewAddress) {
     bool taken;
   } cases[] = {
       {"the new address's reply", true, 30, 2, true},
+      // Only that write's: the unit answers from its new address, never taken for the old one.
+      {"a later read answered from the new address", false, 31, 2, false},
       {"a reply from an address not written", true, 30, 7, false},
       {"another register's write", true, 31, 2, false},
       {"a read of the address", false, 30, 2, false},
@@ -257,6 +259,39 @@ TEST_F(ModbusSimTest, AWriteOfTheSlaveAddressTakesTheReplyFromTheNewAddress) {
     EXPECT_EQ(ok, c.taken);
     EXPECT_EQ(sim.RequestCount(), c.taken ? 1 : CCommsManager::kAttempts);
     EXPECT_EQ(comms.LastResult().outcome, c.taken ? Outcome::Done : Outcome::OtherAddress);
+  }
+}
+
+// A read the caller knows the unit may refuse: only "illegal data address"
+// on every attempt is that refusal, neither counted nor logged; any other
+// code, or a missing register said on one attempt only, is a failed read.
+TEST_F(ModbusSimTest, AnExpectedRefusalIsOnlyAMissingRegister) {
+  Connect(true, false);
+  const struct {
+    const char* name;
+    std::vector<int> codes;  // one an attempt
+    bool failure;
+  } cases[] = {
+      {"missing", {2, 2, 2}, false},
+      {"illegal function", {1, 1, 1}, true},
+      {"illegal data value", {3, 3, 3}, true},
+      {"slave device failure", {4, 4, 4}, true},
+      {"busy", {6, 6, 6}, true},
+      {"missing, then a failure", {2, 4, 4}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int code : c.codes) sim.QueueFault({Fault::Exception, code});
+    QFile::remove(gErrorLogPath);
+    gModbusErrorCount = 0;
+    CCommsManager::ValueArray values{0};
+    {
+      const CCommsManager::RefusalExpected probing(comms);
+      EXPECT_FALSE(comms.ReadRegisters(1, 61, 1, values));
+    }
+    EXPECT_EQ(gModbusErrorCount, c.failure ? 1 : 0);
+    EXPECT_EQ(Log().isEmpty(), !c.failure) << Log().toStdString();
+    sim.ClearFaults();
   }
 }
 
@@ -344,8 +379,8 @@ TEST_F(ModbusSimTest, ALateReplyNeverAnswersALaterRequest) {
 }
 
 // The serial device failed (an adapter pulled): the transaction ends at once
-// without retries, the failure is told once per opening of the port, and
-// the port opens again when the device is back.
+// without retries, the failure is told (and logged) once per opening of the
+// port, and the port opens again when the device is back.
 TEST_F(ModbusSimTest, AVanishedDeviceEndsTheTransactionAtOnceAndIsToldOnce) {
   Connect(true, false);
   std::vector<int> told;
@@ -363,7 +398,9 @@ TEST_F(ModbusSimTest, AVanishedDeviceEndsTheTransactionAtOnceAndIsToldOnce) {
   EXPECT_EQ(sim.RequestCount(), 0);
   EXPECT_EQ(told, std::vector<int>{EIO});
   EXPECT_EQ(values[0], QVariant(7));
-  EXPECT_EQ(Log(), "Error reading registers 30 to 30 (inclusive).\r\nError writing registers 30 to 30 (inclusive).\r\n");
+  // Named once: the transactions after the loss was told add no line.
+  EXPECT_EQ(Log(), "Error reading registers 30 to 30 (inclusive).\r\n");
+  EXPECT_EQ(gModbusErrorCount, 1);
 
   link.deviceError = 0;
   comms.ClosePort();

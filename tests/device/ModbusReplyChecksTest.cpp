@@ -82,11 +82,36 @@ TEST_F(ModbusReplyChecksTest, AReadReplyThatAnswersAnotherRequestFailsTheRead) {
     SCOPED_TRACE(c.name);
     link.reply = Frame(c.reply);
     CCommsManager::ValueArray values{0};
+    const uint32_t replies = comms.RepliesReceived();
     EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
     EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
+    EXPECT_EQ(comms.RepliesReceived(), replies) << "a refused reply is no answer";
   }
-  link.reply = Frame("01 03 04 0000006F");
+  // The unit's refusal of the request is its answer.
+  link.reply = Frame("01 83 02");
   CCommsManager::ValueArray values{0};
+  const uint32_t replies = comms.RepliesReceived();
+  EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
+  EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::Exception);
+  EXPECT_EQ(comms.RepliesReceived(), replies + CCommsManager::kAttempts);
+  link.reply = Frame("01 03 04 0000006F");
+  ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
+  EXPECT_EQ(values[0], QVariant(111));
+}
+
+// A unit found to count 16-bit words is asked two words a value: a reply of
+// four bytes a word (a 32-bit unit swapped in at its address) answers
+// another request, and none of its bytes becomes a value.
+TEST_F(ModbusReplyChecksTest, AUnitFoundToCountWordsRefusesTheByteCountOfTheOtherSize) {
+  link.reply = Frame("01 03 04 00000000");
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  ASSERT_EQ(comms.GetDeviceRegSize(), 0);
+  link.reply = Frame("01 03 08 0000006F 000000DE");
+  CCommsManager::ValueArray values{0};
+  EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
+  EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
+  EXPECT_EQ(values[0], QVariant(0));
+  link.reply = Frame("01 03 04 0000006F");
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(values[0], QVariant(111));
 }

@@ -111,28 +111,84 @@ TEST_F(ModbusSilenceTest, AUnitThatComesBackIsSeenByTheProbeAndReadAgain) {
   EXPECT_EQ(events, (std::vector<std::pair<uint8_t, bool>>{{1, false}, {1, true}}));
 }
 
-// A reply that came garbled, cut short, refused or from another unit: the
-// pass gives up on that read after its one attempt (the next pass reads it
-// again), the unit still counts as answering; the user's command tries three times.
+// A reply that came garbled, cut short or refused by the unit: the pass
+// gives up on that read after its one attempt (the next pass reads it
+// again), the unit still counts as answering; the user's command tries three
+// times. A reply from another address or of another request is no answer at
+// all: after the user's three attempts of them the unit counts as silent.
 TEST_F(ModbusSilenceTest, ABackgroundPassGivesUpAfterOneFailedAttemptOfAnyKind) {
-  const SilenceFault faults[] = {SilenceFault::BadCrc, SilenceFault::Truncated, SilenceFault::NoiseBefore,
-                                 SilenceFault::OtherAddress, SilenceFault::WrongFunction, SilenceFault::Exception};
-  for (const SilenceFault fault : faults) {
-    SCOPED_TRACE(static_cast<int>(fault));
-    sim.QueueFault({fault}, 1 + CCommsManager::kAttempts);
+  const struct {
+    SilenceFault fault;
+    bool answered;
+  } cases[] = {{SilenceFault::BadCrc, true},       {SilenceFault::Truncated, true},
+               {SilenceFault::NoiseBefore, true},  {SilenceFault::Exception, true},
+               {SilenceFault::OtherAddress, false}, {SilenceFault::WrongFunction, false},
+               {SilenceFault::ShortByteCount, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    events.clear();
+    noReplies.clear();
+    sim.QueueFault({c.fault}, 1 + CCommsManager::kAttempts);
     sim.ClearRequests();
     CCommsManager::ValueArray values{0};
     EXPECT_FALSE(BackgroundRead(values));
     EXPECT_EQ(sim.RequestCount(), 1);
-    EXPECT_TRUE(comms.IsAnswering(1));
+    EXPECT_TRUE(comms.IsAnswering(1)) << "one pass is no silent unit";
     EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
     EXPECT_EQ(sim.RequestCount(), 1 + CCommsManager::kAttempts);
+    EXPECT_EQ(comms.IsAnswering(1), c.answered);
+    EXPECT_EQ(noReplies.size(), c.answered ? 0u : 1u);
     sim.ClearFaults();
-    ASSERT_TRUE(BackgroundRead(values));
+    ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
     EXPECT_EQ(values[0], QVariant(111));
+    EXPECT_TRUE(comms.IsAnswering(1));
+    ASSERT_TRUE(BackgroundRead(values));
+    EXPECT_EQ(events.size(), c.answered ? 0u : 2u);
   }
+}
+
+// A unit of the other register size swapped in at the address: each of its
+// replies is refused for its byte count. Whole passes of them make it a
+// silent unit (told once), its probe's refused reply does not end the
+// silence, and none of its bytes becomes a value; a unit that refuses with
+// exception replies keeps answering.
+TEST_F(ModbusSilenceTest, AUnitWhoseEveryReplyIsRefusedIsSilent) {
+  for (const bool wasWords : {false, true}) {
+    SCOPED_TRACE(wasWords ? "a 32-bit unit where 16-bit words were found" : "a 16-bit unit where 32-bit registers were");
+    Connect(!wasWords, false);
+    comms.ForgetSilence();
+    events.clear();
+    sim.SetRegisters32(1, wasWords);
+    const uint32_t replies = comms.RepliesReceived();
+    CCommsManager::ValueArray values{-1};
+    for (int pass = 0; pass < CCommsManager::kSilentPasses; ++pass) EXPECT_FALSE(BackgroundRead(values));
+    EXPECT_EQ(sim.RequestCount(), CCommsManager::kSilentPasses);
+    EXPECT_FALSE(comms.IsAnswering(1));
+    EXPECT_EQ(events, (std::vector<std::pair<uint8_t, bool>>{{1, false}}));
+    // The probe goes, is answered in the other size, and the unit stays silent.
+    clock.Advance(CCommsManager::kProbePaceMs);
+    EXPECT_FALSE(BackgroundRead(values));
+    ASSERT_EQ(sim.RequestCount(), CCommsManager::kSilentPasses + 1);
+    EXPECT_EQ(uint8_t(sim.Requests().back()[3]), InstrumentSim::kByteOrderRegister);
+    clock.Advance(CCommsManager::kReplyWaitMs);
+    EXPECT_FALSE(BackgroundRead(values));
+    EXPECT_FALSE(comms.IsAnswering(1));
+    EXPECT_EQ(values[0], QVariant(-1));
+    EXPECT_EQ(comms.RepliesReceived(), replies);
+    EXPECT_EQ(events.size(), 1u);
+    sim.SetRegisters32(1, !wasWords);
+    sim.ClearRequests();
+  }
+
+  // Exception replies are the unit's answers.
+  Connect(true, false);
+  comms.ForgetSilence();
+  events.clear();
+  sim.QueueFault({SilenceFault::Exception, 4}, 10);
+  CCommsManager::ValueArray values{0};
+  for (int pass = 0; pass < 2 * CCommsManager::kSilentPasses; ++pass) EXPECT_FALSE(BackgroundRead(values));
+  EXPECT_TRUE(comms.IsAnswering(1));
   EXPECT_TRUE(events.empty());
-  EXPECT_TRUE(noReplies.empty());
 }
 
 // Nothing of the request that first went unanswered outlives it: the reads
