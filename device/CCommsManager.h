@@ -347,7 +347,7 @@ class CCommsManager {
     std::vector<uint8_t> RefCounts;
     std::vector<uint8_t> DataTypes;
     bool LastReadOK = false;
-    Result Failure;          // the failed read that ended the last refresh
+    Result Failure;          // the failed read that ended the last refresh (Done: none failed)
     std::vector<bool> Read;  // holds a value read since the register joined the pool
     std::vector<bool> RegistersValid;
     int16_t Size = 0;

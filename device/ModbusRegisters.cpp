@@ -90,13 +90,13 @@ bool CCommsManager::ReadReplyCovers(int16_t iNumValues) const {
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct) {
   Result result;
+  if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && !RegisterPool.Failure.Ok()) {
+    // The pool's last refresh failed (and was logged): its values are not
+    // the unit's now, and are not handed out.
+    Skipped_ = true;
+    return {RegisterPool.Failure.outcome, RegisterPool.Failure.exceptionCode, RegisterPool.Failure.deviceError, {}};
+  }
   if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && AllPooledValuesRead(iStartLoc, iNumValues)) {
-    if (!RegisterPool.LastReadOK) {
-      // The pool's refresh failed (and was logged): its values are not the
-      // unit's now, and are not handed out.
-      Skipped_ = true;
-      return {RegisterPool.Failure.outcome, RegisterPool.Failure.exceptionCode, RegisterPool.Failure.deviceError, {}};
-    }
     result.values.reserve(static_cast<size_t>(iNumValues));
     for (int i = 0; i < iNumValues; ++i) result.values.push_back(AsInt32(RegisterPool.Values[iStartLoc + i]));
     return result;

@@ -19,7 +19,7 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
   RegisterPool.DataTypes.resize(size, 0);
   RegisterPool.Read.assign(size, false);
   RegisterPool.LastReadOK = false;
-  RegisterPool.Failure = {Outcome::NotSent, 0, 0, {}};
+  RegisterPool.Failure = {};
   RegisterPool.Values.assign(size, QVariant());
   for (size_t r = 0; r < size; ++r)
     RegisterPool.Values[r] = RegisterPool.DataTypes[r] == kFloatDataType ? QVariant(0.0f) : QVariant(int32_t{0});
@@ -86,6 +86,7 @@ int16_t CCommsManager::ExtendRunForText(int16_t first, int16_t length) const {
 
 bool CCommsManager::ReadRegisterPool() {
   RegisterPool.LastReadOK = true;
+  RegisterPool.Failure = {};
   int16_t r = 0;
   while (true) {
     while (r < RegisterPool.Size && RegisterPool.RefCounts[r] == 0) ++r;

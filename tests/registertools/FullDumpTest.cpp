@@ -190,7 +190,7 @@ TEST_F(FullDumpTest, SummaryRegistersThatGotNoUsableReplyAreNamedAfterTheTrailer
   } cases[] = {
       {"register 27 picks the reference temperature", {{27, {BadCrc}}}, "27"},
       {"register 49 is a cell and picks the referral, asked thrice", {{49, {Truncated}}}, "49"},
-      {"??? cells", {{21, {Exception, 4}}, {20, {OtherAddress}}}, "20, 21"},
+      {"??? cells", {{21, {Exception, 4}}, {20, {Truncated}}}, "20, 21"},
       {"a register the unit lacks", {{27, {Exception, 2}}}, ""},
   };
   for (const auto& c : cases) {
