@@ -28,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::span<const uint8_t> echo(comms.RXBufferBytes().data(), 8);
   if (written && (comms.RXLengthValue() != 8 || echo[1] != 0x10 || !GoodFrame(comms, echo))) __builtin_trap();
-  // A unit that sent bytes is no silent unit.
-  if (size > 1 && !comms.IsAnswering(1)) __builtin_trap();
+  // A unit that answered the write, with its echo or an exception, is no
+  // silent unit; bytes that answer nothing (another address, another reply)
+  // are no answer.
+  const bool answered = written || comms.LastResult().outcome == CCommsManager::Outcome::Exception;
+  if (answered && !comms.IsAnswering(1)) __builtin_trap();
   // Whatever came, the next request goes out on a line drained of it.
   comms.WriteRegisters(1, reg, values, in);
   return 0;

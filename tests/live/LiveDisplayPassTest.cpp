@@ -95,7 +95,7 @@ TEST_F(LivePassTest, FailedPoolRefreshBlanksOnlyPooledValues) {
   live.RunPass();
   EXPECT_EQ(live.form.value[0], "<Exception>");
   EXPECT_EQ(live.form.value[4], "700.0") << "a further device is read past the pool";
-  EXPECT_EQ(plotted.size(), 1) << "the graphed value is plotted all the same";
+  EXPECT_TRUE(plotted.isEmpty()) << "a value the refresh could not read is no point of the graph";
 }
 
 TEST_F(LivePassTest, SimulationShowsValuesWithoutPoolTest) {
