@@ -44,6 +44,12 @@ void BackgroundScheduler::RunDueAsked() {
 
 void BackgroundScheduler::RunDue() {
   while (!running_ && (commsDue_ || bkgndDue_)) {
+    // While the live display logs, each of its passes begins with the pool's
+    // refresh: a refresh of its own between two passes would be in no record.
+    if (gDataLoggingLiveActive && !bkgndDue_) {
+      commsDue_ = false;
+      return;
+    }
     if (gCommsManager().InReplyWait()) {
       // Another's transaction holds the line (its wait lets window events
       // through): the work runs once the wait is over.
@@ -53,6 +59,7 @@ void BackgroundScheduler::RunDue() {
     {
       TickGuard guard(running_);
       // The pool first, so that a pass shows what was read just before it.
+      if (gDataLoggingLiveActive) commsDue_ = true;
       if (commsDue_) RunComms();
       if (bkgndDue_) RunBkgndChecks();
     }
@@ -107,6 +114,11 @@ void BackgroundScheduler::CompleteLeavingSimulation() {
 void BackgroundScheduler::RunOnePass() {
   if (gDataLoggingLiveActive) {
     call(ops_.RunDataLoggingLiveDisplay);
+    // Its pass ends with the whole second, and the next one follows from the
+    // event loop: each second's reads begin as it begins, whatever the phase
+    // of the timers, so that one unanswered request (a second's reply wait)
+    // leaves no second without a request.
+    if (gDataLoggingLiveActive && ops_.RunDueSoon) bkgndDue_ = true;
   } else if (gBoardCfgLiveActive) {
     call(ops_.UpdateBoardCfgLiveDisplay);
   } else if (gDiagnosticsLiveActive) {

@@ -404,6 +404,144 @@ BENCHMARK(BM_LiveDisplay_Paced9600_Silence)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
+// Faults on the line while one or three units log, watched from a thread of
+// its own: the records lost to six single dropped requests, and the values
+// that a record holds though they were read before its interval began.
+class FaultWatch {
+ public:
+  enum class Kind { SixDrops, OneOfThreeSilent };
+  static constexpr double kFirstFaultS = 10;
+  static constexpr double kDropPaceS = 10;
+  static constexpr int kDrops = 6;
+  static constexpr double kSilenceS = 60;
+  static constexpr double kAfterS = 20;
+  static double RunS(Kind kind) {
+    return kind == Kind::SixDrops ? kFirstFaultS + kDrops * kDropPaceS : kFirstFaultS + kSilenceS + kAfterS;
+  }
+
+  FaultWatch(InstrumentSim& sim, Kind kind, int units)
+      : sim_(sim), kind_(kind), units_(units), startS_(WallSeconds()), thread_([this] { Watch(); }) {}
+  ~FaultWatch() { Join(); }
+  FaultWatch(const FaultWatch&) = delete;
+  FaultWatch& operator=(const FaultWatch&) = delete;
+  void Join() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // Each unit's line density and temperature hold the seconds since the
+  // watch began, renewed every few milliseconds: a logged value says when
+  // its unit was read.
+  double StartS() const { return startS_; }
+
+ private:
+  void Watch() {
+    int drops = 0;
+    bool silent = false;
+    while (!stop_) {
+      const double at = WallSeconds() - startS_;
+      for (int u = 1; u <= units_; ++u) {
+        SetFloat(sim_, static_cast<uint8_t>(u), 257, static_cast<float>(at));
+        SetFloat(sim_, static_cast<uint8_t>(u), 259, static_cast<float>(at));
+      }
+      if (kind_ == Kind::SixDrops && drops < kDrops && at >= kFirstFaultS + drops * kDropPaceS) {
+        ApplySimCommand(sim_, QStringLiteral("drop"));
+        ++drops;
+      }
+      if (kind_ == Kind::OneOfThreeSilent && !silent && at >= kFirstFaultS) {
+        sim_.SetSilent(2, true);
+        silent = true;
+      }
+      if (kind_ == Kind::OneOfThreeSilent && silent && at >= kFirstFaultS + kSilenceS) sim_.SetSilent(2, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  InstrumentSim& sim_;
+  const Kind kind_;
+  const int units_;
+  const double startS_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;  // last: starts once the rest is there
+};
+
+// The records of a log file: time of day and the cells after it.
+struct LoggedRecord {
+  QTime time;
+  QStringList cells;
+};
+std::vector<LoggedRecord> LoggedRecords(const QString& file) {
+  QFile f(file);
+  std::vector<LoggedRecord> records;
+  if (!f.open(QIODevice::ReadOnly)) return records;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (const QTime t = RecordTime(line); t.isValid())
+      records.push_back({t, QString::fromLatin1(line).trimmed().split('\t').mid(1)});
+  return records;
+}
+
+void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
+  const auto kind = static_cast<FaultWatch::Kind>(state.range(0));
+  const int units = kind == FaultWatch::Kind::SixDrops ? 1 : 3;
+  // A value is older than its record's interval when it was read more than
+  // this before the interval began (the values are renewed every few ms).
+  constexpr double kToleranceS = 0.05;
+  QTemporaryDir config;
+  qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
+  ScriptedDialogs dialogs;
+  InstrumentSim sim;
+  if (const QString why = ConnectUnits(sim, units); !why.isEmpty()) return state.SkipWithError(qPrintable(why));
+
+  for (auto _ : state) {
+    LiveLogging logging(units);
+    if (!logging.Start()) return state.SkipWithError("the display did not start");
+    const QTime startTime = QTime::currentTime();
+    FaultWatch watch(sim, kind, units);
+    RunEventLoop(static_cast<int>(FaultWatch::RunS(kind)));
+    logging.Stop();
+    watch.Join();
+
+    const std::vector<LoggedRecord> records = LoggedRecords(logging.File());
+    int lacking = 0;
+    int older = 0;
+    for (const LoggedRecord& r : records) {
+      if (r.cells.contains(QStringLiteral("<Exception>"))) ++lacking;
+      bool old = false;
+      for (const QString& cell : r.cells) {
+        bool ok = false;
+        const double readS = cell.toDouble(&ok);
+        if (!ok) continue;
+        // The interval of the record is the second before its time.
+        const double intervalS = startTime.msecsTo(r.time.addSecs(-1)) / 1000.0;
+        if (readS < intervalS - kToleranceS) old = true;
+      }
+      if (old) {
+        ++older;
+        std::fprintf(stderr, "  older than its interval: %s\t%s\n", qPrintable(r.time.toString()),
+                     qPrintable(r.cells.join('\t')));
+      }
+    }
+    const int intervals = records.empty() ? 0 : records.front().time.secsTo(records.back().time) + 1;
+    const int without = intervals - static_cast<int>(records.size());
+    state.counters["records"] = static_cast<double>(records.size());
+    state.counters["intervals_without_one_record"] = without;
+    state.counters["records_lacking_a_value"] = lacking;
+    if (kind == FaultWatch::Kind::SixDrops) state.counters["records_lost"] = lacking + std::max(without, 0);
+    if (kind == FaultWatch::Kind::OneOfThreeSilent) state.counters["records_with_a_value_older_than_its_interval"] = older;
+  }
+  DisconnectUnits(sim);
+}
+
+// "six single dropped requests" (one unit, 70 s) and "three units, one silent
+// 60 s" (90 s). Chosen with --benchmark_filter=Faults.
+BENCHMARK(BM_LiveDisplay_Paced9600_Faults)
+    ->ArgNames({"kind"})
+    ->Arg(static_cast<int>(FaultWatch::Kind::SixDrops))
+    ->Arg(static_cast<int>(FaultWatch::Kind::OneOfThreeSilent))
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -332,6 +332,9 @@ class CCommsManager {
   bool RemoveRegisterFromPool(int16_t iRegNum);
   bool ReadRegisterPool();
   bool PoolReadValid() const { return RegisterPool.LastReadOK; }
+  // When the last refresh began, whatever it read, in seconds of the day
+  // (Clock::Timer); -1 before the first.
+  double PoolReadAt() const { return RegisterPool.ReadAt; }
   // The pool's cached value and reference count of a register (for the live
   // windows' tests); an empty value / 0 outside the pool.
   QVariant PooledValue(int16_t iRegNum) const;
@@ -349,6 +352,7 @@ class CCommsManager {
     bool LastReadOK = false;
     Result Failure;          // the failed read that ended the last refresh (Done: none failed)
     std::vector<bool> Read;  // holds a value read since the register joined the pool
+    double ReadAt = -1;
     std::vector<bool> RegistersValid;
     int16_t Size = 0;
     std::vector<QVariant> Values;

@@ -1,4 +1,5 @@
 #include "device/CCommsManager.h"
+#include "platform/Clock.h"
 
 namespace {
 // A run never examines more registers than this from its first one.
@@ -21,6 +22,7 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
   RegisterPool.LastReadOK = false;
   RegisterPool.Failure = {};
   RegisterPool.Values.assign(size, QVariant());
+  RegisterPool.ReadAt = -1;
   for (size_t r = 0; r < size; ++r)
     RegisterPool.Values[r] = RegisterPool.DataTypes[r] == kFloatDataType ? QVariant(0.0f) : QVariant(int32_t{0});
   return true;
@@ -85,6 +87,7 @@ int16_t CCommsManager::ExtendRunForText(int16_t first, int16_t length) const {
 }
 
 bool CCommsManager::ReadRegisterPool() {
+  RegisterPool.ReadAt = Clock::Timer();
   RegisterPool.LastReadOK = true;
   RegisterPool.Failure = {};
   int16_t r = 0;

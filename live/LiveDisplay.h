@@ -199,12 +199,18 @@ class LiveDisplay {
   // destroyed this display.
   bool Yield();
   void DrawGauges();
-  void WriteWorkbookRecord(const LiveLogSettings& log, const QString& time);
+  void WriteWorkbookRecord(const LiveDisplayForm& values, const QString& time);
   // False when the record could not be written.
-  bool WriteTextRecord(const QString& time);
-  // The intervals whose end the reads since the last record ran past, as
-  // whole seconds back from now, the earliest first.
-  std::vector<int32_t> OverrunIntervals() const;
+  bool WriteTextRecord(const LiveDisplayForm& values, const QString& time);
+  // The whole second of the day in which the pass asked for its first
+  // value; -1 when it asked for none.
+  float FirstAskedSecond() const;
+  // The records of the intervals that have ended since the last record.
+  void WriteDueRecords(float firstAsked);
+  // The form with the values as the record of the interval `recordBack`
+  // seconds before now holds them: "<Exception>" for each value not read in it.
+  LiveDisplayForm IntervalForm(const std::array<QString, kLiveSlots>& value, const std::array<float, kLiveSlots>& readAt,
+                               int32_t recordBack, int32_t step) const;
   void ReopenTextLog();
   // Opens the running log's file again and writes its header; false when it
   // cannot be (the failure is named).
@@ -214,6 +220,14 @@ class LiveDisplay {
   void CloseLog();
 
   bool passRunning_ = false;
+  // When each slot's value was asked of its unit, in seconds of the day as
+  // Clock::Timer counts them; -1 before its first read.
+  std::array<float, kLiveSlots> readAt_{};
+  // The values of the previous pass and when they were asked for.
+  std::array<QString, kLiveSlots> lastValues_;
+  std::array<float, kLiveSlots> lastReadAt_{};
+  // A record has been written since Start.
+  bool logStarted_ = false;
   // Blocks a device refused in this run (a register missing there): its
   // values are read one by one from then on.
   struct RefusedBlock {

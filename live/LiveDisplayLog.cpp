@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <cmath>
+#include <optional>
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
@@ -11,6 +12,7 @@
 #include "live/LiveDisplay.h"
 #include "live/LiveLog.h"
 #include "live/LiveLogFormat.h"
+#include "live/LiveLogIntervals.h"
 #include "live/OutputGauge.h"
 #include "live/SlaveAddressScope.h"
 #include "platform/Auxlib.h"
@@ -21,7 +23,6 @@
 namespace {
 
 constexpr int32_t kRecordsBetweenReopens = 11;
-constexpr size_t kMostOverrunIntervals = 4;
 constexpr int16_t kErrDeviceIO = 57;
 constexpr int16_t kErrFileAccess = 75;
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -39,6 +40,12 @@ QString NowTimeText() { return LogTimeText(Clock::Now().time()); }
 float TimerNow() { return static_cast<float>(Clock::Timer()); }
 
 constexpr int32_t kSecondsPerDay = 86400;
+
+// The time of day `seconds` before `time`, across midnight too.
+float SecondsOfDayBack(float time, int32_t seconds) {
+  const float back = time - static_cast<float>(seconds);
+  return back < 0 ? back + kSecondsPerDay : back;
+}
 
 // Whole seconds of the time of day from `time` to now, across midnight too.
 int32_t WholeSecondsSince(float time) {
@@ -204,44 +211,91 @@ void LiveDisplay::LogLiveDisplaySample() {
   DrawGauges();
   if (!*alive) return;
 
-  // 3. The pass ends with the whole second.
-  WaitForNextWholeSecond();
-  if (!*alive) return;
+  // 3. The pass ends with the whole second: that of the previous pass, and
+  // that in which this pass asked for its first value, so that its record
+  // stands for the interval its values were read in.
+  const float firstAsked = FirstAskedSecond();
+  float second = WholeSecondNow();
+  while (second == gLastTickTime || second == firstAsked) {
+    second = WaitForWholeSecondOtherThan(second);
+    if (!*alive) return;
+  }
+  gLastTickTime = second;
   // The values were read before the wait: a device that went meanwhile ends
   // the log instead of a record of them.
   if (EndedByLostDevice()) return;
+  WriteDueRecords(firstAsked);
+  lastValues_ = form.value;
+  lastReadAt_ = readAt_;
+}
 
+float LiveDisplay::FirstAskedSecond() const {
+  float first = -1;
+  int32_t longest = -1;
+  for (int s = 0; s < kLiveSlots; ++s) {
+    if (!gLiveSlotUsed[s] || readAt_[s] < 0) continue;
+    if (const int32_t back = WholeSecondsSince(readAt_[s]); back > longest) {
+      longest = back;
+      first = std::floor(readAt_[s]);
+    }
+  }
+  return first;
+}
+
+void LiveDisplay::WriteDueRecords(float firstAsked) {
+  const std::shared_ptr<bool> alive = alive_;
   // 4. Record due? Tested at the point of the pass where records are written,
   // in the whole seconds the passes step by, so a pass that ends a few
   // milliseconds early or late still takes its second's record.
-  if (WholeSecondsSince(gLastLogTime) >= gLogInterval) gLogRecordDue = true;
+  const int32_t sinceRecord = WholeSecondsSince(gLastLogTime);
+  if (sinceRecord >= gLogInterval) gLogRecordDue = true;
 
-  // 5 to 7. The records, with the settings as they are now. Reads that ran
-  // past the end of an interval (a reply wait of a unit that does not answer)
-  // give that interval its record too, with what they read.
+  // 5 to 7. The records, with the settings as they are now, one for every
+  // interval that has ended since the last: the pass's own (that of the
+  // interval it asked for its first value in) holds the values as the pass
+  // set them. An interval the reads ran past (a reply wait of a unit that
+  // does not answer), or one that ended before the pass began, holds what
+  // was read in it and "<Exception>" for the rest.
   if (!gLogRecordDue) return;
   const LiveLogSettings log = Settings();
-  const QTime now = Clock::Now().time();
-  for (const int32_t back : OverrunIntervals()) {
-    const QString time = LogTimeText(now.addSecs(-back));
-    if (log.logToExcel) WriteWorkbookRecord(log, time);
-    if (log.logToFile && !WriteTextRecord(time)) return;
+  const auto step = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(gLogInterval)));
+  const std::vector<int32_t> due = DueRecordsBack(sinceRecord, step);
+  const bool hole = sinceRecord / step > kMostOverrunIntervals + 1;
+  const int32_t firstBack = firstAsked < 0 ? 0 : WholeSecondsSince(firstAsked);
+  if (log.logToFile || log.logToExcel) {
+    gLogRecordDue = false;
+    gLastLogTime = SecondsOfDayBack(TimerNow(), due.back());
   }
-  if (log.logToExcel) WriteWorkbookRecord(log, LogTimeText(now));
-  if (log.logToFile) WriteTextRecord(LogTimeText(now));
+  const bool started = logStarted_;
+  logStarted_ = true;
+  const QTime now = Clock::Now().time();
+  for (const int32_t back : due) {
+    const bool own = hole || firstAsked < 0 || ReadInInterval(firstBack, back, step);
+    const bool beforePass = !own && back >= firstBack;
+    // The first record of a log is its first pass's.
+    if (beforePass && !started) continue;
+    std::optional<LiveDisplayForm> interval;
+    if (!own)
+      interval = beforePass ? IntervalForm(lastValues_, lastReadAt_, back, step)
+                            : IntervalForm(form.value, readAt_, back, step);
+    const LiveDisplayForm& values = interval ? *interval : form;
+    const QString time = LogTimeText(now.addSecs(-back));
+    if (log.logToExcel) WriteWorkbookRecord(values, time);
+    // Writing reopens the file now and then, which lets window events through.
+    if (log.logToFile && !WriteTextRecord(values, time)) return;
+    if (!*alive) return;
+  }
 }
 
-std::vector<int32_t> LiveDisplay::OverrunIntervals() const {
-  // Records fall on whole seconds, at most one a second.
-  const auto step = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(gLogInterval)));
-  const int32_t sinceRecord = WholeSecondsSince(gLastLogTime);
-  std::vector<int32_t> back;
-  for (int32_t due = step; due < sinceRecord; due += step) back.push_back(sinceRecord - due);
-  // The reply waits of the pool refresh and of a pass overrun a few intervals
-  // at most; a longer hole (the clock was set, the program was held) is not
-  // filled with values read after it.
-  if (back.size() > kMostOverrunIntervals) back.clear();
-  return back;
+LiveDisplayForm LiveDisplay::IntervalForm(const std::array<QString, kLiveSlots>& value,
+                                          const std::array<float, kLiveSlots>& readAt, int32_t recordBack,
+                                          int32_t step) const {
+  LiveDisplayForm values = form;
+  for (int s = 0; s < kLiveSlots; ++s)
+    values.value[s] = readAt[s] >= 0 && ReadInInterval(WholeSecondsSince(readAt[s]), recordBack, step)
+                          ? value[s]
+                          : kExceptionText;
+  return values;
 }
 
 void LiveDisplay::WriteLogEnd(const QString& reason) {
@@ -255,10 +309,10 @@ void LiveDisplay::WriteLogEnd(const QString& reason) {
     WriteLiveLog(Line(time + QLatin1Char('\t') + reason));
 }
 
-void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log, const QString& time) {
+void LiveDisplay::WriteWorkbookRecord(const LiveDisplayForm& values, const QString& time) {
   if (gExcelLogRow <= kWorkbookRows) {
     gExcelLogColumn = QStringLiteral("A");
-    WriteCells(WorkbookRecordRow(form, time), gExcelLogRow);
+    WriteCells(WorkbookRecordRow(values, time), gExcelLogRow);
     ++gExcelLogRow;
   } else if (gExcelLogSheet && !gExcelLogFullReported) {
     gExcelLogFullReported = true;
@@ -266,19 +320,13 @@ void LiveDisplay::WriteWorkbookRecord(const LiveLogSettings& log, const QString&
                     Msg::Information, QStringLiteral("Excel Logging"));
   }
   gExcelLogColumn = QStringLiteral("A");
-  if (!log.logToFile) {
-    gLogRecordDue = false;
-    gLastLogTime = TimerNow();
-  }
 }
 
-bool LiveDisplay::WriteTextRecord(const QString& time) {
-  gLogRecordDue = false;
-  gLastLogTime = TimerNow();
+bool LiveDisplay::WriteTextRecord(const LiveDisplayForm& values, const QString& time) {
   // Stop ended the log while the pass waited.
   if (!LiveLogRunning()) return false;
   if ((!LiveLogOpen() || !LiveLogInPlace()) && !RestartTextLog()) return false;
-  const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(form, time)));
+  const LiveLogWrite written = WriteLiveLog(Line(TextLogRecord(values, time)));
   switch (written.result) {
     case LiveLogWrite::Result::Written:
       logFailureNamed_ = false;

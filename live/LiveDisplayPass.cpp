@@ -10,6 +10,7 @@
 #include "device/CTextManager.h"
 #include "live/LiveDisplay.h"
 #include "live/SlaveAddressScope.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -97,6 +98,7 @@ void LiveDisplay::RunPass() {
   } gaugeReadEnds{this, alive};
   std::optional<CCommsManager::ReadAhead> ahead;
   int aheadRow = -1;
+  float rowAskedAt = -1;
   for (int s = 0; s < kLiveSlots; ++s) {
     if (!gLiveSlotUsed[s]) continue;
     if (gAbortRequested) {
@@ -108,6 +110,7 @@ void LiveDisplay::RunPass() {
     if (const int row = RowOfSlot(s); row != aheadRow) {
       ahead.reset();
       aheadRow = row;
+      rowAskedAt = static_cast<float>(Clock::Timer());
       if (const std::vector<RegisterRange> blocks = ReadBlocksOfRow(row); !blocks.empty()) {
         const auto slave = static_cast<uint8_t>(gLiveRowSlave[row]);
         std::optional<CCommsManager::ReadAhead>& scope = row == GaugeRow() ? gaugeReadAhead_ : ahead;
@@ -117,6 +120,9 @@ void LiveDisplay::RunPass() {
     }
     QVariant value;
     form.value[s] = ReadSlotText(s, value);
+    // A pooled value was asked for by the pool's refresh before the pass.
+    const bool fromPool = gLivePooledRegister[s] >= 0 && !gDatabase().IsSimulationMode();
+    readAt_[s] = fromPool ? static_cast<float>(gCommsManager().PoolReadAt()) : rowAskedAt;
     Show();
     if (s == gGraphSlot && !value.isNull() && value.isValid() && hooks.GraphVisible && hooks.GraphVisible() &&
         hooks.PlotGraphValue)

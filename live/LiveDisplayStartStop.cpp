@@ -58,6 +58,9 @@ void LiveDisplay::Start() {
   form.activityFrame = 0;
   gLastLogTime = static_cast<float>(std::floor(Clock::Timer()));
   gLastTickTime = gLastLogTime - 1.0f;
+  readAt_.fill(-1);
+  lastReadAt_.fill(-1);
+  logStarted_ = false;
   gDataLoggingLiveActive = true;
 }
 

@@ -64,7 +64,10 @@ TEST_F(BackgroundTimersTest, OnePassPerTickByPriority) {
     gBoardCfgLiveActive = c.boardCfg;
     gDiagnosticsLiveActive = c.diagnostics;
     scheduler.BkgndChecksTick();
-    EXPECT_EQ(calls, QStringList{c.expected}) << c.dataLogging << c.boardCfg << c.diagnostics;
+    // A logging display's pass begins with the pool's refresh.
+    const QStringList expected =
+        c.dataLogging ? QStringList{"ReadRegisterPool", c.expected} : QStringList{c.expected};
+    EXPECT_EQ(calls, expected) << c.dataLogging << c.boardCfg << c.diagnostics;
   }
 }
 
@@ -197,9 +200,9 @@ TEST_F(BackgroundReplyWaitTest, WorkThatFallsDueDuringAReplyWaitRunsWhenTheWaitE
     const char* tickDuring;  // the work whose reply wait the other timer meets
     QStringList expected;
   } cases[] = {
-      {"pool refresh", {"ReadRegisterPool begins", "ReadRegisterPool ends", "RunDataLoggingLiveDisplay begins",
-                        "RunDataLoggingLiveDisplay ends"}},
-      {"pass", {"RunDataLoggingLiveDisplay begins", "RunDataLoggingLiveDisplay ends", "ReadRegisterPool begins",
+      {"pool refresh", {"ReadRegisterPool begins", "ReadRegisterPool ends", "UpdateBoardCfgLiveDisplay begins",
+                        "UpdateBoardCfgLiveDisplay ends"}},
+      {"pass", {"UpdateBoardCfgLiveDisplay begins", "UpdateBoardCfgLiveDisplay ends", "ReadRegisterPool begins",
                 "ReadRegisterPool ends"}},
   };
   for (const auto& c : cases) {
@@ -211,13 +214,13 @@ TEST_F(BackgroundReplyWaitTest, WorkThatFallsDueDuringAReplyWaitRunsWhenTheWaitE
       LateRead();
       calls << "ReadRegisterPool ends";
     };
-    ops.RunDataLoggingLiveDisplay = [&] {
-      calls << "RunDataLoggingLiveDisplay begins";
+    ops.UpdateBoardCfgLiveDisplay = [&] {
+      calls << "UpdateBoardCfgLiveDisplay begins";
       LateRead();
-      calls << "RunDataLoggingLiveDisplay ends";
+      calls << "UpdateBoardCfgLiveDisplay ends";
     };
     BackgroundScheduler live(ops);
-    gDataLoggingLiveActive = true;
+    gBoardCfgLiveActive = true;
     calls.clear();
     int fired = 0;
     onReplyWait = [&] {
@@ -236,6 +239,30 @@ TEST_F(BackgroundReplyWaitTest, WorkThatFallsDueDuringAReplyWaitRunsWhenTheWaitE
     EXPECT_FALSE(live.BkgndChecksDue());
     onReplyWait = nullptr;
   }
+  gBoardCfgLiveActive = false;
+}
+
+// While the live display logs, its passes each begin with the pool's refresh
+// (a refresh between two passes would be in no record) and follow one
+// another from the event loop, each paced by its own whole-second wait.
+TEST_F(BackgroundTimersTest, ALoggingDisplaysPassesBeginWithThePoolAndFollowOneAnother) {
+  int asked = 0;
+  BackgroundOperations ops = Recorders();
+  ops.RunDueSoon = [&] { ++asked; };
+  BackgroundScheduler live(ops);
+  gDataLoggingLiveActive = true;
+  live.CommsTick();
+  EXPECT_TRUE(calls.isEmpty()) << "the pool waits for the pass";
+  live.BkgndChecksTick();
+  EXPECT_EQ(calls, QStringList({"ReadRegisterPool", "RunDataLoggingLiveDisplay"}));
+  EXPECT_EQ(asked, 1);
+  calls.clear();
+  onPass = [] { gDataLoggingLiveActive = false; };  // Stop during the pass
+  live.RunDueAsked();
+  EXPECT_EQ(calls, QStringList({"ReadRegisterPool", "RunDataLoggingLiveDisplay"}));
+  EXPECT_EQ(asked, 1) << "no pass after the display stopped";
+  EXPECT_FALSE(live.BkgndChecksDue());
+  onPass = nullptr;
 }
 
 TEST_F(BackgroundReplyWaitTest, WorkThatFallsDueDuringAnotherTransactionRunsWhenItIsOver) {

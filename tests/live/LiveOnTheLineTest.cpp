@@ -4,7 +4,9 @@
 // neither stops the log nor leaves its last values in it.
 #include <QRegularExpression>
 #include <QStringList>
+#include <array>
 #include <cerrno>
+#include <map>
 #include <QTemporaryDir>
 
 #include "app/BackgroundTimers.h"
@@ -41,6 +43,8 @@ class LiveOnTheLineTest : public LiveTest {
     ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
     ops.RunDataLoggingLiveDisplay = [this] { live.RunPass(); };
     ops.ShowSilenceNotice = ShowSilenceNotice;
+    // Work that fell due during a pass runs from the event loop, as in the program.
+    ops.RunDueSoon = [this] { timers.RunSoon(); };
     return ops;
   }
   // Line density and temperature of each unit, logged to a file once a second.
@@ -101,15 +105,110 @@ class LiveOnTheLineTest : public LiveTest {
     return gap;
   }
 
+  // From now on every request to a unit finds new values in its line density
+  // and temperature, so a logged value tells which request it came from.
+  void StampValues(int units) {
+    for (int u = 1; u <= units; ++u) NewStamp(static_cast<uint8_t>(u));
+    link.afterSend = [this] {
+      const auto u = static_cast<uint8_t>(sim.Requests().back()[0]);
+      askedAt_[{u, stamp_[u]}] = clock.Now().time();
+      NewStamp(u);
+      // The pass asks its units in order, the pool's (the first unit's) first.
+      if (missed_ > 1 && u == missed_ - 1) MissNow();
+    };
+    timers.beforeCommsTick = [this] {
+      if (missed_ == 1) MissNow();
+    };
+  }
+  // The next request to the unit (first of the pass, or after the unit
+  // before it) gets the fault.
+  void MissOne(uint8_t unit, InstrumentSim::FaultKind fault) {
+    missed_ = unit;
+    missFault_ = fault;
+  }
+  // Moves the clock's time of day so that the timers tick that many
+  // milliseconds after the whole second, from 12:00:00.
+  void TicksAfterTheWholeSecond(int ms) {
+    clock.SetTimeOfDay(QTime(12, 0).addMSecs(static_cast<int>(ms + clock.PeekMs() % 1000)));
+  }
+  // A record's values, unit by unit (slots 0 and 1 of each row); empty for "<Exception>".
+  static std::vector<std::array<QString, 2>> Values(const LogRecord& r, int units) {
+    const QStringList cells = r.line.split('\t');
+    std::vector<std::array<QString, 2>> values;
+    for (int u = 0; u < units; ++u) {
+      std::array<QString, 2> unit;
+      for (int k = 0; k < 2; ++k) {
+        const QString cell = cells.value(1 + 3 * u + k);
+        unit[k] = cell == kExceptionText ? QString() : cell;
+      }
+      values.push_back(unit);
+    }
+    return values;
+  }
+  // When the request that gave the value went out; invalid for one no request gave.
+  QTime AskedAt(int unit, const QString& value) const {
+    const auto found = askedAt_.find({static_cast<uint8_t>(unit), static_cast<int>(value.toDouble())});
+    return found == askedAt_.end() ? QTime() : found->second;
+  }
+  // The values of the records that were asked for before the interval the
+  // record stands for (the second before its time) began, or never.
+  QStringList OlderThanTheirInterval(const std::vector<LogRecord>& records, int units) const {
+    QStringList old;
+    for (const LogRecord& r : records) {
+      const std::vector<std::array<QString, 2>> values = Values(r, units);
+      for (int u = 0; u < units; ++u)
+        for (const QString& v : values[u])
+          if (!v.isEmpty())
+            if (const QTime asked = AskedAt(u + 1, v); !asked.isValid() || asked < r.time.addSecs(-1))
+              old << QStringLiteral("%1 unit %2 asked at %3").arg(r.line).arg(u + 1).arg(asked.toString("hh:mm:ss.zzz"));
+    }
+    return old;
+  }
+  // The seconds from the first record to the last without exactly one record.
+  static QStringList IntervalsWithoutOneRecord(const std::vector<LogRecord>& records) {
+    QStringList wrong;
+    if (records.empty()) return {"no record"};
+    for (QTime t = records.front().time; t <= records.back().time; t = t.addSecs(1)) {
+      const auto n = std::ranges::count_if(records, [&](const LogRecord& r) { return r.time == t; });
+      if (n != 1) wrong << QStringLiteral("%1: %2 records").arg(t.toString()).arg(n);
+    }
+    return wrong;
+  }
+  static std::string Listed(const std::vector<LogRecord>& records) {
+    QStringList all;
+    for (const LogRecord& r : records) all << r.line;
+    return all.join("\n").toStdString();
+  }
+
   QTemporaryDir dir;
   BackgroundScheduler scheduler{Operations()};
   LineTimers timers{clock, scheduler};
+
+ private:
+  void NewStamp(uint8_t u) {
+    stamp_[u] = ++lastStamp_;
+    SetFloat(u, 257, static_cast<float>(lastStamp_));
+    SetFloat(u, 259, static_cast<float>(lastStamp_));
+  }
+  void MissNow() {
+    sim.QueueFault({missFault_});
+    missed_ = 0;
+  }
+  int lastStamp_ = 1000;
+  uint8_t missed_ = 0;
+  InstrumentSim::FaultKind missFault_ = InstrumentSim::FaultKind::Silence;
+  std::map<uint8_t, int> stamp_;
+  std::map<std::pair<uint8_t, int>, QTime> askedAt_;
 };
 
 }  // namespace
 
 // Also when every reply to the line density's read is damaged: that value is
-// "<Exception>" in each record, and the records keep their pace.
+// "<Exception>" in each record, and the records keep their pace. The first
+// record comes after the first pass's second, 1 to 2 s after the start.
+// Three units whose replies all come 0.3 s late fill the line (a pass takes a
+// little over a second): now and then an interval begins before the first
+// unit is asked again, and its record lacks that unit's values.
 TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
   using Fault = InstrumentSim::FaultKind;
   const struct {
@@ -117,12 +216,13 @@ TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
     int units;
     int lateMs;
     Fault densityFault;
-  } cases[] = {{"one unit", 1, 0, Fault::None},
-               {"one unit, every reply 0.3 s late", 1, 300, Fault::None},
-               {"three units", 3, 0, Fault::None},
-               {"three units, every reply 0.3 s late", 3, 300, Fault::None},
-               {"one unit, a bad CRC on every reply of register 257", 1, 0, Fault::BadCrc},
-               {"one unit, every reply of register 257 cut short", 1, 0, Fault::Truncated}};
+    int mostLacking;  // records without the first unit's values
+  } cases[] = {{"one unit", 1, 0, Fault::None, 0},
+               {"one unit, every reply 0.3 s late", 1, 300, Fault::None, 0},
+               {"three units", 3, 0, Fault::None, 0},
+               {"three units, every reply 0.3 s late", 3, 300, Fault::None, 2},
+               {"one unit, a bad CRC on every reply of register 257", 1, 0, Fault::BadCrc, 0},
+               {"one unit, every reply of register 257 cut short", 1, 0, Fault::Truncated, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.units == 1)
@@ -136,15 +236,22 @@ TEST_F(LiveOnTheLineTest, EveryIntervalGetsItsRecordOnA9600BaudLine) {
     timers.RunFor(120000);
     const std::vector<LogRecord> records = Records();
     EXPECT_GE(records.size(), 118u);
-    EXPECT_LE(LongestGapSeconds(records, start), 1);
+    ASSERT_FALSE(records.empty());
+    EXPECT_LE(start.secsTo(records.front().time), 2);
+    EXPECT_LE(LongestGapSeconds(records, records.front().time), 1);
+    EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList());
+    int lacking = 0;
     for (const LogRecord& r : records) {
       if (c.densityFault == Fault::None) {
-        EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();
+        if (r.exceptions > 0) ++lacking;
+        EXPECT_TRUE(r.exceptions == 0 || r.line.startsWith(r.time.toString() + "\t<Exception>\t<Exception>\t\t9"))
+            << r.line.toStdString();
       } else {
         EXPECT_GE(r.exceptions, 1) << r.line.toStdString();
         EXPECT_FALSE(r.line.contains("998.25")) << r.line.toStdString();
       }
     }
+    EXPECT_LE(lacking, c.mostLacking) << Listed(records);
     live.Stop();
     sim.ClearFaults();
     gCommsManager().ClosePort();
@@ -268,6 +375,7 @@ TEST_F(LiveOnTheLineTest, AValueThatCouldNotBeReadIsAnExceptionNeverTheLastGoodV
     ConnectUnits({1});
     StartLogging(1);
     timers.RunFor(5000);
+    const size_t before = Records().size();
     // The density changes as the replies go wrong: a record shows the new
     // value or "<Exception>", never the old one.
     SetFloat(1, 257, 1001.5f);
@@ -275,7 +383,8 @@ TEST_F(LiveOnTheLineTest, AValueThatCouldNotBeReadIsAnExceptionNeverTheLastGoodV
     timers.RunFor(30000);
     const std::vector<LogRecord> records = Records();
     int failed = 0;
-    for (size_t i = 5; i < records.size(); ++i) {
+    // The record of the pass that read before the change is written as it ends.
+    for (size_t i = before + 1; i < records.size(); ++i) {
       if (records[i].line.contains("1001.5")) break;
       EXPECT_FALSE(records[i].line.contains("998.25")) << records[i].line.toStdString();
       if (records[i].exceptions > 0) ++failed;
@@ -419,36 +528,60 @@ TEST_F(LiveOnTheLineTest, AfterALongSilenceTheOnlyUnitIsLoggedAgainWithinTwoSeco
   }
 }
 
-// One request of a pass goes unanswered, garbled or cut short: that pass's
-// values of the unit are "<Exception>", the next pass reads it again, and the
-// unit never counts as silent.
-TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOnlyThatPassesValues) {
+// One request of a background pass goes unanswered, garbled or cut short,
+// wherever in the second the timers tick: the record of that pass has
+// "<Exception>" for that unit's values, no other record lacks a value, no
+// interval goes without its one record, and the unit never counts as silent.
+TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOneRecordsValuesOfThatUnit) {
   using Fault = InstrumentSim::FaultKind;
-  for (const Fault fault : {Fault::Silence, Fault::BadCrc, Fault::Truncated}) {
-    SCOPED_TRACE(static_cast<int>(fault));
-    ConnectUnits({1});
-    StartLogging(1);
-    const QTime start = clock.Now().time();
-    timers.RunFor(10000);
-    const size_t before = Records().size();
-    sim.QueueFault({fault});
-    timers.RunFor(20000);
-    const std::vector<LogRecord> records = Records();
-    // That pass's record, and that of the interval its reply wait ran past, in a row.
-    std::vector<QTime> failed;
-    for (size_t i = before; i < records.size(); ++i)
-      if (records[i].exceptions > 0) failed.push_back(records[i].time);
-    EXPECT_LE(failed.size(), 2u);
-    if (failed.size() == 2) {
-      EXPECT_EQ(failed[0].secsTo(failed[1]), 1);
+  const struct {
+    const char* name;
+    int units;
+    uint8_t missed;
+    Fault fault;
+  } cases[] = {{"one unit, no reply", 1, 1, Fault::Silence},
+               {"one unit, bad CRC", 1, 1, Fault::BadCrc},
+               {"one unit, cut short", 1, 1, Fault::Truncated},
+               {"three units, no reply from the first", 3, 1, Fault::Silence},
+               {"three units, no reply from the second", 3, 2, Fault::Silence},
+               {"three units, no reply from the third", 3, 3, Fault::Silence}};
+  for (const auto& c : cases) {
+    for (const int phaseMs : {0, 250, 500, 750, 950}) {
+      SCOPED_TRACE(QStringLiteral("%1, ticks %2 ms after the second").arg(c.name).arg(phaseMs).toStdString());
+      TicksAfterTheWholeSecond(phaseMs);
+      if (c.units == 1)
+        ConnectUnits({1});
+      else
+        ConnectUnits({1, 2, 3});
+      StartLogging(c.units);
+      StampValues(c.units);
+      timers.RunFor(10000);
+      MissOne(c.missed, c.fault);
+      timers.RunFor(10000);
+      const std::vector<LogRecord> records = Records();
+
+      std::vector<size_t> lacking;
+      for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].exceptions > 0) lacking.push_back(i);
+      ASSERT_EQ(lacking.size(), 1u) << Listed(records);
+      const std::vector<std::array<QString, 2>> values = Values(records[lacking[0]], c.units);
+      for (int u = 0; u < c.units; ++u)
+        for (const QString& v : values[u]) EXPECT_EQ(v.isEmpty(), u + 1 == c.missed) << Listed(records);
+      EXPECT_LT(lacking[0] + 1, records.size()) << "the next second's record";
+      EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
+      EXPECT_EQ(OlderThanTheirInterval(records, c.units), QStringList());
+      EXPECT_TRUE(dialogs.notices.isEmpty());
+      EXPECT_TRUE(gCommsManager().IsAnswering(c.missed));
+
+      link.afterSend = nullptr;
+      timers.beforeCommsTick = nullptr;
+      live.Stop();
+      sim.ClearFaults();
+      gCommsManager().ClosePort();
+      gCommsManager().ForgetSilence();
+      QFile::remove(settings.filename);
+      dialogs.notices.clear();
     }
-    EXPECT_LE(LongestGapSeconds(records, start), 2);
-    EXPECT_TRUE(dialogs.notices.isEmpty());
-    EXPECT_TRUE(gCommsManager().IsAnswering(1));
-    live.Stop();
-    sim.ClearFaults();
-    gCommsManager().ClosePort();
-    QFile::remove(settings.filename);
   }
 }
 

@@ -5,6 +5,7 @@
 // while the program is idle (RunFor). The pool's timer was started a few
 // milliseconds before the other, as the main window starts them.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "app/BackgroundTimers.h"
@@ -33,17 +34,22 @@ class LineTimers {
   void RunFor(qint64 ms) {
     const qint64 end = clock_.MonotonicMs() + ms;
     for (qint64 now = clock_.MonotonicMs(); now < end; now = clock_.MonotonicMs()) {
-      const qint64 next = std::min({nextComms_, nextBkgnd_, end});
+      const qint64 next = std::min({nextComms_, nextBkgnd_, soon_, end});
       if (next > now) clock_.Advance(next - now);
+      soon_ = kNever;
       Fire();
     }
   }
+  // The scheduler's RunDueSoon: the event loop comes back to it shortly.
+  void RunSoon() { soon_ = std::min(soon_, clock_.PeekMs() + kSoonMs); }
   // Runs as the pool's timer fires: what the test changes once a second.
   std::function<void()> beforeCommsTick;
 
  private:
   static constexpr qint64 kIntervalMs = 1000;
   static constexpr qint64 kBkgndLagMs = 5;
+  static constexpr qint64 kSoonMs = 10;
+  static constexpr qint64 kNever = INT64_MAX;
   // A timer that could not fire on time fires once, then keeps its phase.
   qint64 NextDue(qint64 due) const {
     const qint64 now = clock_.MonotonicMs();
@@ -54,4 +60,5 @@ class LineTimers {
   BackgroundScheduler& scheduler_;
   qint64 nextComms_;
   qint64 nextBkgnd_;
+  qint64 soon_ = kNever;
 };
