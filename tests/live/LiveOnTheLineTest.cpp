@@ -585,48 +585,52 @@ TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOneRecordsValuesOfThatUnit) {
   }
 }
 
-// The reads that wait to find a unit silent run past their interval's end:
-// each interval they ran past still has its record, with what they read and
-// "<Exception>" for what they could not.
-TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecord) {
+// The reads that wait to find a unit silent run past their interval's end,
+// wherever in the second the timers tick: each interval still has its one
+// record, and no record holds a value asked for before its interval began
+// (the silent unit's last good values among them); the units that answer
+// lack their values in no more than the records of the passes that waited.
+TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecordAndNoRecordAnOlderValue) {
   const struct {
     const char* name;
     int units;
     uint8_t silent;
   } cases[] = {{"the only unit silent", 1, 1}, {"the second of three units silent", 3, 2}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.units == 1)
-      ConnectUnits({1});
-    else
-      ConnectUnits({1, 2, 3});
-    StartLogging(c.units);
-    timers.RunFor(5000);
-    sim.SetSilent(c.silent, true);
-    timers.RunFor(15000);
-    sim.SetSilent(c.silent, false);
-    timers.RunFor(10000);
+    for (const int phaseMs : {0, 500, 950}) {
+      SCOPED_TRACE(QStringLiteral("%1, ticks %2 ms after the second").arg(c.name).arg(phaseMs).toStdString());
+      TicksAfterTheWholeSecond(phaseMs);
+      if (c.units == 1)
+        ConnectUnits({1});
+      else
+        ConnectUnits({1, 2, 3});
+      StartLogging(c.units);
+      StampValues(c.units);
+      timers.RunFor(5000);
+      sim.SetSilent(c.silent, true);
+      timers.RunFor(15000);
+      sim.SetSilent(c.silent, false);
+      timers.RunFor(10000);
 
-    const std::vector<LogRecord> records = Records();
-    ASSERT_GE(records.size(), 2u);
-    std::vector<QString> missing;
-    for (QTime t = records.front().time; t < records.back().time; t = t.addSecs(1))
-      if (std::ranges::none_of(records, [&](const LogRecord& r) { return r.time == t; }))
-        missing.push_back(t.toString());
-    QStringList all;
-    for (const LogRecord& r : records) all << r.line;
-    EXPECT_TRUE(missing.empty()) << QStringList(missing.begin(), missing.end()).join(" ").toStdString() << "\n"
-                                 << all.join("\n").toStdString();
-    // The silent unit's values are never its last good ones; the others' are read.
-    for (const LogRecord& r : records) {
-      EXPECT_LE(r.exceptions, 2) << r.line.toStdString();
-      EXPECT_EQ(r.line.count("998.25"), c.units - r.exceptions / 2) << r.line.toStdString();
+      const std::vector<LogRecord> records = Records();
+      EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
+      EXPECT_EQ(OlderThanTheirInterval(records, c.units), QStringList()) << Listed(records);
+      int othersLacking = 0;
+      for (const LogRecord& r : records) {
+        const std::vector<std::array<QString, 2>> values = Values(r, c.units);
+        for (int u = 0; u < c.units; ++u)
+          if (u + 1 != c.silent && values[u][0].isEmpty()) ++othersLacking;
+      }
+      EXPECT_LE(othersLacking, CCommsManager::kSilentPasses) << Listed(records);
+
+      link.afterSend = nullptr;
+      timers.beforeCommsTick = nullptr;
+      live.Stop();
+      gCommsManager().ClosePort();
+      gCommsManager().ForgetSilence();
+      QFile::remove(settings.filename);
+      dialogs.notices.clear();
+      dialogs.messages.clear();
     }
-    live.Stop();
-    gCommsManager().ClosePort();
-    gCommsManager().ForgetSilence();
-    QFile::remove(settings.filename);
-    dialogs.notices.clear();
-    dialogs.messages.clear();
   }
 }
