@@ -49,6 +49,10 @@ class CCommsManager {
   // takes 11 bits' time.
   static constexpr int32_t kBaudRate = 9600;
   static constexpr int kBitsPerCharacter = 11;
+  // What a good unit may do that is quicker: send its characters with one
+  // stop bit, its clock this much fast.
+  static constexpr int kUnitBitsPerCharacter = 10;
+  static constexpr int kUnitClockFastPercent = 3;
   // After an attempt that got no complete reply, the line must stay quiet
   // this long before another request goes out. An attempt whose whole wait
   // saw no byte has waited for silence already: the check then runs only
@@ -56,9 +60,13 @@ class CCommsManager {
   // the same request may take the late reply as its own answer). When a
   // retry does take a reply, the replies of the attempts before it may still
   // be on their way, as late as that one was: the next transaction waits for
-  // them (or for their time to pass) and drops them, so that a late reply
-  // never answers a later request.
+  // them (or for their time to pass) and drops them.
   static constexpr int kQuietMs = 100;
+  // The reply of an attempt that heard nothing may still come this late
+  // after its request: until then a reply from that unit is taken only when
+  // no second frame follows it, so that a late reply never answers a later
+  // request.
+  static constexpr int kLateReplyMs = 5000;
   // A reply whose bytes stopped coming this long is cut short: its attempt
   // ends without waiting out the second. Counted from the last byte, so a
   // long reply handed over a character at a time is never cut; far above
@@ -191,10 +199,10 @@ class CCommsManager {
   // byte count of two bytes a word or four a 32-bit register of the quantity
   // asked, as the unit was found to count; for a write, the echo of its first
   // register and quantity. Otherwise the attempt fails (and the line is let
-  // fall quiet). While replies of an earlier transaction's silent attempts
-  // may still come, a reply followed by a second frame fails it too; so
-  // does, on a link that keeps the line's time, a reply that began sooner
-  // than any reply to this request can.
+  // fall quiet). While the unit may still send the reply of an attempt that
+  // heard nothing (see kLateReplyMs), a reply followed by a second frame
+  // fails it too; so does, on a link that keeps the line's time, a reply
+  // whose first bytes came sooner than a good unit's reply to this request can.
   bool ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength);
   // Public for the frame tests and the fuzz target; the class's own callers
   // are the transactions above.
@@ -397,9 +405,10 @@ class CCommsManager {
   // (LineOwes) is left to the next one.
   struct Exchange {
     std::span<uint8_t> request;
-    int silentAttempts = 0;    // attempts whose whole wait heard no byte
-    qint64 firstSilentMs = 0;  // when the first of them was sent
-    bool replied = false;      // some attempt got a reply from the unit
+    int silentAttempts = 0;       // attempts whose whole wait heard no byte
+    qint64 firstSilentMs = 0;     // when the first of them was sent
+    qint64 firstOwedUntilMs = 0;  // until when the first one's reply is owed
+    bool replied = false;         // some attempt got a reply from the unit
   };
   // How one attempt ended: a reply of the function (or its exception), or
   // the Outcome that failed it; OutOfStep: a reply that may be an earlier
@@ -408,18 +417,28 @@ class CCommsManager {
   Heard SendAttempt(Exchange& exchange);
   // The steps of an attempt.
   void PrepareLine(std::span<const uint8_t> request);
-  int16_t AwaitReply(SerialLink* control, qint64 sentMs, qint64 waitedMs, bool& complete);
+  // How many bytes of a reply were in when the program first saw any, and when.
+  struct FirstBytes {
+    int16_t count = 0;
+    qint64 ms = 0;
+  };
+  int16_t AwaitReply(SerialLink* control, qint64 sentMs, qint64 waitedMs, bool& complete,
+                     FirstBytes* first = nullptr);
   Outcome JudgeReply(std::span<const uint8_t> request, int16_t count, bool complete);
   bool FollowedByAnotherFrame(SerialLink* control, int16_t length);
-  bool StartedTooEarly(qint64 writeMs, size_t requestLength, int16_t length) const;
-  // What a reply judged by its timing is spared besides the clock's
-  // resolution: a false alarm would throw a good reply away.
+  bool StartedTooEarly(qint64 writeMs, size_t requestLength, FirstBytes first) const;
+  // What a reply judged by its timing is spared: the clock counts whole
+  // milliseconds (the time since the write may be up to one more than it
+  // says), and a false alarm would throw a good reply away.
   static constexpr int kEarlyReplyMarginMs = 2;
   void SettleSilentAttempt(Exchange& exchange, qint64 sentMs);
-  void SettleAnsweredAfterSilence(const Exchange& exchange);
-  // The end of a transaction that took no reply: the replies of its silent
-  // attempts may still come, so the next ones keep watch for a while.
-  void OweStrayReplies(const Exchange& exchange);
+  void SettleAnsweredAfterSilence(const Exchange& exchange, qint64 sentMs);
+  // The replies owed by attempts that heard nothing (see kLateReplyMs).
+  // Both return until when the reply to a request sent at `sentMs` is owed.
+  qint64 OweReply(std::span<const uint8_t> request, qint64 sentMs);
+  static qint64 OwedUntil(std::span<const uint8_t> request, qint64 sentMs);
+  bool OwesReplyFrom(uint8_t slave, qint64 atMs);
+  void CountOffLateReplies(int16_t count, int ownFrames);
   // One attempt of the request in TXBuffer within a read or write: a reply of
   // the function to take, try again, or stop (the device gone).
   enum class AttemptNext { Reply, Retry, Stop };
@@ -434,7 +453,9 @@ class CCommsManager {
   // The frame length a reply's first three bytes give (0: no reply starts so).
   static int16_t AnnouncedLength(std::span<const uint8_t> buffer, int16_t count);
   void SettleLateReplies();
-  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs);
+  // Lets the line fall quiet and drops what came; whole frames beyond the
+  // `ownFrames` that may answer the request just sent count off owed replies.
+  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs, int ownFrames = 1);
   void AwaitQuietAfterSilence(std::span<const uint8_t> request);
   static constexpr int kQuietChecks = 20;
   // Waits up to `ms` for `wanted` bytes, the windows painting between slices.
@@ -469,17 +490,21 @@ class CCommsManager {
   Result LastResult_;
   int DeviceGone_ = 0;  // the device's error number since it failed; 0 while it works
   bool DeviceGoneToldOf_ = false;
-  // What the line owes the next transaction, left by the last one.
+  // What the line owes the next transaction, left by the last ones.
+  struct OwedReply {
+    uint8_t slave = 0;
+    qint64 untilMs = 0;
+  };
   struct LineOwes {
-    // Replies of silent attempts whose transaction took a later reply: they
-    // come (a unit answers one request at a time) and are waited for and
-    // dropped until `lateUntilMs`.
+    // Replies of attempts that heard nothing: each may still come until its
+    // `untilMs`, and is counted off when a frame from its unit is drained.
+    std::vector<OwedReply> replies;
+    // After a transaction that took a reply on a retry: the replies of its
+    // silent attempts, which a unit that answers one request at a time sends
+    // as late as the first one came, are waited for and dropped before the
+    // next request, until `lateUntilMs`.
     int lateReplies = 0;
     qint64 lateUntilMs = 0;
-    // Replies of silent attempts whose transaction took none: until
-    // `strayUntilMs` a reply is taken only when no second frame follows it.
-    int strayReplies = 0;
-    qint64 strayUntilMs = 0;
     // The last attempt whose whole wait stayed silent: when it ended (-1:
     // the line has been checked since) and its request.
     qint64 silentSinceMs = -1;

@@ -111,6 +111,7 @@ void CCommsManager::SettleProbe(bool wait) {
     // what is left of the quiet-line check.
     owes_.silentSinceMs = ProbeSentMs_ + kReplyWaitMs;
     owes_.silentRequest.clear();
+    OweReply(ProbeRequest_, ProbeSentMs_);
   }
 }
 

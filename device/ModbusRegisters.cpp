@@ -185,7 +185,6 @@ CCommsManager::AttemptNext CCommsManager::Attempt(Exchange& exchange, uint8_t fu
 }
 
 CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result) {
-  OweStrayReplies(exchange);
   if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
   // A reply from another address, or one that answers another request, is
   // no answer from this unit: for the silent-unit rule it is no reply. An

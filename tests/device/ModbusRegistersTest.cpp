@@ -361,12 +361,14 @@ TEST_F(ModbusSimTest, SecondAnalogueOutputPwmBounds) {
 // On a line with real character times, a unit whose replies to register 9
 // come late: the retry takes the late reply, and the next request goes out
 // only after the retry's own reply has come (or its time has passed), so a
-// register never gets another register's value.
+// register never gets another register's value. At 2.2 s, two attempts go
+// unanswered before the third takes the first one's reply, and the replies
+// of the second and third are waited for, each after the one before.
 TEST_F(ModbusSimTest, ALateReplyNeverAnswersALaterRequest) {
   link.SetPacing(9600);
   Connect(true, false);
   for (int reg : {9, 10, 11}) sim.SetRegister(1, reg, 100 * reg);
-  for (int lateMs : {300, 1200, 1500}) {
+  for (int lateMs : {300, 1200, 1500, 2200}) {
     SCOPED_TRACE(lateMs);
     sim.SetReplyDelay(9, lateMs);
     for (int reg : {9, 10, 11}) {

@@ -3,6 +3,8 @@
 // that come sooner are an earlier request's late reply, never this one's value.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/ModbusFixture.h"
 
 namespace {
@@ -73,4 +75,54 @@ TEST_F(ReplyTimingTest, AReplyAtTheEarliestMomentTheLineAllowsIsTaken) {
     EXPECT_TRUE(c.write ? comms.WriteRegisters(1, 100, c.n, values) : comms.ReadRegisters(1, 100, c.n, values));
     EXPECT_EQ(sim.RequestCount(), 1);
   }
+}
+
+// A unit at the edge of what a good one can do: characters of 10 bits (one
+// stop bit) from a clock 3 % fast, its reply begun on the request's last
+// stop bit. Every reply is taken at the first attempt, short and long, at
+// whatever point of the clock's millisecond the request goes out.
+TEST_F(ReplyTimingTest, AFastUnitThatAnswersAtOnceIsAlwaysTaken) {
+  link.SetUnitTiming(SimSerialLink::kFastUnitCharacterUs, SimSerialLink::kFastUnitStartUs);
+  CCommsManager::ValueArray values(CCommsManager::kMaxValuesPerRequest, 0);
+  for (const int16_t n : {1, 30, 62}) {
+    for (int i = 0; i < 20; ++i) {
+      SCOPED_TRACE(testing::Message() << n << " registers, read " << i);
+      sim.ClearRequests();
+      ASSERT_TRUE(comms.ReadRegisters(1, 10, n, values));
+      EXPECT_EQ(values[0], QVariant(1010));
+      EXPECT_EQ(sim.RequestCount(), 1);
+      // On to another point of the millisecond.
+      link.SetUnitTiming(SimSerialLink::kFastUnitCharacterUs + (i % 2), SimSerialLink::kFastUnitStartUs);
+    }
+  }
+  EXPECT_EQ(gModbusErrorCount, 0);
+}
+
+// No reply is owed (the late one is 7 s late, past its time), so only its
+// timing tells it apart: it begins while the next request is going out. So
+// it does while the windows take 30 ms to paint between two looks at the
+// line: the reply is judged by its first bytes, when they were first seen.
+TEST_F(ReplyTimingTest, AReplyThatBeganWhileTheRequestWentOutIsRefusedByItsTimingAlone) {
+  constexpr int kLateMs = 7000;
+  constexpr double kFirstByteMs = 12.5 * SimSerialLink::kCharacterMs9600;
+  for (const bool slowPaint : {false, true}) {
+    comms.SetReplyWaitHook(slowPaint ? std::function<void()>([this] { clock.Advance(30); }) : nullptr);
+    for (const int intoRequestMs : {1, 4}) {
+      SCOPED_TRACE(testing::Message() << (slowPaint ? "slow paint, " : "") << intoRequestMs << " ms in");
+      sim.ClearRequests();
+      sim.QueueFault({InstrumentSim::FaultKind::LateReply, kLateMs});
+      const qint64 sentMs = clock.PeekMs();
+      CCommsManager::ValueArray value{0};
+      {
+        CCommsManager::Background pass(comms);
+        EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, value));
+      }
+      clock.Advance(sentMs + kLateMs + static_cast<qint64>(kFirstByteMs) - intoRequestMs - clock.PeekMs());
+      ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, value));
+      EXPECT_EQ(value[0], QVariant(2020));
+      EXPECT_EQ(RequestsFor(20), 2) << "asked again";
+      clock.Advance(10000);
+    }
+  }
+  comms.SetReplyWaitHook(nullptr);
 }

@@ -47,6 +47,33 @@ class DumpOutOfStepTest : public DumpSimTest {
         sim.SetRegisterFault(reg, {InstrumentSim::FaultKind::None});
     };
   }
+  // A full dump with the first reply to `reg` `lateMs` late equals the
+  // unit's registers, but for `reg` named as not read.
+  void ExpectOwnValuesOrNotRead(int reg, int lateMs) {
+    SCOPED_TRACE(testing::Message() << "register " << reg << ", " << lateMs << " ms late");
+    const QList<QByteArray> expected = Lines(Read(QStringLiteral(VARNEL_TEST_DATA_DIR "/dump/viscometer_tab.txt")));
+    FirstReplyLate(reg, lateMs);
+    QList<QByteArray> lines = Lines(Dump());
+    link.afterSend = nullptr;
+    sim.ClearFaults();
+    // A register not read is also named after the trailer.
+    for (const QByteArray& line : lines) {
+      if (line.startsWith("! Not read:")) {
+        EXPECT_TRUE(line.contains(QByteArray::number(reg))) << line.toStdString();
+      }
+    }
+    lines.removeIf([](const QByteArray& line) { return line.startsWith("! Not read:"); });
+    ASSERT_EQ(lines.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+      if (lines[i] == expected[i]) continue;
+      // The register whose reply came late may be marked as not read; nothing else differs.
+      const QByteArray own = QByteArray::number(reg) + " - ";
+      EXPECT_TRUE(lines[i].startsWith(own) && lines[i].endsWith(" = <Reg read exception>"))
+          << "expected: " << expected[i].toStdString() << "\nwritten:  " << lines[i].toStdString();
+    }
+    // Before the next dump the line has long been quiet.
+    clock.Advance(10000);
+  }
   ScriptedDialogs dialogs;
   OutOfStepDumpWindow window;
 };
@@ -56,31 +83,18 @@ class DumpOutOfStepTest : public DumpSimTest {
 TEST_F(DumpOutOfStepTest, AFirstReplySecondsLateLeavesEveryRegisterItsOwnValueOrNotRead) {
   link.SetPacing(9600);
   Connect(kUnitVS31Quellmont, 108);
-  const QList<QByteArray> expected = Lines(Read(QStringLiteral(VARNEL_TEST_DATA_DIR "/dump/viscometer_tab.txt")));
-  for (const int reg : {15, 24}) {
-    for (const int lateMs : {2500, 3200, 4000, 5000}) {
-      SCOPED_TRACE(testing::Message() << "register " << reg << ", " << lateMs << " ms late");
-      FirstReplyLate(reg, lateMs);
-      QList<QByteArray> lines = Lines(Dump());
-      link.afterSend = nullptr;
-      sim.ClearFaults();
-      // A register not read is also named after the trailer.
-      for (const QByteArray& line : lines) {
-        if (line.startsWith("! Not read:")) {
-          EXPECT_TRUE(line.contains(QByteArray::number(reg))) << line.toStdString();
-        }
-      }
-      lines.removeIf([](const QByteArray& line) { return line.startsWith("! Not read:"); });
-      ASSERT_EQ(lines.size(), expected.size());
-      for (qsizetype i = 0; i < expected.size(); ++i) {
-        if (lines[i] == expected[i]) continue;
-        // The register whose reply came late may be marked as not read; nothing else differs.
-        const QByteArray own = QByteArray::number(reg) + " - ";
-        EXPECT_TRUE(lines[i].startsWith(own) && lines[i].endsWith(" = <Reg read exception>"))
-            << "expected: " << expected[i].toStdString() << "\nwritten:  " << lines[i].toStdString();
-      }
-      // Before the next dump the line has long been quiet.
-      clock.Advance(10000);
-    }
-  }
+  for (const int reg : {15, 24})
+    for (const int lateMs : {2500, 3200, 4000, 5000}) ExpectOwnValuesOrNotRead(reg, lateMs);
+}
+
+// The same on a pseudo-terminal, where a reply's timing tells nothing, from
+// a unit that answers the retry at once and sends the late reply when it
+// comes, between the replies to later requests.
+TEST_F(DumpOutOfStepTest, OnAPseudoTerminalARetryAnsweredAtOnceLeavesEveryRegisterItsOwnValueOrNotRead) {
+  link.SetPacing(9600);
+  link.pseudoTerminal = true;
+  link.lateRepliesAside = true;
+  Connect(kUnitVS31Quellmont, 108);
+  for (const int reg : {15, 24})
+    for (const int lateMs : {2000, 2500, 3000, 3500, 4000, 5000}) ExpectOwnValuesOrNotRead(reg, lateMs);
 }

@@ -32,23 +32,38 @@ bool SimSerialLink::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   const auto n = std::min<size_t>(static_cast<size_t>(length), buffer.size());
   const QByteArray request(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(n));
   const qint64 silenceUs = characterUs_ * 7 / 2;
+  const qint64 replyCharacterUs = unitCharacterUs_ > 0 ? unitCharacterUs_ : characterUs_;
   // Paced: the reply may start once the request has crossed the line and the
   // unit has finished its previous reply.
-  qint64 due = std::max(nowUs_ + characterUs_ * static_cast<qint64>(n) + silenceUs, unitFreeUs_);
+  qint64 due = std::max(nowUs_ + characterUs_ * static_cast<qint64>(n) + (unitStartUs_ == -1 ? silenceUs : unitStartUs_),
+                        unitFreeUs_);
+  const std::vector<InstrumentSim::Chunk> chunks = sim_.Respond(request);
+  const bool aside = lateRepliesAside && characterUs_ > 0 && chunks.size() == 1 && chunks.front().delayMs > 0;
+  if (lateRepliesAside && characterUs_ > 0 && !chunks.empty()) {
+    // One frame after another on the line.
+    std::erase_if(frames_, [this](const std::pair<qint64, qint64>& f) { return f.second < nowUs_; });
+    const qint64 delayUs = 1000LL * chunks.front().delayMs;
+    qint64 lengthUs = -delayUs;
+    for (const InstrumentSim::Chunk& c : chunks) lengthUs += 1000LL * c.delayMs + replyCharacterUs * c.bytes.size();
+    const qint64 from = LineFreeFor(due + delayUs, lengthUs);
+    frames_.emplace_back(from, from + lengthUs + silenceUs);
+    due = from - delayUs;
+  }
+  const qint64 freeBefore = unitFreeUs_;
   bool first = true;
-  for (const InstrumentSim::Chunk& c : sim_.Respond(request)) {
+  for (const InstrumentSim::Chunk& c : chunks) {
     due += 1000LL * c.delayMs;
     if (characterUs_ == 0) {
       pending_.push_back({due, c.bytes});
       continue;
     }
     for (const char byte : c.bytes) {
-      due += characterUs_;
+      due += replyCharacterUs;
       pending_.push_back({due, QByteArray(1, byte)});
     }
     first = false;
   }
-  if (!first) unitFreeUs_ = due + silenceUs;
+  if (!first) unitFreeUs_ = aside ? freeBefore : due + silenceUs;
   std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) { return a.dueUs < b.dueUs; });
   Deliver(nowUs_);
   if (afterSend) afterSend();
@@ -61,6 +76,19 @@ void SimSerialLink::MoveOn(qint64 us) {
   clockUs_ = nowUs_;
   if (ms > 0) clock_.Advance(ms);
   seenClockMs_ = clock_.PeekMs();
+}
+
+qint64 SimSerialLink::LineFreeFor(qint64 startUs, qint64 lengthUs) const {
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const auto& [from, to] : frames_) {
+      if (startUs < to && from < startUs + lengthUs) {
+        startUs = to;
+        moved = true;
+      }
+    }
+  }
+  return startUs;
 }
 
 void SimSerialLink::FollowClock() {

@@ -34,13 +34,28 @@ class SimSerialLink : public SerialLink {
   void WaitForResponseBytes(int16_t minNumBytes, int32_t timeoutMs) override;
   int DeviceError() const override { return lastCallFailed_ ? deviceError : 0; }
   // Only paced: unpaced, a reply is there at the instant of its request.
-  bool KeepsLineTime() const override { return characterUs_ > 0; }
+  // Paced as a pseudo-terminal (a serial-over-network gateway), the line
+  // keeps its time but the program cannot count on it.
+  bool KeepsLineTime() const override { return characterUs_ > 0 && !pseudoTerminal; }
 
   // 11 bits a character at `baud` (0: every chunk at once, as before).
   void SetPacing(int baud) { characterUs_ = baud > 0 ? 11LL * 1000000 / baud : 0; }
   // The same by a character's time in ms (0: at once).
   void SetCharacterTime(double ms) { characterUs_ = static_cast<qint64>(ms * 1000); }
   static constexpr double kCharacterMs9600 = 11.0 * 1000 / 9600;  // 8 data bits, 2 stop bits
+  // Paced: the unit's own characters take `characterUs` each, and its reply
+  // starts `startUs` after the request's last character has crossed the
+  // line (negative: before that character's stop bits end). The default is
+  // the line's characters and 3.5 of them of silence.
+  void SetUnitTiming(qint64 characterUs, qint64 startUs) {
+    unitCharacterUs_ = characterUs;
+    unitStartUs_ = startUs;
+  }
+  // 8 data bits and one stop bit at 9600 baud from a clock 3 % fast, a unit
+  // that answers as soon as it has the request's last character (on its
+  // first stop bit).
+  static constexpr qint64 kFastUnitCharacterUs = 10LL * 1000000 * 100 / (9600 * 103);
+  static constexpr qint64 kFastUnitStartUs = -15LL * 1000000 / (10 * 9600);
 
   // What the calls were.
   struct OpenCall {
@@ -62,6 +77,13 @@ class SimSerialLink : public SerialLink {
   int deviceError = 0;
   // Runs after each request has been answered (a test's stop request, for one).
   std::function<void()> afterSend;
+  // Paced: KeepsLineTime() says false, as a pseudo-terminal's link does.
+  bool pseudoTerminal = false;
+  // Paced: a reply that a fault makes late holds nobody up: the unit answers
+  // the next requests at once, and the late reply comes in its own time,
+  // once the line is free of the frames before it (a unit that answers a
+  // retry first, a gateway's queue).
+  bool lateRepliesAside = false;
 
   QByteArray Buffered() const { return buffer_; }
 
@@ -73,6 +95,7 @@ class SimSerialLink : public SerialLink {
   void Deliver(qint64 uptoUs);
   void MoveOn(qint64 us);
   void FollowClock();
+  qint64 LineFreeFor(qint64 startUs, qint64 lengthUs) const;
 
   InstrumentSim& sim_;
   FakeClock& clock_;
@@ -81,6 +104,10 @@ class SimSerialLink : public SerialLink {
   qint64 seenClockMs_ = -1;  // the clock when the link last looked
   qint64 characterUs_ = 0;
   qint64 unitFreeUs_ = 0;  // paced: when the unit may start its next reply
+  qint64 unitCharacterUs_ = 0;  // 0: the line's character time
+  qint64 unitStartUs_ = -1;     // -1: 3.5 characters of silence
+  // Paced, with late replies aside: the frames on their way, as from and to.
+  std::vector<std::pair<qint64, qint64>> frames_;
   bool lastCallFailed_ = false;
   std::deque<Pending> pending_;
   QByteArray buffer_;

@@ -1,0 +1,167 @@
+// A request's first attempt gets no reply within its second, the retry is
+// answered at once, and the first attempt's reply comes seconds later, while
+// other requests go out. Until it has come, or its time is over, a reply
+// from that unit is taken only when no second frame follows it; a clean
+// line pays nothing for that.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/ModbusFixture.h"
+
+namespace {
+
+using FaultKind = InstrumentSim::FaultKind;
+
+// Paced at 9600 baud; a late reply holds nobody up and comes on its own
+// once the line is free, as from a unit that answers the retry first.
+class OwedReplyTest : public ModbusSimTest {
+ protected:
+  void SetUpLine(bool pseudoTerminal, bool registers32) {
+    link.SetPacing(9600);
+    link.pseudoTerminal = pseudoTerminal;
+    link.lateRepliesAside = true;
+    Connect(registers32, false);
+    for (int reg = 10; reg < 200; ++reg) sim.SetRegister(1, reg, 1000 + reg);
+    link.afterSend = [this] { sentAt.push_back(clock.PeekMs()); };
+    QVariant value;
+    cleanMs = ReadTimed(30, value);
+    sentAt.clear();
+    sim.ClearRequests();
+  }
+  void TearDown() override {
+    link.afterSend = nullptr;
+    ModbusSimTest::TearDown();
+  }
+  // Reads `n` values from `reg`; the clock's time it took, and the first value.
+  qint64 ReadTimed(int reg, QVariant& value, int16_t n = 1) {
+    CCommsManager::ValueArray values(n, 0);
+    const qint64 start = clock.PeekMs();
+    EXPECT_TRUE(comms.ReadRegisters(1, static_cast<int16_t>(reg), n, values)) << reg;
+    value = values[0];
+    return clock.PeekMs() - start;
+  }
+  int RequestsFor(int reg) const {
+    int n = 0;
+    for (const QByteArray& r : sim.Requests()) n += static_cast<uint8_t>(r[3]) == reg ? 1 : 0;
+    return n;
+  }
+  // The line stays idle until `ms` (monotonic).
+  void IdleUntil(qint64 ms) {
+    ASSERT_GE(ms, clock.PeekMs());
+    clock.Advance(ms - clock.PeekMs());
+  }
+  // When the reply to the `attempt`th request sent, `lateMs` late, begins.
+  qint64 LateReplyBegins(size_t attempt, int lateMs) const {
+    // A read's request takes 8 characters and the unit waits 3.5 more.
+    return sentAt.at(attempt) + lateMs + static_cast<qint64>(11.5 * SimSerialLink::kCharacterMs9600);
+  }
+
+  std::vector<qint64> sentAt;  // the clock as each request went out
+  qint64 cleanMs = 0;          // a read of one value on a clean line
+};
+
+class LateFirstReplyTest : public OwedReplyTest,
+                           public ::testing::WithParamInterface<std::tuple<bool, bool, int, int>> {};
+
+}  // namespace
+
+// The late reply begins `landsMs` after a later read's request went out (0:
+// right after it), on a pseudo-terminal and on a serial port, from a unit of
+// 32-bit registers and one of 16-bit words: the later read gets its own
+// value, and once the late reply has come the line costs nothing more.
+TEST_P(LateFirstReplyTest, ALaterRequestNeverTakesIt) {
+  const auto [pseudoTerminal, registers32, lateMs, landsMs] = GetParam();
+  SetUpLine(pseudoTerminal, registers32);
+  sim.QueueFault({FaultKind::LateReply, lateMs});
+  QVariant value;
+  ReadTimed(10, value);
+  EXPECT_EQ(value, QVariant(1010));
+  ASSERT_EQ(RequestsFor(10), 2) << "answered on the retry";
+
+  IdleUntil(LateReplyBegins(0, lateMs) - landsMs);
+  ReadTimed(20, value);
+  EXPECT_EQ(value, QVariant(1020));
+  EXPECT_LE(ReadTimed(21, value), cleanMs + 1) << "the owed reply came";
+  EXPECT_EQ(value, QVariant(1021));
+  EXPECT_EQ(gModbusErrorCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LateFirstReplyTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(),
+                                            ::testing::Values(2000, 2500, 3000, 3500, 4000, 5000),
+                                            ::testing::Values(0, 2, 5)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Pty" : "SerialPort") +
+                                  (std::get<1>(info.param) ? "_Registers32_" : "_Words16_") +
+                                  std::to_string(std::get<2>(info.param)) + "msLate_" +
+                                  std::to_string(std::get<3>(info.param)) + "msIn";
+                         });
+
+// Every attempt that heard nothing owes its reply for its own time: here the
+// first attempt's reply never comes and the second's comes 4.5 to 5 s after
+// that attempt, when the first one's time is over.
+TEST_F(OwedReplyTest, EachSilentAttemptOwesItsReplyFromItsOwnRequest) {
+  SetUpLine(true, true);
+  for (const int lateMs : {4500, 5000}) {
+    SCOPED_TRACE(lateMs);
+    sentAt.clear();
+    sim.ClearRequests();
+    sim.QueueFault({FaultKind::Silence});
+    sim.QueueFault({FaultKind::LateReply, lateMs});
+    QVariant value;
+    ReadTimed(10, value);
+    EXPECT_EQ(value, QVariant(1010));
+    ASSERT_EQ(RequestsFor(10), 3);
+    IdleUntil(LateReplyBegins(1, lateMs) - 1);
+    ReadTimed(20, value);
+    EXPECT_EQ(value, QVariant(1020));
+    clock.Advance(10000);
+  }
+}
+
+// An owed reply's time ends 5 s after the transaction's attempts, whatever
+// the silence before them: a reply that never comes costs nothing after
+// that, and one that came and was dropped costs nothing from then on.
+TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
+  SetUpLine(true, true);
+  QVariant value;
+  EXPECT_LE(ReadTimed(31, value), cleanMs + 1) << "a clean line";
+
+  // The first attempt's reply never comes.
+  sentAt.clear();
+  sim.QueueFault({FaultKind::Silence});
+  ReadTimed(10, value);
+  ASSERT_EQ(RequestsFor(10), 2);
+  IdleUntil(sentAt.at(1) + 5200);
+  EXPECT_LE(ReadTimed(11, value), cleanMs + 1) << "5.2 s after the answered attempt";
+  EXPECT_EQ(value, QVariant(1011));
+
+  // It comes 2.5 s late, between two reads, and the next read drops it.
+  sentAt.clear();
+  sim.QueueFault({FaultKind::LateReply, 2500});
+  ReadTimed(12, value);
+  IdleUntil(LateReplyBegins(0, 2500) + 50);
+  ReadTimed(13, value);
+  EXPECT_EQ(value, QVariant(1013));
+  EXPECT_LE(ReadTimed(14, value), cleanMs + 1) << "the owed reply came";
+  EXPECT_EQ(value, QVariant(1014));
+}
+
+// A long reply still coming when the next request is due: the line is let
+// fall quiet first, then what came is dropped, and the request is asked once.
+TEST_F(OwedReplyTest, BytesWaitingBeforeARequestAreDroppedOnceTheLineFallsQuiet) {
+  SetUpLine(false, true);
+  sim.QueueFault({FaultKind::LateReply, 2500});
+  QVariant value;
+  ReadTimed(100, value, CCommsManager::kMaxValuesPerRequest);
+  EXPECT_EQ(value, QVariant(1100));
+  // 50 ms into the late reply's 290 ms.
+  IdleUntil(LateReplyBegins(0, 2500) + 50);
+  ReadTimed(20, value);
+  EXPECT_EQ(value, QVariant(1020));
+  EXPECT_EQ(RequestsFor(20), 1);
+  EXPECT_EQ(gModbusErrorCount, 0);
+}
