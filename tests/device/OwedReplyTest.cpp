@@ -130,24 +130,28 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
   QVariant value;
   EXPECT_LE(ReadTimed(31, value), cleanMs + 1) << "a clean line";
 
-  // The first attempt's reply never comes.
+  // The first attempt's reply never comes: the next read waits for it a
+  // quarter longer than the retry's reply took, and once its time is over
+  // nothing is owed.
   sentAt.clear();
   sim.QueueFault({FaultKind::Silence});
   ReadTimed(10, value);
   ASSERT_EQ(RequestsFor(10), 2);
-  IdleUntil(sentAt.at(1) + 5200);
-  EXPECT_LE(ReadTimed(11, value), cleanMs + 1) << "5.2 s after the answered attempt";
+  EXPECT_LT(ReadTimed(11, value), 2000);
   EXPECT_EQ(value, QVariant(1011));
+  IdleUntil(sentAt.at(1) + 5200);
+  EXPECT_LE(ReadTimed(12, value), cleanMs + 1) << "5.2 s after the answered attempt";
+  EXPECT_EQ(value, QVariant(1012));
 
   // It comes 2.5 s late, between two reads, and the next read drops it.
   sentAt.clear();
   sim.QueueFault({FaultKind::LateReply, 2500});
-  ReadTimed(12, value);
-  IdleUntil(LateReplyBegins(0, 2500) + 50);
   ReadTimed(13, value);
-  EXPECT_EQ(value, QVariant(1013));
-  EXPECT_LE(ReadTimed(14, value), cleanMs + 1) << "the owed reply came";
+  IdleUntil(LateReplyBegins(0, 2500) + 50);
+  ReadTimed(14, value);
   EXPECT_EQ(value, QVariant(1014));
+  EXPECT_LE(ReadTimed(15, value), cleanMs + 1) << "the owed reply came";
+  EXPECT_EQ(value, QVariant(1015));
 }
 
 // A long reply still coming when the next request is due: the line is let
