@@ -158,14 +158,35 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
 // fall quiet first, then what came is dropped, and the request is asked once.
 TEST_F(OwedReplyTest, BytesWaitingBeforeARequestAreDroppedOnceTheLineFallsQuiet) {
   SetUpLine(false, true);
-  sim.QueueFault({FaultKind::LateReply, 2500});
+  sim.QueueFault({FaultKind::LateReply, 4000});
   QVariant value;
   ReadTimed(100, value, CCommsManager::kMaxValuesPerRequest);
   EXPECT_EQ(value, QVariant(1100));
-  // 50 ms into the late reply's 290 ms.
-  IdleUntil(LateReplyBegins(0, 2500) + 50);
+  // 50 ms into the late reply's 290 ms, long after the retry's reply.
+  IdleUntil(LateReplyBegins(0, 4000) + 50);
   ReadTimed(20, value);
   EXPECT_EQ(value, QVariant(1020));
   EXPECT_EQ(RequestsFor(20), 1);
+  EXPECT_EQ(gModbusErrorCount, 0);
+}
+
+// A unit that answers one request at a time, every reply seconds late: a
+// read's first attempts go unanswered, a retry takes the first one's reply,
+// and the replies still owed come one after another. The next read waits
+// for them, each as late as the first one came, so each read gets its own value.
+TEST_F(OwedReplyTest, AUnitWhoseEveryReplyIsLateGivesEachReadItsOwnValue) {
+  SetUpLine(true, true);
+  link.lateRepliesAside = false;
+  for (const int lateMs : {1200, 2200}) {
+    SCOPED_TRACE(lateMs);
+    for (int reg = 10; reg <= 12; ++reg) sim.SetReplyDelay(reg, lateMs);
+    for (int reg = 10; reg <= 12; ++reg) {
+      QVariant value;
+      ReadTimed(reg, value);
+      EXPECT_EQ(value, QVariant(1000 + reg));
+    }
+    for (int reg = 10; reg <= 12; ++reg) sim.SetReplyDelay(reg, 0);
+    clock.Advance(10000);
+  }
   EXPECT_EQ(gModbusErrorCount, 0);
 }
