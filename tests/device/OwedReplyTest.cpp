@@ -154,20 +154,23 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
   EXPECT_EQ(value, QVariant(1015));
 }
 
-// A long reply still coming when the next request is due: the line is let
-// fall quiet first, then what came is dropped, and the request is asked once.
+// A long reply still coming when the next request is due (a background
+// pass's single attempt gave up on it): the line is let fall quiet first,
+// then what came is dropped, and the request is asked once.
 TEST_F(OwedReplyTest, BytesWaitingBeforeARequestAreDroppedOnceTheLineFallsQuiet) {
   SetUpLine(false, true);
-  sim.QueueFault({FaultKind::LateReply, 4000});
+  sim.QueueFault({FaultKind::LateReply, 2500});
+  CCommsManager::ValueArray values(CCommsManager::kMaxValuesPerRequest, 0);
+  {
+    CCommsManager::Background pass(comms);
+    EXPECT_FALSE(comms.ReadRegisters(1, 100, CCommsManager::kMaxValuesPerRequest, values));
+  }
+  // 50 ms into the late reply's 290 ms.
+  IdleUntil(LateReplyBegins(0, 2500) + 50);
   QVariant value;
-  ReadTimed(100, value, CCommsManager::kMaxValuesPerRequest);
-  EXPECT_EQ(value, QVariant(1100));
-  // 50 ms into the late reply's 290 ms, long after the retry's reply.
-  IdleUntil(LateReplyBegins(0, 4000) + 50);
   ReadTimed(20, value);
   EXPECT_EQ(value, QVariant(1020));
   EXPECT_EQ(RequestsFor(20), 1);
-  EXPECT_EQ(gModbusErrorCount, 0);
 }
 
 // A unit that answers one request at a time, every reply seconds late: a
