@@ -100,25 +100,34 @@ INSTANTIATE_TEST_SUITE_P(Lines, LateFirstReplyTest,
                                   std::to_string(std::get<3>(info.param)) + "msIn";
                          });
 
-// Every attempt that heard nothing owes its reply for its own time: here the
-// first attempt's reply never comes and the second's comes 4.5 to 5 s after
-// that attempt, when the first one's time is over.
+// Every attempt that heard nothing owes its reply for its own time: here an
+// earlier attempt's reply never comes and a later one's comes 4.5 to 5 s
+// after that attempt, when the first one's time is over; in a read answered
+// on its third attempt, and in one that got no reply at all.
 TEST_F(OwedReplyTest, EachSilentAttemptOwesItsReplyFromItsOwnRequest) {
   SetUpLine(true, true);
-  for (const int lateMs : {4500, 5000}) {
-    SCOPED_TRACE(lateMs);
-    sentAt.clear();
-    sim.ClearRequests();
-    sim.QueueFault({FaultKind::Silence});
-    sim.QueueFault({FaultKind::LateReply, lateMs});
-    QVariant value;
-    ReadTimed(10, value);
-    EXPECT_EQ(value, QVariant(1010));
-    ASSERT_EQ(RequestsFor(10), 3);
-    IdleUntil(LateReplyBegins(1, lateMs) - 1);
-    ReadTimed(20, value);
-    EXPECT_EQ(value, QVariant(1020));
-    clock.Advance(10000);
+  const struct {
+    const char* name;
+    size_t lateAttempt;  // 0-based
+    bool answered;
+  } cases[] = {{"answered on the third attempt", 1, true}, {"never answered", 2, false}};
+  for (const auto& c : cases) {
+    for (const int lateMs : {4500, 5000}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << lateMs << " ms late");
+      sentAt.clear();
+      sim.ClearRequests();
+      for (size_t i = 0; i < c.lateAttempt; ++i) sim.QueueFault({FaultKind::Silence});
+      sim.QueueFault({FaultKind::LateReply, lateMs});
+      CCommsManager::ValueArray values{0};
+      EXPECT_EQ(comms.ReadRegisters(1, 10, 1, values), c.answered);
+      ASSERT_EQ(RequestsFor(10), 3);
+      sim.ClearFaults();
+      IdleUntil(LateReplyBegins(c.lateAttempt, lateMs) - 1);
+      QVariant value;
+      ReadTimed(20, value);
+      EXPECT_EQ(value, QVariant(1020));
+      clock.Advance(10000);
+    }
   }
 }
 
