@@ -11,8 +11,12 @@ CMAKE_FLAGS ?=
 run: program
 	./$(BUILD_DIR)/bin/varnel6
 
+# The end-to-end dumps on a paced pseudo-terminal mostly wait: more of them at a time.
+WIRE_JOBS ?= 18
+
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -L suite --output-on-failure -j$(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -L wire --output-on-failure -j$(WIRE_JOBS)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
