@@ -23,6 +23,27 @@ class ReplyTimingTest : public ModbusSimTest {
     for (const QByteArray& r : sim.Requests()) n += static_cast<uint8_t>(r[3]) == reg ? 1 : 0;
     return n;
   }
+  // A background read of register 10 gets no reply in its one attempt; its
+  // reply comes `lateMs` late and begins `intoRequestMs` after the first
+  // character of the next request (register 20), whose own reply follows it.
+  // That read still gets register 20's value, asked again.
+  void LateReplyBeginsDuringTheNextRequest(int lateMs, int intoRequestMs) {
+    // The request's 8 characters, 3.5 of turnaround, the first reply character.
+    constexpr double kFirstByteMs = 12.5 * SimSerialLink::kCharacterMs9600;
+    sim.ClearRequests();
+    sim.QueueFault({InstrumentSim::FaultKind::LateReply, lateMs});
+    const qint64 sentMs = clock.PeekMs();
+    CCommsManager::ValueArray value{0};
+    {
+      CCommsManager::Background pass(comms);
+      EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, value));
+    }
+    clock.Advance(sentMs + lateMs + static_cast<qint64>(kFirstByteMs) - intoRequestMs - clock.PeekMs());
+    ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, value));
+    EXPECT_EQ(value[0], QVariant(2020));
+    EXPECT_EQ(RequestsFor(20), 2) << "asked again";
+    clock.Advance(10000);
+  }
 };
 
 }  // namespace
@@ -33,25 +54,9 @@ class ReplyTimingTest : public ModbusSimTest {
 // character (the request takes 9.2 ms). The next request's own reply follows
 // it on the line.
 TEST_F(ReplyTimingTest, ALateReplyThatBeginsWhileTheNextRequestGoesOutIsNotItsValue) {
-  constexpr int kLateMs = 3000;
-  // The request's 8 characters, 3.5 of turnaround, the first reply character.
-  constexpr double kFirstByteMs = 12.5 * SimSerialLink::kCharacterMs9600;
   for (const int intoRequestMs : {1, 4, 8}) {
     SCOPED_TRACE(intoRequestMs);
-    sim.ClearRequests();
-    sim.QueueFault({InstrumentSim::FaultKind::LateReply, kLateMs});
-    const qint64 sentMs = clock.PeekMs();
-    CCommsManager::ValueArray value{0};
-    {
-      CCommsManager::Background pass(comms);
-      EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, value));
-    }
-    clock.Advance(sentMs + kLateMs + static_cast<qint64>(kFirstByteMs) - intoRequestMs - clock.PeekMs());
-
-    ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, value));
-    EXPECT_EQ(value[0], QVariant(2020));
-    EXPECT_EQ(RequestsFor(20), 2) << "asked again";
-    clock.Advance(10000);
+    LateReplyBeginsDuringTheNextRequest(3000, intoRequestMs);
   }
 }
 
@@ -103,25 +108,11 @@ TEST_F(ReplyTimingTest, AFastUnitThatAnswersAtOnceIsAlwaysTaken) {
 // it does while the windows take 30 ms to paint between two looks at the
 // line: the reply is judged by its first bytes, when they were first seen.
 TEST_F(ReplyTimingTest, AReplyThatBeganWhileTheRequestWentOutIsRefusedByItsTimingAlone) {
-  constexpr int kLateMs = 7000;
-  constexpr double kFirstByteMs = 12.5 * SimSerialLink::kCharacterMs9600;
   for (const bool slowPaint : {false, true}) {
     comms.SetReplyWaitHook(slowPaint ? std::function<void()>([this] { clock.Advance(30); }) : nullptr);
     for (const int intoRequestMs : {1, 4}) {
       SCOPED_TRACE(testing::Message() << (slowPaint ? "slow paint, " : "") << intoRequestMs << " ms in");
-      sim.ClearRequests();
-      sim.QueueFault({InstrumentSim::FaultKind::LateReply, kLateMs});
-      const qint64 sentMs = clock.PeekMs();
-      CCommsManager::ValueArray value{0};
-      {
-        CCommsManager::Background pass(comms);
-        EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, value));
-      }
-      clock.Advance(sentMs + kLateMs + static_cast<qint64>(kFirstByteMs) - intoRequestMs - clock.PeekMs());
-      ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, value));
-      EXPECT_EQ(value[0], QVariant(2020));
-      EXPECT_EQ(RequestsFor(20), 2) << "asked again";
-      clock.Advance(10000);
+      LateReplyBeginsDuringTheNextRequest(7000, intoRequestMs);
     }
   }
   comms.SetReplyWaitHook(nullptr);

@@ -131,6 +131,29 @@ class LiveOnTheLineTest : public LiveTest {
   void TicksAfterTheWholeSecond(int ms) {
     clock.SetTimeOfDay(QTime(12, 0).addMSecs(static_cast<int>(ms + clock.PeekMs() % 1000)));
   }
+  // The first `units` units connected and logged, the timers ticking
+  // `phaseMs` after the whole second, every request stamping new values.
+  void StartStampedLog(int units, int phaseMs) {
+    TicksAfterTheWholeSecond(phaseMs);
+    if (units == 1)
+      ConnectUnits({1});
+    else
+      ConnectUnits({1, 2, 3});
+    StartLogging(units);
+    StampValues(units);
+  }
+  // Stops the log and leaves the line as a new run finds it.
+  void EndStampedLog() {
+    link.afterSend = nullptr;
+    timers.beforeCommsTick = nullptr;
+    live.Stop();
+    sim.ClearFaults();
+    gCommsManager().ClosePort();
+    gCommsManager().ForgetSilence();
+    QFile::remove(settings.filename);
+    dialogs.notices.clear();
+    dialogs.messages.clear();
+  }
   // A record's values, unit by unit (slots 0 and 1 of each row); empty for "<Exception>".
   static std::vector<std::array<QString, 2>> Values(const LogRecord& r, int units) {
     const QStringList cells = r.line.split('\t');
@@ -548,13 +571,7 @@ TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOneRecordsValuesOfThatUnit) {
   for (const auto& c : cases) {
     for (const int phaseMs : {0, 250, 500, 750, 950}) {
       SCOPED_TRACE(QStringLiteral("%1, ticks %2 ms after the second").arg(c.name).arg(phaseMs).toStdString());
-      TicksAfterTheWholeSecond(phaseMs);
-      if (c.units == 1)
-        ConnectUnits({1});
-      else
-        ConnectUnits({1, 2, 3});
-      StartLogging(c.units);
-      StampValues(c.units);
+      StartStampedLog(c.units, phaseMs);
       timers.RunFor(10000);
       MissOne(c.missed, c.fault);
       timers.RunFor(10000);
@@ -573,14 +590,7 @@ TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOneRecordsValuesOfThatUnit) {
       EXPECT_TRUE(dialogs.notices.isEmpty());
       EXPECT_TRUE(gCommsManager().IsAnswering(c.missed));
 
-      link.afterSend = nullptr;
-      timers.beforeCommsTick = nullptr;
-      live.Stop();
-      sim.ClearFaults();
-      gCommsManager().ClosePort();
-      gCommsManager().ForgetSilence();
-      QFile::remove(settings.filename);
-      dialogs.notices.clear();
+      EndStampedLog();
     }
   }
 }
@@ -599,13 +609,7 @@ TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecordAndNoRecordAnOlderV
   for (const auto& c : cases) {
     for (const int phaseMs : {0, 500, 950}) {
       SCOPED_TRACE(QStringLiteral("%1, ticks %2 ms after the second").arg(c.name).arg(phaseMs).toStdString());
-      TicksAfterTheWholeSecond(phaseMs);
-      if (c.units == 1)
-        ConnectUnits({1});
-      else
-        ConnectUnits({1, 2, 3});
-      StartLogging(c.units);
-      StampValues(c.units);
+      StartStampedLog(c.units, phaseMs);
       timers.RunFor(5000);
       sim.SetSilent(c.silent, true);
       timers.RunFor(15000);
@@ -623,14 +627,7 @@ TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecordAndNoRecordAnOlderV
       }
       EXPECT_LE(othersLacking, CCommsManager::kSilentPasses) << Listed(records);
 
-      link.afterSend = nullptr;
-      timers.beforeCommsTick = nullptr;
-      live.Stop();
-      gCommsManager().ClosePort();
-      gCommsManager().ForgetSilence();
-      QFile::remove(settings.filename);
-      dialogs.notices.clear();
-      dialogs.messages.clear();
+      EndStampedLog();
     }
   }
 }
