@@ -414,13 +414,7 @@ TEST_F(LiveOnTheLineTest, AValueThatCouldNotBeReadIsAnExceptionNeverTheLastGoodV
     }
     EXPECT_GE(failed, 1);
     EXPECT_TRUE(records.back().line.contains("1001.5")) << records.back().line.toStdString();
-    live.Stop();
-    sim.ClearFaults();
-    gCommsManager().ClosePort();
-    gCommsManager().ForgetSilence();
-    QFile::remove(settings.filename);
-    dialogs.notices.clear();
-    dialogs.messages.clear();
+    EndStampedLog();
   }
 }
 
