@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstring>
+#include <tuple>
 
 #include "support/InstrumentSim.h"
 #include "support/InstrumentSimCommands.h"
@@ -145,7 +147,8 @@ TEST(InstrumentSimToolTest, UnknownCommandIsRefusedWithTheCommandsAndTheInstrume
   SimToolProcess sim({"--set", "12=5"});
   const QString refusal = sim.Command("unplug", &QProcess::readAllStandardError);
   EXPECT_TRUE(refusal.contains("unknown command \"unplug\"")) << refusal.toStdString();
-  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], exception CODE and vanish"));
+  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], exception CODE, slow SECONDS, "
+                              "gateway MIN-MAX[,SEED] and vanish"));
   ASSERT_GE(sim.Client(), 0);
   const QByteArray request = SimToolRequest(12);
   ASSERT_EQ(::write(sim.Client(), request.constData(), 8), 8);
@@ -186,7 +189,10 @@ TEST(InstrumentSimToolTest, SilenceAnswersNothingAndLeavesTheQueuedFaultsForAfte
 
 TEST(InstrumentSimToolTest, CommandsWithArgumentsOutOfRangeAreRefusedAndChangeNothing) {
   for (const char* line : {"silent", "silent -1", "silent 86401", "silent 1 2", "drop 0", "drop x", "late",
-                           "late 0", "late nan", "late 1 512", "late 1 -1", "late 1 x", "late 0 10", "late 1 10 11", "exception 0", "exception 256", "exception 4.5", "vanish now"}) {
+                           "late 0", "late nan", "late 1 512", "late 1 -1", "late 1 x", "late 0 10", "late 1 10 11", "exception 0", "exception 256", "exception 4.5", "vanish now", "slow", "slow -1",
+                           "slow x", "slow 1 2", "gateway", "gateway 20", "gateway 200-20", "gateway 20-",
+                           "gateway -5", "gateway 0-0", "gateway 1-60001", "gateway 1-2,x", "gateway 1-2,3,4",
+                           "gateway 1-2 3"}) {
     InstrumentSim sim;
     sim.AddSlave(1);
     const SimCommandOutcome outcome = ApplySimCommand(sim, line);
@@ -273,6 +279,84 @@ TEST(InstrumentSimToolTest, ALateReplyOnAPacedLineComesBetweenWholeFramesOfTheOt
     out += sim.Process().readAllStandardOutput();
   }
   EXPECT_EQ(QString::fromLocal8Bit(out).trimmed(), "answered the request for register 10 0.03 s late");
+}
+
+TEST(InstrumentSimToolTest, ASlowUnitAnswersEveryRequestLateOnTopOfTheFaultsUntilToldOtherwise) {
+  InstrumentSim sim;
+  sim.AddSlave(1);
+  EXPECT_EQ(ApplySimCommand(sim, "slow 1.2").message, "answering every request 1.2 s late, in the order heard");
+  EXPECT_EQ(ApplySimCommand(sim, "late 2.5").message, "answering the next request 2.5 s late");
+  EXPECT_TRUE(ApplySimCommand(sim, "late 1 11").accepted);
+  // register, lateness, whether the unit answers others meanwhile
+  const std::tuple<int, int, bool> replies[] = {{10, 3700, false}, {11, 2200, true}, {10, 1200, false}, {11, 1200, false}};
+  for (const auto& [reg, expectedMs, aside] : replies) {
+    const std::vector<InstrumentSim::Chunk> reply = sim.Respond(SimToolRequest(reg));
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(reply[0].delayMs, expectedMs) << reg;
+    EXPECT_EQ(reply[0].aside, aside) << reg;
+  }
+  EXPECT_EQ(ApplySimCommand(sim, "slow 0").message, "answering every request on time");
+  EXPECT_EQ(sim.Respond(SimToolRequest(10))[0].delayMs, 0);
+  EXPECT_EQ(ApplySimCommand(sim, "gateway 20-200,7").message,
+            "behind a gateway: each frame 20 to 200 ms late each way, in order (seed 7)");
+  EXPECT_EQ(ApplySimCommand(sim, "gateway 5-15").message,
+            "behind a gateway: each frame 5 to 15 ms late each way, in order (seed 1)");
+  EXPECT_EQ(ApplySimCommand(sim, "gateway 0").message, "no gateway: straight on the line");
+}
+
+// The replies' values, in the order they came, each frame checked whole.
+QList<int32_t> ReplyValues(const QByteArray& got) {
+  QList<int32_t> values;
+  for (int at = 0; at + 9 <= got.size(); at += 9) {
+    const QByteArray frame = got.mid(at, 9);
+    const int32_t value = static_cast<uint8_t>(frame[6]);
+    EXPECT_EQ(frame.toHex(), SimToolReply(value).toHex()) << "frame " << at / 9;
+    values << value;
+  }
+  return values;
+}
+
+// The unit hears the requests while it works on the first, whose reply a
+// queued fault makes later still: the replies keep the order heard.
+TEST(InstrumentSimToolTest, ASlowUnitFromTheStartAnswersInTheOrderHeard) {
+  SimToolProcess sim({"--paced", "--slow", "0.03", "--set", "10=10", "--set", "11=11", "--set", "12=12"});
+  EXPECT_EQ(sim.Command("late 0.06"), "answering the next request 0.06 s late");
+  ASSERT_GE(sim.Client(), 0);
+  const QByteArray requests = SimToolRequest(10) + SimToolRequest(11) + SimToolRequest(12);
+  QElapsedTimer sent;
+  sent.start();
+  ASSERT_EQ(::write(sim.Client(), requests.constData(), static_cast<size_t>(requests.size())), requests.size());
+  const QByteArray got = sim.Receive(27);
+  EXPECT_GE(sent.elapsed(), 90);
+  EXPECT_EQ(ReplyValues(got), (QList<int32_t>{10, 11, 12}));
+}
+
+// Paced, the frames leave the unit some 23 ms apart, while the gateway's
+// delays differ by up to 100 ms each way: without the order kept they would
+// overtake.
+TEST(InstrumentSimToolTest, BehindAGatewayFromTheStartEveryFrameComesLateAndInOrder) {
+  SimToolProcess sim({"--paced", "--gateway", "20-120,1", "--set", "10=10", "--set", "11=11", "--set", "12=12",
+                      "--set", "13=13", "--set", "14=14", "--set", "15=15"});
+  ASSERT_GE(sim.Client(), 0);
+  QByteArray requests;
+  for (int reg = 10; reg <= 15; ++reg) requests += SimToolRequest(reg);
+  QElapsedTimer sent;
+  sent.start();
+  ASSERT_EQ(::write(sim.Client(), requests.constData(), static_cast<size_t>(requests.size())), requests.size());
+  QByteArray got = sim.Receive(1);
+  EXPECT_GE(sent.elapsed(), 40) << "20 ms each way at the least";
+  got += sim.Receive(54 - static_cast<int>(got.size()));
+  EXPECT_EQ(ReplyValues(got), (QList<int32_t>{10, 11, 12, 13, 14, 15}));
+}
+
+TEST(InstrumentSimToolTest, AFaultInAnOptionIsRefusedBeforeServing) {
+  for (const QStringList& args : {QStringList{"--slow", "-1"}, QStringList{"--gateway", "200-20"}}) {
+    QProcess sim;
+    sim.start(QString(VARNEL_TOOLS_DIR) + "/instrument-sim", args);
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 2);
+    EXPECT_TRUE(sim.readAllStandardError().contains("refused")) << args.join(' ').toStdString();
+  }
 }
 
 TEST(InstrumentSimToolTest, DistinctValuesDifferInTheirImagesAndInTwoSignificantDigits) {

@@ -317,19 +317,21 @@ std::optional<InstrumentSim::LateReply> InstrumentSim::TakeLateReply(const QByte
   return taken;
 }
 
-std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request,
-                                                         std::optional<LateReply>* lateTaken) {
+std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request, ReplyKind* kind) {
   std::vector<Chunk> chunks = RespondOnTime(request);
   if (chunks.empty()) return chunks;
+  const int slowMs = slowMs_;
   if (const std::optional<LateReply> taken = TakeLateReply(request)) {
-    chunks.front().delayMs += taken->ms;
+    chunks.front().delayMs += taken->ms + slowMs;
     for (Chunk& c : chunks) c.aside = true;
-    if (lateTaken) *lateTaken = taken;
+    if (kind) kind->late = taken;
     return chunks;
   }
   std::lock_guard lock(mutex_);
   const auto late = request.size() >= 4 ? replyDelayMs_.find(Word(request, 2)) : replyDelayMs_.end();
-  if (!chunks.empty() && late != replyDelayMs_.end()) chunks.front().delayMs += late->second;
+  if (late != replyDelayMs_.end()) chunks.front().delayMs += late->second;
+  chunks.front().delayMs += slowMs;
+  if (kind) kind->slow = slowMs > 0;
   return chunks;
 }
 
@@ -414,6 +416,8 @@ bool InstrumentSim::Start() {
     ::tcsetattr(slaveFd_, TCSANOW, &t);
   }
   ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
+  relayStop_ = false;
+  relayThread_ = std::thread([this] { Relay(); });
   thread_ = std::thread([this] { Serve(); });
   return true;
 }
@@ -424,7 +428,18 @@ void InstrumentSim::Stop() {
     [[maybe_unused]] const ssize_t n = ::write(stopPipe_[1], &stop, 1);
     thread_.join();
   }
+  if (relayThread_.joinable()) {
+    {
+      std::lock_guard lock(gatewayMutex_);
+      relayStop_ = true;
+      gatewayWake_.notify_one();
+    }
+    relayThread_.join();
+  }
+  relayed_.clear();
+  relayedDueNs_ = 0;
   aside_.clear();
+  slowDueNs_ = 0;
   for (int* fd : {&masterFd_, &slaveFd_, &stopPipe_[0], &stopPipe_[1]}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -444,20 +459,28 @@ int InstrumentSim::FrameLength(const QByteArray& pending) {
 }
 
 bool InstrumentSim::SendReply(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs,
-                              const std::optional<LateReply>& late) {
+                              const ReplyKind& kind) {
   // Paced, a reply starts once the request's characters and 3.5 characters
   // of silence have passed.
   const int baud = pacingBaud_;
   const int64_t charNs = baud > 0 ? 11LL * 1000000000LL / baud : 0;
   const int64_t startNs =
       baud > 0 ? std::max(arrivedNs, lineFreeNs_) + charNs * requestBytes + charNs * 7 / 2 : MonotonicNs();
-  if (late && !chunks.empty() && chunks.front().aside) {
+  if (chunks.empty()) return SendChunks(chunks, startNs, true);
+  const auto putAside = [&](int64_t dueNs, const std::optional<LateReply>& late) {
     std::vector<Chunk> held = chunks;
-    const int64_t dueNs = startNs + static_cast<int64_t>(held.front().delayMs) * 1000000LL;
     held.front().delayMs = 0;
-    aside_.push_back({dueNs, *late, std::move(held)});
+    aside_.push_back({dueNs, late, std::move(held)});
     std::ranges::stable_sort(aside_, {}, &AsideReply::dueNs);
     return true;
+  };
+  const int64_t delayNs = static_cast<int64_t>(chunks.front().delayMs) * 1000000LL;
+  if (kind.late && chunks.front().aside) return putAside(startNs + delayNs, kind.late);
+  // A slow unit's replies, and any reply while one of them is still to go,
+  // go in the order heard.
+  if (kind.slow || slowDueNs_ > startNs) {
+    slowDueNs_ = std::max(startNs + delayNs, slowDueNs_);
+    return putAside(slowDueNs_, std::nullopt);
   }
   return SendChunks(chunks, startNs, true);
 }
@@ -470,7 +493,7 @@ bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int64_t startNs
         pollfd stop{stopPipe_[0], POLLIN, 0};
         if (::poll(&stop, 1, c.delayMs) > 0) return false;
       }
-      if (!WriteAll(masterFd_, c.bytes)) return false;
+      if (!Hand(c.bytes)) return false;
     }
     return true;
   }
@@ -490,11 +513,14 @@ bool InstrumentSim::SendChunks(const std::vector<Chunk>& chunks, int64_t startNs
       if (::poll(&stop, 1, c.delayMs) > 0) return false;
       at = std::max(at, MonotonicNs());
     }
+    // A gateway reads the chunk off the unit's line and forwards it whole.
+    const bool relayed = Relaying();
     for (const char byte : c.bytes) {
       at += charNs;
       SleepUntil(at);
-      if (!WriteAll(masterFd_, QByteArray(1, byte))) return false;
+      if (!relayed && !Hand(QByteArray(1, byte))) return false;
     }
+    if (relayed && !Hand(c.bytes)) return false;
   }
   lineFreeNs_ = at + silenceNs;
   replyHandedOverNs_ = MonotonicNs();
@@ -511,7 +537,7 @@ bool InstrumentSim::SendAside() {
     std::lock_guard lock(mutex_);
     observer = lateReplyObserver_;
   }
-  if (observer) observer(reply.late.reg, reply.late.ms);
+  if (observer && reply.late) observer(reply.late->reg, reply.late->ms);
   return true;
 }
 
@@ -523,6 +549,67 @@ bool InstrumentSim::SendDueAside() {
 }
 
 int64_t InstrumentSim::NextAsideDueNs() const { return aside_.empty() ? 0 : aside_.front().dueNs; }
+
+void InstrumentSim::SetGateway(int minMs, int maxMs, uint32_t seed) {
+  std::lock_guard lock(gatewayMutex_);
+  gatewayMinUs_ = std::max(0, std::min(minMs, maxMs)) * 1000;
+  gatewayMaxUs_ = std::max({0, minMs, maxMs}) * 1000;
+  gatewayRandom_.seed(seed);
+}
+
+bool InstrumentSim::Relaying() const {
+  std::lock_guard lock(gatewayMutex_);
+  return gatewayMaxUs_ > 0 || !relayed_.empty();
+}
+
+int64_t InstrumentSim::ThroughGateway(int64_t& lastDueNs) {
+  std::lock_guard lock(gatewayMutex_);
+  return ThroughGatewayLocked(lastDueNs);
+}
+
+int64_t InstrumentSim::ThroughGatewayLocked(int64_t& lastDueNs) {
+  if (gatewayMaxUs_ <= 0) return 0;
+  std::uniform_int_distribution<int> delayUs(gatewayMinUs_, gatewayMaxUs_);
+  lastDueNs = std::max<int64_t>(lastDueNs, MonotonicNs() + 1000LL * delayUs(gatewayRandom_));
+  return lastDueNs;
+}
+
+bool InstrumentSim::Hand(const QByteArray& bytes) {
+  {
+    std::lock_guard lock(gatewayMutex_);
+    // Once off, the gateway still hands over what is on its way, ahead of what comes after.
+    const int64_t dueNs = ThroughGatewayLocked(relayedDueNs_);
+    if (dueNs > 0 || !relayed_.empty()) {
+      relayed_.emplace_back(std::max(dueNs, relayedDueNs_), bytes);
+      gatewayWake_.notify_one();
+      return true;
+    }
+  }
+  return WriteAll(masterFd_, bytes);
+}
+
+void InstrumentSim::Relay() {
+  std::unique_lock lock(gatewayMutex_);
+  while (!relayStop_) {
+    if (relayed_.empty()) {
+      gatewayWake_.wait(lock);
+      continue;
+    }
+    const int64_t dueNs = relayed_.front().first;
+    if (MonotonicNs() < dueNs) {
+      lock.unlock();
+      SleepUntil(std::min<int64_t>(dueNs, MonotonicNs() + 50000000LL));  // to see a stop within 50 ms
+      lock.lock();
+      continue;
+    }
+    const QByteArray bytes = relayed_.front().second;
+    lock.unlock();
+    WriteAll(masterFd_, bytes);
+    lock.lock();
+    // Taken off only once written, so that a frame handed straight to the line waits for it.
+    relayed_.pop_front();
+  }
+}
 
 std::vector<double> InstrumentSim::TurnaroundsUs() const {
   std::lock_guard lock(mutex_);
@@ -539,19 +626,33 @@ void InstrumentSim::Serve() {
   int64_t arrivedNs = 0;  // when the first byte of `pending` came
   int64_t lastByteNs = 0;
   constexpr int64_t kFrameGapNs = kFrameGapMs * 1000000LL;
+  // Requests on their way through the gateway, and when each reaches the unit.
+  std::deque<std::pair<int64_t, QByteArray>> inbound;
+  int64_t inboundDueNs = 0;
   const auto msUntil = [](int64_t ns) {
     return static_cast<int>((std::max<int64_t>(0, ns - MonotonicNs()) + 999999) / 1000000);
   };
   const auto respond = [this](const QByteArray& frame, int64_t arrived) {
-    std::optional<LateReply> late;
-    const std::vector<Chunk> chunks = Respond(frame, &late);
-    return SendReply(chunks, static_cast<int>(frame.size()), arrived, late);
+    ReplyKind kind;
+    const std::vector<Chunk> chunks = Respond(frame, &kind);
+    return SendReply(chunks, static_cast<int>(frame.size()), arrived, kind);
+  };
+  const auto heard = [&](const QByteArray& frame, int64_t arrived) {
+    const int64_t dueNs = ThroughGateway(inboundDueNs);
+    if (dueNs == 0 && inbound.empty()) return respond(frame, arrived);
+    inbound.emplace_back(std::max(dueNs, inboundDueNs), frame);
+    return true;
   };
   while (true) {
     if (!SendDueAside()) return;
+    while (!inbound.empty() && inbound.front().first <= MonotonicNs()) {
+      const auto [dueNs, frame] = inbound.front();
+      inbound.pop_front();
+      if (!respond(frame, dueNs)) return;
+    }
     int timeoutMs = pending.isEmpty() ? -1 : msUntil(lastByteNs + kFrameGapNs);
-    if (const int64_t due = NextAsideDueNs(); due > 0)
-      timeoutMs = timeoutMs < 0 ? msUntil(due) : std::min(timeoutMs, msUntil(due));
+    for (const int64_t due : {NextAsideDueNs(), inbound.empty() ? int64_t{0} : inbound.front().first})
+      if (due > 0) timeoutMs = timeoutMs < 0 ? msUntil(due) : std::min(timeoutMs, msUntil(due));
     pollfd fds[2] = {{masterFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
@@ -561,7 +662,7 @@ void InstrumentSim::Serve() {
       if (!pending.isEmpty() && MonotonicNs() - lastByteNs >= kFrameGapNs) {
         const QByteArray frame = pending;
         pending.clear();
-        if (!respond(frame, arrivedNs)) return;
+        if (!heard(frame, arrivedNs)) return;
       }
       continue;
     }
@@ -590,7 +691,7 @@ void InstrumentSim::Serve() {
       if (length <= 0 || pending.size() < length) break;
       const QByteArray frame = pending.left(length);
       pending.remove(0, length);
-      if (!respond(frame, arrivedNs)) return;
+      if (!heard(frame, arrivedNs)) return;
       // A request sent on behind it is taken as arriving once this one is answered.
       arrivedNs = MonotonicNs();
     }

@@ -12,14 +12,17 @@
 // All members are thread-safe.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -129,7 +132,25 @@ class InstrumentSim {
   // Called on the serving thread once a reply queued by QueueLateReply has
   // gone on the line: its register and lateness.
   void SetLateReplyObserver(std::function<void(int reg, int ms)> observer);
-  void ClearFaults();  // the queued ones and the registers'
+  void ClearFaults();  // the queued ones and the registers', but not SetSlow's
+  // A slow unit: every reply comes `ms` late (0: on time again), on top of
+  // the faults. It works out each reply as it hears the request but answers
+  // one at a time in the order heard: served on a pseudo-terminal, a reply
+  // goes on the line `ms` after its request, or after the reply to the
+  // request before it, whichever is later; the unit keeps hearing meanwhile.
+  // A late reply for a register (QueueLateReply) stays out of that order.
+  void SetSlow(int ms) { slowMs_ = std::max(0, ms); }
+
+  // --- Gateway -------------------------------------------------------------------
+  // Served on a pseudo-terminal, the unit as reached through a network
+  // gateway, each way: each request reaches the unit, and each frame the unit
+  // sends (each chunk of a reply sent in pieces) reaches the program whole, a
+  // random `minMs` to `maxMs` after it set out and never before the frame
+  // ahead of it, as a relay that forwards what it reads keeps the bytes'
+  // order. A round trip so takes twice the latency. `seed` makes the delays
+  // the same from run to run. 0 to 0: no gateway (the frames still on their
+  // way go first).
+  void SetGateway(int minMs, int maxMs, uint32_t seed);
 
   // --- Values ----------------------------------------------------------------
   // Every register but the byte order (47) a value no other register holds:
@@ -184,15 +205,20 @@ class InstrumentSim {
     int reg;
     int ms;
   };
-  // A reply put aside by QueueLateReply, due on the line at `dueNs`.
+  // A reply put aside, due on the line at `dueNs`: by QueueLateReply (`late`)
+  // or by a slow unit.
   struct AsideReply {
     int64_t dueNs;
-    LateReply late;
+    std::optional<LateReply> late;
     std::vector<Chunk> chunks;
   };
+  // What a reply is besides its chunks.
+  struct ReplyKind {
+    std::optional<LateReply> late;  // which queued late reply it is
+    bool slow = false;              // made late by SetSlow
+  };
 
-  // `lateTaken`, when given, says which queued late reply the reply is.
-  std::vector<Chunk> Respond(const QByteArray& request, std::optional<LateReply>* lateTaken);
+  std::vector<Chunk> Respond(const QByteArray& request, ReplyKind* kind);
   std::vector<Chunk> RespondOnTime(const QByteArray& request);  // but for SetReplyDelay
   // The queued late reply for a read request of the registers it includes.
   std::optional<LateReply> TakeLateReply(const QByteArray& request);
@@ -204,8 +230,7 @@ class InstrumentSim {
   static int FrameLength(const QByteArray& pending);
   void Serve();
   // `arrivedNs`: when the request's first byte came (CLOCK_MONOTONIC).
-  bool SendReply(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs,
-                 const std::optional<LateReply>& late);
+  bool SendReply(const std::vector<Chunk>& chunks, int requestBytes, int64_t arrivedNs, const ReplyKind& kind);
   // Paced, the first character goes no sooner than `startNs`, and after the
   // replies put aside that fall due before it when `afterDueAside`.
   bool SendChunks(const std::vector<Chunk>& chunks, int64_t startNs, bool afterDueAside);
@@ -213,6 +238,14 @@ class InstrumentSim {
   bool SendAside();
   bool SendDueAside();
   int64_t NextAsideDueNs() const;
+  // The unit's bytes to the program: straight onto the line, or through the gateway.
+  bool Relaying() const;
+  bool Hand(const QByteArray& bytes);
+  // When a frame that sets out now comes out at the gateway's other end,
+  // never before `lastDueNs` (moved on to it); 0: no gateway.
+  int64_t ThroughGateway(int64_t& lastDueNs);
+  int64_t ThroughGatewayLocked(int64_t& lastDueNs);
+  void Relay();  // the gateway's thread
 
   mutable std::mutex mutex_;
   std::map<uint8_t, Slave> slaves_;
@@ -222,6 +255,8 @@ class InstrumentSim {
   std::deque<LateReply> lateReplies_;
   std::function<void(int, int)> lateReplyObserver_;
   std::vector<AsideReply> aside_;  // serving thread only
+  std::atomic<int> slowMs_{0};
+  int64_t slowDueNs_ = 0;  // when the last slow reply is due (serving thread)
   std::vector<QByteArray> requests_;
   int64_t silentUntilNs_ = 0;  // CLOCK_MONOTONIC
 
@@ -234,4 +269,15 @@ class InstrumentSim {
   int stopPipe_[2] = {-1, -1};
   QString portPath_;
   std::thread thread_;
+
+  // The gateway: frames on their way and when each is handed over.
+  mutable std::mutex gatewayMutex_;
+  std::condition_variable gatewayWake_;
+  int gatewayMinUs_ = 0;
+  int gatewayMaxUs_ = 0;
+  std::mt19937 gatewayRandom_;
+  std::deque<std::pair<int64_t, QByteArray>> relayed_;
+  int64_t relayedDueNs_ = 0;
+  bool relayStop_ = false;
+  std::thread relayThread_;
 };

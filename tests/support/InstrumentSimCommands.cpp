@@ -14,9 +14,18 @@ const char kSimCommandsHelp[] =
     "                   the reply to the next request that reads REGISTER (0 to 511) comes\n"
     "                   SECONDS late; the unit answers the requests after it meanwhile\n"
     "  exception CODE   the next request gets an exception reply with CODE (1 to 255)\n"
+    "  slow SECONDS     every reply comes SECONDS late (0: on time again); the unit hears\n"
+    "                   meanwhile and answers in the order heard, each reply SECONDS after\n"
+    "                   its request or after the reply before it, whichever is later\n"
+    "  gateway MIN-MAX[,SEED]\n"
+    "                   as through a network gateway, each way: each request, and each\n"
+    "                   frame the unit sends, arrives whole MIN to MAX ms later (at random,\n"
+    "                   SEED 1 unless given), never before the frame ahead of it\n"
+    "                   (gateway 0: straight on the line)\n"
     "  vanish           the line goes and instrument-sim ends, as when a USB adapter is pulled\n"
     "drop, late and exception queue up in the order given and apply to the requests\n"
-    "heard after any silence; a late with a register waits for a request that reads it.\n"
+    "heard after any silence; a late with a register waits for a request that reads it;\n"
+    "slow and gateway hold until changed.\n"
     "SECONDS may have a fraction (late 2.5), up to 86400.\n";
 
 namespace {
@@ -39,6 +48,32 @@ std::optional<int> Whole(const QString& text, int lowest, int highest) {
 }
 
 QString Seconds(int ms) { return QString::number(ms / 1000.0, 'g', 9); }
+
+constexpr int kMostGatewayMs = 60000;
+
+struct Gateway {
+  int minMs = 0;
+  int maxMs = 0;
+  uint32_t seed = 1;
+};
+
+// "MIN-MAX[,SEED]" in ms, or "0" for none.
+std::optional<Gateway> GatewayOf(const QString& text) {
+  if (text == QLatin1String("0")) return Gateway{};
+  const QStringList seedParts = text.split(',');
+  if (seedParts.size() > 2) return std::nullopt;
+  const QStringList range = seedParts[0].split('-');
+  const auto minMs = range.size() == 2 ? Whole(range[0], 0, kMostGatewayMs) : std::nullopt;
+  const auto maxMs = range.size() == 2 ? Whole(range[1], 1, kMostGatewayMs) : std::nullopt;
+  if (!minMs || !maxMs || *minMs > *maxMs) return std::nullopt;
+  Gateway gateway{*minMs, *maxMs, 1};
+  if (seedParts.size() == 2) {
+    bool ok = false;
+    gateway.seed = seedParts[1].toUInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  return gateway;
+}
 
 SimCommandOutcome Accepted(const QString& message) { return {true, false, message}; }
 SimCommandOutcome Refused(const QString& message) { return {false, false, QStringLiteral("refused: ") + message}; }
@@ -88,11 +123,32 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
     sim.QueueFault({InstrumentSim::FaultKind::Exception, *code});
     return Accepted(QStringLiteral("answering the next request with exception %1").arg(*code));
   }
+  if (command == QLatin1String("slow")) {
+    const auto ms = args.size() == 1 ? Milliseconds(args[0]) : std::nullopt;
+    if (!ms) return Refused(QStringLiteral("slow takes the seconds, 0 to 86400 (slow 1.2)"));
+    sim.SetSlow(*ms);
+    return Accepted(*ms > 0 ? QStringLiteral("answering every request %1 s late, in the order heard").arg(Seconds(*ms))
+                            : QStringLiteral("answering every request on time"));
+  }
+  if (command == QLatin1String("gateway")) {
+    const auto gateway = args.size() == 1 ? GatewayOf(args[0]) : std::nullopt;
+    if (!gateway)
+      return Refused(QStringLiteral("gateway takes the least and most ms, 0 to %1, and may give a seed "
+                                    "(gateway 20-200 or gateway 20-200,7; gateway 0: none)")
+                         .arg(kMostGatewayMs));
+    sim.SetGateway(gateway->minMs, gateway->maxMs, gateway->seed);
+    return Accepted(gateway->maxMs > 0 ? QStringLiteral("behind a gateway: each frame %1 to %2 ms late each way, in order (seed %3)")
+                                             .arg(gateway->minMs)
+                                             .arg(gateway->maxMs)
+                                             .arg(gateway->seed)
+                                       : QStringLiteral("no gateway: straight on the line"));
+  }
   if (command == QLatin1String("vanish")) {
     if (!args.isEmpty()) return Refused(QStringLiteral("vanish takes nothing"));
     return {true, true, QStringLiteral("vanishing: the line goes")};
   }
   return Refused(QStringLiteral("unknown command \"%1\"; the commands are silent SECONDS, drop [N], "
-                                "late SECONDS [REGISTER], exception CODE and vanish")
+                                "late SECONDS [REGISTER], exception CODE, slow SECONDS, gateway MIN-MAX[,SEED] "
+                                "and vanish")
                      .arg(words[0]));
 }

@@ -8,11 +8,16 @@
 //   late SECONDS REG  the reply to the next request that reads REG comes
 //                     SECONDS late; the unit answers the requests after it meanwhile
 //   exception CODE    the next request gets exception reply CODE (1 to 255)
+//   slow SECONDS      every reply comes SECONDS late, in the order heard (0: on time again)
+//   gateway MIN-MAX[,SEED]
+//                     each request reaches the unit, and each frame it sends the
+//                     program, MIN to MAX ms later, in order, as through a network
+//                     gateway (gateway 0: none)
 //   vanish            the line goes, as when a USB adapter is pulled
 //
 // drop, late and exception queue up in the order given and apply to the
 // requests heard after any silence; a late with a register waits for a
-// request that reads it.
+// request that reads it. slow and gateway hold until changed.
 #include <QString>
 
 class InstrumentSim;

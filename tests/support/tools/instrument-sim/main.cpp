@@ -25,7 +25,7 @@ void OnSignal(int) { gStop = 1; }
 const char kUsage[] =
     "usage: instrument-sim [--slave N]... [--16bit] [--little-endian] [--unit CODE] [--version TEXT]\n"
     "                      [--serial N] [--hart] [--distinct] [--set N=VALUE]... [--link PATH]\n"
-    "                      [--paced] [--control PATH]\n"
+    "                      [--paced] [--slow SECONDS] [--gateway MIN-MAX[,SEED]] [--control PATH]\n"
     "Serves a simulated instrument (a Modbus RTU slave) on a pseudo-terminal until Ctrl-C.\n"
     "It prints the device path, then the VARNEL_COMn setting to run the program with.\n"
     "  --slave N        answer at address N, 1 to 247 (repeatable; default 1)\n"
@@ -42,6 +42,9 @@ const char kUsage[] =
     "  --set N=VALUE    register N holds VALUE (decimal or 0x hex) at every slave (repeatable)\n"
     "  --link PATH      also make PATH a symbolic link to the device (replaced if it exists)\n"
     "  --paced          answer at the pace of a real 9600-baud line\n"
+    "  --slow SECONDS   a slow unit from the start: as the command slow SECONDS\n"
+    "  --gateway MIN-MAX[,SEED]\n"
+    "                   behind a network gateway from the start: as the command gateway\n"
     "  --control PATH   also read commands from the named pipe PATH (made if missing), e.g.\n"
     "                   echo 'silent 30' > PATH\n"
     "Commands, one a line, on standard input (when in the foreground) or the control pipe;\n"
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
   QString control;
   bool paced = false;
   bool distinct = false;
+  QStringList fromStart;  // commands that the options give, carried out before serving
   InstrumentSim::Identity identity;
   while (!args.isEmpty()) {
     const QString a = args.takeFirst();
@@ -132,6 +136,8 @@ int main(int argc, char** argv) {
       distinct = true;
     } else if (a == "--paced") {
       paced = true;
+    } else if ((a == "--slow" || a == "--gateway") && !args.isEmpty()) {
+      fromStart << a.mid(2) + ' ' + args.takeFirst();
     } else if (a == "--link" && !args.isEmpty()) {
       link = args.takeFirst();
     } else if (a == "--control" && !args.isEmpty()) {
@@ -178,6 +184,13 @@ int main(int argc, char** argv) {
     for (const auto& [reg, value] : sets) sim.SetRegister(static_cast<uint8_t>(s), reg, static_cast<int32_t>(value));
   }
   if (paced) sim.SetPacing(9600);
+  for (const QString& command : fromStart) {
+    const SimCommandOutcome outcome = ApplySimCommand(sim, command);
+    if (!outcome.accepted) {
+      std::fprintf(stderr, "instrument-sim: --%s: %s\n", qPrintable(command), qPrintable(outcome.message));
+      return Usage(stderr, 2);
+    }
+  }
   sim.SetLateReplyObserver([](int reg, int ms) {
     std::printf("answered the request for register %d %s s late\n", reg, qPrintable(QString::number(ms / 1000.0)));
     std::fflush(stdout);
