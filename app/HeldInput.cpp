@@ -9,6 +9,7 @@
 
 #include "app/UnitSilence.h"
 #include "device/CCommsManager.h"
+#include "windows/OperationStop.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ class InputHold : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (!IsUserInputEvent(event)) return false;
+    // The running operation's stop acts at once: its press ends the wait.
+    if (OperationStop::ControlReceiving(receiver)) return false;
     held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
     return true;
   }

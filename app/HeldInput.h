@@ -3,6 +3,8 @@
 // paint, but a click or key press must not start a command in the middle of
 // a transaction: it is held, and posted again the moment the wait ends, so
 // it is acted on at once instead of lying in a queue until the next event.
+// The running operation's stop control (windows/OperationStop) is the one
+// exception: its press is acted on at once, and the transaction stops.
 class CCommsManager;
 
 // Installs the comms manager's reply-wait hooks: window events are let

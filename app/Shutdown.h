@@ -3,8 +3,11 @@
 // The end of the program: the exit question of the main window's close and
 // of File > Exit, and the clean-up before the process ends.
 
-// Asks "Are you sure you want to quit Varnel?". On Yes runs CleanUpOnExit and
-// ends the process at once (the call does not return); on No returns and
+// Asks "Are you sure you want to quit Varnel?" (while a register load runs,
+// adding that the unit keeps only the registers written so far). On Yes runs
+// CleanUpOnExit and ends the process at once (the call does not return);
+// during a dump or a load it stops that first, as its ABORT does, and the
+// process ends once the operation has (the call returns). On No returns and
 // everything stays as it was.
 void ConfirmExit();
 

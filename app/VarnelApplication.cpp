@@ -3,8 +3,11 @@
 #include "app/UnitSilence.h"
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
+#include "windows/WindowsAtWork.h"
 
 bool VarnelApplication::notify(QObject* receiver, QEvent* event) {
+  const WindowsAtWork::Dispatch dispatch(receiver, event);
+  if (dispatch.Kept()) return true;
   if (!IsUserInputEvent(event)) return QApplication::notify(receiver, event);
   CCommsManager& comms = gCommsManager();
   comms.UserActed();

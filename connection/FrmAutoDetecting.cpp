@@ -8,6 +8,7 @@
 #include "base/Globals.h"
 #include "connection/AutoDetectDevices.h"
 #include "platform/PaintNow.h"
+#include "windows/OperationStop.h"
 #include "windows/PictureBox.h"
 
 FrmAutoDetecting::FrmAutoDetecting(QWidget* parent)
@@ -34,6 +35,8 @@ FrmAutoDetecting::FrmAutoDetecting(QWidget* parent)
   BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   // The sweep stops before its next address and clears the flag itself.
+  // The found units are connected to afterwards: the line goes on.
+  OperationStop::DeclareControl(BtnCancel, {[] { return true; }, false});
   connect(BtnCancel, &QPushButton::clicked, this, [] { gAutoDetectCancelled = true; });
 
   auto* line = new QHBoxLayout;

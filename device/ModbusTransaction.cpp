@@ -119,6 +119,9 @@ int16_t CCommsManager::AwaitReply(SerialLink* control, qint64 sentMs, qint64 wai
     if (announced > 0 && count >= announced) break;  // a whole frame that failed its check
     wanted = BytesToAwait(RXBuffer, count);
     LetWindowsPaint();
+    // Stopped by the user meanwhile: the attempt ends as a silent one,
+    // whose reply, should it still come, is owed.
+    if (StopRequested()) break;
   }
   return count;
 }

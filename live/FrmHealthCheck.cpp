@@ -14,6 +14,7 @@
 #include "live/HealthCheckReport.h"
 #include "platform/Twips.h"
 #include "registertools/HealthCheckDumpWindow.h"
+#include "windows/OperationStop.h"
 #include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
@@ -127,6 +128,7 @@ FrmHealthCheck::FrmHealthCheck(QWidget* parent)
   BtnOK->setGeometry(Twips::Rect(4200, 2520, 1215, 375));
   BtnOK->setAutoDefault(false);
   BtnOK->setShortcut(QKeySequence(Qt::Key_Escape));
+  OperationStop::DeclareControl(BtnOK, {[this] { return BtnOK->text() == QStringLiteral("ABORT"); }});
   connect(BtnOK, &QPushButton::clicked, this, &FrmHealthCheck::BtnOK_Click);
 
   PnlStatus = new QLabel(this);

@@ -25,6 +25,7 @@
 #include "registertools/ConfigurationSummary.h"
 #include "registertools/DumpLoadCommands.h"
 #include "registertools/FrmList.h"
+#include "windows/OperationStop.h"
 #include "windows/PictureBox.h"
 #include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
@@ -159,6 +160,7 @@ FrmDumpLoad::FrmDumpLoad(QWidget* parent)
   connect(BtnDump, &QPushButton::clicked, this, &FrmDumpLoad::BtnDump_Click);
   connect(BtnLoad, &QPushButton::clicked, this, &FrmDumpLoad::BtnLoad_Click);
   connect(BtnConfigureList, &QPushButton::clicked, this, &FrmDumpLoad::BtnConfigureList_Click);
+  OperationStop::DeclareControl(BtnOK, {[this] { return BtnOK->text() == QStringLiteral("ABORT"); }});
   connect(BtnOK, &QPushButton::clicked, this, &FrmDumpLoad::BtnOK_Click);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "registertools/RegisterFollowUps.h"
+#include "windows/OperationStop.h"
 
 namespace RegisterEditor {
 
@@ -141,6 +142,8 @@ std::optional<ValueBox> Read(const QString& registerText, const Seams& seams) {
   // the read-back of a write.
   const QVariant value = gDatabase().GetValue(*reg, true);
   if (value.isNull()) {
+    // Stopped by the user (OK, or the window closed): nothing to tell.
+    if (OperationStop::Requested()) return std::nullopt;
     Refuse(seams, QStringLiteral("Unable to read register."), Msg::Critical, QStringLiteral("Comms Error"));
     return std::nullopt;
   }
@@ -187,6 +190,7 @@ std::optional<ValueBox> Write(const QString& registerText, const QString& valueT
   WaitSeconds(kRequestPauseSeconds);
   const QVariant value = gTextManager().InterpretValue(*reg, valueText);
   if (!gDatabase().SetValue(*reg, value)) {
+    if (OperationStop::Requested()) return std::nullopt;
     Refuse(seams, QStringLiteral("Unable to write register."), Msg::Critical, QStringLiteral("Comms Error"));
     return std::nullopt;
   }

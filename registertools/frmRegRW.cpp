@@ -19,6 +19,7 @@
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
 #include "windows/FrmError.h"
+#include "windows/OperationStop.h"
 #include "windows/UnitHeader.h"
 #include "windows/WindowServices.h"
 #include "windows/WindowTable.h"
@@ -124,6 +125,8 @@ frmRegRW::frmRegRW(QWidget* parent)
   connect(registerFilter, &EntryFilter::FocusLost, this, [this] { ShowDataType(); });
   connect(TxtRegister, &QLineEdit::textEdited, this, &frmRegRW::FollowTypedRegister);
 
+  // OK during a read or a write ends it (and hides the window).
+  OperationStop::DeclareControl(BtnOK);
   connect(BtnRead, &QPushButton::clicked, this, &frmRegRW::BtnRead_Click);
   connect(BtnWrite, &QPushButton::clicked, this, &frmRegRW::BtnWrite_Click);
   connect(BtnOK, &QPushButton::clicked, this, &QWidget::hide);

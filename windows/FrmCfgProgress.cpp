@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "base/Globals.h"
+#include "windows/OperationStop.h"
 #include "windows/PictureBox.h"
 
 FrmCfgProgress::FrmCfgProgress(QWidget* parent)
@@ -20,6 +21,7 @@ FrmCfgProgress::FrmCfgProgress(QWidget* parent)
   BtnStop = new QPushButton(QStringLiteral("Stop"), this);
   BtnStop->setObjectName("BtnStop");
   BtnStop->setGeometry(120, 80, 80, 28);
+  OperationStop::DeclareControl(BtnStop, {[] { return true; }});
   connect(BtnStop, &QPushButton::clicked, this, [] { gAbortRequested = true; });
 }
 

@@ -10,6 +10,7 @@
 #include "base/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
+#include "windows/OperationStop.h"
 #include "windows/Windows.h"
 
 namespace {
@@ -44,6 +45,8 @@ FrmError::FrmError(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
   BtnAbort->setAutoDefault(false);
   BtnOK->setDefault(true);
   connect(BtnOK, &QPushButton::clicked, this, &QWidget::hide);
+  // Closed, the window is answered as by OK.
+  OperationStop::DeclareControl(BtnAbort, {[] { return true; }, true, false});
   connect(BtnAbort, &QPushButton::clicked, this, [this] {
     gAbortRequested = true;
     hide();

@@ -1,0 +1,96 @@
+#include "windows/OperationStop.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <vector>
+
+#include "base/Globals.h"
+#include "windows/WindowsAtWork.h"
+
+namespace {
+
+struct Declared {
+  QPointer<QAbstractButton> control;
+  OperationStop::Declaration declaration;
+};
+
+std::vector<Declared>& declared() {
+  static std::vector<Declared> controls;
+  return controls;
+}
+
+bool& requested() {
+  static bool stop = false;
+  return stop;
+}
+
+// gAbortRequested was set by the stop without a control, and is taken back
+// when the operation ends (a later operation must not start stopped).
+bool& abortSetByRequest() {
+  static bool set = false;
+  return set;
+}
+
+bool Usable(const QAbstractButton* control) { return control && control->isVisible() && control->isEnabled(); }
+
+template <class AtWork>
+const Declared* Find(const QObject* object, AtWork atWork) {
+  for (const Declared& d : declared()) {
+    if (d.control != object || !Usable(d.control)) continue;
+    const bool stop = d.declaration.isStop ? d.declaration.isStop() : atWork(d.control->window());
+    return stop ? &d : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace OperationStop {
+
+void DeclareControl(QAbstractButton* control, Declaration declaration) {
+  std::erase_if(declared(), [](const Declared& d) { return d.control.isNull(); });
+  const bool stopsTransactions = declaration.stopsTransactions;
+  declared().push_back({control, std::move(declaration)});
+  if (stopsTransactions)
+    // Connected first, so that it holds before the control's own handler runs.
+    QObject::connect(control, &QAbstractButton::clicked, control, [control] {
+      if (Find(control, WindowsAtWork::AtWorkBeneath)) requested() = true;
+    });
+}
+
+QAbstractButton* ControlReceiving(const QObject* receiver) {
+  for (const QObject* o = receiver; o; o = o->parent())
+    if (const Declared* d = Find(o, WindowsAtWork::AtWorkBeneath)) return d->control;
+  return nullptr;
+}
+
+QAbstractButton* ControlForClose(const QWidget* window) {
+  const Declared* other = nullptr;
+  for (const Declared& d : declared()) {
+    if (!d.control || !d.declaration.pressedByClose || !Find(d.control, WindowsAtWork::AtWork)) continue;
+    if (d.control->window() == window) return d.control;
+    if (!other) other = &d;
+  }
+  return other && WindowsAtWork::AnyAtWork() ? other->control.data() : nullptr;
+}
+
+void Press(QAbstractButton* control) {
+  for (const Declared& d : declared())
+    if (d.control == control && d.declaration.stopsTransactions) requested() = true;
+  control->click();
+}
+
+void Request() {
+  requested() = true;
+  if (!gAbortRequested) abortSetByRequest() = true;
+  gAbortRequested = true;
+}
+
+bool Requested() { return requested(); }
+
+void OperationEnded() {
+  requested() = false;
+  if (std::exchange(abortSetByRequest(), false)) gAbortRequested = false;
+}
+
+}  // namespace OperationStop

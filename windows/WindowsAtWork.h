@@ -1,0 +1,52 @@
+#pragma once
+// A window is at work while one of its event handlers runs: an operation
+// started by a click waits for the unit in event loops nested inside that
+// handler, and further events reach the window meanwhile, a close among them.
+// Every event the application delivers goes through a Dispatch, so the rule
+// holds for every window, also one added later:
+// - a close of a window at work (or of a shown window whose stop control
+//   belongs to the running operation, as a progress window's) is not
+//   delivered: it stops the operation as the window's stop control does
+//   (else as the error window's Abort), and the window closes once no handler
+//   runs any more, so that no window is deleted under its operation;
+// - the outermost handler's transactions end at the user's stop
+//   (windows/OperationStop), which ends with it.
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+#include "device/CCommsManager.h"
+
+class QEvent;
+class QObject;
+class QWidget;
+
+namespace WindowsAtWork {
+
+class Dispatch {
+ public:
+  Dispatch(QObject* receiver, QEvent* event);
+  // Runs what waited for the end of the operation (that may end the process).
+  ~Dispatch() noexcept(false);
+  Dispatch(const Dispatch&) = delete;
+  Dispatch& operator=(const Dispatch&) = delete;
+  // A close kept for the end of the operation: the event is not delivered.
+  bool Kept() const { return kept_; }
+
+ private:
+  QWidget* window_ = nullptr;
+  bool kept_ = false;
+  std::optional<CCommsManager::StopOn> stop_;
+};
+
+// One of the window's handlers is on the stack.
+bool AtWork(const QWidget* window);
+// The same, during the delivery of an event to the window, leaving that
+// delivery out: a handler of the window waits beneath it.
+bool AtWorkBeneath(const QWidget* window);
+// Some window's handler is on the stack.
+bool AnyAtWork();
+// Runs `action` once no handler is on the stack any more (at once when none is).
+void WhenIdle(std::function<void()> action);
+
+}  // namespace WindowsAtWork
