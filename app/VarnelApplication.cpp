@@ -7,7 +7,6 @@
 
 bool VarnelApplication::notify(QObject* receiver, QEvent* event) {
   const WindowsAtWork::Dispatch dispatch(receiver, event);
-  if (dispatch.Kept()) return true;
   if (!IsUserInputEvent(event)) return QApplication::notify(receiver, event);
   CCommsManager& comms = gCommsManager();
   comms.UserActed();

@@ -23,6 +23,8 @@ namespace Windows {
 
 void SetOwner(QWidget* window) { owner() = window; }
 
+QWidget* Owner() { return owner(); }
+
 void SetNewWindowHook(void (*hook)(QWidget* window)) { newWindowHook() = hook; }
 
 void Track(QWidget* window) {

@@ -21,6 +21,7 @@ void Track(QWidget* window);
 
 // The main window names itself the owner of the windows made after it.
 void SetOwner(QWidget* owner);
+QWidget* Owner();
 
 // Deletes every window created through Window<T>() (tests start each case
 // with fresh windows).

@@ -9,6 +9,7 @@
 
 #include "base/Services.h"
 #include "windows/OperationStop.h"
+#include "windows/Windows.h"
 
 namespace {
 
@@ -18,8 +19,15 @@ std::vector<const QWidget*>& stack() {
   return windows;
 }
 
-std::vector<QPointer<QWidget>>& keptCloses() {
-  static std::vector<QPointer<QWidget>> windows;
+// A window closed at work: deleted, or closed again, when the operation is over.
+struct ClosedAtWork {
+  QPointer<QWidget> window;
+  bool deleteOnClose;
+  bool refused = false;
+};
+
+std::vector<ClosedAtWork>& closedAtWork() {
+  static std::vector<ClosedAtWork> windows;
   return windows;
 }
 
@@ -35,23 +43,34 @@ QWidget* WindowOf(QObject* receiver) {
 }
 
 // A close of a window at work, or of the window of the running operation's
-// stop control, waits for the operation to end; meanwhile it is its stop.
-bool KeepClose(QWidget* window) {
+// stop control, stops the operation. The window goes at once, as any close
+// does, but is deleted only when no handler runs any more.
+// The main window's close is the exit question, never a stop.
+bool StopForClose(QWidget* window) {
+  if (window == Windows::Owner()) return false;
   QAbstractButton* stop = OperationStop::ControlForClose(window);
   const bool ownStop = stop && stop->window() == window && WindowsAtWork::AnyAtWork();
   if (!WindowsAtWork::AtWork(window) && !ownStop) return false;
-  if (std::find(keptCloses().begin(), keptCloses().end(), window) == keptCloses().end())
-    keptCloses().emplace_back(window);
   if (stop)
     OperationStop::Press(stop);
   else
     OperationStop::Request();
+  if (std::none_of(closedAtWork().begin(), closedAtWork().end(),
+                   [window](const ClosedAtWork& c) { return c.window == window; }))
+    closedAtWork().push_back({window, window->testAttribute(Qt::WA_DeleteOnClose)});
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
   return true;
 }
 
 void RunIdleActions() {
-  for (const QPointer<QWidget>& window : std::exchange(keptCloses(), {}))
-    if (window) window->close();
+  for (const ClosedAtWork& c : std::exchange(closedAtWork(), {})) {
+    if (!c.window) continue;
+    c.window->setAttribute(Qt::WA_DeleteOnClose, c.deleteOnClose);
+    if (c.refused)
+      c.window->close();  // the window's own rule kept it open while it worked
+    else if (c.deleteOnClose && c.window->isHidden())
+      c.window->deleteLater();  // else the user opened it again meanwhile
+  }
   for (const std::function<void()>& action : std::exchange(idleActions(), {})) action();
 }
 
@@ -62,11 +81,7 @@ namespace WindowsAtWork {
 Dispatch::Dispatch(QObject* receiver, QEvent* event) {
   QWidget* window = WindowOf(receiver);
   if (!window) return;
-  if (event->type() == QEvent::Close && receiver == window && KeepClose(window)) {
-    event->ignore();
-    kept_ = true;
-    return;
-  }
+  if (event->type() == QEvent::Close && receiver == window && StopForClose(window)) close_ = event;
   if (stack().empty()) {
     OperationStop::OperationEnded();
     stop_.emplace(gCommsManager(), [] { return OperationStop::Requested(); });
@@ -77,6 +92,9 @@ Dispatch::Dispatch(QObject* receiver, QEvent* event) {
 
 Dispatch::~Dispatch() noexcept(false) {
   if (!window_) return;
+  if (close_ && !close_->isAccepted())
+    for (ClosedAtWork& c : closedAtWork())
+      if (c.window == window_) c.refused = true;
   stack().pop_back();
   if (!stack().empty()) return;
   stop_.reset();

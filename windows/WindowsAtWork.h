@@ -5,10 +5,11 @@
 // Every event the application delivers goes through a Dispatch, so the rule
 // holds for every window, also one added later:
 // - a close of a window at work (or of a shown window whose stop control
-//   belongs to the running operation, as a progress window's) is not
-//   delivered: it stops the operation as the window's stop control does
-//   (else as the error window's Abort), and the window closes once no handler
-//   runs any more, so that no window is deleted under its operation;
+//   belongs to the running operation, as a progress window's) stops the
+//   operation as the window's stop control does (else as the error window's
+//   Abort); the window goes as any close makes it go, but is deleted only
+//   once no handler runs any more, so that no window is deleted under its
+//   operation (a window whose own rule refused the close is closed then);
 // - the outermost handler's transactions end at the user's stop
 //   (windows/OperationStop), which ends with it.
 #include <QPointer>
@@ -30,12 +31,9 @@ class Dispatch {
   ~Dispatch() noexcept(false);
   Dispatch(const Dispatch&) = delete;
   Dispatch& operator=(const Dispatch&) = delete;
-  // A close kept for the end of the operation: the event is not delivered.
-  bool Kept() const { return kept_; }
-
  private:
   QWidget* window_ = nullptr;
-  bool kept_ = false;
+  QEvent* close_ = nullptr;  // a close of a window at work
   std::optional<CCommsManager::StopOn> stop_;
 };
 
