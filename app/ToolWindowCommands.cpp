@@ -44,6 +44,7 @@
 #include "windows/FrmPleaseWait.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
+#include "windows/OperationStop.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ void OpenBoardConfiguration(int16_t slave) {
     return;
 
   Cursor::SetDefault();
+  // Closed while the checks ran: the command ends there, as by a stop.
+  if (OperationStop::Requested()) return;
   // The window may have been closed while the questions waited.
   if (!cfg) cfg = &Window<FrmBoardCfg>();
   const bool wasVisible = cfg->isVisible();

@@ -94,11 +94,15 @@ class CCommsManager {
   // While alive, once `stop` holds (the user stopped the operation) the
   // transaction under way makes no further attempt and every later one
   // fails before it sends anything, unlogged: an operation the user stopped
-  // asks nothing more of the unit.
+  // asks nothing more of the unit. A stop installed around it (the user's)
+  // holds inside too.
   class StopOn {
    public:
     StopOn(CCommsManager& comms, std::function<bool()> stop) : comms_(comms), saved_(std::move(comms.stopOn_)) {
-      comms_.stopOn_ = std::move(stop);
+      if (saved_)
+        comms_.stopOn_ = [stop = std::move(stop), outer = saved_] { return stop() || outer(); };
+      else
+        comms_.stopOn_ = std::move(stop);
     }
     ~StopOn() { comms_.stopOn_ = std::move(saved_); }
     StopOn(const StopOn&) = delete;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <algorithm>
 #include <vector>
 
 #include "base/Globals.h"
@@ -72,6 +73,12 @@ QAbstractButton* ControlForClose(const QWidget* window) {
     if (!other) other = &d;
   }
   return other && WindowsAtWork::AnyAtWork() ? other->control.data() : nullptr;
+}
+
+bool CloseIsNoStop(const QWidget* window) {
+  return std::any_of(declared().begin(), declared().end(), [window](const Declared& d) {
+    return d.control && d.control->window() == window && !d.declaration.pressedByClose;
+  });
 }
 
 void Press(QAbstractButton* control) {

@@ -41,6 +41,8 @@ QAbstractButton* ControlForClose(const QWidget* window);
 
 // Presses the stop control for the user (a close), with the user's stop.
 void Press(QAbstractButton* control);
+// The window's close is no stop (its stop control says so).
+bool CloseIsNoStop(const QWidget* window);
 // The user's stop without a control, as the error window's Abort (gAbortRequested).
 void Request();
 // The user stopped the running operation.

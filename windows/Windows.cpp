@@ -1,5 +1,6 @@
 #include "windows/Windows.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "windows/NewWindowHook.h"
@@ -34,6 +35,10 @@ void Track(QWidget* window) {
   std::erase_if(windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
   windows.emplace_back(window);
   if (newWindowHook()) newWindowHook()(window);
+}
+
+bool Tracked(const QWidget* window) {
+  return std::any_of(created().begin(), created().end(), [window](const QPointer<QWidget>& w) { return w == window; });
 }
 
 void DestroyAll() {

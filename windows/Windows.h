@@ -19,6 +19,9 @@ QPointer<W>& Slot() {
 // has no task-bar entry of its own).
 void Track(QWidget* window);
 
+// Whether the window was created through Window<T>().
+bool Tracked(const QWidget* window);
+
 // The main window names itself the owner of the windows made after it.
 void SetOwner(QWidget* owner);
 QWidget* Owner();

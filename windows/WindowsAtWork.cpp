@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Globals.h"
 #include "base/Services.h"
 #include "windows/OperationStop.h"
 #include "windows/Windows.h"
@@ -42,24 +43,26 @@ QWidget* WindowOf(QObject* receiver) {
   return nullptr;
 }
 
-// A close of a window at work, or of the window of the running operation's
-// stop control, stops the operation. The window goes at once, as any close
-// does, but is deleted only when no handler runs any more.
-// The main window's close is the exit question, never a stop.
-bool StopForClose(QWidget* window) {
-  if (window == Windows::Owner()) return false;
+// A close of a window at work stops its operation: of a window whose
+// handler runs, of a window whose stop control belongs to the running
+// operation, of any tool window while a command of the main window runs (it
+// works for the window it opened). The window goes at once, as any close
+// makes it go, but is deleted only when no handler runs any more. The main
+// window's close is the exit question, never a stop; the windows not made
+// by Window<T>() (message boxes) are no tool windows. The stop to press
+// (none: the stop without a control), when the close is one.
+std::optional<QPointer<QAbstractButton>> StopForClose(QWidget* window) {
+  QWidget* main = Windows::Owner();
+  if (window == main || !Windows::Tracked(window) || OperationStop::CloseIsNoStop(window)) return std::nullopt;
   QAbstractButton* stop = OperationStop::ControlForClose(window);
   const bool ownStop = stop && stop->window() == window && WindowsAtWork::AnyAtWork();
-  if (!WindowsAtWork::AtWork(window) && !ownStop) return false;
-  if (stop)
-    OperationStop::Press(stop);
-  else
-    OperationStop::Request();
+  const bool mainCommand = main && WindowsAtWork::AtWork(main) && gBusy;
+  if (!WindowsAtWork::AtWork(window) && !ownStop && !mainCommand) return std::nullopt;
   if (std::none_of(closedAtWork().begin(), closedAtWork().end(),
                    [window](const ClosedAtWork& c) { return c.window == window; }))
     closedAtWork().push_back({window, window->testAttribute(Qt::WA_DeleteOnClose)});
   window->setAttribute(Qt::WA_DeleteOnClose, false);
-  return true;
+  return QPointer<QAbstractButton>(stop);
 }
 
 void RunIdleActions() {
@@ -81,7 +84,8 @@ namespace WindowsAtWork {
 Dispatch::Dispatch(QObject* receiver, QEvent* event) {
   QWidget* window = WindowOf(receiver);
   if (!window) return;
-  if (event->type() == QEvent::Close && receiver == window && StopForClose(window)) close_ = event;
+  if (event->type() == QEvent::Close && receiver == window)
+    if ((stopForClose_ = StopForClose(window))) close_ = event;
   if (stack().empty()) {
     OperationStop::OperationEnded();
     stop_.emplace(gCommsManager(), [] { return OperationStop::Requested(); });
@@ -92,9 +96,17 @@ Dispatch::Dispatch(QObject* receiver, QEvent* event) {
 
 Dispatch::~Dispatch() noexcept(false) {
   if (!window_) return;
-  if (close_ && !close_->isAccepted())
-    for (ClosedAtWork& c : closedAtWork())
-      if (c.window == window_) c.refused = true;
+  if (close_) {
+    // After the window's own close handling, which may take back a flag the
+    // stop sets (a live view's end does).
+    if (QAbstractButton* stop = *stopForClose_)
+      OperationStop::Press(stop);
+    else
+      OperationStop::Request();
+    if (!close_->isAccepted())
+      for (ClosedAtWork& c : closedAtWork())
+        if (c.window == window_) c.refused = true;
+  }
   stack().pop_back();
   if (!stack().empty()) return;
   stop_.reset();

@@ -18,6 +18,7 @@
 
 #include "device/CCommsManager.h"
 
+class QAbstractButton;
 class QEvent;
 class QObject;
 class QWidget;
@@ -34,6 +35,8 @@ class Dispatch {
  private:
   QWidget* window_ = nullptr;
   QEvent* close_ = nullptr;  // a close of a window at work
+  // Its stop control (nullptr: the stop without a control).
+  std::optional<QPointer<QAbstractButton>> stopForClose_;
   std::optional<CCommsManager::StopOn> stop_;
 };
 

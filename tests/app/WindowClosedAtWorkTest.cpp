@@ -1,0 +1,378 @@
+// A tool window closed from its title bar while its operation runs, and a
+// stop control pressed while a reply is awaited, on a line with real
+// character times (9600 baud, fake clock): the operation ends as its own
+// stop ends it, before its next request, without an error window, and the
+// window is deleted only afterwards, so it opens and works again. The close
+// and the press come as the window system hands them over: queued, and
+// delivered by the reply wait.
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "app/Shutdown.h"
+#include "app/ToolWindowCommands.h"
+#include "app/UnitSilence.h"
+#include "base/Codes.h"
+#include "configuration/FrmBoardCfg.h"
+#include "connection/FrmAutoDetecting.h"
+#include "live/FrmDetails.h"
+#include "registertools/DumpDriver.h"
+#include "registertools/DumpTrailer.h"
+#include "registertools/FrmDumpLoad.h"
+#include "registertools/frmRegRW.h"
+#include "support/MouseEvents.h"
+#include "support/ProgramEnd.h"
+#include "tests/app/GuardFixture.h"
+#include "windows/FrmCfgProgress.h"
+#include "windows/FrmError.h"
+
+namespace {
+
+class WindowClosedAtWorkTest : public GuardTest {
+ protected:
+  void SetUp() override {
+    GuardTest::SetUp();
+    ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());
+    ConnectUnit({.unitType = kUnitVS31Quellmont});
+    sim.SetRegister(1, 256, 0x3000000 | 0x1);  // in lock, both banks writable
+    Main().show();
+    InstallUnitSilenceWatch();  // reply waits let window events through, input held
+    clock.SetStep(0);
+    link.SetPacing(9600);
+    // An error window is answered with OK at once and recorded: none is expected.
+    errorWatch_.setInterval(1);
+    QObject::connect(&errorWatch_, &QTimer::timeout, [this] {
+      FrmError* error = ExistingWindow<FrmError>();
+      if (!error || !error->isVisible()) return;
+      errorWindows << error->LblError->text();
+      error->BtnOK->click();
+    });
+    errorWatch_.start();
+    // The notices that say an operation stopped, with the time they came.
+    dialogs.whileMessageOpen = [this] { noticeMs = clock.PeekMs(); };
+  }
+  void TearDown() override {
+    errorWatch_.stop();
+    link.afterSend = nullptr;
+    dialogs.whileMessageOpen = nullptr;
+    CCommsManager& comms = gCommsManager();
+    comms.SetReplyWaitHook(nullptr);
+    comms.SetReplyWaitEndHook(nullptr);
+    comms.SetSilenceObserver(nullptr);
+    comms.SetNoReplyObserver(nullptr);
+    comms.SetDeviceGoneObserver(nullptr);
+    gAbortRequested = gDumpLoadCancelled = false;
+    GuardTest::TearDown();
+  }
+
+ public:
+  QString Path(const QString& name) const { return QDir(ProgramDir()).filePath(name); }
+  // A dump file that writes registers 1 to 40 (those the unit has).
+  QString LoadFile() const {
+    QByteArray body = "                    Raw Register Dump\r\n!                   -----------------\r\n!\r\n";
+    for (int r = 5; r <= 40; ++r) body += QByteArray::number(r) + " - x = 2\r\n";
+    body += kRegisterDumpTrailer + QByteArray("\r\n\r\n");
+    const QString path = Path("load.txt");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(body);
+    return path;
+  }
+  // The title bar's close, as the window system hands it over.
+  static void PostClose(QWidget* window) {
+    if (QWindow* handle = window->windowHandle())
+      QCoreApplication::postEvent(handle, new QCloseEvent);
+    else
+      QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+  }
+  static void PostClick(QWidget* w) {
+    const QPointF at(2, 2);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, w->mapToGlobal(at),
+                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  }
+  // A command of the main window, as a launcher picture's click runs it.
+  static void MainCommand(void (*command)()) {
+    QMetaObject::invokeMethod(&Main(), command, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+  }
+  // Runs `act` once the n-th request from now is on the line.
+  void AtRequest(int n, std::function<void()> act, std::function<bool()> ready = [] { return true; }) {
+    sent_ = 0;
+    link.afterSend = [this, n, act = std::move(act), ready = std::move(ready)] {
+      if (!ready() || ++sent_ != n) return;
+      requestsAtAct = sim.RequestCount();
+      actMs = clock.PeekMs();
+      act();
+    };
+  }
+  QStringList Messages() const {
+    QStringList texts;
+    for (const MessageRequest& m : dialogs.messages) texts << m.text;
+    return texts;
+  }
+  QString LastMessage() const { return dialogs.messages.isEmpty() ? QString() : dialogs.LastMessage().text; }
+  void Answer(int button) { dialogs.AnswerMessage(button); }
+  void QuitDuring(bool load);
+  int RequestsAfterAct() const { return sim.RequestCount() - requestsAtAct; }
+
+  QStringList errorWindows;
+  int requestsAtAct = -1;
+  qint64 actMs = -1;
+  qint64 noticeMs = -1;
+
+ private:
+  QTimer errorWatch_;
+  int sent_ = 0;
+};
+
+using AtWork = WindowClosedAtWorkTest;
+
+// One kind of tool window at work: how it is opened, how its operation
+// starts, which window the user closes, and how the operation must end.
+struct WindowKind {
+  const char* name;
+  std::function<void(AtWork&)> open;
+  std::function<QWidget*()> closed;
+  int closeAtRequest;  // counted once `ready` holds
+  std::function<void(AtWork&)> start;
+  std::function<void(AtWork&)> endedAsItsStop;
+  std::function<bool()> ready = [] { return true; };
+};
+
+bool ReadingBoardConfiguration() { return WindowVisible<FrmCfgProgress>(); }
+
+FrmDumpLoad& DumpWindow() { return Window<FrmDumpLoad>(); }
+
+const WindowKind kKinds[] = {
+    {"a full dump",
+     [](AtWork& t) {
+       DumpWindow().show();
+       DumpWindow().TxtFilename->setText(t.Path("dump.txt"));
+     },
+     [] { return static_cast<QWidget*>(&DumpWindow()); }, 3,
+     [](AtWork&) { MouseEvents::Click(DumpWindow().BtnDump); },
+     [](AtWork& t) {
+       QFile f(t.Path("dump.txt"));
+       ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+       EXPECT_TRUE(f.readAll().contains("! Register dump ABORTED")) << "the file is kept and says it stopped";
+       EXPECT_EQ(t.RequestsAfterAct(), 0);
+     }},
+    {"a register load",
+     [](AtWork& t) {
+       DumpWindow().show();
+       DumpWindow().TxtFilename->setText(t.LoadFile());
+       t.Answer(Msg::Yes);  // load EVERYTHING?
+     },
+     [] { return static_cast<QWidget*>(&DumpWindow()); }, 4,
+     [](AtWork&) { MouseEvents::Click(DumpWindow().BtnLoad); },
+     [](AtWork& t) {
+       EXPECT_EQ(t.LastMessage(), "Register load ABORTED.");
+       EXPECT_EQ(t.RequestsAfterAct(), 0) << "no write after the close";
+     }},
+    {"a register read",
+     [](AtWork&) {
+       Window<frmRegRW>().show();
+       Window<frmRegRW>().TxtRegister->setText("47");
+     },
+     [] { return static_cast<QWidget*>(&Window<frmRegRW>()); }, 1,
+     [](AtWork&) { MouseEvents::Click(Window<frmRegRW>().BtnRead); },
+     [](AtWork& t) {
+       EXPECT_FALSE(t.Messages().contains("Unable to read register."));
+       EXPECT_EQ(t.RequestsAfterAct(), 0);
+     }},
+    {"the board configuration read, its window closed", [](AtWork&) {},
+     [] { return static_cast<QWidget*>(&Window<FrmBoardCfg>()); }, 2,
+     [](AtWork&) { AtWork::MainCommand(picBoardConfiguration_Click); },
+     [](AtWork& t) {
+       EXPECT_EQ(t.LastMessage(), "Board configuration ABORTED.");
+       EXPECT_EQ(t.RequestsAfterAct(), 0);
+     },
+     ReadingBoardConfiguration},
+    {"the board configuration read, its progress window closed", [](AtWork&) {},
+     [] { return static_cast<QWidget*>(&Window<FrmCfgProgress>()); }, 2,
+     [](AtWork&) { AtWork::MainCommand(picBoardConfiguration_Click); },
+     [](AtWork& t) {
+       EXPECT_EQ(t.LastMessage(), "Board configuration ABORTED.");
+       EXPECT_EQ(t.RequestsAfterAct(), 0);
+     },
+     ReadingBoardConfiguration},
+    {"the transducer details", [](AtWork&) {}, [] { return static_cast<QWidget*>(&Window<FrmDetails>()); }, 3,
+     [](AtWork&) { AtWork::MainCommand(picTransducerDetails_Click); },
+     [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
+};
+
+}  // namespace
+
+TEST_F(WindowClosedAtWorkTest, ClosedDuringItsOperationTheWindowStopsItAndGoesAfterwards) {
+  for (const WindowKind& kind : kKinds) {
+    for (const bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (silent ? ", the unit silent" : ", the unit answering"));
+      kind.open(*this);
+      sim.ClearRequests();
+      dialogs.messages.clear();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      AtRequest(kind.closeAtRequest, [this, &kind, silent] {
+        sim.SetSilent(1, silent);  // from the request on the line
+        PostClose(kind.closed());
+      }, kind.ready);
+      kind.start(*this);
+      link.afterSend = nullptr;
+      sim.SetSilent(1, false);
+      ASSERT_GE(requestsAtAct, 0) << "the close came during the operation";
+      kind.endedAsItsStop(*this);
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      // Deleted now that its operation is over; made afresh on its next use.
+      const QPointer<QWidget> old = kind.closed();
+      EXPECT_FALSE(old->isVisible());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(old.isNull());
+      QWidget* again = kind.closed();
+      again->show();
+      EXPECT_TRUE(again->isVisible());
+      again->hide();
+      gAbortRequested = gDumpLoadCancelled = false;
+    }
+  }
+}
+
+TEST_F(WindowClosedAtWorkTest, TheSweepClosedWithItsWindowStopsAskingAndConnectsWhatItFound) {
+  AddUnit(2);
+  Comms().show();
+  Comms().TxtFrom->setText("1");
+  Comms().TxtTo->setText("6");
+  sim.ClearRequests();
+  // Closed while address 2 is asked.
+  link.afterSend = [this] {
+    if (requestsAtAct < 0 && static_cast<uint8_t>(sim.Requests().back()[0]) == 2) {
+      requestsAtAct = sim.RequestCount();
+      PostClose(&Comms());
+    }
+  };
+  MouseEvents::Click(Comms().BtnConnect);
+  link.afterSend = nullptr;
+  ASSERT_GE(requestsAtAct, 0);
+  for (int a : AddressedSlaves()) EXPECT_LE(a, 2) << "no address after the close is asked";
+  EXPECT_FALSE(Comms().isVisible());
+  EXPECT_EQ(Responders(), (QStringList{"1", "2"}));
+  EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+}
+
+// The operation's own stop control, pressed while a silent unit's reply is
+// awaited: acted on at once, nothing more asked, the stop said within 1 s.
+TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
+  const struct {
+    const char* name;
+    std::function<void(AtWork&)> open;
+    std::function<QWidget*()> stop;
+    int pressAtRequest;
+    std::function<void(AtWork&)> start;
+    const char* notice;  // nullptr: the operation's end is its notice
+  } stops[] = {
+      {"the dump's ABORT",
+       [](AtWork& t) {
+         DumpWindow().show();
+         DumpWindow().TxtFilename->setText(t.Path("dump.txt"));
+       },
+       [] { return static_cast<QWidget*>(DumpWindow().BtnOK); }, 3,
+       [](AtWork&) { MouseEvents::Click(DumpWindow().BtnDump); }, nullptr},
+      {"the load's ABORT",
+       [](AtWork& t) {
+         DumpWindow().show();
+         DumpWindow().TxtFilename->setText(t.LoadFile());
+         t.Answer(Msg::Yes);
+       },
+       [] { return static_cast<QWidget*>(DumpWindow().BtnOK); }, 4,
+       [](AtWork&) { MouseEvents::Click(DumpWindow().BtnLoad); }, "Register load ABORTED."},
+      {"the register editor's OK during a read",
+       [](AtWork&) {
+         Window<frmRegRW>().show();
+         Window<frmRegRW>().TxtRegister->setText("47");
+       },
+       [] { return static_cast<QWidget*>(Window<frmRegRW>().BtnOK); }, 1,
+       [](AtWork&) { MouseEvents::Click(Window<frmRegRW>().BtnRead); }, nullptr},
+      {"the board configuration's Stop", [](AtWork&) {},
+       [] { return static_cast<QWidget*>(Window<FrmCfgProgress>().BtnStop); }, 8,
+       [](AtWork&) { AtWork::MainCommand(picBoardConfiguration_Click); }, "Board configuration ABORTED."},
+  };
+  for (const auto& s : stops) {
+    SCOPED_TRACE(s.name);
+    s.open(*this);
+    sim.ClearRequests();
+    dialogs.messages.clear();
+    errorWindows.clear();
+    requestsAtAct = -1;
+    noticeMs = -1;
+    AtRequest(s.pressAtRequest, [this, &s] {
+      sim.SetSilent(1, true);
+      PostClick(s.stop());
+    });
+    s.start(*this);
+    const qint64 endMs = clock.PeekMs();
+    link.afterSend = nullptr;
+    sim.SetSilent(1, false);
+    ASSERT_GE(requestsAtAct, 0);
+    EXPECT_EQ(RequestsAfterAct(), 0) << "no attempt after the press";
+    EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+    if (s.notice) {
+      ASSERT_FALSE(dialogs.messages.isEmpty());
+      EXPECT_EQ(dialogs.LastMessage().text, s.notice);
+    }
+    const qint64 toNotice = (s.notice ? noticeMs : endMs) - actMs;
+    EXPECT_LE(toNotice, 1000) << "the stop is said within 1 s of the press";
+    gAbortRequested = gDumpLoadCancelled = false;
+    for (QWidget* w : {static_cast<QWidget*>(&DumpWindow()), static_cast<QWidget*>(&Window<frmRegRW>())}) w->hide();
+  }
+}
+
+// Quitting during a dump or a load: the operation stops as by its ABORT, and
+// then the program ends; during a load the question says what the unit keeps.
+void WindowClosedAtWorkTest::QuitDuring(bool load) {
+  ProgramEndCatcher catcher;
+  DumpWindow().show();
+  DumpWindow().TxtFilename->setText(load ? LoadFile() : Path("dump.txt"));
+  if (load) Answer(Msg::Yes);
+  Answer(Msg::Yes);  // quit
+  sim.ClearRequests();
+  dialogs.messages.clear();
+  AtRequest(load ? 4 : 3, [] { PostClose(&Main()); });
+  bool ended = false;
+  try {
+    MouseEvents::Click(load ? DumpWindow().BtnLoad : DumpWindow().BtnDump);
+  } catch (const ProgramEnded&) {
+    ended = true;
+  }
+  link.afterSend = nullptr;
+  EXPECT_TRUE(ended);
+  ASSERT_GE(requestsAtAct, 0);
+  EXPECT_EQ(RequestsAfterAct(), 0);
+  QString question;
+  for (const MessageRequest& m : dialogs.messages)
+    if (m.title == "Exit Varnel") question = m.text;
+  if (load) {
+    EXPECT_EQ(question,
+              "Are you sure you want to quit Varnel?\r\n\r\nA register load is running: it stops before its next "
+              "write, and the unit keeps only the registers written so far.");
+    EXPECT_EQ(LastMessage(), "Register load ABORTED.");
+  } else {
+    EXPECT_EQ(question, "Are you sure you want to quit Varnel?");
+    QFile f(Path("dump.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("! Register dump ABORTED"));
+  }
+}
+
+TEST_F(WindowClosedAtWorkTest, QuittingDuringADumpStopsItAndKeepsItsFile) { QuitDuring(false); }
+
+TEST_F(WindowClosedAtWorkTest, QuittingDuringALoadSaysWhatTheUnitKeepsAndStopsIt) { QuitDuring(true); }
