@@ -1,8 +1,11 @@
 #include "app/HeldInput.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,13 +16,32 @@
 
 namespace {
 
+// Input comes from the window system to a top-level window, which hands it
+// to the widget under the pointer, or to the focus widget: that widget.
+const QObject* InputTarget(QObject* receiver, const QEvent* event) {
+  const auto* window = qobject_cast<QWindow*>(receiver);
+  if (!window) return receiver;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->windowHandle() != window) continue;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        return w->childAt(static_cast<const QMouseEvent*>(event)->position().toPoint());
+      default:
+        return QApplication::focusWidget();
+    }
+  }
+  return receiver;
+}
+
 // Keeps the user input events that reach any object while it is installed.
 class InputHold : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (!IsUserInputEvent(event)) return false;
     // The running operation's stop acts at once: its press ends the wait.
-    if (OperationStop::ControlReceiving(receiver)) return false;
+    if (OperationStop::ControlReceiving(InputTarget(receiver, event))) return false;
     held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
     return true;
   }

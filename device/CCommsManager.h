@@ -113,6 +113,9 @@ class CCommsManager {
     std::function<bool()> saved_;
   };
 
+  // The user stopped the operation under way (see StopOn).
+  bool Stopped() const { return StopRequested(); }
+
   // Where the serial-port control lives. The connection window installs a
   // provider that creates itself (hidden) when needed and returns its control;
   // until one is installed a control of our own is created on first use.
@@ -533,6 +536,7 @@ class CCommsManager {
   bool RefusalExpected_ = false;
   std::function<bool()> stopOn_;  // see StopOn
   bool StopRequested() const { return stopOn_ && stopOn_(); }
+  bool StoppedUnanswered(const Exchange& exchange);
   int BackgroundDepth_ = 0;
   // The background pass under way (the outermost Background scope): the
   // units it asked, whether each answered, and the passes in a row each unit

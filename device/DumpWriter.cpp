@@ -110,6 +110,8 @@ QVariant CTextManager::SummaryValue(int16_t iModbusReg) {
 bool CTextManager::GotNoUsableReply(const QVariant& value) {
   if ((value.isValid() && !value.isNull()) || !DatabaseComms::IsOnline() || gDatabase().IsSimulationMode())
     return false;
+  // A read the user stopped is none of the unit's doing.
+  if (gCommsManager().Stopped()) return false;
   // The read that just failed tells why.
   const CCommsManager::Result& read = gCommsManager().LastResult();
   constexpr uint8_t kIllegalDataAddress = 2;

@@ -139,6 +139,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     return result;
   }
   RefusedEveryAttempt_ = missing;
+  if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
   return Unanswered(bySlaveAddr, exchange, std::move(result));
 }
 
@@ -182,6 +183,14 @@ CCommsManager::AttemptNext CCommsManager::Attempt(Exchange& exchange, uint8_t fu
     return AttemptNext::Retry;
   }
   return AttemptNext::Reply;
+}
+
+// The user stopped the transaction before the unit answered: it failed as
+// one that sent nothing, no error and nothing said of the unit.
+bool CCommsManager::StoppedUnanswered(const Exchange& exchange) {
+  if (exchange.replied || !StopRequested()) return false;
+  Skipped_ = true;
+  return true;
 }
 
 CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result) {
@@ -257,6 +266,7 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
     MarkAnswering(bySlaveAddr);
     return result;
   }
+  if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
   return Unanswered(bySlaveAddr, exchange, std::move(result));
 }
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "app/UnitSilence.h"
 #include "base/Codes.h"
 #include "configuration/FrmBoardCfg.h"
+#include "connection/FrmDirect.h"
 #include "connection/FrmAutoDetecting.h"
 #include "live/FrmDetails.h"
 #include "registertools/DumpDriver.h"
@@ -94,12 +96,16 @@ class WindowClosedAtWorkTest : public GuardTest {
     else
       QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
   }
+  // A click on the widget, as the window system hands it to its window.
   static void PostClick(QWidget* w) {
-    const QPointF at(2, 2);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, w->mapToGlobal(at),
-                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QWindow* window = w->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF at = w->mapTo(w->window(), QPoint(2, 2));
+    const QPointF global = w->mapToGlobal(QPoint(2, 2));
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
   }
   // A command of the main window, as a launcher picture's click runs it.
   static void MainCommand(void (*command)()) {
@@ -207,6 +213,15 @@ const WindowKind kKinds[] = {
        EXPECT_EQ(t.RequestsAfterAct(), 0);
      },
      ReadingBoardConfiguration},
+    {"a direct message",
+     [](AtWork&) {
+       Window<FrmDirect>().show();
+       Window<FrmDirect>().BtnHex->setChecked(true);
+       Window<FrmDirect>().TxtTransmit->setText("01,03,00,2F,00,01");
+     },
+     [] { return static_cast<QWidget*>(&Window<FrmDirect>()); }, 1,
+     [](AtWork&) { MouseEvents::Click(Window<FrmDirect>().BtnTransmit); },
+     [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
     {"the transducer details", [](AtWork&) {}, [] { return static_cast<QWidget*>(&Window<FrmDetails>()); }, 3,
      [](AtWork&) { AtWork::MainCommand(picTransducerDetails_Click); },
      [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
