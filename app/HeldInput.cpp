@@ -35,13 +35,21 @@ const QObject* InputTarget(QObject* receiver, const QEvent* event) {
   return receiver;
 }
 
+// A modal box open during the wait (the exit question of a close that came
+// meanwhile) takes its answer at once: the wait cannot end before it has one.
+bool ForModalBox(const QObject* target) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return modal && target && target->isWidgetType() && static_cast<const QWidget*>(target)->window() == modal;
+}
+
 // Keeps the user input events that reach any object while it is installed.
 class InputHold : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (!IsUserInputEvent(event)) return false;
     // The running operation's stop acts at once: its press ends the wait.
-    if (OperationStop::ControlReceiving(InputTarget(receiver, event))) return false;
+    const QObject* target = InputTarget(receiver, event);
+    if (OperationStop::ControlReceiving(target) || ForModalBox(target)) return false;
     held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
     return true;
   }

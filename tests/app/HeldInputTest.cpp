@@ -3,6 +3,7 @@
 // acted on as soon as the wait ends, without another event.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -77,4 +78,31 @@ TEST_F(HeldInputTest, InputDuringAReplyWaitIsActedOnWhenTheWaitEnds) {
     EXPECT_EQ(clicks, 1);
     sim.ClearFaults();
   }
+}
+
+// A modal box opened inside a reply wait (the exit question of a close that
+// came meanwhile) must take its answer there: the wait cannot end before.
+TEST_F(HeldInputTest, AModalBoxOpenDuringAReplyWaitTakesItsAnswerAtOnce) {
+  QDialog box;
+  box.setWindowModality(Qt::ApplicationModal);
+  auto* yes = new QPushButton(QStringLiteral("Yes"), &box);
+  int answers = 0;
+  QObject::connect(yes, &QPushButton::clicked, [&] { ++answers; });
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, CCommsManager::kAttempts);
+  bool sent = false;
+  link.afterSend = [&] {
+    if (std::exchange(sent, true)) return;
+    box.show();
+    const QPointF at(2, 2);
+    QCoreApplication::postEvent(yes, new QMouseEvent(QEvent::MouseButtonPress, at, yes->mapToGlobal(at),
+                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(yes, new QMouseEvent(QEvent::MouseButtonRelease, at, yes->mapToGlobal(at),
+                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  };
+  CCommsManager::ValueArray values{0};
+  comms.ReadRegisters(1, 30, 1, values);
+  link.afterSend = nullptr;
+  EXPECT_EQ(answers, 1) << "answered during the wait";
+  box.hide();
+  sim.ClearFaults();
 }
