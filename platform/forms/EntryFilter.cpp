@@ -77,6 +77,9 @@ bool EntryFilter::eventFilter(QObject* watched, QEvent* event) {
       // The X11 selection is pasted by the middle button.
       return !freeText_ && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
     case QEvent::FocusOut:
+      // A box being deleted with its window loses the focus too: it is no
+      // box any more (nor is its window a window), and nothing is committed.
+      if (!qobject_cast<QLineEdit*>(watched)) return false;
       if (IsRealFocusLoss(static_cast<QFocusEvent*>(event)->reason())) {
         // A text wider than the box shows its start once the box is left, as
         // a number's first digits say most about it.
