@@ -27,6 +27,7 @@
 #include "connection/FrmDirect.h"
 #include "connection/FrmAutoDetecting.h"
 #include "live/FrmDetails.h"
+#include "live/FrmHealthCheck.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpTrailer.h"
 #include "registertools/FrmDumpLoad.h"
@@ -157,6 +158,11 @@ struct WindowKind {
 };
 
 bool ReadingBoardConfiguration() { return WindowVisible<FrmCfgProgress>(); }
+// Past the lock check, with its ABORT.
+bool HealthCheckRuns() {
+  const FrmHealthCheck* health = ExistingWindow<FrmHealthCheck>();
+  return health && health->BtnOK->text() == "ABORT" && gAbortableOperation;
+}
 
 FrmDumpLoad& DumpWindow() { return Window<FrmDumpLoad>(); }
 
@@ -222,6 +228,13 @@ const WindowKind kKinds[] = {
      [] { return static_cast<QWidget*>(&Window<FrmDirect>()); }, 1,
      [](AtWork&) { MouseEvents::Click(Window<FrmDirect>().BtnTransmit); },
      [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
+    {"a health check", [](AtWork&) {}, [] { return static_cast<QWidget*>(&Window<FrmHealthCheck>()); }, 2,
+     [](AtWork&) { AtWork::MainCommand(MnuHealth_Click); },
+     [](AtWork& t) {
+       EXPECT_EQ(t.LastMessage(), "Health check aborted.");
+       EXPECT_EQ(t.RequestsAfterAct(), 0);
+     },
+     HealthCheckRuns},
     {"the transducer details", [](AtWork&) {}, [] { return static_cast<QWidget*>(&Window<FrmDetails>()); }, 3,
      [](AtWork&) { AtWork::MainCommand(picTransducerDetails_Click); },
      [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
@@ -294,6 +307,7 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
     int pressAtRequest;
     std::function<void(AtWork&)> start;
     const char* notice;  // nullptr: the operation's end is its notice
+    std::function<bool()> ready = [] { return true; };
   } stops[] = {
       {"the dump's ABORT",
        [](AtWork& t) {
@@ -317,6 +331,8 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
        },
        [] { return static_cast<QWidget*>(Window<frmRegRW>().BtnOK); }, 1,
        [](AtWork&) { MouseEvents::Click(Window<frmRegRW>().BtnRead); }, nullptr},
+      {"the health check's ABORT", [](AtWork&) {}, [] { return static_cast<QWidget*>(Window<FrmHealthCheck>().BtnOK); },
+       2, [](AtWork&) { AtWork::MainCommand(MnuHealth_Click); }, "Health check aborted.", HealthCheckRuns},
       {"the board configuration's Stop", [](AtWork&) {},
        [] { return static_cast<QWidget*>(Window<FrmCfgProgress>().BtnStop); }, 8,
        [](AtWork&) { AtWork::MainCommand(picBoardConfiguration_Click); }, "Board configuration ABORTED."},
@@ -329,10 +345,13 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
     errorWindows.clear();
     requestsAtAct = -1;
     noticeMs = -1;
-    AtRequest(s.pressAtRequest, [this, &s] {
-      sim.SetSilent(1, true);
-      PostClick(s.stop());
-    });
+    AtRequest(
+        s.pressAtRequest,
+        [this, &s] {
+          sim.SetSilent(1, true);
+          PostClick(s.stop());
+        },
+        s.ready);
     s.start(*this);
     const qint64 endMs = clock.PeekMs();
     link.afterSend = nullptr;
