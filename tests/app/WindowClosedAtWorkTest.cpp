@@ -79,10 +79,10 @@ class WindowClosedAtWorkTest : public GuardTest {
 
  public:
   QString Path(const QString& name) const { return QDir(ProgramDir()).filePath(name); }
-  // A dump file that writes registers 1 to 40 (those the unit has).
+  // A dump file that writes registers 5 to 29 (those the unit has; 30 would move it).
   QString LoadFile() const {
     QByteArray body = "                    Raw Register Dump\r\n!                   -----------------\r\n!\r\n";
-    for (int r = 5; r <= 40; ++r) body += QByteArray::number(r) + " - x = 2\r\n";
+    for (int r = 5; r <= 29; ++r) body += QByteArray::number(r) + " - x = 2\r\n";
     body += kRegisterDumpTrailer + QByteArray("\r\n\r\n");
     const QString path = Path("load.txt");
     QFile f(path);
@@ -155,7 +155,19 @@ struct WindowKind {
   std::function<void(AtWork&)> start;
   std::function<void(AtWork&)> endedAsItsStop;
   std::function<bool()> ready = [] { return true; };
+  // Run again to its end afterwards (a health check waits for the user's dump).
+  bool runsToItsEnd = true;
 };
+
+template <class... W>
+void Hide() {
+  (..., [] {
+    if (W* w = ExistingWindow<W>()) w->hide();
+  }());
+}
+void HideToolWindows() {
+  Hide<FrmDumpLoad, frmRegRW, FrmBoardCfg, FrmCfgProgress, FrmDirect, FrmHealthCheck, FrmDetails>();
+}
 
 bool ReadingBoardConfiguration() { return WindowVisible<FrmCfgProgress>(); }
 // Past the lock check, with its ABORT.
@@ -234,10 +246,11 @@ const WindowKind kKinds[] = {
        EXPECT_EQ(t.LastMessage(), "Health check aborted.");
        EXPECT_EQ(t.RequestsAfterAct(), 0);
      },
-     HealthCheckRuns},
-    {"the transducer details", [](AtWork&) {}, [] { return static_cast<QWidget*>(&Window<FrmDetails>()); }, 3,
+     HealthCheckRuns, false},
+    {"the transducer details", [](AtWork&) {}, [] { return static_cast<QWidget*>(&Window<FrmDetails>()); }, 2,
      [](AtWork&) { AtWork::MainCommand(picTransducerDetails_Click); },
-     [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
+     [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); },
+     [] { return WindowVisible<FrmDetails>() && gBusy; }},  // past the command's checks
 };
 
 }  // namespace
@@ -266,11 +279,17 @@ TEST_F(WindowClosedAtWorkTest, ClosedDuringItsOperationTheWindowStopsItAndGoesAf
       EXPECT_FALSE(old->isVisible());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_TRUE(old.isNull());
-      QWidget* again = kind.closed();
-      again->show();
-      EXPECT_TRUE(again->isVisible());
-      again->hide();
       gAbortRequested = gDumpLoadCancelled = false;
+      // It works again: its operation runs on the unit to its end.
+      if (kind.runsToItsEnd) {
+        kind.open(*this);
+        sim.ClearRequests();
+        kind.start(*this);
+        EXPECT_GE(sim.RequestCount(), kind.closeAtRequest);
+      }
+      HideToolWindows();
+      gAbortRequested = gDumpLoadCancelled = false;
+      gBoardCfgLiveActive = false;
     }
   }
 }
