@@ -81,6 +81,8 @@ class CTextManager {
   const std::vector<int16_t>& SummaryUnreadRegisters() const { return summaryUnreadRegisters_; }
   void AddFormattedTextToRegDump(const QString& strText, bool bEndLine);
   void AddRawTextToRegDump(const QString& strText, bool bEndLine);
+  // A register whose read the user's stop cut off gets no line: it was not
+  // read because the user stopped, and the dump ends before it.
   void AddRawRegisterLineToRegDump(int16_t iModbusReg);
   // The registers of the open dump file whose raw line holds a read exception
   // because the unit gave no usable reply (a unit that refused one as missing,
@@ -89,6 +91,8 @@ class CTextManager {
   const std::vector<int16_t>& UnreadRegisters() const { return unreadRegisters_; }
   // The register whose read found the port's device gone; -1 when none did.
   int16_t RegisterLostAt() const { return registerLostAt_; }
+  // The first register whose raw line the user's stop left out; -1 when none.
+  int16_t RegisterStoppedAt() const { return registerStoppedAt_; }
   // The line of a register value file for the register (its third word on:
   // the 32-bit image in hexadecimal, or a read exception). The second form
   // takes the lines of this register and those after it, so a text spread
@@ -175,6 +179,7 @@ class CTextManager {
   std::vector<int16_t> unreadRegisters_;
   std::vector<int16_t> summaryUnreadRegisters_;
   int16_t registerLostAt_ = -1;
+  int16_t registerStoppedAt_ = -1;
   uint8_t byColumnWidth_ = 0;
   int16_t iFileNum_ = 0;
   QString strLineBuffer_;

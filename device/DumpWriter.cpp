@@ -46,6 +46,7 @@ bool CTextManager::CreateRegDumpFile(const QString& strFilespec) {
   unreadRegisters_.clear();
   summaryUnreadRegisters_.clear();
   registerLostAt_ = -1;
+  registerStoppedAt_ = -1;
   bFileOpen_ = true;
   bWriteFailed_ = false;
   return true;
@@ -135,6 +136,11 @@ void CTextManager::AddRawRegisterLineToRegDump(int16_t iModbusReg) {
   CDatabase& db = gDatabase();
   if (!db.IsSupportedRegister(iModbusReg)) return;
   const QVariant value = db.GetValue(iModbusReg);
+  const bool failed = !value.isValid() || value.isNull();
+  if (failed && gCommsManager().Stopped() && DatabaseComms::IsOnline() && !db.IsSimulationMode()) {
+    if (registerStoppedAt_ < 0) registerStoppedAt_ = iModbusReg;
+    return;
+  }
   if (GotNoUsableReply(value)) {
     // A lost device is no fault of the unit's: the FAILED line names it.
     if (gCommsManager().LastResult().outcome != CCommsManager::Outcome::DeviceGone)

@@ -116,6 +116,11 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
         text.AddFormattedTextToRegDump("", true);
         DumpEntry(entries[i], progress);
       });
+      // A register the user's stop cut off has no line: the dump ends at it.
+      if (text.RegisterStoppedAt() >= 0) {
+        strCutShort = stopped(QStringLiteral("at register ") + QString::number(text.RegisterStoppedAt()));
+        break;
+      }
       if (gDumpLoadCancelled) {
         if (i + 1 < entries.size()) strCutShort = stopped(QStringLiteral("before \"%1\"").arg(entries[i + 1]));
         break;
@@ -130,17 +135,25 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     Guarded([&] { window.DumpConfigurationSummary(progress); });
     // One step per register number: the count tells where a stop left the raw part.
     int registersDone = 0;
+    // A register the user's stop cut off has no line and ends the dump (also
+    // a stop without ABORT, the error window's Abort).
+    const auto cutOff = [&text] { return text.RegisterStoppedAt() >= 0; };
     const DumpProgress rawProgress{[&] {
                                      ++registersDone;
                                      window.UpdateProgress(1);
                                    },
-                                   progress.Cancelled};
+                                   [&] { return progress.Cancelled() || cutOff(); }};
     Guarded([&] { DumpAllRegisters(rawProgress); });
-    if (registersDone < CDatabase::kRegisterCount) {
-      // A read that found the device gone names its own register: its line holds no value.
-      const int at = deviceLost() && text.RegisterLostAt() >= 0 ? text.RegisterLostAt() : registersDone;
+    if (registersDone < CDatabase::kRegisterCount || cutOff()) {
+      // A read that found the device gone, or that the stop cut off, names
+      // its own register: its line holds no value.
+      int at = registersDone;
+      if (deviceLost() && text.RegisterLostAt() >= 0)
+        at = text.RegisterLostAt();
+      else if (cutOff())
+        at = text.RegisterStoppedAt();
       const QString where = QStringLiteral("at register ") + QString::number(at);
-      strCutShort = gDumpLoadCancelled ? stopped(where) : RegisterDumpFailed(where);
+      strCutShort = gDumpLoadCancelled || cutOff() ? stopped(where) : RegisterDumpFailed(where);
     }
   }
   if (strCutShort.isEmpty())

@@ -149,11 +149,12 @@ void DumpAllRegisters(const DumpProgress& progress) {
   tm.AddRawRegDumpInfoHeading();
   const bool withRegister62 =
       gConnectedUnit().UnitType() == kUnitLegacy || gConnectedUnit().SoftwareVersion() >= kVersionOfRegister62;
+  // Tested before each register, so a dump stopped in its summary reads none.
   for (int r = 0; r < CDatabase::kRegisterCount; ++r) {
+    if (progress.Cancelled && progress.Cancelled()) return;
     const auto reg = static_cast<int16_t>(r);
     if (reg != kRegisterWithVersionRule || withRegister62) tm.AddRawRegisterLineToRegDump(reg);
     step(progress);
-    if (progress.Cancelled && progress.Cancelled()) return;
   }
   tm.AddFormattedTextToRegDump(QString(), true);
 }

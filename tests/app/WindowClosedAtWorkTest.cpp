@@ -23,6 +23,7 @@
 #include "app/ToolWindowCommands.h"
 #include "app/UnitSilence.h"
 #include "base/Codes.h"
+#include "base/Globals.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmDirect.h"
 #include "connection/FrmAutoDetecting.h"
@@ -389,6 +390,77 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
   }
 }
 
+// A dump the user stopped while a register was read ends at that register:
+// no line of a read the stop cut off, no "<Reg read exception>" that the end
+// of the file does not name, and the ABORTED line names the first register
+// without a line.
+static void ExpectEndsAtTheStop(const QString& path, bool inTheRegisters) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  const QByteArray aborted = "! Register dump ABORTED at register ";
+  int at = -1;
+  int last = -1;  // the last register with a line
+  bool raw = false;
+  for (QByteArray line : lines) {
+    line = line.trimmed();
+    EXPECT_FALSE(line.contains("<Reg read exception>")) << line.toStdString();
+    if (line.startsWith(aborted)) at = line.mid(aborted.size()).chopped(1).toInt();
+    if (line.contains("Raw Register Dump")) raw = true;
+    bool number = false;
+    const int reg = raw ? line.left(line.indexOf(' ')).toInt(&number) : -1;
+    if (number && line.contains(" - ")) last = reg;
+  }
+  ASSERT_GE(at, 0) << "the file says where it stopped";
+  EXPECT_LT(last, at);
+  if (inTheRegisters) {
+    EXPECT_GT(last, 0);
+  } else {
+    EXPECT_EQ(at, 0) << "no register is read after a stop in the summary";
+  }
+}
+
+TEST_F(WindowClosedAtWorkTest, ADumpStoppedDuringARegisterReadEndsAtThatRegister) {
+  const struct {
+    const char* name;
+    std::function<void(AtWork&)> stop;
+    bool inTheRegisters;
+  } cases[] = {
+      {"ABORT in the summary", [](AtWork&) { AtWork::PostClick(DumpWindow().BtnOK); }, false},
+      {"ABORT in the registers", [](AtWork&) { AtWork::PostClick(DumpWindow().BtnOK); }, true},
+      {"a close in the summary", [](AtWork&) { AtWork::PostClose(&DumpWindow()); }, false},
+      {"a close in the registers", [](AtWork&) { AtWork::PostClose(&DumpWindow()); }, true},
+  };
+  for (const auto& c : cases) {
+    for (const bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (silent ? ", the unit silent" : ", the unit answering"));
+      DumpWindow().show();
+      DumpWindow().TxtFilename->setText(Path("dump.txt"));
+      dialogs.messages.clear();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      const bool inTheRegisters = c.inTheRegisters;
+      AtRequest(
+          1,
+          [this, &c, silent] {
+            sim.SetSilent(1, silent);
+            c.stop(*this);
+          },
+          [inTheRegisters] { return gDumpInProgress && (gProgressCount > 13 + 40) == inTheRegisters; });
+      MouseEvents::Click(DumpWindow().BtnDump);
+      link.afterSend = nullptr;
+      sim.SetSilent(1, false);
+      ASSERT_GE(requestsAtAct, 0);
+      EXPECT_EQ(RequestsAfterAct(), 0);
+      ExpectEndsAtTheStop(Path("dump.txt"), c.inTheRegisters);
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      EXPECT_FALSE(LastMessage().contains("Modbus errors")) << "a stopped read is no error of the unit";
+      gAbortRequested = gDumpLoadCancelled = false;
+      HideToolWindows();
+    }
+  }
+}
+
 // Quitting during a dump or a load: the operation stops as by its ABORT, and
 // then the program ends; during a load the question says what the unit keeps.
 void WindowClosedAtWorkTest::QuitDuring(bool load) {
@@ -423,6 +495,8 @@ void WindowClosedAtWorkTest::QuitDuring(bool load) {
     QFile f(Path("dump.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("! Register dump ABORTED"));
+    f.close();
+    ExpectEndsAtTheStop(Path("dump.txt"), false);
   }
 }
 
