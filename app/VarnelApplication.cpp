@@ -7,6 +7,7 @@
 
 bool VarnelApplication::notify(QObject* receiver, QEvent* event) {
   const WindowsAtWork::Dispatch dispatch(receiver, event);
+  if (dispatch.Withheld()) return false;
   if (!IsUserInputEvent(event)) return QApplication::notify(receiver, event);
   CCommsManager& comms = gCommsManager();
   comms.UserActed();

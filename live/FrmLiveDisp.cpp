@@ -26,6 +26,7 @@
 #include "platform/forms/Gauge.h"
 #include "platform/forms/Shapes.h"
 #include "platform/forms/TextColour.h"
+#include "windows/OperationStop.h"
 #include "windows/WindowServices.h"
 #include "windows/Windows.h"
 
@@ -236,6 +237,8 @@ void FrmLiveDisp::BuildControls() {
   connect(SpnAnaDown, &QPushButton::clicked, this, [this] { Handle([&] { logic_.SpinAnalogue(-1); }); });
   connect(BtnStart, &QPushButton::clicked, this, [this] { Handle([&] { logic_.Start(); }); });
   connect(BtnStop, &QPushButton::clicked, this, [this] { Handle([&] { logic_.Stop(); }); });
+  // The running display's stop, also when its window is closed during a pass.
+  OperationStop::DeclareControl(BtnStop, {[] { return gDataLoggingLiveActive; }});
   connect(BtnOK, &QPushButton::clicked, this, [this] { StopDataLoggingLiveDisplay(); });
   connect(BtnSetup, &QPushButton::clicked, this, [] {
     FrmLiveSetup& setup = Window<FrmLiveSetup>();

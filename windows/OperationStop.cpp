@@ -93,6 +93,8 @@ void Request() {
   gAbortRequested = true;
 }
 
+void StopTransactions() { requested() = true; }
+
 bool Requested() { return requested(); }
 
 void OperationEnded() {

@@ -45,6 +45,9 @@ void Press(QAbstractButton* control);
 bool CloseIsNoStop(const QWidget* window);
 // The user's stop without a control, as the error window's Abort (gAbortRequested).
 void Request();
+// The running operation's transactions end, with no stop request
+// (gAbortRequested) for the operation itself: a pass whose window is closed.
+void StopTransactions();
 // The user stopped the running operation.
 bool Requested();
 // The operation's handler returned: its stop is over.

@@ -65,6 +65,20 @@ std::optional<QPointer<QAbstractButton>> StopForClose(QWidget* window) {
   return QPointer<QAbstractButton>(stop);
 }
 
+// A close of a tool window while a pass of the main window's timers runs
+// (the main window at work with no command of its own): the window's close
+// ends its view, which must not talk to the unit inside the pass's reply
+// wait, nor the pass go on asking for a window that is gone.
+bool WaitsForThePass(QWidget* window) {
+  QWidget* main = Windows::Owner();
+  if (!main || window == main || !Windows::Tracked(window) || OperationStop::CloseIsNoStop(window)) return false;
+  if (!WindowsAtWork::AtWork(main) || gBusy || WindowsAtWork::AtWork(window)) return false;
+  for (ClosedAtWork& c : closedAtWork())
+    if (c.window == window) return c.refused = true;
+  closedAtWork().push_back({window, window->testAttribute(Qt::WA_DeleteOnClose), true});
+  return true;
+}
+
 void RunIdleActions() {
   for (const ClosedAtWork& c : std::exchange(closedAtWork(), {})) {
     if (!c.window) continue;
@@ -84,8 +98,15 @@ namespace WindowsAtWork {
 Dispatch::Dispatch(QObject* receiver, QEvent* event) {
   QWidget* window = WindowOf(receiver);
   if (!window) return;
-  if (event->type() == QEvent::Close && receiver == window)
-    if ((stopForClose_ = StopForClose(window))) close_ = event;
+  if (event->type() == QEvent::Close && receiver == window) {
+    if ((stopForClose_ = StopForClose(window))) {
+      close_ = event;
+    } else if (WaitsForThePass(window)) {
+      withheld_ = true;
+      event->ignore();
+      OperationStop::StopTransactions();
+    }
+  }
   if (stack().empty()) {
     OperationStop::OperationEnded();
     stop_.emplace(gCommsManager(), [] { return OperationStop::Requested(); });

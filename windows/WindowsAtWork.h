@@ -10,6 +10,9 @@
 //   Abort); the window goes as any close makes it go, but is deleted only
 //   once no handler runs any more, so that no window is deleted under its
 //   operation (a window whose own rule refused the close is closed then);
+// - a close of a tool window during a pass of the main window's timers (a
+//   live view's) waits for the pass: the pass sends nothing more, and the
+//   window is closed, by its own rule, once the pass has returned;
 // - the outermost handler's transactions end at the user's stop
 //   (windows/OperationStop), which ends with it.
 #include <QPointer>
@@ -30,11 +33,14 @@ class Dispatch {
   Dispatch(QObject* receiver, QEvent* event);
   // Runs what waited for the end of the operation (that may end the process).
   ~Dispatch() noexcept(false);
+  // The event is a close that waits: it is not delivered now.
+  bool Withheld() const { return withheld_; }
   Dispatch(const Dispatch&) = delete;
   Dispatch& operator=(const Dispatch&) = delete;
  private:
   QWidget* window_ = nullptr;
   QEvent* close_ = nullptr;  // a close of a window at work
+  bool withheld_ = false;
   // Its stop control (nullptr: the stop without a control).
   std::optional<QPointer<QAbstractButton>> stopForClose_;
   std::optional<CCommsManager::StopOn> stop_;

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -28,7 +29,12 @@
 #include "connection/FrmDirect.h"
 #include "connection/FrmAutoDetecting.h"
 #include "live/FrmDetails.h"
+#include "live/FrmDiagnostics.h"
 #include "live/FrmHealthCheck.h"
+#include "live/FrmLiveDisp.h"
+#include "live/LiveSlots.h"
+#include "live/LivePasses.h"
+#include "platform/forms/FormComboBox.h"
 #include "registertools/DumpDriver.h"
 #include "registertools/DumpTrailer.h"
 #include "registertools/FrmDumpLoad.h"
@@ -133,6 +139,9 @@ class WindowClosedAtWorkTest : public GuardTest {
   void Answer(int button) { dialogs.AnswerMessage(button); }
   void QuitDuring(bool load);
   int RequestsAfterAct() const { return sim.RequestCount() - requestsAtAct; }
+  void SetStatus(int32_t bits) { sim.SetRegister(1, 256, 0x3000000 | bits); }
+  // A densitometer, whose Q is a measurement.
+  void ConnectDensitometer() { ConnectUnit({.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")}); }
 
   QStringList errorWindows;
   int requestsAtAct = -1;
@@ -387,6 +396,79 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
     EXPECT_LE(toNotice, 1000) << "the stop is said within 1 s of the press";
     gAbortRequested = gDumpLoadCancelled = false;
     for (QWidget* w : {static_cast<QWidget*>(&DumpWindow()), static_cast<QWidget*>(&Window<frmRegRW>())}) w->hide();
+  }
+}
+
+// A live view closed during one of its passes, which the main window's
+// timer runs: the pass asks nothing more, the view then ends by the window's
+// own close (only its own writes go out), and the window goes afterwards.
+TEST_F(WindowClosedAtWorkTest, ALiveViewClosedDuringItsPassEndsItAndGoesAfterwards) {
+  const struct {
+    const char* name;
+    std::function<void(AtWork&)> start;
+    std::function<QWidget*()> window;
+    void (*pass)();
+    const bool* active;
+  } views[] = {
+      {"the diagnostics", [](AtWork&) { AtWork::MainCommand(picDiagnostics_Click); },
+       [] { return static_cast<QWidget*>(&Window<FrmDiagnostics>()); }, UpdateDiagnosticsLiveDisplay,
+       &gDiagnosticsLiveActive},
+      {"a Q measurement",
+       [](AtWork& t) {
+         t.ConnectDensitometer();
+         t.SetStatus(0x1 | 0x2);  // in lock, diagnostics on: measuring
+         AtWork::MainCommand(picDiagnostics_Click);
+         QApplication::setActiveWindow(&Window<FrmDiagnostics>());
+         Window<FrmDiagnostics>().BtnDoQ->click();
+         ASSERT_TRUE(gQMeasurementActive);
+       },
+       [] { return static_cast<QWidget*>(&Window<FrmDiagnostics>()); }, UpdateDiagnosticsLiveDisplay,
+       &gDiagnosticsLiveActive},
+      {"the live display",
+       [](AtWork& t) {
+         t.ConnectDensitometer();  // the connection opens the first row of a window made afresh
+         ResetLiveSlots();
+         FrmLiveDisp& live = Window<FrmLiveDisp>();
+         live.show();
+         MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
+         auto* list = live.findChild<FormComboBox*>("CmbQuantity");
+         list->SetListIndex(list->findText("Line density"));
+         live.findChild<QPushButton*>("BtnStart")->click();
+         ASSERT_TRUE(gDataLoggingLiveActive);
+       },
+       [] { return static_cast<QWidget*>(&Window<FrmLiveDisp>()); }, RunDataLoggingLiveDisplay,
+       &gDataLoggingLiveActive},
+  };
+  for (const auto& v : views) {
+    for (const bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(v.name) + (silent ? ", the unit silent" : ", the unit answering"));
+      v.start(*this);
+      ASSERT_TRUE(*v.active);
+      QApplication::setActiveWindow(v.window());
+      sim.ClearRequests();
+      dialogs.messages.clear();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      AtRequest(1, [this, &v, silent] {
+        sim.SetSilent(1, silent);
+        PostClose(v.window());
+      });
+      MainCommand(v.pass);
+      link.afterSend = nullptr;
+      sim.SetSilent(1, false);
+      ASSERT_GE(requestsAtAct, 0) << "the close came during the pass";
+      EXPECT_FALSE(*v.active);
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      const auto requests = sim.Requests();
+      for (size_t i = static_cast<size_t>(requestsAtAct); i < requests.size(); ++i)
+        EXPECT_EQ(static_cast<uint8_t>(requests[i][1]), 0x10) << "a read after the close: " << requests[i].toHex(' ').toStdString();
+      const QPointer<QWidget> old = v.window();
+      EXPECT_FALSE(old->isVisible());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(old.isNull());
+      gAbortRequested = false;
+      SetStatus(0x1);
+    }
   }
 }
 
