@@ -25,6 +25,8 @@
 #include "app/UnitSilence.h"
 #include "base/Codes.h"
 #include "base/Globals.h"
+#include "calibration/FrmVerify.h"
+#include "calibration/FrmWorking.h"
 #include "configuration/FrmBoardCfg.h"
 #include "connection/FrmDirect.h"
 #include "connection/FrmAutoDetecting.h"
@@ -64,7 +66,10 @@ class WindowClosedAtWorkTest : public GuardTest {
       FrmError* error = ExistingWindow<FrmError>();
       if (!error || !error->isVisible()) return;
       errorWindows << error->LblError->text();
-      error->BtnOK->click();
+      if (!abortErrorWindow) return error->BtnOK->click();
+      requestsAtAct = sim.RequestCount();
+      actMs = clock.PeekMs();
+      error->BtnAbort->click();
     });
     errorWatch_.start();
     // The notices that say an operation stopped, with the time they came.
@@ -144,6 +149,7 @@ class WindowClosedAtWorkTest : public GuardTest {
   void ConnectDensitometer() { ConnectUnit({.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")}); }
 
   QStringList errorWindows;
+  bool abortErrorWindow = false;  // an error window is answered with Abort
   int requestsAtAct = -1;
   qint64 actMs = -1;
   qint64 noticeMs = -1;
@@ -176,7 +182,15 @@ void Hide() {
   }());
 }
 void HideToolWindows() {
-  Hide<FrmDumpLoad, frmRegRW, FrmBoardCfg, FrmCfgProgress, FrmDirect, FrmHealthCheck, FrmDetails>();
+  Hide<FrmDumpLoad, frmRegRW, FrmBoardCfg, FrmCfgProgress, FrmDirect, FrmHealthCheck, FrmDetails, FrmWorking, FrmVerify>();
+  if (gDiagnosticsLiveActive) Window<FrmDiagnostics>().BtnOK->click();
+}
+
+// The diagnostics of a densitometer, and one of the windows they lead to.
+void OpenFromDiagnostics(AtWork& t, QPushButton* FrmDiagnostics::*button) {
+  t.ConnectDensitometer();
+  AtWork::MainCommand(picDiagnostics_Click);
+  (Window<FrmDiagnostics>().*button)->click();
 }
 
 bool ReadingBoardConfiguration() { return WindowVisible<FrmCfgProgress>(); }
@@ -261,6 +275,19 @@ const WindowKind kKinds[] = {
      [](AtWork&) { AtWork::MainCommand(picTransducerDetails_Click); },
      [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); },
      [] { return WindowVisible<FrmDetails>() && gBusy; }},  // past the command's checks
+    {"a transfer of working copies",
+     [](AtWork& t) {
+       OpenFromDiagnostics(t, &FrmDiagnostics::BtnWorking);
+       t.Answer(Msg::OK);  // the transfer's warning
+     },
+     [] { return static_cast<QWidget*>(&Window<FrmWorking>()); }, 2,
+     [](AtWork&) { MouseEvents::Click(Window<FrmWorking>().BtnRestoreTrans); },
+     [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
+    {"a refresh of the verification",
+     [](AtWork& t) { OpenFromDiagnostics(t, &FrmDiagnostics::BtnVerify); },
+     [] { return static_cast<QWidget*>(&Window<FrmVerify>()); }, 1,
+     [](AtWork&) { MouseEvents::Click(Window<FrmVerify>().BtnRefresh); },
+     [](AtWork& t) { EXPECT_EQ(t.RequestsAfterAct(), 0); }},
 };
 
 }  // namespace
@@ -541,6 +568,22 @@ TEST_F(WindowClosedAtWorkTest, ADumpStoppedDuringARegisterReadEndsAtThatRegister
       HideToolWindows();
     }
   }
+}
+
+// The error window's Abort, on a unit that does not answer: the operation
+// stops at once, nothing more is asked, and the stop is said within 1 s.
+TEST_F(WindowClosedAtWorkTest, TheErrorWindowsAbortStopsTheOperationAtOnce) {
+  abortErrorWindow = true;
+  sim.SetSilent(1, true);
+  MainCommand(picBoardConfiguration_Click);
+  sim.SetSilent(1, false);
+  abortErrorWindow = false;
+  ASSERT_EQ(errorWindows.size(), 1) << errorWindows.join("\n").toStdString();
+  ASSERT_GE(requestsAtAct, 0);
+  EXPECT_EQ(RequestsAfterAct(), 0) << "no attempt after the Abort";
+  EXPECT_EQ(LastMessage(), "Board configuration ABORTED.");
+  EXPECT_LE(noticeMs - actMs, 1000) << "the stop is said within 1 s of the Abort";
+  gBoardCfgLiveActive = false;
 }
 
 // Quitting during a dump or a load: the operation stops as by its ABORT, and
