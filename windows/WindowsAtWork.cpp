@@ -66,13 +66,14 @@ std::optional<QPointer<QAbstractButton>> StopForClose(QWidget* window) {
 }
 
 // A close of a tool window while a pass of the main window's timers runs
-// (the main window at work with no command of its own): the window's close
-// ends its view, which must not talk to the unit inside the pass's reply
-// wait, nor the pass go on asking for a window that is gone.
+// (the main window at work with no command of its own, a live view on): the
+// window's close ends its view, which must not talk to the unit inside the
+// pass's reply wait, nor the pass go on asking for a window that is gone.
 bool WaitsForThePass(QWidget* window) {
   QWidget* main = Windows::Owner();
   if (!main || window == main || !Windows::Tracked(window) || OperationStop::CloseIsNoStop(window)) return false;
   if (!WindowsAtWork::AtWork(main) || gBusy || WindowsAtWork::AtWork(window)) return false;
+  if (!gDiagnosticsLiveActive && !gDataLoggingLiveActive && !gBoardCfgLiveActive) return false;
   for (ClosedAtWork& c : closedAtWork())
     if (c.window == window) return c.refused = true;
   closedAtWork().push_back({window, window->testAttribute(Qt::WA_DeleteOnClose), true});
