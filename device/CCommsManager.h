@@ -27,6 +27,8 @@
 #include <span>
 #include <vector>
 
+#include "device/OwedReplies.h"
+
 class SerialLink;
 
 class CCommsManager {
@@ -53,20 +55,11 @@ class CCommsManager {
   // stop bit, its clock this much fast.
   static constexpr int kUnitBitsPerCharacter = 10;
   static constexpr int kUnitClockFastPercent = 3;
-  // After an attempt that got no complete reply, the line must stay quiet
-  // this long before another request goes out. An attempt whose whole wait
-  // saw no byte has waited for silence already: the check then runs only
-  // before a different request, and only for what is left of it (a retry of
-  // the same request may take the late reply as its own answer). When a
-  // retry does take a reply, the replies of the attempts before it may still
-  // be on their way, as late as that one was: the next transaction waits for
-  // them (or for their time to pass) and drops them.
+  // Bytes that make no reply (a damaged one, noise) are dropped once the
+  // line has stayed quiet this long, so that the rest of them never meets
+  // the next request. Which request a whole frame answers is no matter of
+  // time: see OwedReplies.
   static constexpr int kQuietMs = 100;
-  // The reply of an attempt that heard nothing may still come this late
-  // after its request: until then a reply from that unit is taken only when
-  // no second frame follows it, so that a late reply never answers a later
-  // request.
-  static constexpr int kLateReplyMs = 5000;
   // A reply whose bytes stopped coming this long is cut short: its attempt
   // ends without waiting out the second. Counted from the last byte, so a
   // long reply handed over a character at a time is never cut; far above
@@ -206,10 +199,11 @@ class CCommsManager {
   // byte count of two bytes a word or four a 32-bit register of the quantity
   // asked, as the unit was found to count; for a write, the echo of its first
   // register and quantity. Otherwise the attempt fails (and the line is let
-  // fall quiet). While the unit may still send the reply of an attempt that
-  // heard nothing (see kLateReplyMs), a reply followed by a second frame
-  // fails it too; so does, on a link that keeps the line's time, a reply
-  // whose first bytes came sooner than a good unit's reply to this request can.
+  // fall quiet). While the unit owes replies of earlier requests, the frames
+  // heard count against them first (OwedReplies): the attempt takes the one
+  // that they account for, listens on while they cannot, and otherwise fails.
+  // On a link that keeps the line's time, a reply whose first bytes came
+  // sooner than a good unit's reply to this request can is not its.
   bool ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength);
   // Public for the frame tests and the fuzz target; the class's own callers
   // are the transactions above.
@@ -355,6 +349,9 @@ class CCommsManager {
   QVariant PooledValue(int16_t iRegNum) const;
   uint8_t PoolRefCount(int16_t iRegNum) const;
 
+  // What the line owes: the requests whose replies may still come, per unit.
+  const OwedReplies& LineOwes() const { return owed_; }
+
   // The last request and reply, as the transactions left them.
   const std::array<uint8_t, kBufferSize>& TXBufferBytes() const { return TXBuffer; }
   const std::array<uint8_t, kBufferSize>& RXBufferBytes() const { return RXBuffer; }
@@ -412,14 +409,12 @@ class CCommsManager {
   // (LineOwes) is left to the next one.
   struct Exchange {
     std::span<uint8_t> request;
-    int silentAttempts = 0;       // attempts whose whole wait heard no byte
-    qint64 firstSilentMs = 0;     // when the first of them was sent
-    qint64 firstOwedUntilMs = 0;  // until when the first one's reply is owed
-    bool replied = false;         // some attempt got a reply from the unit
+    int attempts = 0;
+    bool replied = false;  // some attempt heard a reply from the unit
   };
   // How one attempt ended: a reply of the function (or its exception), or
-  // the Outcome that failed it; OutOfStep: a reply that may be an earlier
-  // request's, never taken (the line has been drained).
+  // the Outcome that failed it; OutOfStep: the unit's frames that may be
+  // earlier requests' replies, none taken (the line has been drained).
   enum class Heard : uint8_t { Reply, Failed, OutOfStep };
   Heard SendAttempt(Exchange& exchange);
   // The steps of an attempt.
@@ -429,23 +424,20 @@ class CCommsManager {
     int16_t count = 0;
     qint64 ms = 0;
   };
+  // Waits until `limitMs` after `sentMs` (`waitedMs` of it are over) for a
+  // whole frame at the head of the buffered bytes.
   int16_t AwaitReply(SerialLink* control, qint64 sentMs, qint64 waitedMs, bool& complete,
-                     FirstBytes* first = nullptr);
-  Outcome JudgeReply(std::span<const uint8_t> request, int16_t count, bool complete);
-  bool FollowedByAnotherFrame(SerialLink* control, int16_t length);
+                     FirstBytes* first = nullptr, qint64 limitMs = kReplyWaitMs);
+  bool FollowedByAnotherFrame(SerialLink* control, int16_t length, qint64 untilMs);
   bool StartedTooEarly(qint64 writeMs, size_t requestLength, FirstBytes first) const;
   // What a reply judged by its timing is spared: the clock counts whole
   // milliseconds (the time since the write may be up to one more than it
   // says), and a false alarm would throw a good reply away.
   static constexpr int kEarlyReplyMarginMs = 2;
-  void SettleSilentAttempt(Exchange& exchange, qint64 sentMs);
-  void SettleAnsweredAfterSilence(const Exchange& exchange, qint64 sentMs);
-  // The replies owed by attempts that heard nothing (see kLateReplyMs).
-  // Both return until when the reply to a request sent at `sentMs` is owed.
-  qint64 OweReply(std::span<const uint8_t> request, qint64 sentMs);
-  static qint64 OwedUntil(std::span<const uint8_t> request, qint64 sentMs);
-  bool OwesReplyFrom(uint8_t slave, qint64 atMs);
-  void CountOffLateReplies(int16_t count, int ownFrames);
+  // Whether a frame (its first `length` bytes) could answer a request.
+  OwedReplies::Fits FrameFits(std::span<const uint8_t> frame, int16_t length) const;
+  int16_t CountOffFrames(int16_t count);
+  void TakeInOwedReplies();
   // One attempt of the request in TXBuffer within a read or write: a reply of
   // the function to take, try again, or stop (the device gone).
   enum class AttemptNext { Reply, Retry, Stop };
@@ -454,16 +446,17 @@ class CCommsManager {
   Result Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result);
   // A reply that answers the request (ModbusFraming.cpp): address, function,
   // byte count and echo.
-  bool ReplyAnswers(std::span<const uint8_t> request, int16_t length) const;
+  bool ReplyAnswers(std::span<const uint8_t> request, int16_t length) const {
+    return FrameAnswers(RXBuffer, length, request);
+  }
+  bool FrameAnswers(std::span<const uint8_t> frame, int16_t length, std::span<const uint8_t> request) const;
   bool ReplyFromAddress(std::span<const uint8_t> request) const;
   Outcome Unfinished(int16_t count);
   // The frame length a reply's first three bytes give (0: no reply starts so).
   static int16_t AnnouncedLength(std::span<const uint8_t> buffer, int16_t count);
-  void SettleLateReplies();
-  // Lets the line fall quiet and drops what came; whole frames beyond the
-  // `ownFrames` that may answer the request just sent count off owed replies.
-  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs, int ownFrames = 1);
-  void AwaitQuietAfterSilence(std::span<const uint8_t> request);
+  // Lets the line fall quiet and drops what came; whole frames among it
+  // count off owed replies.
+  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs);
   static constexpr int kQuietChecks = 20;
   // Waits up to `ms` for `wanted` bytes, the windows painting between slices.
   void AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms);
@@ -497,27 +490,8 @@ class CCommsManager {
   Result LastResult_;
   int DeviceGone_ = 0;  // the device's error number since it failed; 0 while it works
   bool DeviceGoneToldOf_ = false;
-  // What the line owes the next transaction, left by the last ones.
-  struct OwedReply {
-    uint8_t slave = 0;
-    qint64 untilMs = 0;
-  };
-  struct LineOwes {
-    // Replies of attempts that heard nothing: each may still come until its
-    // `untilMs`, and is counted off when a frame from its unit is drained.
-    std::vector<OwedReply> replies;
-    // After a transaction that took a reply on a retry: the replies of its
-    // silent attempts, which a unit that answers one request at a time sends
-    // as late as the first one came, are waited for and dropped before the
-    // next request, until `lateUntilMs`.
-    int lateReplies = 0;
-    qint64 lateUntilMs = 0;
-    // The last attempt whose whole wait stayed silent: when it ended (-1:
-    // the line has been checked since) and its request.
-    qint64 silentSinceMs = -1;
-    std::vector<uint8_t> silentRequest;
-  };
-  LineOwes owes_;
+  // The requests whose replies may still come, and which request a frame answers.
+  OwedReplies owed_;
 
   uint8_t SlaveAddress = 0;
   uint8_t ByteOrder = 0;
@@ -526,6 +500,9 @@ class CCommsManager {
   int16_t RXLength = 0;
   std::array<uint8_t, kBufferSize> TXBuffer{};
   std::array<uint8_t, kBufferSize> LineBuffer{};  // what a quiet-line check saw
+  // The last frame an attempt counted as owed that may be its own reply.
+  std::array<uint8_t, kBufferSize> LastCounted_{};
+  int16_t LastCountedLength_ = 0;
   std::array<uint8_t, 256> CRCHi{};
   std::array<uint8_t, 256> CRCLo{};
   Pool RegisterPool;

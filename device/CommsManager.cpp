@@ -48,7 +48,7 @@ void CCommsManager::ClosePort() {
 void CCommsManager::ForgetLine() {
   DeviceGone_ = 0;
   DeviceGoneToldOf_ = false;
-  owes_ = {};
+  owed_.Forget();
   RegSizeKnown_ = false;
 }
 

@@ -23,6 +23,8 @@ int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
   if (InReplyWait_) return 0;  // see ModbusSendMessage
   if (!InBackground()) return kAttempts;
   SettleProbe(false);
+  // A silent unit's late replies that have come are answers: it is asked again.
+  if (Silent_[bySlaveAddr]) TakeInOwedReplies();
   if (!Silent_[bySlaveAddr]) {
     // One attempt: a pass that retried a garbled reply would leave the live
     // views' interval without its record. A unit that gave this pass no
@@ -67,52 +69,55 @@ void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   if (!Transmit(request, 8)) return;
   ProbeSlave_ = bySlaveAddr;
   ProbeSentMs_ = Clock::MonotonicMs();
+  owed_.Sent(request, ProbeSentMs_);
 }
 
 // Looks for the probe's reply; with `wait`, until its reply time is over.
+// Its frames are judged as an attempt's are; any reply the unit owes, the
+// probe's own or an earlier request's, ends the silence. A unit whose every
+// reply is refused stays silent.
 void CCommsManager::SettleProbe(bool wait) {
   if (ProbeSlave_ == 0) return;
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
-  if (!control) {
-    ProbeSlave_ = 0;
-    return;
-  }
-  bool complete = false;
-  int16_t count = 0;
-  const qint64 waited = Clock::MonotonicMs() - ProbeSentMs_;
-  if (wait) {
-    count = AwaitReply(control, ProbeSentMs_, waited, complete);
-  } else {
-    count = control->GetCurrentRXBufferContents(RXBuffer, 512);
-    complete = count > 2 && IsReplyComplete(RXBuffer, count);
-  }
   const uint8_t slave = ProbeSlave_;
-  if (count < 0) {  // the device failed
+  for (bool complete = false; control;) {
+    int16_t count = 0;
+    if (wait) {
+      const qint64 waited = Clock::MonotonicMs() - ProbeSentMs_;
+      count = AwaitReply(control, ProbeSentMs_, waited, complete, nullptr, owed_.ListenUntil() - ProbeSentMs_);
+    } else {
+      count = control->GetCurrentRXBufferContents(RXBuffer, 512);
+      complete = count > 2 && IsReplyComplete(RXBuffer, count);
+    }
+    if (count < 0) break;  // the device failed
+    if (!complete) {
+      if (!wait && Clock::MonotonicMs() < owed_.ListenUntil()) return;  // looked for later
+      ProbeSlave_ = 0;
+      owed_.Unanswered(count > 0);
+      if (count > 0) AwaitQuietLine();
+      return;
+    }
+    const bool answers = RXBuffer[0] == slave && ReplyAnswers(ProbeRequest_, count);
+    const qint64 now = Clock::MonotonicMs();
+    // A probe's reply, looked for at times, measures nothing of the unit.
+    const OwedReplies::Verdict verdict =
+        owed_.Heard(RXBuffer[0], answers, FrameFits(RXBuffer, count), now, now, false);
+    const uint8_t from = RXBuffer[0];
+    int16_t length = count;
+    control->ExtractRXResponse(LineBuffer, 512, length);
+    if (answers || verdict == OwedReplies::Verdict::Counted) {
+      ++RepliesReceived_;
+      MarkAnswering(from);
+    }
+    if (verdict == OwedReplies::Verdict::Counted) continue;
     ProbeSlave_ = 0;
+    // Not taken for certain: its own reply may still come, aside.
+    if (verdict != OwedReplies::Verdict::Take) owed_.Unanswered();
+    if (control->GetCurrentRXBufferContents(LineBuffer, 512) > 0) AwaitQuietLine();
     return;
   }
-  if (complete) {
-    ProbeSlave_ = 0;
-    // Only a reply that answers the probe ends the silence: a unit whose
-    // every reply is refused stays silent.
-    const bool answers = ReplyFromAddress(ProbeRequest_) && ReplyAnswers(ProbeRequest_, count);
-    control->FlushRXBuffer();
-    if (!answers) return;
-    ++RepliesReceived_;
-    MarkAnswering(slave);
-    return;
-  }
-  if (!wait && waited < kReplyWaitMs) return;
   ProbeSlave_ = 0;
-  if (count > 0) {
-    AwaitQuietLine();
-  } else {
-    // As after any attempt that stayed silent: the next request waits out
-    // what is left of the quiet-line check.
-    owes_.silentSinceMs = ProbeSentMs_ + kReplyWaitMs;
-    owes_.silentRequest.clear();
-    OweReply(ProbeRequest_, ProbeSentMs_);
-  }
+  owed_.Unanswered();
 }
 
 void CCommsManager::MarkSilent(uint8_t bySlaveAddr) {
@@ -142,9 +147,8 @@ void CCommsManager::MarkAnswering(uint8_t bySlaveAddr) {
 }
 
 void CCommsManager::ForgetSilence() {
+  if (ProbeSlave_ != 0) owed_.Unanswered();
   ProbeSlave_ = 0;
-  owes_.silentSinceMs = -1;
-  owes_.silentRequest.clear();
   SilentPasses_.fill(0);
   writeBacks_.clear();
   for (int slave = 0; slave < 256; ++slave) MarkAnswering(static_cast<uint8_t>(slave));

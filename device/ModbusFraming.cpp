@@ -39,19 +39,20 @@ bool CCommsManager::ReplyFromAddress(std::span<const uint8_t> request) const {
   return !request.empty() && (RXBuffer[0] == request.front() || (MovedAddress_ != 0 && RXBuffer[0] == MovedAddress_));
 }
 
-bool CCommsManager::ReplyAnswers(std::span<const uint8_t> request, int16_t length) const {
-  if (request.size() < 2 || length < 5) return false;
-  if (RXBuffer[1] == (request[1] | 0x80)) return length == 5;
-  if (RXBuffer[1] != request[1]) return false;
+bool CCommsManager::FrameAnswers(std::span<const uint8_t> frame, int16_t length,
+                                 std::span<const uint8_t> request) const {
+  if (request.size() < 2 || length < 5 || frame.size() < 3) return false;
+  if (frame[1] == (request[1] | 0x80)) return length == 5;
+  if (frame[1] != request[1]) return false;
   if (request[1] == 3 && request.size() >= 8) {
     // Four bytes a 32-bit register or two a word, as the unit was found to
     // count; either while that is still being found.
     const int quantity = (request[4] << 8) | request[5];
-    if (RegSizeKnown_) return RXBuffer[2] == (RegSize == 1 ? 4 : 2) * quantity;
-    return RXBuffer[2] == 2 * quantity || RXBuffer[2] == 4 * quantity;
+    if (RegSizeKnown_) return frame[2] == (RegSize == 1 ? 4 : 2) * quantity;
+    return frame[2] == 2 * quantity || frame[2] == 4 * quantity;
   }
   if (request[1] == 16 && request.size() >= 8)
-    return length == 8 && std::equal(request.begin() + 2, request.begin() + 6, RXBuffer.begin() + 2);
+    return length == 8 && frame.size() >= 6 && std::equal(request.begin() + 2, request.begin() + 6, frame.begin() + 2);
   return true;
 }
 

@@ -41,72 +41,123 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // Elapsed time comes from the monotonic clock, so an attempt that spans
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
-  // Whether a reply is owed from the unit as this request goes out: one that
-  // begins after it could be that one.
-  const bool owed = OwesReplyFrom(request.front(), sentMs);
-  bool complete = false;
-  FirstBytes first;
-  int16_t count = AwaitReply(control, sentMs, 0, complete, &first);
-  if (count < 0) {
-    LastAttempt_ = Outcome::DeviceGone;
-    return Heard::Failed;
-  }
-  LastAttempt_ = JudgeReply(request, count, complete);
-  if (LastAttempt_ != Outcome::Done) {
-    if (count > 0)
+  owed_.Sent(request, sentMs, exchange.attempts++ > 0);
+  // Whole frames are heard one after another: each is the reply, an owed
+  // one (dropped, and the attempt listens on), or one nothing explains.
+  bool heardFrame = false;
+  for (qint64 waited = 0;; waited = Clock::MonotonicMs() - sentMs) {
+    bool complete = false;
+    FirstBytes first;
+    const int16_t count = AwaitReply(control, sentMs, waited, complete, &first, owed_.ListenUntil() - sentMs);
+    if (count < 0) {
+      owed_.Unanswered();
+      LastAttempt_ = Outcome::DeviceGone;
+      return Heard::Failed;
+    }
+    if (!complete && count == 0 && owed_.TakeLastCounted()) {
+      // The unit sent nothing more after the last frame counted as owed:
+      // that frame answers this request.
+      std::copy_n(LastCounted_.begin(), LastCountedLength_, RXBuffer.begin());
+      RXLength = LastCountedLength_;
+      LastAttempt_ = Outcome::Done;
+      exchange.replied = true;
+      LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
+      return Heard::Reply;
+    }
+    if (!complete) {
+      // No reply came: replies owed that came instead leave the request's own still owed.
+      LastAttempt_ = heardFrame && count == 0 ? Outcome::WrongReply : Unfinished(count);
+      owed_.Unanswered(count > 0);
+      if (count > 0) AwaitQuietLine();
+      return heardFrame ? Heard::OutOfStep : Heard::Failed;
+    }
+    const bool fromUnit = ReplyFromAddress(request);
+    const bool answers = fromUnit && ReplyAnswers(request, count);
+    if (answers) ++RepliesReceived_;
+    // Bytes that began sooner than a good unit's reply to this request can
+    // are an earlier request's reply.
+    const bool mayBeOurs = answers && !(!heardFrame && StartedTooEarly(writeMs, request.size(), first));
+    const qint64 heardMs = Clock::MonotonicMs();
+    // A unit given a new address answers from it: still this unit's reply.
+    const uint8_t unit = fromUnit ? request.front() : RXBuffer[0];
+    const OwedReplies::Verdict verdict =
+        owed_.Heard(unit, mayBeOurs, FrameFits(RXBuffer, count), first.count > 0 ? first.ms : heardMs, heardMs);
+    if (verdict == OwedReplies::Verdict::Counted) {
+      // An owed reply: its unit answers.
+      const uint8_t from = RXBuffer[0];
+      if (fromUnit) exchange.replied = true;
+      heardFrame = heardFrame || fromUnit;
+      int16_t length = count;
+      control->ExtractRXResponse(LineBuffer, 512, length);
+      if (mayBeOurs) {
+        std::copy_n(LineBuffer.begin(), length, LastCounted_.begin());
+        LastCountedLength_ = length;
+      }
+      if (!fromUnit) MarkAnswering(from);
+      continue;
+    }
+    if (verdict == OwedReplies::Verdict::TakeIfAlone && !FollowedByAnotherFrame(control, count, owed_.ListenUntil()))
+      owed_.TakeAlone();
+    else if (verdict != OwedReplies::Verdict::Take) {
+      // A frame nothing explains, or one another frame follows while a
+      // reply set aside is owed: the line is out of step.
+      LastAttempt_ = fromUnit ? Outcome::WrongReply : Outcome::OtherAddress;
+      if (answers) exchange.replied = true;
+      owed_.Unanswered();
       AwaitQuietLine();
-    else
-      SettleSilentAttempt(exchange, sentMs);
-    return Heard::Failed;
+      return answers ? Heard::OutOfStep : Heard::Failed;
+    }
+    LastAttempt_ = Outcome::Done;
+    exchange.replied = true;
+    LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
+    int16_t length = count;
+    RXLength = control->ExtractRXResponse(RXBuffer, 512, length);
+    return Heard::Reply;
   }
-  exchange.replied = true;
-  if (StartedTooEarly(writeMs, request.size(), first) || (owed && FollowedByAnotherFrame(control, count))) {
-    // The line is out of step: this reply may be an earlier request's.
-    LastAttempt_ = Outcome::WrongReply;
-    AwaitQuietLine();
-    return Heard::OutOfStep;
-  }
-  SettleAnsweredAfterSilence(exchange, sentMs);
-  LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
-  RXLength = control->ExtractRXResponse(RXBuffer, 512, count);
-  return Heard::Reply;
 }
 
 // What an earlier transaction left on the line is dealt with before this
-// request goes out: a probe's reply, replies owed to silent attempts, the
-// rest of a quiet check, bytes nobody asked for.
+// request goes out: a probe's reply, owed replies that came, bytes nobody
+// asked for.
 void CCommsManager::PrepareLine(std::span<const uint8_t> request) {
   SettleProbe(true);
   if (request.empty()) return;
-  SettleLateReplies();
-  AwaitQuietAfterSilence(request);
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
-  // Bytes waiting before a request are a reply to none of ours that is
-  // still coming: let the line fall quiet, then drop them.
+  // Bytes waiting before a request are no reply to it: let the line fall
+  // quiet, count off the owed replies among them and drop them all.
   if (control && DeviceGone_ == 0 && control->GetCurrentRXBufferContents(LineBuffer, 512) > 0)
-    AwaitQuietLine(kQuietMs, 0);
+    AwaitQuietLine(kQuietMs);
 }
 
 int16_t CCommsManager::AwaitReply(SerialLink* control, qint64 sentMs, qint64 waitedMs, bool& complete,
-                                  FirstBytes* first) {
+                                  FirstBytes* first, qint64 limitMs) {
   complete = false;
   int16_t count = 0;
+  if (waitedMs > 0) {
+    // A wait taken up again: what is buffered already may be a whole frame.
+    count = control->GetCurrentRXBufferContents(RXBuffer, 512);
+    if (first && count > 0) *first = {count, Clock::MonotonicMs()};
+    if (count > 2 && IsReplyComplete(RXBuffer, count)) {
+      complete = true;
+      return count;
+    }
+  }
   int16_t wanted = 5;  // the shortest reply
-  int16_t seen = 0;              // the bytes counted at the last look
-  qint64 lastByteMs = sentMs;    // when that count last grew
+  int16_t seen = 0;                        // the bytes counted at the last look
+  qint64 lastByteMs = sentMs + waitedMs;  // when that count last grew
   // A reply costs two wake-ups: its header, then the rest. One reading of
   // the clock per wait: the elapsed time counts the waits, as a single long
   // wait would. The attempt ends early when no more bytes can make the reply
   // whole: the length its header gives has come and failed the check, or the
   // bytes stopped coming for kByteTimeoutMs.
-  for (qint64 waited = waitedMs; waited < kReplyWaitMs; waited = Clock::MonotonicMs() - sentMs) {
+  for (qint64 waited = waitedMs; waited < limitMs; waited = Clock::MonotonicMs() - sentMs) {
     if (count != seen) {
       seen = count;
       lastByteMs = sentMs + waited;
     }
     const qint64 silentMs = sentMs + waited - lastByteMs;
     if (count > 0 && silentMs >= kByteTimeoutMs) break;  // cut short
-    const qint64 ms = count > 0 ? std::min(kReplyWaitMs - waited, kByteTimeoutMs - silentMs) : kReplyWaitMs - waited;
+    const qint64 ms = count > 0 ? std::min(limitMs - waited, kByteTimeoutMs - silentMs) : limitMs - waited;
     AwaitBytes(control, wanted, ms);
     if (NoteDeviceError(control)) return -1;
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
@@ -126,23 +177,20 @@ int16_t CCommsManager::AwaitReply(SerialLink* control, qint64 sentMs, qint64 wai
   return count;
 }
 
-CCommsManager::Outcome CCommsManager::JudgeReply(std::span<const uint8_t> request, int16_t count, bool complete) {
-  if (!complete) return Unfinished(count);
-  if (!ReplyFromAddress(request)) return Outcome::OtherAddress;
-  // A reply refused for its form or byte count (a unit of the other register
-  // size at this address) is no answer: such a unit counts as silent.
-  if (!ReplyAnswers(request, count)) return Outcome::WrongReply;
-  ++RepliesReceived_;
-  return Outcome::Done;
-}
-
-// While a reply the unit owes may still come, a reply is taken only when no
-// second frame follows it: a unit answers one request at a time, so a
-// second frame means the first answered an earlier one.
-bool CCommsManager::FollowedByAnotherFrame(SerialLink* control, int16_t length) {
-  if (control->GetCurrentRXBufferContents(LineBuffer, 512) > length) return true;
-  AwaitBytes(control, static_cast<int16_t>(length + 1), kQuietMs);
-  return !NoteDeviceError(control) && control->GetCurrentRXBufferContents(LineBuffer, 512) > length;
+// While a reply set aside may still come, a reply is taken only when no
+// other frame follows it within the unit's reply time: a unit answers one
+// request at a time, and the reply set aside may land before or after it.
+bool CCommsManager::FollowedByAnotherFrame(SerialLink* control, int16_t length, qint64 untilMs) {
+  // Counted by the waits asked for, so that a look ends however the clock goes.
+  for (qint64 left = untilMs - Clock::MonotonicMs();;) {
+    if (control->GetCurrentRXBufferContents(LineBuffer, 512) > length) return true;
+    if (left <= 0) return false;
+    const qint64 wait = replyWaitHook_ && InReplyWait_ ? std::min<qint64>(kReplyWaitSliceMs, left) : left;
+    AwaitBytes(control, static_cast<int16_t>(length + 1), wait);
+    if (NoteDeviceError(control)) return false;
+    LetWindowsPaint();
+    left -= wait;
+  }
 }
 
 // The earliest moment a good unit's reply can show its first `first.count`
@@ -163,123 +211,40 @@ bool CCommsManager::StartedTooEarly(qint64 writeMs, size_t requestLength, FirstB
   return seenUs < earliestUs;
 }
 
-void CCommsManager::SettleSilentAttempt(Exchange& exchange, qint64 sentMs) {
-  const qint64 owedUntil = OweReply(exchange.request, sentMs);
-  if (exchange.silentAttempts++ == 0) {
-    exchange.firstSilentMs = sentMs;
-    exchange.firstOwedUntilMs = owedUntil;
-  }
-  owes_.silentSinceMs = Clock::MonotonicMs();
-  owes_.silentRequest.assign(exchange.request.begin(), exchange.request.end());
+OwedReplies::Fits CCommsManager::FrameFits(std::span<const uint8_t> frame, int16_t length) const {
+  return [this, frame, length](std::span<const uint8_t> request) {
+    return !request.empty() && frame.front() == request.front() && FrameAnswers(frame, length, request);
+  };
 }
 
-void CCommsManager::SettleAnsweredAfterSilence(const Exchange& exchange, qint64 sentMs) {
-  if (exchange.silentAttempts == 0) return;
-  // The reply may be the first silent attempt's, as late as that: then this
-  // attempt's own reply is owed in its place, and the later attempts'
-  // replies may follow, each as late, a unit answering one request at a
-  // time.
-  const qint64 owedUntil = OwedUntil(exchange.request, sentMs);
-  const auto first = std::ranges::find_if(owes_.replies, [&](const OwedReply& r) {
-    return r.slave == exchange.request.front() && r.untilMs == exchange.firstOwedUntilMs;
-  });
-  if (first != owes_.replies.end()) first->untilMs = owedUntil;
-  // The next transaction looks for them first, within the time they are
-  // owed. Counted from this transaction's own first attempt, so the wait is
-  // bounded by its attempts.
-  const qint64 arrived = Clock::MonotonicMs();
-  const qint64 lateness = arrived - exchange.firstSilentMs;
-  owes_.lateReplies = exchange.silentAttempts;
-  owes_.lateUntilMs = std::min(owedUntil, arrived + exchange.silentAttempts * (lateness + lateness / 4) + kQuietMs);
-}
-
-void CCommsManager::SettleLateReplies() {
-  if (owes_.lateReplies == 0) return;
-  SerialLink* control = IsPortOpen() ? Control() : nullptr;
-  if (!control) {
-    owes_.lateReplies = 0;
-    return;
-  }
-  int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
-  while (owes_.lateReplies > 0) {
-    int16_t length = count;
-    if (count > 2 && IsReplyComplete(LineBuffer, length)) {
-      // A late reply: dropped.
-      CountOffLateReplies(length, 0);
-      control->ExtractRXResponse(LineBuffer, 512, length);
-      --owes_.lateReplies;
-      count = control->GetCurrentRXBufferContents(LineBuffer, 512);
-      continue;
-    }
-    const qint64 left = owes_.lateUntilMs - Clock::MonotonicMs();
-    if (left <= 0) break;
-    AwaitBytes(control, BytesToAwait(LineBuffer, count), left);
-    if (NoteDeviceError(control)) break;
-    count = control->GetCurrentRXBufferContents(LineBuffer, 512);
-    LetWindowsPaint();
-  }
-  owes_.lateReplies = 0;
-  if (DeviceGone_ == 0 && count > 0) AwaitQuietLine(kQuietMs, 0);
-}
-
-// An attempt that heard nothing leaves its reply owed: the unit may still
-// send it, as late as kLateReplyMs, and until then a later request could
-// take it for its own. The bound counts from that attempt's own request
-// (its characters, the lateness, a quiet time to spare), never from a
-// silence, so however long a unit was silent, its owed replies end soon
-// after it answers.
-qint64 CCommsManager::OwedUntil(std::span<const uint8_t> request, qint64 sentMs) {
-  const auto characterUs = static_cast<qint64>(request.size()) * kBitsPerCharacter * 1'000'000 / kBaudRate;
-  return sentMs + characterUs / 1000 + 1 + kLateReplyMs + kQuietMs;
-}
-
-qint64 CCommsManager::OweReply(std::span<const uint8_t> request, qint64 sentMs) {
-  const qint64 until = OwedUntil(request, sentMs);
-  if (request.empty()) return until;
-  std::erase_if(owes_.replies, [now = Clock::MonotonicMs()](const OwedReply& r) { return r.untilMs <= now; });
-  owes_.replies.push_back({request.front(), until});
-  return until;
-}
-
-bool CCommsManager::OwesReplyFrom(uint8_t slave, qint64 atMs) {
-  std::erase_if(owes_.replies, [atMs](const OwedReply& r) { return r.untilMs <= atMs; });
-  return std::ranges::any_of(owes_.replies, [slave](const OwedReply& r) { return r.slave == slave; });
-}
-
-// Whole frames among drained bytes are owed replies that have come, but for
-// the `ownFrames` that may have answered the request just sent; a unit
-// answers in order, so the first ones are the late ones. Each counts off
-// the reply its unit owes whose time ends first.
-void CCommsManager::CountOffLateReplies(int16_t count, int ownFrames) {
-  std::vector<uint8_t> from;
-  for (int16_t at = 0; count - at > 2;) {
-    int16_t length = static_cast<int16_t>(count - at);
-    if (!IsReplyComplete(std::span<uint8_t>(LineBuffer).subspan(static_cast<size_t>(at)), length)) break;
-    from.push_back(LineBuffer[static_cast<size_t>(at)]);
+// Whole frames at the head of the buffered bytes, `count` of them in
+// LineBuffer, are counted off what their units owe; a unit that was not
+// answering and sent a reply it owed answers again. Returns the bytes they took.
+int16_t CCommsManager::CountOffFrames(int16_t count) {
+  int16_t at = 0;
+  for (int16_t length = count; count - at > 2; length = static_cast<int16_t>(count - at)) {
+    const std::span<uint8_t> frame = std::span<uint8_t>(LineBuffer).subspan(static_cast<size_t>(at));
+    if (!IsReplyComplete(frame, length)) break;
+    const qint64 now = Clock::MonotonicMs();
+    const uint8_t unit = frame.front();
+    if (owed_.CountOff(unit, FrameFits(frame, length), now, now)) MarkAnswering(unit);
     at = static_cast<int16_t>(at + length);
   }
-  for (size_t i = 0; i + static_cast<size_t>(ownFrames) < from.size(); ++i) {
-    auto oldest = owes_.replies.end();
-    for (auto r = owes_.replies.begin(); r != owes_.replies.end(); ++r)
-      if (r->slave == from[i] && (oldest == owes_.replies.end() || r->untilMs < oldest->untilMs)) oldest = r;
-    if (oldest != owes_.replies.end()) owes_.replies.erase(oldest);
-  }
+  return at;
 }
 
-void CCommsManager::AwaitQuietAfterSilence(std::span<const uint8_t> request) {
-  if (owes_.silentSinceMs < 0) return;
-  const bool sameRequest = std::ranges::equal(request, owes_.silentRequest);
-  if (sameRequest) return;
-  const qint64 quietFor = Clock::MonotonicMs() - owes_.silentSinceMs;
-  owes_.silentSinceMs = -1;
-  owes_.silentRequest.clear();
-  if (!IsPortOpen() || !Control()) return;
-  // The rest of the quiet check, for a reply that began just after its
-  // attempt gave up; a pause since then (the sweep's) has covered it.
-  if (quietFor < kQuietMs) AwaitQuietLine(kQuietMs - quietFor, 0);
+// Between transactions: the owed replies that have come are counted off now
+// (a silent unit's late answer ends its silence), without waiting.
+void CCommsManager::TakeInOwedReplies() {
+  SerialLink* control = IsPortOpen() && ProbeSlave_ == 0 && !owed_.InFlight() ? Control() : nullptr;
+  if (!control || DeviceGone_ != 0) return;
+  const int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
+  if (count <= 2) return;
+  int16_t taken = CountOffFrames(count);
+  if (taken > 0) control->ExtractRXResponse(LineBuffer, 512, taken);
 }
 
-void CCommsManager::AwaitQuietLine(qint64 firstWaitMs, int ownFrames) {
+void CCommsManager::AwaitQuietLine(qint64 firstWaitMs) {
   SerialLink* control = Control();
   int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
   // A reply that comes after its attempt gave up is still arriving, or about
@@ -294,7 +259,7 @@ void CCommsManager::AwaitQuietLine(qint64 firstWaitMs, int ownFrames) {
     if (now == count) break;
     count = now;
   }
-  CountOffLateReplies(count, ownFrames);
+  CountOffFrames(count);
   control->FlushRXBuffer();
 }
 

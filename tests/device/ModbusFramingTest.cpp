@@ -115,25 +115,22 @@ TEST_F(ModbusTransactionTest, SilentDeviceCostsOneWaitOfOneSecond) {
   EXPECT_EQ(before.msecsTo(clock.Now().time()), 2000);
 }
 
-TEST_F(ModbusTransactionTest, AnotherRequestAfterSilenceWaitsOnlyForWhatIsLeftOfTheQuietCheck) {
+// The reply a silent attempt owes is counted when it comes: another request
+// after it waits for nothing first, however soon it goes out.
+TEST_F(ModbusTransactionTest, AnotherRequestAfterSilenceWaitsForNothingFirst) {
   ASSERT_TRUE(comms.OpenPort(1));
   std::array<uint8_t, 8> first{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
   std::array<uint8_t, 8> other{1, 3, 0, 1, 0, 1, 0xD5, 0xCA};
-  const struct {
-    qint64 pauseMs;  // between the silent attempt and the other request
-    qint64 waitedMs;  // what the other request's quiet check costs
-  } cases[] = {{0, CCommsManager::kQuietMs}, {30, CCommsManager::kQuietMs - 30}, {1000, 0}};
-  for (const auto& c : cases) {
+  for (const qint64 pauseMs : {0, 30, 1000}) {
     sim.QueueFault({InstrumentSim::FaultKind::Silence});
     EXPECT_FALSE(comms.ModbusSendMessage(first, 8));
-    clock.Advance(c.pauseMs);
+    clock.Advance(pauseMs);
     const QTime before = clock.Now().time();
     sim.QueueFault({InstrumentSim::FaultKind::Silence});
     EXPECT_FALSE(comms.ModbusSendMessage(other, 8));
-    EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000 + c.waitedMs) << c.pauseMs;
-    // The next case starts from a line already checked.
-    sim.QueueFault({InstrumentSim::FaultKind::None});
-    EXPECT_TRUE(comms.ModbusSendMessage(first, 8));
+    EXPECT_EQ(before.msecsTo(clock.Now().time()), 1000) << pauseMs;
+    // The next case starts from a line that owes nothing.
+    clock.Advance(OwedReplies::kOwedMs);
   }
 }
 

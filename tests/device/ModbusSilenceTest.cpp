@@ -98,6 +98,28 @@ TEST_F(ModbusSilenceTest, ASilentUnitIsLeftAloneButForAProbeEveryFiveSeconds) {
   EXPECT_EQ(events.size(), 1u);
 }
 
+// The probe's reply that comes after its reply wait is owed like any other:
+// a read of another register that goes out meanwhile, on a unit answering
+// in order, counts it and never takes it for its own.
+TEST_F(ModbusSilenceTest, AProbesLateReplyIsCountedNeverTakenByTheNextRead) {
+  link.SetPacing(9600);
+  sim.SetRegister(1, 20, 222);
+  GoSilent();
+  clock.Advance(OwedReplies::kOwedMs);  // what the passes owe is over
+  Return();
+  sim.ClearRequests();
+  sim.QueueFault({SilenceFault::LateReply, 1500});
+  CCommsManager::ValueArray values{0};
+  EXPECT_FALSE(BackgroundRead(values));  // sends the probe
+  ASSERT_EQ(sim.RequestCount(), 1);
+  clock.Advance(1100);
+  EXPECT_FALSE(BackgroundRead(values));  // its reply wait is over
+  CCommsManager::ValueArray read{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, read));
+  EXPECT_EQ(read[0], QVariant(222));
+  EXPECT_TRUE(comms.IsAnswering(1));
+}
+
 TEST_F(ModbusSilenceTest, AUnitThatComesBackIsSeenByTheProbeAndReadAgain) {
   GoSilent();
   CCommsManager::ValueArray values{0};
@@ -205,7 +227,8 @@ TEST_F(ModbusSilenceTest, AfterALongSilenceTheUnitIsReadAtOnceWhenItAnswers) {
     Return();
     const qint64 back = clock.MonotonicMs();
     while (!BackgroundRead(values) && clock.MonotonicMs() - back < 60000) clock.Advance(1000);
-    EXPECT_LE(clock.MonotonicMs() - back, CCommsManager::kProbePaceMs + 1000);
+    // The probe's reply, then a look or two for the earlier probe's, owed aside.
+    EXPECT_LE(clock.MonotonicMs() - back, CCommsManager::kProbePaceMs + 1000 + 2 * comms.LineOwes().LookMs(1));
     for (int pass = 0; pass < 5; ++pass) {
       clock.Advance(1000);
       const qint64 t = clock.MonotonicMs();

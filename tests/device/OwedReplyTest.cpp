@@ -127,29 +127,33 @@ TEST_F(OwedReplyTest, EachSilentAttemptOwesItsReplyFromItsOwnRequest) {
       ReadTimed(20, value);
       EXPECT_EQ(value, QVariant(1020));
       clock.Advance(10000);
+      // The next case on a line that has measured no late reply.
+      comms.ClosePort();
+      Connect(true, false);
+      for (int reg = 10; reg < 200; ++reg) sim.SetRegister(1, reg, 1000 + reg);
     }
   }
 }
 
-// An owed reply's time ends 5 s after the transaction's attempts, whatever
-// the silence before them: a reply that never comes costs nothing after
-// that, and one that came and was dropped costs nothing from then on.
+// An owed reply's time ends OwedReplies::kOwedMs after its request,
+// whatever the silence before it: a reply that never comes costs nothing
+// after that, and one that came and was dropped costs nothing from then on.
 TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
   SetUpLine(true, true);
   QVariant value;
   EXPECT_LE(ReadTimed(31, value), cleanMs + 1) << "a clean line";
 
-  // The first attempt's reply never comes: the next read waits for it a
-  // quarter longer than the retry's reply took, and once its time is over
-  // nothing is owed.
+  // The first attempt's reply never comes: the next read looks for another
+  // frame after its own for the unit's reply time, and once the owed
+  // reply's time is over nothing is owed.
   sentAt.clear();
   sim.QueueFault({FaultKind::Silence});
   ReadTimed(10, value);
   ASSERT_EQ(RequestsFor(10), 2);
   EXPECT_LT(ReadTimed(11, value), 2000);
   EXPECT_EQ(value, QVariant(1011));
-  IdleUntil(sentAt.at(1) + 5200);
-  EXPECT_LE(ReadTimed(12, value), cleanMs + 1) << "5.2 s after the answered attempt";
+  IdleUntil(sentAt.at(0) + OwedReplies::kOwedMs);
+  EXPECT_LE(ReadTimed(12, value), cleanMs + 1) << "the owed reply's time is over";
   EXPECT_EQ(value, QVariant(1012));
 
   // It comes 2.5 s late, between two reads, and the next read drops it.

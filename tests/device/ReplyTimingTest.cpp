@@ -26,8 +26,8 @@ class ReplyTimingTest : public ModbusSimTest {
   // A background read of register 10 gets no reply in its one attempt; its
   // reply comes `lateMs` late and begins `intoRequestMs` after the first
   // character of the next request (register 20), whose own reply follows it.
-  // That read still gets register 20's value, asked again.
-  void LateReplyBeginsDuringTheNextRequest(int lateMs, int intoRequestMs) {
+  // That read still gets register 20's value, asked `requests` times.
+  void LateReplyBeginsDuringTheNextRequest(int lateMs, int intoRequestMs, int requests) {
     // The request's 8 characters, 3.5 of turnaround, the first reply character.
     constexpr double kFirstByteMs = 12.5 * SimSerialLink::kCharacterMs9600;
     sim.ClearRequests();
@@ -41,8 +41,11 @@ class ReplyTimingTest : public ModbusSimTest {
     clock.Advance(sentMs + lateMs + static_cast<qint64>(kFirstByteMs) - intoRequestMs - clock.PeekMs());
     ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, value));
     EXPECT_EQ(value[0], QVariant(2020));
-    EXPECT_EQ(RequestsFor(20), 2) << "asked again";
+    EXPECT_EQ(RequestsFor(20), requests);
     clock.Advance(10000);
+    // The next case on a line that has measured no late reply.
+    comms.ClosePort();
+    Connect(true, false);
   }
 };
 
@@ -52,11 +55,12 @@ class ReplyTimingTest : public ModbusSimTest {
 // reply comes 3 s late, long after the read gave it up, and begins while the
 // next request (register 20) is going out, `intoRequestMs` after its first
 // character (the request takes 9.2 ms). The next request's own reply follows
-// it on the line.
+// it on the line: the late one counts off what was owed, and the next
+// request takes its own at once.
 TEST_F(ReplyTimingTest, ALateReplyThatBeginsWhileTheNextRequestGoesOutIsNotItsValue) {
   for (const int intoRequestMs : {1, 4, 8}) {
     SCOPED_TRACE(intoRequestMs);
-    LateReplyBeginsDuringTheNextRequest(3000, intoRequestMs);
+    LateReplyBeginsDuringTheNextRequest(3000, intoRequestMs, 1);
   }
 }
 
@@ -103,16 +107,17 @@ TEST_F(ReplyTimingTest, AFastUnitThatAnswersAtOnceIsAlwaysTaken) {
   EXPECT_EQ(gModbusErrorCount, 0);
 }
 
-// No reply is owed (the late one is 7 s late, past its time), so only its
-// timing tells it apart: it begins while the next request is going out. So
-// it does while the windows take 30 ms to paint between two looks at the
+// No reply is owed (the late one comes after its time is over), so only
+// its timing tells it apart: it begins while the next request is going out.
+// So it does while the windows take 30 ms to paint between two looks at the
 // line: the reply is judged by its first bytes, when they were first seen.
+// The request is asked again.
 TEST_F(ReplyTimingTest, AReplyThatBeganWhileTheRequestWentOutIsRefusedByItsTimingAlone) {
   for (const bool slowPaint : {false, true}) {
     comms.SetReplyWaitHook(slowPaint ? std::function<void()>([this] { clock.Advance(30); }) : nullptr);
     for (const int intoRequestMs : {1, 4}) {
       SCOPED_TRACE(testing::Message() << (slowPaint ? "slow paint, " : "") << intoRequestMs << " ms in");
-      LateReplyBeginsDuringTheNextRequest(7000, intoRequestMs);
+      LateReplyBeginsDuringTheNextRequest(OwedReplies::kOwedMs + 2000, intoRequestMs, 2);
     }
   }
   comms.SetReplyWaitHook(nullptr);
