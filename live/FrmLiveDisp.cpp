@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -306,6 +307,13 @@ void FrmLiveDisp::Handle(F&& handler) {
 void FrmLiveDisp::FocusStart() { BtnStart->setFocus(); }
 
 void FrmLiveDisp::PressOk() { PressButton(BtnOK); }
+
+void FrmLiveDisp::closeEvent(QCloseEvent* event) {
+  // Closed from its title bar: the display (and its log) ends as by OK, so
+  // that no pass goes on reading the unit for a window that is gone.
+  if (gDataLoggingLiveActive) StopDataLoggingLiveDisplay();
+  QWidget::closeEvent(event);
+}
 
 void FrmLiveDisp::ShowThirdGauge(bool visible) { GgeAnalogue[2]->setVisible(visible); }
 

@@ -67,6 +67,7 @@ class FrmLiveDisp : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();

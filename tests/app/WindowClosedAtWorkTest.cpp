@@ -499,6 +499,27 @@ TEST_F(WindowClosedAtWorkTest, ALiveViewClosedDuringItsPassEndsItAndGoesAfterwar
   }
 }
 
+// The live display closed between its passes: the display and its log end
+// as by OK, and no pass reads the unit for a window that is gone.
+TEST_F(WindowClosedAtWorkTest, TheLiveDisplayClosedBetweenItsPassesEndsIt) {
+  ConnectDensitometer();
+  ResetLiveSlots();
+  FrmLiveDisp& live = Window<FrmLiveDisp>();
+  live.show();
+  MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
+  auto* list = live.findChild<FormComboBox*>("CmbQuantity");
+  list->SetListIndex(list->findText("Line density"));
+  live.findChild<QPushButton*>("BtnStart")->click();
+  ASSERT_TRUE(gDataLoggingLiveActive);
+  MainCommand(RunDataLoggingLiveDisplay);
+  const QPointer<QWidget> old = &live;
+  PostClose(old);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gDataLoggingLiveActive);
+  EXPECT_TRUE(old.isNull() || !old->isVisible());
+}
+
 // A dump the user stopped while a register was read ends at that register:
 // no line of a read the stop cut off, no "<Reg read exception>" that the end
 // of the file does not name, and the ABORTED line names the first register
