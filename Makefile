@@ -11,8 +11,8 @@ CMAKE_FLAGS ?=
 run: program
 	./$(BUILD_DIR)/bin/varnel6
 
-# The end-to-end dumps on a paced pseudo-terminal mostly wait: more of them at a time.
-WIRE_JOBS ?= 18
+# The end-to-end tests on a paced pseudo-terminal mostly wait: all their shards at a time.
+WIRE_JOBS ?= 22
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -L suite --output-on-failure -j$(JOBS)

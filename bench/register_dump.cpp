@@ -18,6 +18,17 @@
 //   ratio_to_libmodbus  dump_s / libmodbus_s
 //   cpu_s        processor time of the whole process during the dump
 //   frames       transactions
+//
+// BM_FullDump_Paced9600_Slow ("dump of a unit whose every reply is 1.2 s
+// late"): the same dump of a unit with distinct values in its registers,
+// every reply 1.2 s late from before Connect (instrument-sim --paced --slow
+// 1.2), with the main window up and its once-a-second check running. One run:
+//   dump_s       the dump's wall time
+//   connect_s    Connect's
+//   per_read_s   dump_s over the transactions of the dump on a clean line
+//   named        registers the dump names as not read (goal: 0)
+//   faults       lines that are not the unit's (a dump of it on a clean line),
+//                other than those named as not read (must be 0)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -30,6 +41,7 @@
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "base/Services.h"
+#include "app/FrmVNLmain.h"
 #include "bench/BenchClocks.h"
 #include "bench/InstrumentProcess.h"
 #include "bench/LibmodbusReplay.h"
@@ -43,6 +55,7 @@
 #include "registertools/DumpLoadCommands.h"
 #include "registertools/FrmDumpLoad.h"
 #include "windows/Windows.h"
+#include "registertools/DumpJudge.h"
 #include "support/InstrumentSim.h"
 
 namespace {
@@ -133,9 +146,60 @@ void BM_FullDump_Paced9600(benchmark::State& state) {
   Windows::DestroyAll();
 }
 
+// The dump file's lines, without their line ends.
+QList<QByteArray> DumpLines(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QList<QByteArray> lines = f.readAll().split('\n');
+  for (QByteArray& line : lines)
+    if (line.endsWith('\r')) line.chop(1);
+  return lines;
+}
+
+void BM_FullDump_Paced9600_Slow(benchmark::State& state) {
+  QTemporaryDir out;
+  const QString file = QDir(out.path()).filePath("dump.txt");
+  double bytes = 0;
+  std::vector<QByteArray> requests;
+  if (!CountWireBytes(file, bytes, requests)) return state.SkipWithError("counting dump did not run");
+  const QStringList unit{"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--distinct"};
+  QList<QByteArray> reference;
+  {
+    InstrumentProcess clean(unit);
+    if (!clean.Ready() || !Connect(6, clean.Path()) || !Dump(file)) return state.SkipWithError("no clean dump");
+    reference = DumpLines(file);
+    gCommsManager().ClosePort();
+  }
+  InstrumentProcess instrument(QStringList(unit) << "--paced" << "--slow" << "1.2");
+  if (!instrument.Ready()) return state.SkipWithError("no simulated instrument");
+  Window<FrmVNLmain>();  // its once-a-second check of the unit's status
+  for (auto _ : state) {
+    const double start = WallSeconds();
+    if (!Connect(8, instrument.Path())) return state.SkipWithError("no answer");
+    const double connected = WallSeconds();
+    const double cpu = ProcessCpuSeconds();
+    Dump(file);
+    const double dump = WallSeconds() - connected;
+    QList<QByteArray> lines = DumpLines(file);
+    // The heading names the day of each dump, which may have turned since the reference.
+    if (!lines.isEmpty() && !reference.isEmpty() && lines[0].contains("Date: ")) lines[0] = reference[0];
+    const DumpVerdict verdict = JudgeDump(reference, lines);
+    state.counters["dump_s"] = dump;
+    state.counters["connect_s"] = connected - start;
+    state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
+    state.counters["per_read_s"] = dump / static_cast<double>(requests.size());
+    state.counters["named"] = static_cast<double>(verdict.rawUnread.size() + verdict.summaryUnread.size());
+    state.counters["faults"] = static_cast<double>(verdict.faults.size());
+  }
+  gCommsManager().ClosePort();
+  Windows::DestroyAll();
+}
+
 }  // namespace
 
 BENCHMARK(BM_FullDump_Paced9600)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
+// Some 6 minutes; left out with --benchmark_filter=-Slow, chosen with =Slow.
+BENCHMARK(BM_FullDump_Paced9600_Slow)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 
 int main(int argc, char** argv) {
   QTemporaryDir config;  // registry and settings of the run, not the user's

@@ -1,27 +1,37 @@
 // End to end on a real pseudo-terminal: full dumps made with the dump window
 // through the program's own serial-port control and the system clock, from
 // instrument-sim --paced in a process of its own, a unit whose registers hold
-// distinct values. The first reply to one register's request, or to two
-// registers' in one dump, comes seconds late while the unit answers the
-// requests after it at once. Every dump holds the unit's values (those of a
-// dump of the same unit on a clean line) or names what it could not read.
+// distinct values. Every dump holds the unit's values (those of a dump of the
+// same unit on a clean line) or names what it could not read.
+//  - WireDumpTest: the first reply to one register's request, or to two
+//    registers' in one dump, comes seconds late while the unit answers the
+//    requests after it at once.
+//  - WireLineDumpTest: with the main window up, its once-a-second check of
+//    the unit's status running: behind a network gateway's latency with one
+//    first reply seconds late; a unit whose every reply is late, from before
+//    Connect or from while the main window polls (these name nothing).
 //
-// These wait real time, some 10 to 20 s a dump: ctest runs them apart from
+// These wait real time, some 10 s to 6 min a dump: ctest runs them apart from
 // the suite's shards, as shards of their own (label "wire"; docs/testing.md).
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "app/BackgroundChecks.h"
+#include "app/FrmVNLmain.h"
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
@@ -103,17 +113,7 @@ class WireInstrument {
   bool ready_ = false;
 };
 
-struct WireLate {
-  const char* name;
-  std::vector<int> registers;  // whose first request is answered late
-};
-
-void PrintTo(const WireLate& late, std::ostream* os) { *os << late.name; }
-
-// 32-bit registers or 16-bit words, the late registers, how late in ms.
-using WireCase = std::tuple<bool, WireLate, int>;
-
-class WireDumpTest : public IsolatedTest, public ::testing::WithParamInterface<WireCase>, protected DumpFiles {
+class WireDumpFixture : public IsolatedTest, protected DumpFiles {
  protected:
   void SetUp() override {
     IsolatedTest::SetUp();
@@ -164,8 +164,35 @@ class WireDumpTest : public IsolatedTest, public ::testing::WithParamInterface<W
     return lines;
   }
 
+  // The dump judged against the reference; what it names as not read is
+  // recorded and returned.
+  QStringList Judge(const QList<QByteArray>& reference, QList<QByteArray> dump) {
+    // The heading names the day of each dump, which may have turned since the reference.
+    if (!dump.isEmpty() && dump[0].contains("Date: ")) dump[0] = reference[0];
+    const DumpVerdict verdict = JudgeDump(reference, dump);
+    EXPECT_TRUE(verdict.faults.isEmpty()) << verdict.faults.size() << " faults, the first:\n"
+                                          << verdict.faults.mid(0, 12).join('\n').toStdString();
+    QStringList unread;
+    for (const int reg : verdict.rawUnread) unread << QString::number(reg);
+    for (const int reg : verdict.summaryUnread) unread << QStringLiteral("summary %1").arg(reg);
+    RecordProperty("not_read", unread.join(", ").toStdString());
+    return unread;
+  }
+
   ScriptedDialogs dialogs;
 };
+
+struct WireLate {
+  const char* name;
+  std::vector<int> registers;  // whose first request is answered late
+};
+
+void PrintTo(const WireLate& late, std::ostream* os) { *os << late.name; }
+
+// 32-bit registers or 16-bit words, the late registers, how late in ms.
+using WireCase = std::tuple<bool, WireLate, int>;
+
+class WireDumpTest : public WireDumpFixture, public ::testing::WithParamInterface<WireCase> {};
 
 TEST_P(WireDumpTest, EveryLineIsTheUnitsOwnOrNamedAsNotRead) {
   const auto& [registers32, late, lateMs] = GetParam();
@@ -186,19 +213,10 @@ TEST_P(WireDumpTest, EveryLineIsTheUnitsOwnOrNamedAsNotRead) {
               QStringLiteral("answering the next request for register %1 %2 s late, the others at once")
                   .arg(reg)
                   .arg(seconds));
-  QList<QByteArray> dump = Dump(QStringLiteral("dump.txt"));
-  // The heading names the day of each dump, which may have turned since the reference.
-  if (!dump.isEmpty() && dump[0].contains("Date: ")) dump[0] = reference[0];
+  const QList<QByteArray> dump = Dump(QStringLiteral("dump.txt"));
   // Each late reply did go on the line.
   EXPECT_TRUE(unit.Printed("answered the request for register", static_cast<int>(late.registers.size()), lateMs + 2000));
-
-  const DumpVerdict verdict = JudgeDump(reference, dump);
-  EXPECT_TRUE(verdict.faults.isEmpty()) << verdict.faults.size() << " faults, the first:\n"
-                                        << verdict.faults.mid(0, 12).join('\n').toStdString();
-  QStringList unread;
-  for (const int reg : verdict.rawUnread) unread << QString::number(reg);
-  for (const int reg : verdict.summaryUnread) unread << QStringLiteral("summary %1").arg(reg);
-  RecordProperty("not_read", unread.join(", ").toStdString());
+  Judge(reference, dump);
 }
 
 // An ordinary register, one the configuration summary branches on, and two
@@ -218,5 +236,91 @@ INSTANTIATE_TEST_SUITE_P(Wire, WireDumpTest,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kWireLate),
                                             ::testing::Values(2000, 2500, 3000, 3500, 4000, 5000)),
                          WireCaseName);
+
+// The line between the program and the unit, with the main window up.
+struct WireLine {
+  const char* name;
+  const char* fromStart;  // instrument-sim's options
+  // A command given once connected, while the main window polls; nullptr: none.
+  const char* whilePolling;
+  int lateRegister;  // whose first request is answered late; -1: none
+  const char* lateSeconds;
+  // Every reply comes: the dump names no register as not read. The main
+  // window's check has just run when the dump starts, its reply owed.
+  bool slowUnit;
+};
+
+void PrintTo(const WireLine& line, std::ostream* os) { *os << line.name; }
+
+class WireLineDumpTest : public WireDumpFixture, public ::testing::WithParamInterface<std::tuple<bool, WireLine>> {
+ protected:
+  // The event loop runs, and with it the main window's timers.
+  static void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+};
+
+TEST_P(WireLineDumpTest, EveryLineIsTheUnitsOwnOrNamedAsNotRead) {
+  const auto& [registers32, line] = GetParam();
+  const QList<QByteArray> reference = Reference(registers32);
+  ASSERT_FALSE(reference.isEmpty()) << "no dump of the unit on a clean line";
+
+  WireInstrument unit(WireUnitArgs(registers32) << "--paced"
+                                                << QString::fromLatin1(line.fromStart).split(' ', Qt::SkipEmptyParts));
+  ASSERT_TRUE(unit.Ready());
+  QElapsedTimer took;
+  took.start();
+  // Its once-a-second check reads the connected unit's status (one attempt).
+  Window<FrmVNLmain>();
+  ASSERT_TRUE(Connect(1, unit.Path()));
+  const qint64 connectedMs = took.elapsed();
+  Wait(3000);
+  if (line.whilePolling) {
+    ASSERT_TRUE(unit.Command(QString::fromLatin1(line.whilePolling)).startsWith("answering every request"));
+    Wait(3500);
+  }
+  if (line.lateRegister >= 0) {
+    ASSERT_TRUE(unit.Command(QStringLiteral("late %1 %2").arg(QString::fromLatin1(line.lateSeconds)).arg(line.lateRegister))
+                    .startsWith("answering the next request for register"));
+  }
+  if (line.slowUnit) {
+    // The check's one attempt outlasts its reply wait: its reply comes once the dump has begun.
+    const CCommsManager::Background check(gCommsManager());
+    CheckForkStartupWarning();
+  }
+  const qint64 dumpFromMs = took.elapsed();
+  const QList<QByteArray> dump = Dump(QStringLiteral("dump.txt"));
+  RecordProperty("connect_s", std::to_string(connectedMs / 1000.0));
+  RecordProperty("dump_s", std::to_string((took.elapsed() - dumpFromMs) / 1000.0));
+  if (line.lateRegister >= 0) {
+    EXPECT_TRUE(unit.Printed("answered the request for register", 1, 6000));
+  }
+  const QStringList unread = Judge(reference, dump);
+  if (line.slowUnit) {
+    EXPECT_EQ(unread.join(", "), QString()) << "every reply came";
+  }
+}
+
+// Behind 20 to 200 ms of latency each way, one first reply late: the late
+// frame comes after the next request, whose own reply follows a round trip
+// (40 to 400 ms) later. Every reply late, from before Connect; from while the
+// main window polls.
+const WireLine kWireLines[] = {
+    {"Gateway_Late27_2500ms", "--gateway 20-200,27", nullptr, 27, "2.5", false},
+    {"Gateway_Late140_3600ms", "--gateway 20-200,140", nullptr, 140, "3.6", false},
+    {"Gateway_Late193_4000ms", "--gateway 20-200,193", nullptr, 193, "4", false},
+    {"SlowFromBeforeConnect_1200ms", "--slow 1.2", nullptr, -1, "", true},
+    {"SlowFromWhilePolling_1050ms", "", "slow 1.05", -1, "", true},
+};
+
+std::string WireLineName(const ::testing::TestParamInfo<std::tuple<bool, WireLine>>& info) {
+  const auto& [registers32, line] = info.param;
+  return std::string(registers32 ? "Registers32_" : "Words16_") + line.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wire, WireLineDumpTest, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kWireLines)),
+                         WireLineName);
 
 }  // namespace
