@@ -22,7 +22,8 @@
 // BM_FullDump_Paced9600_Slow ("dump of a unit whose every reply is 1.2 s
 // late"): the same dump of a unit with distinct values in its registers,
 // every reply 1.2 s late from before Connect (instrument-sim --paced --slow
-// 1.2), with the main window up and its once-a-second check running. One run:
+// 1.2), with the main window up, the dump begun as the main window's check
+// of the unit's status has just given up waiting (its reply owed). One run:
 //   dump_s       the dump's wall time
 //   connect_s    Connect's
 //   per_read_s   dump_s over the transactions of the dump on a clean line
@@ -41,6 +42,7 @@
 #include "base/Codes.h"
 #include "base/Globals.h"
 #include "base/Services.h"
+#include "app/BackgroundChecks.h"
 #include "app/FrmVNLmain.h"
 #include "bench/BenchClocks.h"
 #include "bench/InstrumentProcess.h"
@@ -177,9 +179,15 @@ void BM_FullDump_Paced9600_Slow(benchmark::State& state) {
     const double start = WallSeconds();
     if (!Connect(8, instrument.Path())) return state.SkipWithError("no answer");
     const double connected = WallSeconds();
+    {
+      // The main window's check has just run: its one attempt timed out and its reply is owed.
+      const CCommsManager::Background check(gCommsManager());
+      CheckForkStartupWarning();
+    }
+    const double checked = WallSeconds();
     const double cpu = ProcessCpuSeconds();
     Dump(file);
-    const double dump = WallSeconds() - connected;
+    const double dump = WallSeconds() - checked;
     QList<QByteArray> lines = DumpLines(file);
     // The heading names the day of each dump, which may have turned since the reference.
     if (!lines.isEmpty() && !reference.isEmpty() && lines[0].contains("Date: ")) lines[0] = reference[0];
