@@ -101,9 +101,9 @@ class WireLiveLogTest : public IsolatedTest, public ::testing::WithParamInterfac
   InstrumentSim sim;
 };
 
-// A late reply costs the record of the pass that asked for it; a unit held
-// up costs the records of the passes it could not answer, but its late
-// replies are answers: its values are back within 2 s of the late reply.
+// A late reply costs at most the record of the pass that asked for it; a
+// unit held up costs the records of the seconds it could not answer, but its
+// late replies are answers: its values are back within 2 s of the late reply.
 TEST_P(WireLiveLogTest, OneLateReplyBehindAGatewayCostsOnlyTheRecordsItHeldUp) {
   const int lateMs = GetParam().ms;
   const bool unitHeld = GetParam().unitHeld;
@@ -181,8 +181,9 @@ TEST_P(WireLiveLogTest, OneLateReplyBehindAGatewayCostsOnlyTheRecordsItHeldUp) {
   for (const Record& r : records) all << r.time.toString() + '\t' + r.cells.join('\t');
   const std::string listing = "late reply at " + std::to_string(lateS) + " s of the run\n" + all.join('\n').toStdString();
 
-  // Held up, the unit answers no pass that asks before it is free.
-  const int mostLost = unitHeld ? (lateMs + 999) / 1000 : 1;
+  // Held up, the unit answers no pass that asks before it is free; by then
+  // it may stand as silent, left alone until its late reply comes.
+  const int mostLost = unitHeld ? (lateMs + 999) / 1000 + 1 : 1;
   EXPECT_LE(lacking + std::max(without, 0), mostLost) << listing;
   EXPECT_EQ(old.join('\n'), QString()) << "values older than their record's interval\n" << listing;
   ASSERT_TRUE(firstAfterLateS.has_value()) << listing;
