@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <array>
 #include <cerrno>
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <QTemporaryDir>
 
 #include "app/BackgroundTimers.h"
@@ -595,19 +597,23 @@ TEST_F(LiveOnTheLineTest, OneMissedReplyCostsOneRecordsValuesOfThatUnit) {
 // (the silent unit's last good values among them); the units that answer
 // lack their values in no more than the records of the passes that waited.
 TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecordAndNoRecordAnOlderValue) {
+  // Two units silent at once make a pass's reads run past a whole interval:
+  // that interval's record must not hold the value the pass read before it.
   const struct {
     const char* name;
     int units;
-    uint8_t silent;
-  } cases[] = {{"the only unit silent", 1, 1}, {"the second of three units silent", 3, 2}};
+    std::vector<uint8_t> silent;
+  } cases[] = {{"the only unit silent", 1, {1}},
+               {"the second of three units silent", 3, {2}},
+               {"the last two of three units silent", 3, {2, 3}}};
   for (const auto& c : cases) {
     for (const int phaseMs : {0, 500, 950}) {
       SCOPED_TRACE(QStringLiteral("%1, ticks %2 ms after the second").arg(c.name).arg(phaseMs).toStdString());
       StartStampedLog(c.units, phaseMs);
       timers.RunFor(5000);
-      sim.SetSilent(c.silent, true);
+      for (const uint8_t s : c.silent) sim.SetSilent(s, true);
       timers.RunFor(15000);
-      sim.SetSilent(c.silent, false);
+      for (const uint8_t s : c.silent) sim.SetSilent(s, false);
       timers.RunFor(10000);
 
       const std::vector<LogRecord> records = Records();
@@ -617,7 +623,7 @@ TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecordAndNoRecordAnOlderV
       for (const LogRecord& r : records) {
         const std::vector<std::array<QString, 2>> values = Values(r, c.units);
         for (int u = 0; u < c.units; ++u)
-          if (u + 1 != c.silent && values[u][0].isEmpty()) ++othersLacking;
+          if (!std::ranges::count(c.silent, u + 1) && values[u][0].isEmpty()) ++othersLacking;
       }
       EXPECT_LE(othersLacking, CCommsManager::kSilentPasses) << Listed(records);
 
