@@ -99,8 +99,9 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     if (verdict == OwedReplies::Verdict::TakeIfAlone && !FollowedByAnotherFrame(control, count, owed_.ListenUntil()))
       owed_.TakeAlone();
     else if (verdict != OwedReplies::Verdict::Take) {
-      // A frame nothing explains, or one another frame follows while a
-      // reply set aside is owed: the line is out of step.
+      // A frame nothing explains, one another frame follows while a reply
+      // set aside is owed, or two frames that may answer this request and
+      // an owed one either way round: the line is out of step.
       LastAttempt_ = fromUnit ? Outcome::WrongReply : Outcome::OtherAddress;
       if (answers) exchange.replied = true;
       owed_.Unanswered();

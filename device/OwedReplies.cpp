@@ -21,6 +21,7 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
   Unit& u = units_[unit];
   flight_.heard = true;
   flight_.timed = timed;
+  const bool afterCounted = flight_.lastCountedMayBeOurs;
   // The replies owed before the request in flight, oldest first. One whose
   // turn has passed, or that this frame cannot be, goes aside.
   flight_.lastCountedMayBeOurs = false;
@@ -28,14 +29,20 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
     Owed front = u.line.front();
     const size_t samples = u.samples.size();
     const qint64 newest = samples > 0 ? u.samples.back() : -1;
+    const qint64 lookMs = Look(&u);
     if (CountInLine(u, fits, startMs, endMs, timed)) {
       flight_.lastCountedSampled = u.samples.size() != samples || (samples > 0 && u.samples.back() != newest);
       flight_.lastCountedMayBeOurs = mayBeOurs;
+      flight_.pacedLookMs = mayBeOurs && startMs - flight_.sentMs <= lookMs ? lookMs : -1;
       flight_.lastCounted = std::move(front);
       flight_.aloneStartMs = startMs;
       flight_.aloneEndMs = endMs;
       return Verdict::Counted;
     }
+  }
+  if (mayBeOurs && afterCounted && flight_.pacedLookMs >= 0 && startMs - flight_.aloneEndMs > flight_.pacedLookMs) {
+    Refuse(u, startMs, endMs);
+    return Verdict::Refused;
   }
   if (!mayBeOurs) {
     const bool owed = TakeAsideReply(u, fits);
@@ -69,7 +76,9 @@ void OwedReplies::TakeAlone() {
 }
 
 bool OwedReplies::TakeLastCounted() {
-  if (!flight_.active || !flight_.lastCountedMayBeOurs) return false;
+  // Only a frame that came in this request's time: one later is the owed
+  // reply of a unit slow since.
+  if (!flight_.active || !flight_.lastCountedMayBeOurs || flight_.pacedLookMs < 0) return false;
   Unit& u = units_[flight_.unit];
   // Measured as this request's reply, not as the owed one's.
   if (flight_.lastCountedSampled && !u.samples.empty()) u.samples.back() = std::max<qint64>(0, flight_.aloneStartMs - flight_.sentMs);
@@ -110,6 +119,19 @@ void OwedReplies::TakeReply(Unit& u, qint64 startMs, qint64 endMs) {
     attempts[i].lateMs = std::max(attempts[i].lateMs, startMs - attempts[i].sentMs);
     if (i < answered) u.aside.push_back(std::move(attempts[i]));
     if (i > answered) u.line.push_back(std::move(attempts[i]));
+  }
+  u.lastFrameEndMs = endMs;
+  flight_ = {};
+}
+
+// Counted in order all the same: this frame answers an earlier attempt of
+// this request still owed in line (this one's reply then stays owed), or
+// this request; measured as that reply.
+void OwedReplies::Refuse(Unit& u, qint64 startMs, qint64 endMs) {
+  if (flight_.timed) Sample(u, startMs - flight_.aloneEndMs);
+  if (!u.line.empty()) {
+    u.line.pop_front();
+    u.line.push_back({flight_.request, flight_.sentMs, false, flight_.transaction});
   }
   u.lastFrameEndMs = endMs;
   flight_ = {};

@@ -24,6 +24,11 @@
 //    send them, between any later replies. While one is owed, a frame that
 //    may answer the request in flight is taken only when no other frame
 //    follows it within the unit's reply time.
+// A frame counted as owed that came within the unit's reply time of the
+// request in flight may be this request's reply (an owed one held up while
+// the unit answered on), or the owed one (and the unit slow since): a frame
+// after it that comes later than that time after it cannot be told from it,
+// and neither is taken.
 // A frame whose contents cannot be an owed request's reply (function, byte
 // count, echo) is not counted against it. Replies owed to the very request
 // in flight (its earlier attempts) may answer it. A reply is owed until
@@ -58,6 +63,8 @@ class OwedReplies {
     Counted,      // an owed reply: drop it and listen on
     TakeIfAlone,  // the reply, unless another frame follows it before ListenUntil()
     Stray,        // no request explains it: the line is out of step
+    Refused,      // it and the frame counted before it answer this request and an
+                  // owed one in an order the line cannot tell: neither is taken
   };
 
   // A request goes on the line: the request in flight, until it is answered
@@ -76,9 +83,10 @@ class OwedReplies {
   // The frame said TakeIfAlone of: nothing followed it.
   void TakeAlone();
   // The attempt heard nothing more after a frame counted as an owed reply
-  // that may answer the request in flight: once the unit has had its reply
-  // time to send more, its last frame answers the last request it heard,
-  // this one (unless this one was lost). True when that frame is taken so:
+  // that may answer the request in flight and came within the unit's reply
+  // time of it: once the unit has had its reply time to send more, its last
+  // frame answers the last request it heard, this one (unless this one was
+  // lost). True when that frame is taken so:
   // the replies still owed in line before this request go aside.
   bool TakeLastCounted();
   // The attempt ends with nothing taken. With no frame of its unit heard
@@ -125,6 +133,7 @@ class OwedReplies {
     bool lastCountedMayBeOurs = false;  // the last frame heard was counted and may be ours
     Owed lastCounted;                   // what it was counted against
     bool lastCountedSampled = false;    // and measured as that one's
+    qint64 pacedLookMs = -1;            // it came within this look of the request: it may be the reply
     qint64 aloneStartMs = 0;
     qint64 aloneEndMs = 0;
     qint64 aloneLookMs = 0;
@@ -143,6 +152,7 @@ class OwedReplies {
   static bool CountInLine(Unit& unit, const Fits& fits, qint64 startMs, qint64 endMs, bool timed);
   static bool Unbounded(const Unit& unit, const Owed& owed);
   void TakeReply(Unit& unit, qint64 startMs, qint64 endMs);
+  void Refuse(Unit& unit, qint64 startMs, qint64 endMs);
   void Expire(qint64 nowMs);
   const Unit* Find(uint8_t unit) const;
 

@@ -119,6 +119,18 @@ const History kHistories[] = {
     {"behind a gateway: a reply held up and the next pass's own arrive together, the last is taken",
      Measured({Read(0, 257), Quiet(), Read(1000, 257), Reply(1100, Verdict::Counted),
                Reply(1115, Verdict::Take)})},
+    {"a unit held up: its late reply in the next read's time, that read's own at once after it: taken",
+     Measured({Read(0, 257), Quiet(), Read(1000, 257), Reply(1030, Verdict::Counted), Reply(1050, Verdict::Take)})},
+    {"one reply held while the unit answers the next read at once, heard later than the unit's time after that one: "
+     "the two cannot be told apart, neither is taken, nothing is owed",
+     Measured({Read(0, 257), Quiet(), Read(1000, 257), Reply(1012, Verdict::Counted), Reply(1600, Verdict::Refused),
+               Read(1700, 257), Listen(2700), Reply(1712, Verdict::Take)})},
+    {"a unit slow since the poll whose reply is owed: that reply in the read's time, the read's own a second later: "
+     "neither is taken, the retry takes its own",
+     Measured({Read(0, 256), Quiet(), Read(1000, 0), Reply(1050, Verdict::Counted), Reply(2050, Verdict::Refused),
+               Retry(2150, 0), Listen(2150 + 990 + 247 + 50), Reply(3200, Verdict::Take)})},
+    {"a unit slow since the poll: that reply long after the read's request and nothing more: not taken",
+     Measured({Read(0, 256), Quiet(), Read(1000, 30), Reply(1500, Verdict::Counted), Quiet(false)})},
     {"behind a gateway: a late first reply after the retry was answered lands before a later read's own",
      Measured({Read(0, 27), Quiet(), Retry(1000, 27), Reply(1150, Verdict::Take),
                // Its turn has passed: owed aside, so a reply alone is taken...

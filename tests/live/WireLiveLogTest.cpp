@@ -107,12 +107,11 @@ class WireLiveLogTest : public IsolatedTest, public ::testing::WithParamInterfac
 TEST_P(WireLiveLogTest, OneLateReplyBehindAGatewayCostsOnlyTheRecordsItHeldUp) {
   const int lateMs = GetParam().ms;
   const bool unitHeld = GetParam().unitHeld;
-  // Known: the pass after the one whose reply is late hears its own reply
-  // first and the late one within the unit's reply time after it; counted in
-  // order, the late one is taken as its own, and the record holds a value
-  // read before its second. In order the line cannot tell this from a unit
-  // held up, whose late reply comes first.
-  if (!unitHeld) GTEST_SKIP() << "known: the late reply may be taken by the next pass";
+  // Known: a reply held 1.1 s comes within the unit's reply time after the
+  // next read's own, which came first; counted in order, as a unit held up
+  // would send them, the late one is taken as that read's. Later than that
+  // time after it, neither is taken.
+  if (!unitHeld && lateMs < 1500) GTEST_SKIP() << "known: a reply late by little more than the reply wait may be taken by the next read";
   sim.AddSlave(1);
   sim.SetIdentity(1, {.unitType = kUnitTR21Standard});
   sim.SetPacing(9600);
