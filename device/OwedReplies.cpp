@@ -30,7 +30,7 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
     const size_t samples = u.samples.size();
     const qint64 newest = samples > 0 ? u.samples.back() : -1;
     const qint64 lookMs = Look(&u);
-    if (CountInLine(u, fits, startMs, endMs, timed)) {
+    if (CountInLine(u, fits, startMs, endMs, timed, flight_.transaction)) {
       flight_.lastCountedSampled = u.samples.size() != samples || (samples > 0 && u.samples.back() != newest);
       flight_.lastCountedMayBeOurs = mayBeOurs;
       flight_.pacedLookMs = mayBeOurs && startMs - flight_.sentMs <= lookMs ? lookMs : -1;
@@ -154,7 +154,7 @@ bool OwedReplies::CountOff(uint8_t unit, const Fits& fits, qint64 startMs, qint6
   if (found == units_.end()) return false;
   Unit& u = found->second;
   while (!u.line.empty()) {
-    if (CountInLine(u, fits, startMs, endMs, true)) return true;
+    if (CountInLine(u, fits, startMs, endMs, true, 0)) return true;
   }
   const bool owed = TakeAsideReply(u, fits);
   u.lastFrameEndMs = endMs;
@@ -163,15 +163,18 @@ bool OwedReplies::CountOff(uint8_t unit, const Fits& fits, qint64 startMs, qint6
 
 // The frame against the first reply owed in line: counted when it may be
 // that one, else that one goes aside (false).
-bool OwedReplies::CountInLine(Unit& u, const Fits& fits, qint64 startMs, qint64 endMs, bool timed) {
+bool OwedReplies::CountInLine(Unit& u, const Fits& fits, qint64 startMs, qint64 endMs, bool timed,
+                              uint32_t inFlight) {
   Owed& front = u.line.front();
   const bool counted = InTurn(u, front, startMs) && fits(front.request);
   if (counted) {
     // A first frame after attempts that heard nothing may answer any of them
-    // (the earlier ones may be lost): it measures from the last of them.
+    // (the earlier ones may be lost): it measures from the last of them. Not
+    // from an earlier attempt of the request in flight: had it answered
+    // that, it would be taken as the reply, not counted.
     qint64 fromMs = front.sentMs;
     for (const Owed& o : u.line)
-      if (Unbounded(u, o)) fromMs = std::max(fromMs, o.sentMs);
+      if (Unbounded(u, o) && (inFlight == 0 || o.transaction != inFlight)) fromMs = std::max(fromMs, o.sentMs);
     if (timed) Sample(u, startMs - std::max(fromMs, u.lastFrameEndMs));
     u.lastFrameEndMs = endMs;
   } else {

@@ -149,7 +149,8 @@ class OwedReplies {
   static bool InTurn(const Unit& unit, const Owed& owed, qint64 atMs);
   static void Sample(Unit& unit, qint64 ms);
   static bool TakeAsideReply(Unit& unit, const Fits& fits);
-  static bool CountInLine(Unit& unit, const Fits& fits, qint64 startMs, qint64 endMs, bool timed);
+  // `inFlight`: the transaction of the request in flight (0: none).
+  static bool CountInLine(Unit& unit, const Fits& fits, qint64 startMs, qint64 endMs, bool timed, uint32_t inFlight);
   static bool Unbounded(const Unit& unit, const Owed& owed);
   void TakeReply(Unit& unit, qint64 startMs, qint64 endMs);
   void Refuse(Unit& unit, qint64 startMs, qint64 endMs);

@@ -131,6 +131,11 @@ const History kHistories[] = {
                Retry(2150, 0), Listen(2150 + 990 + 247 + 50), Reply(3200, Verdict::Take)})},
     {"a unit slow since the poll: that reply long after the read's request and nothing more: not taken",
      Measured({Read(0, 256), Quiet(), Read(1000, 30), Reply(1500, Verdict::Counted), Quiet(false)})},
+    {"a unit 2.5 s late since the poll: a read's retry hears the poll's reply, measured from the poll, and then "
+     "the read's first attempt's; the retry's own is counted by the next read",
+     Measured({Read(0, 256), Quiet(), Read(1000, 30), Quiet(), Retry(2000, 30), Reply(2524, Verdict::Counted),
+               Listen(2534 + 2524 + 631 + 50), Reply(5038, Verdict::Take), Read(5048, 203),
+               Reply(7552, Verdict::Counted), Reply(10066, Verdict::Take)})},
     {"behind a gateway: a late first reply after the retry was answered lands before a later read's own",
      Measured({Read(0, 27), Quiet(), Retry(1000, 27), Reply(1150, Verdict::Take),
                // Its turn has passed: owed aside, so a reply alone is taken...

@@ -187,8 +187,12 @@ TEST_P(WireLiveLogTest, OneLateReplyBehindAGatewayCostsOnlyTheRecordsItHeldUp) {
   const std::string listing = "late reply at " + std::to_string(lateS) + " s of the run\n" + all.join('\n').toStdString();
 
   // Held up, the unit answers no pass that asks before it is free; by then
-  // it may stand as silent, left alone until its late reply comes.
-  const int mostLost = unitHeld ? (lateMs + 999) / 1000 + 1 : 1;
+  // it may stand as silent, left alone until its late reply comes. Answering
+  // the others, its reply to the read after the held one is counted as the
+  // held one's, and that read listens as long as the unit may now take (it
+  // may be slow since): with the held reply later than that, the read may
+  // run past an interval.
+  const int mostLost = unitHeld ? (lateMs + 999) / 1000 + 1 : lateMs >= 2000 ? 2 : 1;
   EXPECT_LE(lacking + std::max(without, 0), mostLost) << listing;
   EXPECT_EQ(old.join('\n'), QString()) << "values older than their record's interval\n" << listing;
   ASSERT_TRUE(firstAfterLateS.has_value()) << listing;

@@ -109,10 +109,6 @@ TEST_F(DumpOutOfStepTest, ASlowUnitsDumpIsItsOwnWithNothingNamed) {
   const QList<QByteArray> expected = Lines(Read(QStringLiteral(VARNEL_TEST_DATA_DIR "/dump/viscometer_tab.txt")));
   for (const int slowMs : {900, 1500, 2500}) {
     for (const bool fromStart : {true, false}) {
-      // Known: 2.5 s late since a pass, the retries queued behind the owed
-      // reply are taken for gone before the unit answers them, and the
-      // configuration summary is read out of step.
-      if (slowMs == 2500 && !fromStart) continue;
       SCOPED_TRACE(testing::Message() << slowMs << " ms late" << (fromStart ? ", from the start" : ", since a pass"));
       sim.SetSlow(fromStart ? slowMs : 0);
       Connect(kUnitVS31Quellmont, 108);
