@@ -27,6 +27,7 @@
 #include <span>
 #include <vector>
 
+#include "device/LineTrace.h"
 #include "device/OwedReplies.h"
 
 class SerialLink;
@@ -351,6 +352,8 @@ class CCommsManager {
 
   // What the line owes: the requests whose replies may still come, per unit.
   const OwedReplies& LineOwes() const { return owed_; }
+  // The record of frames and decisions (off unless asked for).
+  LineTrace& Trace() { return trace_; }
 
   // The last request and reply, as the transactions left them.
   const std::array<uint8_t, kBufferSize>& TXBufferBytes() const { return TXBuffer; }
@@ -492,6 +495,8 @@ class CCommsManager {
   bool DeviceGoneToldOf_ = false;
   // The requests whose replies may still come, and which request a frame answers.
   OwedReplies owed_;
+  LineTrace trace_;
+  void TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame, OwedReplies::Verdict verdict);
 
   uint8_t SlaveAddress = 0;
   uint8_t ByteOrder = 0;

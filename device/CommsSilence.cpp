@@ -70,6 +70,7 @@ void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   ProbeSlave_ = bySlaveAddr;
   ProbeSentMs_ = Clock::MonotonicMs();
   owed_.Sent(request, ProbeSentMs_);
+  trace_.Note(ProbeSentMs_, QStringLiteral("probe sent"), request);
 }
 
 // Looks for the probe's reply; with `wait`, until its reply time is over.
@@ -102,6 +103,7 @@ void CCommsManager::SettleProbe(bool wait) {
     // A probe's reply, looked for at times, measures nothing of the unit.
     const OwedReplies::Verdict verdict =
         owed_.Heard(RXBuffer[0], answers, FrameFits(RXBuffer, count), now, now, false);
+    TraceHeard(now, now, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     const uint8_t from = RXBuffer[0];
     int16_t length = count;
     control->ExtractRXResponse(LineBuffer, 512, length);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
@@ -42,6 +43,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
   owed_.Sent(request, sentMs, exchange.attempts++ > 0);
+  trace_.Sent(sentMs, request, exchange.attempts);
   // Whole frames are heard one after another: each is the reply, an owed
   // one (dropped, and the attempt listens on), or one nothing explains.
   bool heardFrame = false;
@@ -59,6 +61,9 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       // that frame answers this request.
       std::copy_n(LastCounted_.begin(), LastCountedLength_, RXBuffer.begin());
       RXLength = LastCountedLength_;
+      if (trace_.On())
+        trace_.Note(Clock::MonotonicMs(), QStringLiteral("taken: ") + QLatin1StringView(owed_.Why()),
+                    std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(RXLength)));
       LastAttempt_ = Outcome::Done;
       exchange.replied = true;
       LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
@@ -67,6 +72,9 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     if (!complete) {
       // No reply came: replies owed that came instead leave the request's own still owed.
       LastAttempt_ = heardFrame && count == 0 ? Outcome::WrongReply : Unfinished(count);
+      if (trace_.On())
+        trace_.Note(Clock::MonotonicMs(), QStringLiteral("attempt ends, nothing taken: ") + Result{LastAttempt_, 0, 0, {}}.Describe(),
+                    std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(std::max<int16_t>(count, 0))));
       owed_.Unanswered(count > 0);
       if (count > 0) AwaitQuietLine();
       return heardFrame ? Heard::OutOfStep : Heard::Failed;
@@ -80,8 +88,9 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     const qint64 heardMs = Clock::MonotonicMs();
     // A unit given a new address answers from it: still this unit's reply.
     const uint8_t unit = fromUnit ? request.front() : RXBuffer[0];
-    const OwedReplies::Verdict verdict =
-        owed_.Heard(unit, mayBeOurs, FrameFits(RXBuffer, count), first.count > 0 ? first.ms : heardMs, heardMs);
+    const qint64 startMs = first.count > 0 ? first.ms : heardMs;
+    const OwedReplies::Verdict verdict = owed_.Heard(unit, mayBeOurs, FrameFits(RXBuffer, count), startMs, heardMs);
+    TraceHeard(startMs, heardMs, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     if (verdict == OwedReplies::Verdict::Counted) {
       // An owed reply: its unit answers.
       const uint8_t from = RXBuffer[0];
@@ -96,7 +105,12 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       if (!fromUnit) MarkAnswering(from);
       continue;
     }
-    if (verdict == OwedReplies::Verdict::TakeIfAlone && !FollowedByAnotherFrame(control, count, owed_.ListenUntil()))
+    const bool alone =
+        verdict == OwedReplies::Verdict::TakeIfAlone && !FollowedByAnotherFrame(control, count, owed_.ListenUntil());
+    if (verdict == OwedReplies::Verdict::TakeIfAlone && trace_.On())
+      trace_.Note(Clock::MonotonicMs(), alone ? QStringLiteral("nothing followed it: taken")
+                                              : QStringLiteral("another frame followed it: nothing taken"));
+    if (alone)
       owed_.TakeAlone();
     else if (verdict != OwedReplies::Verdict::Take) {
       // A frame nothing explains, one another frame follows while a reply
@@ -228,7 +242,10 @@ int16_t CCommsManager::CountOffFrames(int16_t count) {
     if (!IsReplyComplete(frame, length)) break;
     const qint64 now = Clock::MonotonicMs();
     const uint8_t unit = frame.front();
-    if (owed_.CountOff(unit, FrameFits(frame, length), now, now)) MarkAnswering(unit);
+    const bool owed = owed_.CountOff(unit, FrameFits(frame, length), now, now);
+    if (trace_.On())
+      trace_.Heard(now, now, frame.first(static_cast<size_t>(length)), owed ? "counted off" : "dropped", owed_.Why());
+    if (owed) MarkAnswering(unit);
     at = static_cast<int16_t>(at + length);
   }
   return at;
@@ -260,8 +277,18 @@ void CCommsManager::AwaitQuietLine(qint64 firstWaitMs) {
     if (now == count) break;
     count = now;
   }
-  CountOffFrames(count);
+  const int16_t counted = CountOffFrames(count);
+  if (trace_.On() && count > counted)
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("dropped"),
+                std::span<const uint8_t>(LineBuffer).subspan(static_cast<size_t>(counted), static_cast<size_t>(count - counted)));
   control->FlushRXBuffer();
+}
+
+void CCommsManager::TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame,
+                               OwedReplies::Verdict verdict) {
+  if (!trace_.On()) return;
+  static constexpr std::array<const char*, 5> kNames{"take", "counted", "take if alone", "stray", "refused"};
+  trace_.Heard(startMs, endMs, frame, kNames.at(static_cast<size_t>(verdict)), owed_.Why());
 }
 
 void CCommsManager::AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms) {

@@ -17,6 +17,7 @@ void OwedReplies::Sent(Request request, qint64 ms, bool retry) {
 OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits& fits, qint64 startMs,
                                         qint64 endMs, bool timed) {
   if (!flight_.active || unit != flight_.unit) return CountOff(unit, fits, startMs, endMs) ? Verdict::Counted : Verdict::Stray;
+  why_ = "";
   Expire(startMs);
   Unit& u = units_[unit];
   flight_.heard = true;
@@ -37,16 +38,19 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
       flight_.lastCounted = std::move(front);
       flight_.aloneStartMs = startMs;
       flight_.aloneEndMs = endMs;
+      why_ = "an owed reply in line before this request's";
       return Verdict::Counted;
     }
   }
   if (mayBeOurs && afterCounted && flight_.pacedLookMs >= 0 && startMs - flight_.aloneEndMs > flight_.pacedLookMs) {
     Refuse(u, startMs, endMs);
+    why_ = "it and the frame counted before it answer this request and an owed one in an order the line cannot tell";
     return Verdict::Refused;
   }
   if (!mayBeOurs) {
     const bool owed = TakeAsideReply(u, fits);
     u.lastFrameEndMs = endMs;
+    why_ = owed ? "cannot be this request's; a reply set aside" : "cannot be this request's and answers nothing owed";
     return owed ? Verdict::Counted : Verdict::Stray;
   }
   // Only replies to this very request are left in line. A reply set aside may
@@ -64,9 +68,11 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
     flight_.aloneLookMs = lookMs;
     flight_.aloneStartMs = startMs;
     flight_.aloneEndMs = endMs;
+    why_ = "a reply set aside may be this one: taken if no frame follows";
     return Verdict::TakeIfAlone;
   }
   TakeReply(u, startMs, endMs);
+  why_ = "every reply owed before it is accounted for";
   return Verdict::Take;
 }
 
@@ -89,6 +95,7 @@ bool OwedReplies::TakeLastCounted() {
   }
   // Measured when it was counted.
   flight_.timed = false;
+  why_ = "the last frame counted came in this request's time and nothing followed it";
   TakeReply(u, flight_.aloneStartMs, flight_.aloneEndMs);
   return true;
 }
@@ -150,14 +157,19 @@ void OwedReplies::Unanswered(bool garbled) {
 
 bool OwedReplies::CountOff(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs) {
   Expire(startMs);
+  why_ = "no request of its unit is owed";
   const auto found = units_.find(unit);
   if (found == units_.end()) return false;
   Unit& u = found->second;
   while (!u.line.empty()) {
-    if (CountInLine(u, fits, startMs, endMs, true, 0)) return true;
+    if (CountInLine(u, fits, startMs, endMs, true, 0)) {
+      why_ = "an owed reply in line";
+      return true;
+    }
   }
   const bool owed = TakeAsideReply(u, fits);
   u.lastFrameEndMs = endMs;
+  why_ = owed ? "a reply set aside" : "answers nothing its unit owes";
   return owed;
 }
 
