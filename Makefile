@@ -6,7 +6,7 @@ TSAN_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test test-sanitize build-sanitize test-tsan deps configure program build bench clean
+.PHONY: run test test-sanitize build-sanitize test-tsan deps configure program build bench soak clean
 
 run: program
 	./$(BUILD_DIR)/bin/varnel6
@@ -28,7 +28,16 @@ test-sanitize: build-sanitize
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  VARNEL_HISTORIES=500 \
 	  ctest -L suite --output-on-failure -j$(JOBS)
+
+# Many more seeded line histories than the suite runs (HISTORIES of them from SEED).
+HISTORIES ?= 100000
+SEED ?= 1
+soak: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen VARNEL_HISTORIES=$(HISTORIES) VARNEL_HISTORY_SEED=$(SEED) \
+	  bin/varnel_tests --gtest_filter='LineHistoriesTest.*'
+
 
 # The tests of the line and of the live views, where the in-process
 # simulated instrument serves a pseudo-terminal from a thread of its own,

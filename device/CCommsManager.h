@@ -67,6 +67,9 @@ class CCommsManager {
   // 3.5 character times (4 ms at 9600 baud, 32 ms at 1200), a USB adapter's
   // latency timer (16 ms) and the stalls of a loaded machine.
   static constexpr int kByteTimeoutMs = 250;
+  // How long a frame that began within a wait may go on past its end: the
+  // longest reply's characters, and then some.
+  static constexpr int kFrameOverrunMs = 1000;
 
   // While alive, a read that the unit refuses with an exception reply on
   // every attempt is neither counted nor logged: the caller probes a register
@@ -496,6 +499,7 @@ class CCommsManager {
   // The requests whose replies may still come, and which request a frame answers.
   OwedReplies owed_;
   LineTrace trace_;
+  OwedReplies::Damage Damaged(uint8_t unit, int16_t count);
   void TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame, OwedReplies::Verdict verdict);
 
   uint8_t SlaveAddress = 0;

@@ -94,7 +94,7 @@ void CCommsManager::SettleProbe(bool wait) {
     if (!complete) {
       if (!wait && Clock::MonotonicMs() < owed_.ListenUntil()) return;  // looked for later
       ProbeSlave_ = 0;
-      owed_.Unanswered(count > 0);
+      owed_.Unanswered(Damaged(slave, count));
       if (count > 0) AwaitQuietLine();
       return;
     }

@@ -75,7 +75,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       if (trace_.On())
         trace_.Note(Clock::MonotonicMs(), QStringLiteral("attempt ends, nothing taken: ") + Result{LastAttempt_, 0, 0, {}}.Describe(),
                     std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(std::max<int16_t>(count, 0))));
-      owed_.Unanswered(count > 0);
+      owed_.Unanswered(Damaged(request.front(), count));
       if (count > 0) AwaitQuietLine();
       return heardFrame ? Heard::OutOfStep : Heard::Failed;
     }
@@ -165,14 +165,18 @@ int16_t CCommsManager::AwaitReply(SerialLink* control, qint64 sentMs, qint64 wai
   // wait would. The attempt ends early when no more bytes can make the reply
   // whole: the length its header gives has come and failed the check, or the
   // bytes stopped coming for kByteTimeoutMs.
-  for (qint64 waited = waitedMs; waited < limitMs; waited = Clock::MonotonicMs() - sentMs) {
+  // A frame still coming when the wait is over is heard to its end (its
+  // bytes may be an owed reply: cut, they would be taken for this request's
+  // own, damaged), within a bound however the line chatters.
+  for (qint64 waited = waitedMs;; waited = Clock::MonotonicMs() - sentMs) {
     if (count != seen) {
       seen = count;
       lastByteMs = sentMs + waited;
     }
     const qint64 silentMs = sentMs + waited - lastByteMs;
     if (count > 0 && silentMs >= kByteTimeoutMs) break;  // cut short
-    const qint64 ms = count > 0 ? std::min(limitMs - waited, kByteTimeoutMs - silentMs) : limitMs - waited;
+    if (waited >= limitMs && (count == 0 || waited >= limitMs + kFrameOverrunMs)) break;
+    const qint64 ms = count > 0 ? kByteTimeoutMs - silentMs : limitMs - waited;
     AwaitBytes(control, wanted, ms);
     if (NoteDeviceError(control)) return -1;
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
@@ -284,11 +288,33 @@ void CCommsManager::AwaitQuietLine(qint64 firstWaitMs) {
   control->FlushRXBuffer();
 }
 
+// Bytes that made no reply: a reply of the unit among them (its header first,
+// or a whole frame after noise) came, damaged or not; otherwise none is known to have.
+OwedReplies::Damage CCommsManager::Damaged(uint8_t unit, int16_t count) {
+  if (count <= 0) return OwedReplies::Damage::None;
+  if (RXBuffer[0] == unit && (AnnouncedLength(RXBuffer, count) > 0 || (count >= 4 && CheckCRC(RXBuffer, count))))
+    return OwedReplies::Damage::Frame;
+  const std::span<uint8_t> bytes = std::span<uint8_t>(RXBuffer).first(static_cast<size_t>(count));
+  for (int16_t at = 1; count - at >= 5; ++at) {
+    const std::span<uint8_t> frame = bytes.subspan(static_cast<size_t>(at));
+    const int16_t length = AnnouncedLength(frame, static_cast<int16_t>(count - at));
+    if (frame[0] == unit && length > 0 && length <= count - at && CheckCRC(frame, length))
+      return OwedReplies::Damage::Frame;
+  }
+  return OwedReplies::Damage::Bytes;
+}
+
 void CCommsManager::TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame,
                                OwedReplies::Verdict verdict) {
   if (!trace_.On()) return;
   static constexpr std::array<const char*, 5> kNames{"take", "counted", "take if alone", "stray", "refused"};
   trace_.Heard(startMs, endMs, frame, kNames.at(static_cast<size_t>(verdict)), owed_.Why());
+  const uint8_t unit = frame.empty() ? 0 : frame.front();
+  trace_.Note(endMs, QStringLiteral("unit %1 owes %2 in line, %3 aside; its look %4 ms")
+                         .arg(unit)
+                         .arg(owed_.InLine(unit))
+                         .arg(owed_.Aside(unit))
+                         .arg(owed_.LookMs(unit)));
 }
 
 void CCommsManager::AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms) {

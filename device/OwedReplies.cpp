@@ -31,7 +31,10 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
     const size_t samples = u.samples.size();
     const qint64 newest = samples > 0 ? u.samples.back() : -1;
     const qint64 lookMs = Look(&u);
+    // Whether the unit's measured time would have brought that reply now.
+    const bool inTime = startMs - std::max(front.sentMs, u.lastFrameEndMs) <= lookMs;
     if (CountInLine(u, fits, startMs, endMs, timed, flight_.transaction)) {
+      flight_.lastCountedInTime = inTime;
       flight_.lastCountedSampled = u.samples.size() != samples || (samples > 0 && u.samples.back() != newest);
       flight_.lastCountedMayBeOurs = mayBeOurs;
       flight_.pacedLookMs = mayBeOurs && startMs - flight_.sentMs <= lookMs ? lookMs : -1;
@@ -84,7 +87,10 @@ void OwedReplies::TakeAlone() {
 bool OwedReplies::TakeLastCounted() {
   // Only a frame that came in this request's time: one later is the owed
   // reply of a unit slow since.
-  if (!flight_.active || !flight_.lastCountedMayBeOurs || flight_.pacedLookMs < 0) return false;
+  // Nor one that came when the owed reply was due: then this request may
+  // have been lost, and the frame be the owed reply.
+  if (!flight_.active || !flight_.lastCountedMayBeOurs || flight_.pacedLookMs < 0 || flight_.lastCountedInTime)
+    return false;
   Unit& u = units_[flight_.unit];
   // Measured as this request's reply, not as the owed one's.
   if (flight_.lastCountedSampled && !u.samples.empty()) u.samples.back() = std::max<qint64>(0, flight_.aloneStartMs - flight_.sentMs);
@@ -110,7 +116,10 @@ void OwedReplies::TakeReply(Unit& u, qint64 startMs, qint64 endMs) {
   u.line.clear();
   attempts.push_back({flight_.request, flight_.sentMs, false, flight_.transaction});
   const bool measured = !u.samples.empty();
-  size_t answered = attempts.size() - 1;
+  // When none could have been answered this late, the unit has turned
+  // slower than measured: in order, it answered the oldest, and the replies
+  // of the attempts after it are still to come.
+  size_t answered = 0;
   for (size_t i = 0; i < attempts.size(); ++i) {
     if (!measured || startMs - std::max(attempts[i].sentMs, u.lastFrameEndMs) <= Look(&u)) {
       answered = i;
@@ -120,8 +129,7 @@ void OwedReplies::TakeReply(Unit& u, qint64 startMs, qint64 endMs) {
   // The oldest may have been answered this late; more than one reply wait
   // beyond the one answered it cannot tell (it may have been lost).
   const qint64 answeredMs = startMs - std::max(attempts[answered].sentMs, u.lastFrameEndMs);
-  const qint64 oldestMs = startMs - std::max(attempts.front().sentMs, u.lastFrameEndMs);
-  if (flight_.timed) Sample(u, std::min(oldestMs, answeredMs + kReplyWaitMs));
+  if (flight_.timed) Sample(u, answeredMs);
   for (size_t i = 0; i < attempts.size(); ++i) {
     attempts[i].lateMs = std::max(attempts[i].lateMs, startMs - attempts[i].sentMs);
     if (i < answered) u.aside.push_back(std::move(attempts[i]));
@@ -144,14 +152,24 @@ void OwedReplies::Refuse(Unit& u, qint64 startMs, qint64 endMs) {
   flight_ = {};
 }
 
-void OwedReplies::Unanswered(bool garbled) {
+void OwedReplies::Unanswered(Damage damage) {
   if (!flight_.active) return;
   Unit& u = units_[flight_.unit];
-  Owed own{flight_.request, flight_.sentMs, !flight_.heard, flight_.transaction};
-  if (flight_.heard)
+  Owed own{flight_.request, flight_.sentMs, !flight_.heard && damage == Damage::None, flight_.transaction};
+  if (flight_.heard) {
     u.aside.push_back(std::move(own));
-  else if (!garbled)
+  } else if (damage == Damage::Frame && !AheadInLine(u)) {
+    why_ = "its own reply came damaged";
+  } else {
+    // A damaged reply while earlier ones are owed is the oldest of them, as a
+    // unit in order sends them. Bytes that start no reply prove nothing
+    // came: a reply counted as owed when it was not costs a look or a
+    // retry, one forgotten would be taken for the next request's.
+    if (damage == Damage::Frame)
+      u.line.erase(std::ranges::find_if(u.line, [this](const Owed& o) { return !Same(o); }));
     u.line.push_back(std::move(own));
+    why_ = "its reply is still owed";
+  }
   flight_ = {};
 }
 

@@ -89,10 +89,18 @@ class OwedReplies {
   // lost). True when that frame is taken so:
   // the replies still owed in line before this request go aside.
   bool TakeLastCounted();
-  // The attempt ends with nothing taken. With no frame of its unit heard
-  // (`garbled`: only bytes that made none), its reply stays owed in line; after
-  // frames, aside; after garbled bytes alone, it came (damaged).
-  void Unanswered(bool garbled = false);
+  // What an attempt that took nothing heard besides whole frames.
+  enum class Damage : uint8_t {
+    None,   // nothing
+    Frame,  // a reply of its unit, damaged (a failed check, or cut short after
+            // a reply's header): one reply came, the oldest owed in line or its own
+    Bytes,  // bytes that start no reply of its unit (noise, the rest of one):
+            // no reply is known to have come
+  };
+  // The attempt ends with nothing taken. With no frame of its unit heard,
+  // its reply stays owed in line (unless a damaged frame was its own);
+  // after frames, aside.
+  void Unanswered(Damage damage = Damage::None);
   // A whole frame heard while no request of its unit is in flight (drained
   // before a request, after a failed attempt, or between passes): true when
   // it answered an owed request, which is then no longer owed.
@@ -135,6 +143,7 @@ class OwedReplies {
     bool lastCountedMayBeOurs = false;  // the last frame heard was counted and may be ours
     Owed lastCounted;                   // what it was counted against
     bool lastCountedSampled = false;    // and measured as that one's
+    bool lastCountedInTime = false;     // and came when that one was due by the unit's time
     qint64 pacedLookMs = -1;            // it came within this look of the request: it may be the reply
     qint64 aloneStartMs = 0;
     qint64 aloneEndMs = 0;

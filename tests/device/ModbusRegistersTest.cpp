@@ -193,7 +193,9 @@ TEST_F(ModbusSimTest, AReplyAfterItsAttemptGaveUpIsNotTakenByTheNextRequest) {
   EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, read));
   ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, read));
   EXPECT_EQ(read[0], QVariant(222));
-  EXPECT_EQ(sim.RequestCount(), 4);
+  // Three replies owed and two frames: the line cannot tell whether the
+  // second is the read's own, so the read asks again until it can.
+  EXPECT_EQ(sim.RequestCount(), 6);
 }
 
 TEST_F(ModbusSimTest, ReadReplyToAWriteDoesNotCountAsWritten) {

@@ -137,13 +137,17 @@ const History kHistories[] = {
                Listen(2534 + 2524 + 631 + 50), Reply(5038, Verdict::Take), Read(5048, 203),
                Reply(7552, Verdict::Counted), Reply(10066, Verdict::Take)})},
     {"behind a gateway: a late first reply after the retry was answered lands before a later read's own",
-     Measured({Read(0, 27), Quiet(), Retry(1000, 27), Reply(1150, Verdict::Take),
+     Measured({Read(0, 27), Quiet(), Retry(1000, 27), Reply(1010, Verdict::Take),
                // Its turn has passed: owed aside, so a reply alone is taken...
-               Read(1200, 28), Reply(1390, Verdict::TakeIfAlone), Alone(),
+               Read(1200, 28), Reply(1212, Verdict::TakeIfAlone), Alone(),
                // ...and one that another frame follows is not.
                Read(1400, 29), Reply(2500, Verdict::TakeIfAlone), Followed(),
                // Both are dropped and counted off; the line is clean again.
-               Drained(2500, true), Drained(2520, true), Retry(2700, 29), Reply(2900, Verdict::Take)})},
+               Drained(2500, true), Drained(2520, true), Retry(2700, 29), Reply(2712, Verdict::Take)})},
+    {"a retry's reply later than the unit takes may answer the first attempt of a unit turned slow: the retry's "
+     "own is still owed, and the next read counts it",
+     Measured({Read(0, 27), Quiet(), Retry(1000, 27), Reply(1150, Verdict::Take), Read(1200, 28),
+               Reply(1390, Verdict::Counted), Reply(1402, Verdict::Take)})},
     {"a retry may take its own earlier attempt's reply, never an earlier read's of the same register",
      Measured({Read(0, 10), Quiet(), Retry(1000, 10), Reply(1300, Verdict::Take), Read(5000, 11),
                Reply(5012, Verdict::TakeIfAlone), Alone(), Read(6000, 10), Reply(6012, Verdict::TakeIfAlone),
@@ -155,9 +159,9 @@ const History kHistories[] = {
     {"a lost request: the unit's only frame after it answers the request it heard last",
      Measured({Read(0, 10), Quiet(), Read(1000, 20), Reply(1012, Verdict::Counted), Quiet(true), Read(2500, 21),
                Reply(2512, Verdict::TakeIfAlone), Alone()})},
-    {"two requests lost or late and two frames: the last one answers the request heard last",
+    {"two requests lost or late and two frames: the last may be the second's, this one lost: nothing is taken",
      Measured({Read(0, 10), Quiet(), Read(1000, 20), Quiet(), Read(2000, 30), Reply(2012, Verdict::Counted),
-               Reply(2030, Verdict::Counted), Quiet(true)})},
+               Reply(2030, Verdict::Counted), Quiet(false)})},
     {"two units on one line: one's late reply is counted off its own owed reply",
      Measured(Measured({Read(0, 10, 1), Quiet(), Read(1000, 20, 2), Reply(1005, Verdict::Counted, 1),
                         Reply(1012, Verdict::Take, 2), Read(1100, 11, 1), Reply(1112, Verdict::Take, 1)}),
