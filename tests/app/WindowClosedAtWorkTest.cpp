@@ -326,26 +326,46 @@ TEST_F(WindowClosedAtWorkTest, ClosedDuringItsOperationTheWindowStopsItAndGoesAf
   }
 }
 
-TEST_F(WindowClosedAtWorkTest, TheSweepClosedWithItsWindowStopsAskingAndConnectsWhatItFound) {
-  AddUnit(2);
-  Comms().show();
-  Comms().TxtFrom->setText("1");
-  Comms().TxtTo->setText("6");
-  sim.ClearRequests();
-  // Closed while address 2 is asked.
-  link.afterSend = [this] {
-    if (requestsAtAct < 0 && static_cast<uint8_t>(sim.Requests().back()[0]) == 2) {
-      requestsAtAct = sim.RequestCount();
-      PostClose(&Comms());
-    }
+// The sweep's Cancel, or the Communications window closed, while address 2
+// is asked: no further attempt at it nor any later address, and the unit
+// found before it is connected.
+TEST_F(WindowClosedAtWorkTest, TheSweepStoppedWhileAnAddressIsAskedAsksItNoMoreAndConnectsWhatItFound) {
+  const struct {
+    const char* name;
+    void (*stop)();
+  } stops[] = {
+      {"Cancel", [] { PostClick(Window<FrmAutoDetecting>().BtnCancel); }},
+      {"the window closed", [] { PostClose(&Comms()); }},
   };
-  MouseEvents::Click(Comms().BtnConnect);
-  link.afterSend = nullptr;
-  ASSERT_GE(requestsAtAct, 0);
-  for (int a : AddressedSlaves()) EXPECT_LE(a, 2) << "no address after the close is asked";
-  EXPECT_FALSE(Comms().isVisible());
-  EXPECT_EQ(Responders(), (QStringList{"1", "2"}));
-  EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+  AddUnit(2);
+  for (const auto& s : stops) {
+    for (const bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (silent ? ", address 2 silent" : ", address 2 answering"));
+      sim.SetSilent(2, silent);
+      Comms().show();
+      Comms().TxtFrom->setText("1");
+      Comms().TxtTo->setText("6");
+      sim.ClearRequests();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      link.afterSend = [this, &s] {
+        if (requestsAtAct < 0 && static_cast<uint8_t>(sim.Requests().back()[0]) == 2) {
+          requestsAtAct = sim.RequestCount();
+          s.stop();
+        }
+      };
+      MouseEvents::Click(Comms().BtnConnect);
+      link.afterSend = nullptr;
+      ASSERT_GE(requestsAtAct, 0);
+      const auto requests = sim.Requests();
+      for (size_t i = static_cast<size_t>(requestsAtAct); i < requests.size(); ++i)
+        EXPECT_EQ(static_cast<uint8_t>(requests[i][0]), 1) << "asked after the stop: " << requests[i].toHex(' ').toStdString();
+      EXPECT_EQ(Responders(), QStringList{"1"});
+      EXPECT_EQ(gCommsManager().GetDeviceSlaveAddress(), 1);
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      sim.SetSilent(2, false);
+    }
+  }
 }
 
 // The operation's own stop control, pressed while a silent unit's reply is
