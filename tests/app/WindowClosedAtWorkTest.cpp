@@ -66,12 +66,17 @@ class WindowClosedAtWorkTest : public GuardTest {
     errorWatch_.setInterval(1);
     QObject::connect(&errorWatch_, &QTimer::timeout, [this] {
       FrmError* error = ExistingWindow<FrmError>();
-      if (!error || !error->isVisible()) return;
+      if (!error || !error->isVisible()) {
+        abortPosted_ = false;
+        return;
+      }
+      if (abortPosted_) return;  // the click on its way answers it
       errorWindows << error->LblError->text();
       if (!abortErrorWindow) return error->BtnOK->click();
+      abortPosted_ = true;
       requestsAtAct = sim.RequestCount();
       actMs = clock.PeekMs();
-      error->BtnAbort->click();
+      PostClick(error->BtnAbort);
     });
     errorWatch_.start();
     // The notices that say an operation stopped, with the time they came.
@@ -151,6 +156,7 @@ class WindowClosedAtWorkTest : public GuardTest {
 
  private:
   QTimer errorWatch_;
+  bool abortPosted_ = false;
   int sent_ = 0;
 };
 
