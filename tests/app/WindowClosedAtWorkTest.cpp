@@ -147,6 +147,19 @@ class WindowClosedAtWorkTest : public GuardTest {
   void SetSilent(bool silent) { sim.SetSilent(1, silent); }
   // A densitometer, whose Q is a measurement.
   void ConnectDensitometer() { ConnectUnit({.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")}); }
+  // The live display of a densitometer's line density, logging (the
+  // connection opens the first row of a window made afresh).
+  FrmLiveDisp& StartLiveDisplay() {
+    ConnectDensitometer();
+    ResetLiveSlots();
+    FrmLiveDisp& live = Window<FrmLiveDisp>();
+    live.show();
+    MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
+    auto* list = live.findChild<FormComboBox*>("CmbQuantity");
+    list->SetListIndex(list->findText("Line density"));
+    live.findChild<QPushButton*>("BtnStart")->click();
+    return live;
+  }
 
   QStringList errorWindows;
   bool abortErrorWindow = false;  // an error window is answered with Abort
@@ -365,7 +378,8 @@ TEST_F(WindowClosedAtWorkTest, TheSweepStoppedWhileAnAddressIsAskedAsksItNoMoreA
       ASSERT_GE(requestsAtAct, 0);
       const auto requests = sim.Requests();
       for (size_t i = static_cast<size_t>(requestsAtAct); i < requests.size(); ++i)
-        EXPECT_EQ(static_cast<uint8_t>(requests[i][0]), 1) << "asked after the stop: " << requests[i].toHex(' ').toStdString();
+        EXPECT_EQ(static_cast<uint8_t>(requests[i][0]), 1)
+            << "asked after the stop: " << requests[i].toHex(' ').toStdString();
       EXPECT_EQ(Responders(), QStringList{"1"});
       EXPECT_EQ(gCommsManager().GetDeviceSlaveAddress(), 1);
       EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
@@ -430,41 +444,43 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
   const struct {
     const char* name;
     void (*click)(QWidget*);
-  } deliveries[] = {{"through its window", WindowSystemInput::PostClick}, {"to the control", PostClickOnControl}};
-  for (const auto& d : deliveries)
-  for (const auto& s : stops) {
-    SCOPED_TRACE(std::string(s.name) + ", " + d.name);
-    s.open(*this);
-    sim.ClearRequests();
-    dialogs.messages.clear();
-    errorWindows.clear();
-    requestsAtAct = -1;
-    noticeMs = -1;
-    AtRequest(
-        s.pressAtRequest,
-        [this, &s, &d] {
-          sim.SetSilent(1, true);
-          d.click(s.stop());
-        },
-        s.ready);
-    s.start(*this);
-    const qint64 endMs = clock.PeekMs();
-    link.afterSend = nullptr;
-    sim.SetSilent(1, false);
-    ASSERT_GE(requestsAtAct, 0);
-    EXPECT_EQ(RequestsAfterAct(), 0) << "no attempt after the press";
-    EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
-    if (s.notice) {
-      ASSERT_FALSE(dialogs.messages.isEmpty());
-      EXPECT_EQ(dialogs.LastMessage().text, s.notice);
+  } deliveries[] = {{"through its window", WindowSystemInput::PostClick},
+                    {"to the control", PostClickOnControl}};
+  for (const auto& d : deliveries) {
+    for (const auto& s : stops) {
+      SCOPED_TRACE(std::string(s.name) + ", " + d.name);
+      s.open(*this);
+      sim.ClearRequests();
+      dialogs.messages.clear();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      noticeMs = -1;
+      AtRequest(
+          s.pressAtRequest,
+          [this, &s, &d] {
+            sim.SetSilent(1, true);
+            d.click(s.stop());
+          },
+          s.ready);
+      s.start(*this);
+      const qint64 endMs = clock.PeekMs();
+      link.afterSend = nullptr;
+      sim.SetSilent(1, false);
+      ASSERT_GE(requestsAtAct, 0);
+      EXPECT_EQ(RequestsAfterAct(), 0) << "no attempt after the press";
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      if (s.notice) {
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        EXPECT_EQ(dialogs.LastMessage().text, s.notice);
+      }
+      const qint64 toNotice = (s.notice ? noticeMs : endMs) - actMs;
+      EXPECT_LE(toNotice, 1000) << "the stop is said within 1 s of the press";
+      if (s.closesItsWindow) {
+        EXPECT_FALSE(s.stop()->window()->isVisible()) << "the window goes";
+      }
+      gAbortRequested = gDumpLoadCancelled = false;
+      for (QWidget* w : {static_cast<QWidget*>(&DumpWindow()), static_cast<QWidget*>(&Window<frmRegRW>())}) w->hide();
     }
-    const qint64 toNotice = (s.notice ? noticeMs : endMs) - actMs;
-    EXPECT_LE(toNotice, 1000) << "the stop is said within 1 s of the press";
-    if (s.closesItsWindow) {
-      EXPECT_FALSE(s.stop()->window()->isVisible()) << "the window goes";
-    }
-    gAbortRequested = gDumpLoadCancelled = false;
-    for (QWidget* w : {static_cast<QWidget*>(&DumpWindow()), static_cast<QWidget*>(&Window<frmRegRW>())}) w->hide();
   }
 }
 
@@ -494,17 +510,7 @@ TEST_F(WindowClosedAtWorkTest, ALiveViewClosedDuringItsPassEndsItAndGoesAfterwar
        [] { return static_cast<QWidget*>(&Window<FrmDiagnostics>()); }, UpdateDiagnosticsLiveDisplay,
        &gDiagnosticsLiveActive},
       {"the live display",
-       [](AtWork& t) {
-         t.ConnectDensitometer();  // the connection opens the first row of a window made afresh
-         ResetLiveSlots();
-         FrmLiveDisp& live = Window<FrmLiveDisp>();
-         live.show();
-         MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
-         auto* list = live.findChild<FormComboBox*>("CmbQuantity");
-         list->SetListIndex(list->findText("Line density"));
-         live.findChild<QPushButton*>("BtnStart")->click();
-         ASSERT_TRUE(gDataLoggingLiveActive);
-       },
+       [](AtWork& t) { t.StartLiveDisplay(); },
        [] { return static_cast<QWidget*>(&Window<FrmLiveDisp>()); }, RunDataLoggingLiveDisplay,
        &gDataLoggingLiveActive},
   };
@@ -546,7 +552,8 @@ TEST_F(WindowClosedAtWorkTest, ALiveViewClosedDuringItsPassEndsItAndGoesAfterwar
 static void FireTimers(const std::function<bool(QObject*)>& which) {
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   QList<QObject*> timers = dispatcher->children();
-  for (QTimer* timer : Window<FrmVNLmain>().findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) timers << timer;
+  for (QTimer* timer : Window<FrmVNLmain>().findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+    timers << timer;
   for (QObject* timer : timers)
     if (which(timer))
       for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(timer))
@@ -578,14 +585,7 @@ TEST_F(WindowClosedAtWorkTest, TheLiveDisplayClosedDuringAPassWaitsForItWhoeverS
   for (const auto& starter : starters) {
     for (const bool silent : {false, true}) {
       SCOPED_TRACE(std::string(starter.name) + (silent ? ", the unit silent" : ", the unit answering"));
-      ConnectDensitometer();
-      ResetLiveSlots();
-      FrmLiveDisp& live = Window<FrmLiveDisp>();
-      live.show();
-      MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
-      auto* list = live.findChild<FormComboBox*>("CmbQuantity");
-      list->SetListIndex(list->findText("Line density"));
-      live.findChild<QPushButton*>("BtnStart")->click();
+      FrmLiveDisp& live = StartLiveDisplay();
       ASSERT_TRUE(gDataLoggingLiveActive);
       starter.before();
       sim.ClearRequests();
@@ -604,7 +604,8 @@ TEST_F(WindowClosedAtWorkTest, TheLiveDisplayClosedDuringAPassWaitsForItWhoeverS
       EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
       const auto requests = sim.Requests();
       for (size_t i = static_cast<size_t>(requestsAtAct); i < requests.size(); ++i)
-        EXPECT_EQ(static_cast<uint8_t>(requests[i][1]), 0x10) << "a read after the close: " << requests[i].toHex(' ').toStdString();
+        EXPECT_EQ(static_cast<uint8_t>(requests[i][1]), 0x10)
+            << "a read after the close: " << requests[i].toHex(' ').toStdString();
       ASSERT_FALSE(window.isNull()) << "not deleted under the pass";
       EXPECT_FALSE(window->isVisible());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -618,14 +619,7 @@ TEST_F(WindowClosedAtWorkTest, TheLiveDisplayClosedDuringAPassWaitsForItWhoeverS
 // The live display closed between its passes: the display and its log end
 // as by OK, and no pass reads the unit for a window that is gone.
 TEST_F(WindowClosedAtWorkTest, TheLiveDisplayClosedBetweenItsPassesEndsIt) {
-  ConnectDensitometer();
-  ResetLiveSlots();
-  FrmLiveDisp& live = Window<FrmLiveDisp>();
-  live.show();
-  MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
-  auto* list = live.findChild<FormComboBox*>("CmbQuantity");
-  list->SetListIndex(list->findText("Line density"));
-  live.findChild<QPushButton*>("BtnStart")->click();
+  FrmLiveDisp& live = StartLiveDisplay();
   ASSERT_TRUE(gDataLoggingLiveActive);
   MainCommand(RunDataLoggingLiveDisplay);
   const QPointer<QWidget> old = &live;
