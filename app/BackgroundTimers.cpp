@@ -3,6 +3,8 @@
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/ConnectedUnit.h"
+#include "windows/Windows.h"
+#include "windows/WindowsAtWork.h"
 
 namespace {
 
@@ -57,6 +59,9 @@ void BackgroundScheduler::RunDue() {
       return;
     }
     {
+      // The main window's work, whichever timer started it (the retry's is
+      // no event of the window): a window closed meanwhile waits for it.
+      const WindowsAtWork::Working work(Windows::Owner());
       TickGuard guard(running_);
       // The pool first, so that a pass shows what was read just before it.
       if (gDataLoggingLiveActive) commsDue_ = true;

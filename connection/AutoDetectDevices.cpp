@@ -42,6 +42,32 @@ bool Probe(int16_t address) {
   return !gDatabase().GetValue(kByteOrderRegister).isNull();
 }
 
+// Asks each address of the range in turn, until Cancel.
+void ProbeRange(SweepRange range, const std::function<void(const SweepProgress&)>& show, SweepProgress& progress) {
+  using Step = SweepProgress::Step;
+  // Cancel also ends the address being asked: no further attempt at it.
+  const CCommsManager::StopOn cancel(gCommsManager(), [] { return gAutoDetectCancelled; });
+  ConnectedUnit& unit = gConnectedUnit();
+  for (int16_t a = range.first; a <= range.last; ++a) {
+    if (gAutoDetectCancelled) break;
+    progress.address = a;
+    progress.step = Step::Probing;
+    show(progress);
+    gAbortRequested = true;
+    if (Probe(a)) {
+      ++progress.found;
+      progress.step = Step::Answered;
+      show(progress);
+      unit.AddResponder(QString::number(a));
+    }
+    progress.done = a + 1 - range.first;
+    progress.step = Step::Probed;
+    show(progress);
+    // Where the progress window's Cancel is seen.
+    QCoreApplication::processEvents();
+  }
+}
+
 }  // namespace
 
 SweepRangeCheck CheckSweepRange(const QString& from, const QString& to) {
@@ -66,24 +92,7 @@ void AutoDetectDevices(SweepRange range, const std::function<void(const SweepPro
   SweepProgress progress;
   progress.total = range.last + 1 - range.first;
   show(progress);
-  for (int16_t a = range.first; a <= range.last; ++a) {
-    if (gAutoDetectCancelled) break;
-    progress.address = a;
-    progress.step = Step::Probing;
-    show(progress);
-    gAbortRequested = true;
-    if (Probe(a)) {
-      ++progress.found;
-      progress.step = Step::Answered;
-      show(progress);
-      unit.AddResponder(QString::number(a));
-    }
-    progress.done = a + 1 - range.first;
-    progress.step = Step::Probed;
-    show(progress);
-    // Where the progress window's Cancel is seen.
-    QCoreApplication::processEvents();
-  }
+  ProbeRange(range, show, progress);
   gAutoDetectCancelled = false;
 
   if (progress.found == 0) {

@@ -9,15 +9,23 @@
 
 #include "base/Globals.h"
 #include "base/Services.h"
+#include "device/CCommsManager.h"
 #include "windows/OperationStop.h"
 #include "windows/Windows.h"
 
 namespace {
 
-// The windows whose handlers are on the stack, innermost last.
+// The windows whose handlers are on the stack, innermost last; nullptr for
+// an event on its way through a QWindow, which is no handler of a window.
 std::vector<const QWidget*>& stack() {
   static std::vector<const QWidget*> windows;
   return windows;
+}
+
+// The outermost handler's: the transactions end at the user's stop.
+std::optional<CCommsManager::StopOn>& outermostStop() {
+  static std::optional<CCommsManager::StopOn> stop;
+  return stop;
 }
 
 // A window closed at work: deleted, or closed again, when the operation is over.
@@ -92,11 +100,42 @@ void RunIdleActions() {
   for (const std::function<void()>& action : std::exchange(idleActions(), {})) action();
 }
 
+void Enter(const QWidget* window) {
+  if (!WindowsAtWork::AnyAtWork()) {
+    OperationStop::OperationEnded();
+    outermostStop().emplace(gCommsManager(), [] { return OperationStop::Requested(); });
+  }
+  stack().push_back(window);
+}
+
+void Leave() {
+  stack().pop_back();
+  if (WindowsAtWork::AnyAtWork()) return;
+  outermostStop().reset();
+  OperationStop::OperationEnded();
+  RunIdleActions();
+}
+
 }  // namespace
 
 namespace WindowsAtWork {
 
+Working::Working(const QWidget* window) : pushed_(window != nullptr) {
+  if (pushed_) Enter(window);
+}
+
+Working::~Working() noexcept(false) {
+  if (pushed_) Leave();
+}
+
 Dispatch::Dispatch(QObject* receiver, QEvent* event) {
+  if (receiver && receiver->isWindowType()) {
+    // The QWindow hands the event on to a widget: until then no handler of
+    // the window runs, and one of its handlers on the stack waits beneath.
+    stack().push_back(nullptr);
+    toHandle_ = true;
+    return;
+  }
   QWidget* window = WindowOf(receiver);
   if (!window) return;
   if (event->type() == QEvent::Close && receiver == window) {
@@ -108,15 +147,15 @@ Dispatch::Dispatch(QObject* receiver, QEvent* event) {
       OperationStop::StopTransactions();
     }
   }
-  if (stack().empty()) {
-    OperationStop::OperationEnded();
-    stop_.emplace(gCommsManager(), [] { return OperationStop::Requested(); });
-  }
-  stack().push_back(window);
+  Enter(window);
   window_ = window;
 }
 
 Dispatch::~Dispatch() noexcept(false) {
+  if (toHandle_) {
+    stack().pop_back();
+    return;
+  }
   if (!window_) return;
   if (close_) {
     // After the window's own close handling, which may take back a flag the
@@ -129,21 +168,19 @@ Dispatch::~Dispatch() noexcept(false) {
       for (ClosedAtWork& c : closedAtWork())
         if (c.window == window_) c.refused = true;
   }
-  stack().pop_back();
-  if (!stack().empty()) return;
-  stop_.reset();
-  OperationStop::OperationEnded();
-  RunIdleActions();
+  Leave();
 }
 
-bool AtWork(const QWidget* window) { return std::count(stack().begin(), stack().end(), window) > 0; }
+bool AtWork(const QWidget* window) { return window && std::count(stack().begin(), stack().end(), window) > 0; }
 
 bool AtWorkBeneath(const QWidget* window) {
   const auto n = std::count(stack().begin(), stack().end(), window);
   return n > (!stack().empty() && stack().back() == window ? 1 : 0);
 }
 
-bool AnyAtWork() { return !stack().empty(); }
+bool AnyAtWork() {
+  return std::any_of(stack().begin(), stack().end(), [](const QWidget* w) { return w != nullptr; });
+}
 
 void WhenIdle(std::function<void()> action) {
   if (!AnyAtWork()) return action();

@@ -12,14 +12,14 @@
 //   operation (a window whose own rule refused the close is closed then);
 // - a close of a tool window during a pass of the main window's timers (a
 //   live view's) waits for the pass: the pass sends nothing more, and the
-//   window is closed, by its own rule, once the pass has returned;
+//   window is closed, by its own rule, once the pass has returned; a pass
+//   that no event of the main window started (a timer of its own) runs as
+//   the main window's work (Working), so the rule holds for it too;
 // - the outermost handler's transactions end at the user's stop
 //   (windows/OperationStop), which ends with it.
 #include <QPointer>
 #include <functional>
 #include <optional>
-
-#include "device/CCommsManager.h"
 
 class QAbstractButton;
 class QEvent;
@@ -27,6 +27,19 @@ class QObject;
 class QWidget;
 
 namespace WindowsAtWork {
+
+// The window is at work while this lives: what a handler of the window does
+// when no event of the window runs it.
+class Working {
+ public:
+  explicit Working(const QWidget* window);
+  // Runs what waited for the end of the operation (that may end the process).
+  ~Working() noexcept(false);
+  Working(const Working&) = delete;
+  Working& operator=(const Working&) = delete;
+ private:
+  bool pushed_ = false;
+};
 
 class Dispatch {
  public:
@@ -43,13 +56,17 @@ class Dispatch {
   bool withheld_ = false;
   // Its stop control (nullptr: the stop without a control).
   std::optional<QPointer<QAbstractButton>> stopForClose_;
-  std::optional<CCommsManager::StopOn> stop_;
+  // An event to a window-system window (a QWindow), before the window hands
+  // it on to one of its widgets.
+  bool toHandle_ = false;
 };
 
 // One of the window's handlers is on the stack.
 bool AtWork(const QWidget* window);
 // The same, during the delivery of an event to the window, leaving that
-// delivery out: a handler of the window waits beneath it.
+// delivery out: a handler of the window waits beneath it. The same wherever
+// the event is on its way: at the window's QWindow, or at the widget it was
+// handed on to.
 bool AtWorkBeneath(const QWidget* window);
 // Some window's handler is on the stack.
 bool AnyAtWork();

@@ -7,6 +7,7 @@
 // delivered by the reply wait.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,7 @@
 #include "registertools/frmRegRW.h"
 #include "support/MouseEvents.h"
 #include "support/ProgramEnd.h"
+#include "support/WindowSystemInput.h"
 #include "tests/app/GuardFixture.h"
 #include "windows/FrmCfgProgress.h"
 #include "windows/FrmError.h"
@@ -64,12 +66,17 @@ class WindowClosedAtWorkTest : public GuardTest {
     errorWatch_.setInterval(1);
     QObject::connect(&errorWatch_, &QTimer::timeout, [this] {
       FrmError* error = ExistingWindow<FrmError>();
-      if (!error || !error->isVisible()) return;
+      if (!error || !error->isVisible()) {
+        abortPosted_ = false;
+        return;
+      }
+      if (abortPosted_) return;  // the click on its way answers it
       errorWindows << error->LblError->text();
       if (!abortErrorWindow) return error->BtnOK->click();
+      abortPosted_ = true;
       requestsAtAct = sim.RequestCount();
       actMs = clock.PeekMs();
-      error->BtnAbort->click();
+      PostClick(error->BtnAbort);
     });
     errorWatch_.start();
     // The notices that say an operation stopped, with the time they came.
@@ -102,23 +109,15 @@ class WindowClosedAtWorkTest : public GuardTest {
     f.write(body);
     return path;
   }
-  // The title bar's close, as the window system hands it over.
-  static void PostClose(QWidget* window) {
-    if (QWindow* handle = window->windowHandle())
-      QCoreApplication::postEvent(handle, new QCloseEvent);
-    else
-      QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
-  }
-  // A click on the widget, as the window system hands it to its window.
-  static void PostClick(QWidget* w) {
-    QWindow* window = w->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPointF at = w->mapTo(w->window(), QPoint(2, 2));
-    const QPointF global = w->mapToGlobal(QPoint(2, 2));
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+  // The title bar's close and a click on a control, as the window system hands them over.
+  static void PostClose(QWidget* window) { WindowSystemInput::PostClose(window); }
+  static void PostClick(QWidget* control) { WindowSystemInput::PostClick(control); }
+  static void PostClickOnControl(QWidget* control) {
+    const QPointF at(2, 2);
+    QCoreApplication::postEvent(control, new QMouseEvent(QEvent::MouseButtonPress, at, control->mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(control, new QMouseEvent(QEvent::MouseButtonRelease, at, control->mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
   }
   // A command of the main window, as a launcher picture's click runs it.
   static void MainCommand(void (*command)()) {
@@ -145,8 +144,22 @@ class WindowClosedAtWorkTest : public GuardTest {
   void QuitDuring(bool load);
   int RequestsAfterAct() const { return sim.RequestCount() - requestsAtAct; }
   void SetStatus(int32_t bits) { sim.SetRegister(1, 256, 0x3000000 | bits); }
+  void SetSilent(bool silent) { sim.SetSilent(1, silent); }
   // A densitometer, whose Q is a measurement.
   void ConnectDensitometer() { ConnectUnit({.unitType = kUnitFQ11, .softwareVersion = QStringLiteral("V1.12")}); }
+  // The live display of a densitometer's line density, logging (the
+  // connection opens the first row of a window made afresh).
+  FrmLiveDisp& StartLiveDisplay() {
+    ConnectDensitometer();
+    ResetLiveSlots();
+    FrmLiveDisp& live = Window<FrmLiveDisp>();
+    live.show();
+    MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
+    auto* list = live.findChild<FormComboBox*>("CmbQuantity");
+    list->SetListIndex(list->findText("Line density"));
+    live.findChild<QPushButton*>("BtnStart")->click();
+    return live;
+  }
 
   QStringList errorWindows;
   bool abortErrorWindow = false;  // an error window is answered with Abort
@@ -156,6 +169,7 @@ class WindowClosedAtWorkTest : public GuardTest {
 
  private:
   QTimer errorWatch_;
+  bool abortPosted_ = false;
   int sent_ = 0;
 };
 
@@ -331,26 +345,47 @@ TEST_F(WindowClosedAtWorkTest, ClosedDuringItsOperationTheWindowStopsItAndGoesAf
   }
 }
 
-TEST_F(WindowClosedAtWorkTest, TheSweepClosedWithItsWindowStopsAskingAndConnectsWhatItFound) {
-  AddUnit(2);
-  Comms().show();
-  Comms().TxtFrom->setText("1");
-  Comms().TxtTo->setText("6");
-  sim.ClearRequests();
-  // Closed while address 2 is asked.
-  link.afterSend = [this] {
-    if (requestsAtAct < 0 && static_cast<uint8_t>(sim.Requests().back()[0]) == 2) {
-      requestsAtAct = sim.RequestCount();
-      PostClose(&Comms());
-    }
+// The sweep's Cancel, or the Communications window closed, while address 2
+// is asked: no further attempt at it nor any later address, and the unit
+// found before it is connected.
+TEST_F(WindowClosedAtWorkTest, TheSweepStoppedWhileAnAddressIsAskedAsksItNoMoreAndConnectsWhatItFound) {
+  const struct {
+    const char* name;
+    void (*stop)();
+  } stops[] = {
+      {"Cancel", [] { PostClick(Window<FrmAutoDetecting>().BtnCancel); }},
+      {"the window closed", [] { PostClose(&Comms()); }},
   };
-  MouseEvents::Click(Comms().BtnConnect);
-  link.afterSend = nullptr;
-  ASSERT_GE(requestsAtAct, 0);
-  for (int a : AddressedSlaves()) EXPECT_LE(a, 2) << "no address after the close is asked";
-  EXPECT_FALSE(Comms().isVisible());
-  EXPECT_EQ(Responders(), (QStringList{"1", "2"}));
-  EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+  AddUnit(2);
+  for (const auto& s : stops) {
+    for (const bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(s.name) + (silent ? ", address 2 silent" : ", address 2 answering"));
+      sim.SetSilent(2, silent);
+      Comms().show();
+      Comms().TxtFrom->setText("1");
+      Comms().TxtTo->setText("6");
+      sim.ClearRequests();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      link.afterSend = [this, &s] {
+        if (requestsAtAct < 0 && static_cast<uint8_t>(sim.Requests().back()[0]) == 2) {
+          requestsAtAct = sim.RequestCount();
+          s.stop();
+        }
+      };
+      MouseEvents::Click(Comms().BtnConnect);
+      link.afterSend = nullptr;
+      ASSERT_GE(requestsAtAct, 0);
+      const auto requests = sim.Requests();
+      for (size_t i = static_cast<size_t>(requestsAtAct); i < requests.size(); ++i)
+        EXPECT_EQ(static_cast<uint8_t>(requests[i][0]), 1)
+            << "asked after the stop: " << requests[i].toHex(' ').toStdString();
+      EXPECT_EQ(Responders(), QStringList{"1"});
+      EXPECT_EQ(gCommsManager().GetDeviceSlaveAddress(), 1);
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      sim.SetSilent(2, false);
+    }
+  }
 }
 
 // The operation's own stop control, pressed while a silent unit's reply is
@@ -364,6 +399,7 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
     std::function<void(AtWork&)> start;
     const char* notice;  // nullptr: the operation's end is its notice
     std::function<bool()> ready = [] { return true; };
+    bool closesItsWindow = false;
   } stops[] = {
       {"the dump's ABORT",
        [](AtWork& t) {
@@ -380,49 +416,71 @@ TEST_F(WindowClosedAtWorkTest, AStopPressedDuringAReplyWaitActsAtOnce) {
        },
        [] { return static_cast<QWidget*>(DumpWindow().BtnOK); }, 4,
        [](AtWork&) { MouseEvents::Click(DumpWindow().BtnLoad); }, "Register load ABORTED."},
+      // Silent from the first attempt: a reply would end the read before the press.
       {"the register editor's OK during a read",
-       [](AtWork&) {
+       [](AtWork& t) {
          Window<frmRegRW>().show();
          Window<frmRegRW>().TxtRegister->setText("47");
+         t.SetSilent(true);
        },
        [] { return static_cast<QWidget*>(Window<frmRegRW>().BtnOK); }, 1,
-       [](AtWork&) { MouseEvents::Click(Window<frmRegRW>().BtnRead); }, nullptr},
+       [](AtWork&) { MouseEvents::Click(Window<frmRegRW>().BtnRead); }, nullptr, [] { return true; }, true},
+      {"the register editor's OK during a write",
+       [](AtWork& t) {
+         Window<frmRegRW>().show();
+         Window<frmRegRW>().TxtRegister->setText("140");
+         Window<frmRegRW>().CmbValue->setEditText("600");
+         t.SetSilent(true);
+       },
+       [] { return static_cast<QWidget*>(Window<frmRegRW>().BtnOK); }, 1,
+       [](AtWork&) { MouseEvents::Click(Window<frmRegRW>().BtnWrite); }, nullptr, [] { return true; }, true},
       {"the health check's ABORT", [](AtWork&) {}, [] { return static_cast<QWidget*>(Window<FrmHealthCheck>().BtnOK); },
        2, [](AtWork&) { AtWork::MainCommand(MnuHealth_Click); }, "Health check aborted.", HealthCheckRuns},
       {"the board configuration's Stop", [](AtWork&) {},
        [] { return static_cast<QWidget*>(Window<FrmCfgProgress>().BtnStop); }, 8,
        [](AtWork&) { AtWork::MainCommand(picBoardConfiguration_Click); }, "Board configuration ABORTED."},
   };
-  for (const auto& s : stops) {
-    SCOPED_TRACE(s.name);
-    s.open(*this);
-    sim.ClearRequests();
-    dialogs.messages.clear();
-    errorWindows.clear();
-    requestsAtAct = -1;
-    noticeMs = -1;
-    AtRequest(
-        s.pressAtRequest,
-        [this, &s] {
-          sim.SetSilent(1, true);
-          PostClick(s.stop());
-        },
-        s.ready);
-    s.start(*this);
-    const qint64 endMs = clock.PeekMs();
-    link.afterSend = nullptr;
-    sim.SetSilent(1, false);
-    ASSERT_GE(requestsAtAct, 0);
-    EXPECT_EQ(RequestsAfterAct(), 0) << "no attempt after the press";
-    EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
-    if (s.notice) {
-      ASSERT_FALSE(dialogs.messages.isEmpty());
-      EXPECT_EQ(dialogs.LastMessage().text, s.notice);
+  // The press as the window system hands it over, and sent to the control itself.
+  const struct {
+    const char* name;
+    void (*click)(QWidget*);
+  } deliveries[] = {{"through its window", WindowSystemInput::PostClick},
+                    {"to the control", PostClickOnControl}};
+  for (const auto& d : deliveries) {
+    for (const auto& s : stops) {
+      SCOPED_TRACE(std::string(s.name) + ", " + d.name);
+      s.open(*this);
+      sim.ClearRequests();
+      dialogs.messages.clear();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      noticeMs = -1;
+      AtRequest(
+          s.pressAtRequest,
+          [this, &s, &d] {
+            sim.SetSilent(1, true);
+            d.click(s.stop());
+          },
+          s.ready);
+      s.start(*this);
+      const qint64 endMs = clock.PeekMs();
+      link.afterSend = nullptr;
+      sim.SetSilent(1, false);
+      ASSERT_GE(requestsAtAct, 0);
+      EXPECT_EQ(RequestsAfterAct(), 0) << "no attempt after the press";
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      if (s.notice) {
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        EXPECT_EQ(dialogs.LastMessage().text, s.notice);
+      }
+      const qint64 toNotice = (s.notice ? noticeMs : endMs) - actMs;
+      EXPECT_LE(toNotice, 1000) << "the stop is said within 1 s of the press";
+      if (s.closesItsWindow) {
+        EXPECT_FALSE(s.stop()->window()->isVisible()) << "the window goes";
+      }
+      gAbortRequested = gDumpLoadCancelled = false;
+      for (QWidget* w : {static_cast<QWidget*>(&DumpWindow()), static_cast<QWidget*>(&Window<frmRegRW>())}) w->hide();
     }
-    const qint64 toNotice = (s.notice ? noticeMs : endMs) - actMs;
-    EXPECT_LE(toNotice, 1000) << "the stop is said within 1 s of the press";
-    gAbortRequested = gDumpLoadCancelled = false;
-    for (QWidget* w : {static_cast<QWidget*>(&DumpWindow()), static_cast<QWidget*>(&Window<frmRegRW>())}) w->hide();
   }
 }
 
@@ -452,17 +510,7 @@ TEST_F(WindowClosedAtWorkTest, ALiveViewClosedDuringItsPassEndsItAndGoesAfterwar
        [] { return static_cast<QWidget*>(&Window<FrmDiagnostics>()); }, UpdateDiagnosticsLiveDisplay,
        &gDiagnosticsLiveActive},
       {"the live display",
-       [](AtWork& t) {
-         t.ConnectDensitometer();  // the connection opens the first row of a window made afresh
-         ResetLiveSlots();
-         FrmLiveDisp& live = Window<FrmLiveDisp>();
-         live.show();
-         MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
-         auto* list = live.findChild<FormComboBox*>("CmbQuantity");
-         list->SetListIndex(list->findText("Line density"));
-         live.findChild<QPushButton*>("BtnStart")->click();
-         ASSERT_TRUE(gDataLoggingLiveActive);
-       },
+       [](AtWork& t) { t.StartLiveDisplay(); },
        [] { return static_cast<QWidget*>(&Window<FrmLiveDisp>()); }, RunDataLoggingLiveDisplay,
        &gDataLoggingLiveActive},
   };
@@ -499,17 +547,79 @@ TEST_F(WindowClosedAtWorkTest, ALiveViewClosedDuringItsPassEndsItAndGoesAfterwar
   }
 }
 
+// The timers that are due now, fired as the event loop fires them: their
+// event goes to the timer object, which for a single shot is no window's.
+static void FireTimers(const std::function<bool(QObject*)>& which) {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  QList<QObject*> timers = dispatcher->children();
+  for (QTimer* timer : Window<FrmVNLmain>().findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+    timers << timer;
+  for (QObject* timer : timers)
+    if (which(timer))
+      for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(timer))
+        QCoreApplication::postEvent(timer, new QTimerEvent(t.timerId));
+  QCoreApplication::processEvents();
+}
+// The scheduler's retry of a pass that fell due meanwhile: a single shot.
+static void FireRetry() {
+  FireTimers([](QObject* o) { return o->parent() == QAbstractEventDispatcher::instance(); });
+}
+static void FireBkgndChecks() {
+  FireTimers([](QObject* o) { return o->objectName() == "tmrBkgndChecks"; });
+}
+
+// The live display closed during a pass, whichever way the pass started:
+// the pass asks nothing more, the display ends, and the window is deleted
+// only once the pass has returned.
+TEST_F(WindowClosedAtWorkTest, TheLiveDisplayClosedDuringAPassWaitsForItWhoeverStartedIt) {
+  const struct {
+    const char* name;
+    void (*run)();
+    void (*before)() = [] {};
+  } starters[] = {
+      {"a command of the main window", [] { MainCommand(RunDataLoggingLiveDisplay); }},
+      {"the main window's timer", FireBkgndChecks},
+      // A logging display's pass asks for the next one at once.
+      {"the retry of a pass that fell due", FireRetry, FireBkgndChecks},
+  };
+  for (const auto& starter : starters) {
+    for (const bool silent : {false, true}) {
+      SCOPED_TRACE(std::string(starter.name) + (silent ? ", the unit silent" : ", the unit answering"));
+      FrmLiveDisp& live = StartLiveDisplay();
+      ASSERT_TRUE(gDataLoggingLiveActive);
+      starter.before();
+      sim.ClearRequests();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      const QPointer<QWidget> window = &live;
+      AtRequest(1, [this, window, silent] {
+        sim.SetSilent(1, silent);
+        PostClose(window);
+      });
+      starter.run();
+      link.afterSend = nullptr;
+      sim.SetSilent(1, false);
+      ASSERT_GE(requestsAtAct, 0) << "the close came during the pass";
+      EXPECT_FALSE(gDataLoggingLiveActive);
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      const auto requests = sim.Requests();
+      for (size_t i = static_cast<size_t>(requestsAtAct); i < requests.size(); ++i)
+        EXPECT_EQ(static_cast<uint8_t>(requests[i][1]), 0x10)
+            << "a read after the close: " << requests[i].toHex(' ').toStdString();
+      ASSERT_FALSE(window.isNull()) << "not deleted under the pass";
+      EXPECT_FALSE(window->isVisible());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(window.isNull());
+      FireRetry();  // what the last pass asked for runs, with nothing on
+      gAbortRequested = false;
+    }
+  }
+}
+
 // The live display closed between its passes: the display and its log end
 // as by OK, and no pass reads the unit for a window that is gone.
 TEST_F(WindowClosedAtWorkTest, TheLiveDisplayClosedBetweenItsPassesEndsIt) {
-  ConnectDensitometer();
-  ResetLiveSlots();
-  FrmLiveDisp& live = Window<FrmLiveDisp>();
-  live.show();
-  MouseEvents::Click(live.findChild<QLabel*>("LblQuantity_0"));
-  auto* list = live.findChild<FormComboBox*>("CmbQuantity");
-  list->SetListIndex(list->findText("Line density"));
-  live.findChild<QPushButton*>("BtnStart")->click();
+  FrmLiveDisp& live = StartLiveDisplay();
   ASSERT_TRUE(gDataLoggingLiveActive);
   MainCommand(RunDataLoggingLiveDisplay);
   const QPointer<QWidget> old = &live;
