@@ -27,8 +27,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <map>
 #include <iostream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -274,13 +274,12 @@ TEST_P(WireLostRequestDumpTest, EveryLineIsTheUnitsOwnOrNamedAsNotRead) {
   Judge(reference, dump);
 }
 
-// An ordinary register halfway through the raw part, and one the
-// configuration summary branches on, early in the dump.
 std::string WireLostName(const ::testing::TestParamInfo<WireLost>& info) {
   const auto& [registers32, reg] = info.param;
   return std::string(registers32 ? "Registers32_" : "Words16_") + "Lost" + std::to_string(reg);
 }
 
+// An ordinary register, and one the configuration summary branches on.
 INSTANTIATE_TEST_SUITE_P(Wire, WireLostRequestDumpTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Values(140, 27)), WireLostName);
 
