@@ -36,6 +36,18 @@ class InstrumentProcess {
   void Pause() { ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP); }
   void Resume() { ::kill(static_cast<pid_t>(process_.processId()), SIGCONT); }
   QString Path() const { return link_; }
+  // A command on the instrument's standard input; true once acknowledged.
+  bool Command(const QByteArray& line) {
+    process_.readAllStandardOutput();
+    process_.write(line + '\n');
+    process_.waitForBytesWritten();
+    QByteArray out;
+    for (int i = 0; i < 100 && !out.contains('\n') && process_.state() == QProcess::Running; ++i) {
+      process_.waitForReadyRead(50);
+      out += process_.readAllStandardOutput();
+    }
+    return out.contains('\n');
+  }
 
  private:
   QTemporaryDir dir_;

@@ -30,6 +30,23 @@
 //   named        registers the dump names as not read (goal: 0)
 //   faults       lines that are not the unit's (a dump of it on a clean line),
 //                other than those named as not read (must be 0)
+//
+// BM_FullDump_Paced9600_LostRequest ("dump with one request lost"): the
+// clean paced dump of the unit with distinct values, the first request that
+// reads register 140 lost on the line (instrument-sim's lose 140), the unit
+// answering the others. Five runs, each on a fresh instrument and Connect,
+// the same dump with nothing lost just before:
+//   dump_s       the dump's wall time
+//   clean_s      the dump with nothing lost
+//   extra_s      dump_s - clean_s: what the lost request cost (goal: its
+//                retry's wait and no more)
+//   named, faults  as above (the retry reads it: goal 0 named)
+//
+// BM_FullDump_Paced9600_Gateway ("dump behind a 20-200 ms gateway"): the
+// same dump of the unit with distinct values behind a network gateway of 20
+// to 200 ms each way (instrument-sim --gateway 20-200, seed 1), nothing
+// lost. Three runs:
+//   dump_s, per_read_s, named, faults  as above
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -158,21 +175,36 @@ QList<QByteArray> DumpLines(const QString& file) {
   return lines;
 }
 
+const QStringList kDistinctUnit{"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--distinct"};
+
+// The dump of the unit with distinct values on a clean, unpaced line.
+QList<QByteArray> CleanDistinctDump(const QString& file) {
+  InstrumentProcess clean(kDistinctUnit);
+  if (!clean.Ready() || !Connect(6, clean.Path()) || !Dump(file)) return {};
+  gCommsManager().ClosePort();
+  return DumpLines(file);
+}
+
+// The dump in `file` judged against the reference: registers named as not
+// read, and lines other than the unit's besides them.
+void JudgeCounters(benchmark::State& state, const QString& file, const QList<QByteArray>& reference) {
+  QList<QByteArray> lines = DumpLines(file);
+  // The heading names the day of each dump, which may have turned since the reference.
+  if (!lines.isEmpty() && !reference.isEmpty() && lines[0].contains("Date: ")) lines[0] = reference[0];
+  const DumpVerdict verdict = JudgeDump(reference, lines);
+  state.counters["named"] = static_cast<double>(verdict.rawUnread.size() + verdict.summaryUnread.size());
+  state.counters["faults"] = static_cast<double>(verdict.faults.size());
+}
+
 void BM_FullDump_Paced9600_Slow(benchmark::State& state) {
   QTemporaryDir out;
   const QString file = QDir(out.path()).filePath("dump.txt");
   double bytes = 0;
   std::vector<QByteArray> requests;
   if (!CountWireBytes(file, bytes, requests)) return state.SkipWithError("counting dump did not run");
-  const QStringList unit{"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--distinct"};
-  QList<QByteArray> reference;
-  {
-    InstrumentProcess clean(unit);
-    if (!clean.Ready() || !Connect(6, clean.Path()) || !Dump(file)) return state.SkipWithError("no clean dump");
-    reference = DumpLines(file);
-    gCommsManager().ClosePort();
-  }
-  InstrumentProcess instrument(QStringList(unit) << "--paced" << "--slow" << "1.2");
+  const QList<QByteArray> reference = CleanDistinctDump(file);
+  if (reference.isEmpty()) return state.SkipWithError("no clean dump");
+  InstrumentProcess instrument(QStringList(kDistinctUnit) << "--paced" << "--slow" << "1.2");
   if (!instrument.Ready()) return state.SkipWithError("no simulated instrument");
   Window<FrmVNLmain>();  // its once-a-second check of the unit's status
   for (auto _ : state) {
@@ -188,16 +220,59 @@ void BM_FullDump_Paced9600_Slow(benchmark::State& state) {
     const double cpu = ProcessCpuSeconds();
     Dump(file);
     const double dump = WallSeconds() - checked;
-    QList<QByteArray> lines = DumpLines(file);
-    // The heading names the day of each dump, which may have turned since the reference.
-    if (!lines.isEmpty() && !reference.isEmpty() && lines[0].contains("Date: ")) lines[0] = reference[0];
-    const DumpVerdict verdict = JudgeDump(reference, lines);
     state.counters["dump_s"] = dump;
     state.counters["connect_s"] = connected - start;
     state.counters["cpu_s"] = ProcessCpuSeconds() - cpu;
     state.counters["per_read_s"] = dump / static_cast<double>(requests.size());
-    state.counters["named"] = static_cast<double>(verdict.rawUnread.size() + verdict.summaryUnread.size());
-    state.counters["faults"] = static_cast<double>(verdict.faults.size());
+    JudgeCounters(state, file, reference);
+  }
+  gCommsManager().ClosePort();
+  Windows::DestroyAll();
+}
+
+void BM_FullDump_Paced9600_LostRequest(benchmark::State& state) {
+  QTemporaryDir out;
+  const QString file = QDir(out.path()).filePath("dump.txt");
+  const QList<QByteArray> reference = CleanDistinctDump(file);
+  if (reference.isEmpty()) return state.SkipWithError("no clean dump");
+  for (auto _ : state) {
+    // A fresh unit and Connect each run: nothing left over from the run before.
+    InstrumentProcess instrument(QStringList(kDistinctUnit) << "--paced");
+    if (!instrument.Ready() || !Connect(8, instrument.Path())) return state.SkipWithError("no answer");
+    // The same dump with nothing lost first, for what the loss costs.
+    const double cleanStart = WallSeconds();
+    if (!Dump(file)) return state.SkipWithError("a read failed on the clean line");
+    const double clean = WallSeconds() - cleanStart;
+    if (!instrument.Command("lose 140")) return state.SkipWithError("the instrument took no command");
+    const double start = WallSeconds();
+    Dump(file);
+    const double dump = WallSeconds() - start;
+    state.counters["dump_s"] = dump;
+    state.counters["clean_s"] = clean;
+    state.counters["extra_s"] = dump - clean;
+    JudgeCounters(state, file, reference);
+    gCommsManager().ClosePort();
+  }
+  Windows::DestroyAll();
+}
+
+void BM_FullDump_Paced9600_Gateway(benchmark::State& state) {
+  QTemporaryDir out;
+  const QString file = QDir(out.path()).filePath("dump.txt");
+  double bytes = 0;
+  std::vector<QByteArray> requests;
+  if (!CountWireBytes(file, bytes, requests)) return state.SkipWithError("counting dump did not run");
+  const QList<QByteArray> reference = CleanDistinctDump(file);
+  if (reference.isEmpty()) return state.SkipWithError("no clean dump");
+  InstrumentProcess instrument(QStringList(kDistinctUnit) << "--paced" << "--gateway" << "20-200");
+  if (!instrument.Ready() || !Connect(8, instrument.Path())) return state.SkipWithError("no answer");
+  for (auto _ : state) {
+    const double start = WallSeconds();
+    Dump(file);
+    const double dump = WallSeconds() - start;
+    state.counters["dump_s"] = dump;
+    state.counters["per_read_s"] = dump / static_cast<double>(requests.size());
+    JudgeCounters(state, file, reference);
   }
   gCommsManager().ClosePort();
   Windows::DestroyAll();
@@ -206,6 +281,11 @@ void BM_FullDump_Paced9600_Slow(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FullDump_Paced9600)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
+// Some 25 s and 65 s a run.
+BENCHMARK(BM_FullDump_Paced9600_LostRequest)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
+BENCHMARK(BM_FullDump_Paced9600_Gateway)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
 // Some 6 minutes; left out with --benchmark_filter=-Slow, chosen with =Slow.
 BENCHMARK(BM_FullDump_Paced9600_Slow)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 

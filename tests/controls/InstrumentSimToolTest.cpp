@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "support/InstrumentSim.h"
 #include "support/InstrumentSimCommands.h"
@@ -147,7 +148,8 @@ TEST(InstrumentSimToolTest, UnknownCommandIsRefusedWithTheCommandsAndTheInstrume
   SimToolProcess sim({"--set", "12=5"});
   const QString refusal = sim.Command("unplug", &QProcess::readAllStandardError);
   EXPECT_TRUE(refusal.contains("unknown command \"unplug\"")) << refusal.toStdString();
-  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], exception CODE, slow SECONDS, "
+  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], lose REGISTER, exception CODE, "
+                              "slow SECONDS, "
                               "gateway MIN-MAX[,SEED] and vanish"));
   ASSERT_GE(sim.Client(), 0);
   const QByteArray request = SimToolRequest(12);
@@ -189,7 +191,9 @@ TEST(InstrumentSimToolTest, SilenceAnswersNothingAndLeavesTheQueuedFaultsForAfte
 
 TEST(InstrumentSimToolTest, CommandsWithArgumentsOutOfRangeAreRefusedAndChangeNothing) {
   for (const char* line : {"silent", "silent -1", "silent 86401", "silent 1 2", "drop 0", "drop x", "late",
-                           "late 0", "late nan", "late 1 512", "late 1 -1", "late 1 x", "late 0 10", "late 1 10 11", "exception 0", "exception 256", "exception 4.5", "vanish now", "slow", "slow -1",
+                           "late 0", "late nan", "late 1 512", "late 1 -1", "late 1 x", "late 0 10", "late 1 10 11",
+                           "lose", "lose 512", "lose -1", "lose x", "lose 10 11",
+                           "exception 0", "exception 256", "exception 4.5", "vanish now", "slow", "slow -1",
                            "slow x", "slow 1 2", "gateway", "gateway 20", "gateway 200-20", "gateway 20-",
                            "gateway -5", "gateway 0-0", "gateway 1-60001", "gateway 1-2,x", "gateway 1-2,3,4",
                            "gateway 1-2 3"}) {
@@ -247,6 +251,45 @@ TEST(InstrumentSimToolTest, ALateReplyForARegisterWaitsForARequestThatGetsAReply
   ASSERT_EQ(late.size(), 1u);
   EXPECT_EQ(late[0].delayMs, 1000);
   EXPECT_TRUE(late[0].aside);
+}
+
+// A lost request waits for a read that includes its register, on either
+// register size, and only that read goes unanswered.
+TEST(InstrumentSimToolTest, ALostRequestForARegisterWaitsForARequestThatReadsItAndLosesNoOther) {
+  for (const bool registers32 : {true, false}) {
+    SCOPED_TRACE(registers32 ? "32-bit" : "16-bit");
+    InstrumentSim sim;
+    sim.AddSlave(1, registers32);
+    std::vector<int> observed;
+    sim.SetLostRequestObserver([&observed](int reg) { observed.push_back(reg); });
+    EXPECT_EQ(ApplySimCommand(sim, "lose 140").message,
+              "losing the next request for register 140, answering the others");
+    // 136 to 139 (16-bit: two words a register) leave 140 out; 138 to 141 hold it.
+    const int quantity = registers32 ? 4 : 8;
+    for (const int start : {136, 141}) EXPECT_EQ(sim.Respond(SimToolRead(start, quantity)).size(), 1u) << start;
+    EXPECT_TRUE(observed.empty());
+    EXPECT_TRUE(sim.Respond(SimToolRead(138, quantity)).empty());
+    EXPECT_EQ(observed, std::vector<int>{140});
+    // Used up by the first: the retry is answered.
+    EXPECT_EQ(sim.Respond(SimToolRead(138, quantity)).size(), 1u);
+    EXPECT_EQ(sim.RequestCount(), 4);
+  }
+}
+
+// Run as a process, the instrument says when it lost the request.
+TEST(InstrumentSimToolTest, ALostRequestIsNotedWhenHeard) {
+  SimToolProcess sim({"--set", "12=77"});
+  EXPECT_EQ(sim.Command("lose 12"), "losing the next request for register 12, answering the others");
+  ASSERT_GE(sim.Client(), 0);
+  const QByteArray requests = SimToolRequest(11) + SimToolRequest(12) + SimToolRequest(12);
+  ASSERT_EQ(::write(sim.Client(), requests.constData(), static_cast<size_t>(requests.size())), requests.size());
+  EXPECT_EQ(sim.Receive(18).toHex(), (SimToolReply(0) + SimToolReply(77)).toHex());
+  QByteArray out = sim.Process().readAllStandardOutput();
+  for (int i = 0; i < 40 && !out.contains('\n'); ++i) {
+    sim.Process().waitForReadyRead(50);
+    out += sim.Process().readAllStandardOutput();
+  }
+  EXPECT_EQ(QString::fromLocal8Bit(out).trimmed(), "lost the request for register 12");
 }
 
 // On a paced line the late reply goes out between the replies to the

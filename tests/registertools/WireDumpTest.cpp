@@ -6,9 +6,12 @@
 //  - WireDumpTest: the first reply to one register's request, or to two
 //    registers' in one dump, comes seconds late while the unit answers the
 //    requests after it at once.
+//  - WireLostRequestDumpTest: one request of the dump is lost on the line
+//    (no reply ever comes to it) while the unit answers the others.
 //  - WireLineDumpTest: with the main window up, its once-a-second check of
-//    the unit's status running: behind a network gateway's latency with one
-//    first reply seconds late; a unit whose every reply is late, from before
+//    the unit's status running: behind a network gateway's latency (20 to
+//    200 ms, and 50 to 300 ms for 16-bit words) with one first reply seconds
+//    late; a unit whose every reply is late, from before
 //    Connect or from while the main window polls (these name nothing).
 //
 // These wait real time, some 10 s to 6 min a dump: ctest runs them apart from
@@ -24,6 +27,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -179,6 +183,15 @@ class WireDumpFixture : public IsolatedTest, protected DumpFiles {
     return unread;
   }
 
+  // How long the dump took, in the test's record and its output: a dump that
+  // waits for nothing it need not is seen here, and measured in bench/.
+  void ReportDumpTime(qint64 ms) {
+    RecordProperty("dump_s", std::to_string(ms / 1000.0));
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::cout << "[ dump time ] " << test->test_suite_name() << "." << test->name() << ": " << ms / 1000.0 << " s"
+              << std::endl;
+  }
+
   ScriptedDialogs dialogs;
 };
 
@@ -237,6 +250,39 @@ INSTANTIATE_TEST_SUITE_P(Wire, WireDumpTest,
                                             ::testing::Values(2000, 2500, 3000, 3500, 4000, 5000)),
                          WireCaseName);
 
+// 32-bit registers or 16-bit words, the register whose first request is lost.
+using WireLost = std::tuple<bool, int>;
+
+class WireLostRequestDumpTest : public WireDumpFixture, public ::testing::WithParamInterface<WireLost> {};
+
+TEST_P(WireLostRequestDumpTest, EveryLineIsTheUnitsOwnOrNamedAsNotRead) {
+  const auto& [registers32, lostRegister] = GetParam();
+  const QList<QByteArray> reference = Reference(registers32);
+  ASSERT_FALSE(reference.isEmpty()) << "no dump of the unit on a clean line";
+
+  WireInstrument unit(WireUnitArgs(registers32) << "--paced");
+  ASSERT_TRUE(unit.Ready());
+  ASSERT_TRUE(Connect(1, unit.Path()));
+  ASSERT_EQ(unit.Command(QStringLiteral("lose %1").arg(lostRegister)),
+            QStringLiteral("losing the next request for register %1, answering the others").arg(lostRegister));
+  QElapsedTimer took;
+  took.start();
+  const QList<QByteArray> dump = Dump(QStringLiteral("dump.txt"));
+  ReportDumpTime(took.elapsed());
+  // The request was lost during the dump.
+  EXPECT_TRUE(unit.Printed("lost the request for register", 1, 2000));
+  Judge(reference, dump);
+}
+
+std::string WireLostName(const ::testing::TestParamInfo<WireLost>& info) {
+  const auto& [registers32, reg] = info.param;
+  return std::string(registers32 ? "Registers32_" : "Words16_") + "Lost" + std::to_string(reg);
+}
+
+// An ordinary register, and one the configuration summary branches on.
+INSTANTIATE_TEST_SUITE_P(Wire, WireLostRequestDumpTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(140, 27)), WireLostName);
+
 // The line between the program and the unit, with the main window up.
 struct WireLine {
   const char* name;
@@ -248,6 +294,7 @@ struct WireLine {
   // Every reply comes: the dump names no register as not read. The main
   // window's check has just run when the dump starts, its reply owed.
   bool slowUnit;
+  bool words16Only;  // left out on 32-bit registers
 };
 
 void PrintTo(const WireLine& line, std::ostream* os) { *os << line.name; }
@@ -293,7 +340,7 @@ TEST_P(WireLineDumpTest, EveryLineIsTheUnitsOwnOrNamedAsNotRead) {
   const qint64 dumpFromMs = took.elapsed();
   const QList<QByteArray> dump = Dump(QStringLiteral("dump.txt"));
   RecordProperty("connect_s", std::to_string(connectedMs / 1000.0));
-  RecordProperty("dump_s", std::to_string((took.elapsed() - dumpFromMs) / 1000.0));
+  ReportDumpTime(took.elapsed() - dumpFromMs);
   if (line.lateRegister >= 0) {
     EXPECT_TRUE(unit.Printed("answered the request for register", 1, 6000));
   }
@@ -305,22 +352,31 @@ TEST_P(WireLineDumpTest, EveryLineIsTheUnitsOwnOrNamedAsNotRead) {
 
 // Behind 20 to 200 ms of latency each way, one first reply late: the late
 // frame comes after the next request, whose own reply follows a round trip
-// (40 to 400 ms) later. Every reply late, from before Connect; from while the
+// (40 to 400 ms) later; behind 50 to 300 ms (round trips of 100 to 600 ms),
+// a reply 4 s late. Every reply late, from before Connect; from while the
 // main window polls.
 const WireLine kWireLines[] = {
-    {"Gateway_Late27_2500ms", "--gateway 20-200,27", nullptr, 27, "2.5", false},
-    {"Gateway_Late140_3600ms", "--gateway 20-200,140", nullptr, 140, "3.6", false},
-    {"Gateway_Late193_4000ms", "--gateway 20-200,193", nullptr, 193, "4", false},
-    {"SlowFromBeforeConnect_1200ms", "--slow 1.2", nullptr, -1, "", true},
-    {"SlowFromWhilePolling_1050ms", "", "slow 1.05", -1, "", true},
+    {"Gateway_Late27_2500ms", "--gateway 20-200,27", nullptr, 27, "2.5", false, false},
+    {"Gateway_Late140_3600ms", "--gateway 20-200,140", nullptr, 140, "3.6", false, false},
+    {"Gateway_Late193_4000ms", "--gateway 20-200,193", nullptr, 193, "4", false, false},
+    {"SlowFromBeforeConnect_1200ms", "--slow 1.2", nullptr, -1, "", true, false},
+    {"SlowFromWhilePolling_1050ms", "", "slow 1.05", -1, "", true, false},
+    {"Gateway50To300_Late193_4000ms", "--gateway 50-300,193", nullptr, 193, "4", false, true},
 };
+
+std::vector<std::tuple<bool, WireLine>> WireLineCases() {
+  std::vector<std::tuple<bool, WireLine>> cases;
+  for (const bool registers32 : {false, true})
+    for (const WireLine& line : kWireLines)
+      if (!registers32 || !line.words16Only) cases.emplace_back(registers32, line);
+  return cases;
+}
 
 std::string WireLineName(const ::testing::TestParamInfo<std::tuple<bool, WireLine>>& info) {
   const auto& [registers32, line] = info.param;
   return std::string(registers32 ? "Registers32_" : "Words16_") + line.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Wire, WireLineDumpTest, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kWireLines)),
-                         WireLineName);
+INSTANTIATE_TEST_SUITE_P(Wire, WireLineDumpTest, ::testing::ValuesIn(WireLineCases()), WireLineName);
 
 }  // namespace

@@ -188,11 +188,22 @@ void InstrumentSim::SetLateReplyObserver(std::function<void(int reg, int ms)> ob
   lateReplyObserver_ = std::move(observer);
 }
 
+void InstrumentSim::QueueLostRequest(int reg) {
+  std::lock_guard lock(mutex_);
+  lostRequests_.push_back(reg);
+}
+
+void InstrumentSim::SetLostRequestObserver(std::function<void(int reg)> observer) {
+  std::lock_guard lock(mutex_);
+  lostRequestObserver_ = std::move(observer);
+}
+
 void InstrumentSim::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
   registerFaults_.clear();
   lateReplies_.clear();
+  lostRequests_.clear();
 }
 
 int32_t InstrumentSim::DistinctValue(int reg) {
@@ -301,25 +312,50 @@ QByteArray InstrumentSim::Answer(const QByteArray& request) {
   }
 }
 
-std::optional<InstrumentSim::LateReply> InstrumentSim::TakeLateReply(const QByteArray& request) {
-  std::lock_guard lock(mutex_);
-  if (lateReplies_.empty() || request.size() != 8 || static_cast<uint8_t>(request[1]) != kRead) return std::nullopt;
+std::optional<std::pair<int, int>> InstrumentSim::RegistersRead(const QByteArray& request) const {
+  if (request.size() != 8 || static_cast<uint8_t>(request[1]) != kRead) return std::nullopt;
   const auto slave = slaves_.find(static_cast<uint8_t>(request[0]));
   if (slave == slaves_.end()) return std::nullopt;
   const int start = Word(request, 2);
   const int quantity = Word(request, 4);
   const int registers = slave->second.registers32 ? quantity : (2 * quantity + 3) / 4;
+  return std::pair{start, start + registers - 1};
+}
+
+std::optional<InstrumentSim::LateReply> InstrumentSim::TakeLateReply(const QByteArray& request) {
+  std::lock_guard lock(mutex_);
+  const auto read = lateReplies_.empty() ? std::nullopt : RegistersRead(request);
+  if (!read) return std::nullopt;
   const auto late = std::ranges::find_if(
-      lateReplies_, [&](const LateReply& l) { return l.reg >= start && l.reg < start + registers; });
+      lateReplies_, [&](const LateReply& l) { return l.reg >= read->first && l.reg <= read->second; });
   if (late == lateReplies_.end()) return std::nullopt;
   const LateReply taken = *late;
   lateReplies_.erase(late);
   return taken;
 }
 
+std::optional<int> InstrumentSim::TakeLostRequest(const QByteArray& request) {
+  std::function<void(int)> observer;
+  int reg = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const auto read = lostRequests_.empty() ? std::nullopt : RegistersRead(request);
+    if (!read) return std::nullopt;
+    const auto lost =
+        std::ranges::find_if(lostRequests_, [&](int r) { return r >= read->first && r <= read->second; });
+    if (lost == lostRequests_.end()) return std::nullopt;
+    reg = *lost;
+    lostRequests_.erase(lost);
+    observer = lostRequestObserver_;
+  }
+  if (observer) observer(reg);
+  return reg;
+}
+
 std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request, ReplyKind* kind) {
   std::vector<Chunk> chunks = RespondOnTime(request);
   if (chunks.empty()) return chunks;
+  if (TakeLostRequest(request)) return {};
   const int slowMs = slowMs_;
   if (const std::optional<LateReply> taken = TakeLateReply(request)) {
     chunks.front().delayMs += taken->ms + slowMs;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/Codes.h"
@@ -132,6 +133,12 @@ class InstrumentSim {
   // Called on the serving thread once a reply queued by QueueLateReply has
   // gone on the line: its register and lateness.
   void SetLateReplyObserver(std::function<void(int reg, int ms)> observer);
+  // The next read request whose registers include `reg` and that would get a
+  // reply gets none, as when the request or its reply is lost on the line;
+  // the unit answers the others. Each call queues one such loss.
+  void QueueLostRequest(int reg);
+  // Called as a request queued by QueueLostRequest goes unanswered: its register.
+  void SetLostRequestObserver(std::function<void(int reg)> observer);
   void ClearFaults();  // the queued ones and the registers', but not SetSlow's
   // A slow unit: every reply comes `ms` late (0: on time again), on top of
   // the faults. It works out each reply as it hears the request but answers
@@ -222,6 +229,10 @@ class InstrumentSim {
   std::vector<Chunk> RespondOnTime(const QByteArray& request);  // but for SetReplyDelay
   // The queued late reply for a read request of the registers it includes.
   std::optional<LateReply> TakeLateReply(const QByteArray& request);
+  // The first and the last register a read request includes (mutex_ held); nothing for other requests.
+  std::optional<std::pair<int, int>> RegistersRead(const QByteArray& request) const;
+  // The queued loss for a read request of the registers it includes, taken (and observed).
+  std::optional<int> TakeLostRequest(const QByteArray& request);
   QByteArray Answer(const QByteArray& request);  // the fault-free reply; empty: none
   QByteArray ReadReply(const Slave& slave, const QByteArray& request) const;
   QByteArray WriteReply(Slave& slave, const QByteArray& request);
@@ -254,6 +265,8 @@ class InstrumentSim {
   std::map<int, Fault> registerFaults_;
   std::deque<LateReply> lateReplies_;
   std::function<void(int, int)> lateReplyObserver_;
+  std::deque<int> lostRequests_;
+  std::function<void(int)> lostRequestObserver_;
   std::vector<AsideReply> aside_;  // serving thread only
   std::atomic<int> slowMs_{0};
   int64_t slowDueNs_ = 0;  // when the last slow reply is due (serving thread)

@@ -49,7 +49,8 @@ const char kUsage[] =
     "                   echo 'silent 30' > PATH\n"
     "Commands, one a line, on standard input (when in the foreground) or the control pipe;\n"
     "each is acknowledged on standard output, a refused one on standard error, and a\n"
-    "late reply for a register is noted there when it has gone on the line:\n";
+    "late reply for a register is noted there when it has gone on the line, a lost request\n"
+    "when it is heard:\n";
 
 int Usage(FILE* to, int status) {
   std::fputs(kUsage, to);
@@ -193,6 +194,10 @@ int main(int argc, char** argv) {
   }
   sim.SetLateReplyObserver([](int reg, int ms) {
     std::printf("answered the request for register %d %s s late\n", reg, qPrintable(QString::number(ms / 1000.0)));
+    std::fflush(stdout);
+  });
+  sim.SetLostRequestObserver([](int reg) {
+    std::printf("lost the request for register %d\n", reg);
     std::fflush(stdout);
   });
   if (!sim.Start()) {
