@@ -158,15 +158,15 @@ void OwedReplies::Unanswered(Damage damage) {
   Owed own{flight_.request, flight_.sentMs, !flight_.heard && damage == Damage::None, flight_.transaction};
   if (flight_.heard) {
     u.aside.push_back(std::move(own));
-  } else if (damage == Damage::Frame && !AheadInLine(u)) {
+  } else if (damage == Damage::Frame && u.line.empty()) {
     why_ = "its own reply came damaged";
   } else {
-    // A damaged reply while earlier ones are owed is the oldest of them, as a
-    // unit in order sends them. Bytes that start no reply prove nothing
-    // came: a reply counted as owed when it was not costs a look or a
-    // retry, one forgotten would be taken for the next request's.
-    if (damage == Damage::Frame)
-      u.line.erase(std::ranges::find_if(u.line, [this](const Owed& o) { return !Same(o); }));
+    // A damaged reply while earlier ones are owed (an earlier attempt's
+    // too) is the oldest of them, as a unit in order sends them. Bytes that
+    // start no reply prove nothing came: a reply counted as owed when it was
+    // not costs a look or a retry, one forgotten would be taken for the next
+    // request's.
+    if (damage == Damage::Frame) u.line.pop_front();
     u.line.push_back(std::move(own));
     why_ = "its reply is still owed";
   }

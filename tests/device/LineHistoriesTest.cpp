@@ -300,7 +300,9 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
             // and the third attempt's reply was taken by the next read
       857,  // noise, then a reply split by the network: its second piece was taken for the retry's own
             // reply, damaged, and that retry's reply was taken by the next read
-      403,  // a lost request, an owed reply of a slow unit in its time: taken as the lost request's
+      403,    // a lost request, an owed reply of a slow unit in its time: taken as the lost request's
+      10276,  // a reply behind noise, in a retry's time: taken for the retry's own, damaged, and the
+              // retry's reply was taken by the next read
   });
 }
 

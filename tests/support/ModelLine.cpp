@@ -132,7 +132,10 @@ qint64 ModelLine::Emit(QByteArray frame, qint64 startUs) {
   busy_.emplace_back(startUs, startUs + lengthUs + kCharacterUs * 7 / 2);
   Note(startUs, QStringLiteral("on the line %1").arg(Hex(frame)));
   if (!gateway_.on) {
-    for (qsizetype i = 0; i < frame.size(); ++i) Deliver(startUs + (i + 1) * kCharacterUs, frame.mid(i, 1));
+    for (qsizetype i = 0; i < frame.size(); ++i) {
+      const qint64 atUs = startUs + (i + 1) * kCharacterUs;
+      Deliver(atUs, frame.mid(i, 1), atUs);
+    }
     return startUs + lengthUs;
   }
   // Through the network: whole, or in pieces with gaps between them.
@@ -141,19 +144,28 @@ qint64 ModelLine::Emit(QByteArray frame, qint64 startUs) {
     const qsizetype cut = static_cast<qsizetype>(Draw(1, frame.size() - 1));
     const qint64 gapUs = Draw(0, gateway_.maxGapUs);
     if (gapUs >= 200000) struck_ = true;
-    Deliver(atUs - kCharacterUs * (frame.size() - cut), frame.left(cut));
-    Deliver(atUs + gapUs, frame.mid(cut));
+    Deliver(atUs - kCharacterUs * (frame.size() - cut), frame.left(cut), startUs + kCharacterUs * cut);
+    Deliver(atUs + gapUs, frame.mid(cut), startUs + lengthUs);
   } else {
-    Deliver(atUs, frame);
+    Deliver(atUs, frame, startUs + lengthUs);
   }
   return startUs + lengthUs;
 }
 
-void ModelLine::Deliver(qint64 dueUs, QByteArray bytes) {
-  if (gateway_.on) dueUs = lastDeliveryUs_ = std::max(dueUs, lastDeliveryUs_);
+void ModelLine::Deliver(qint64 dueUs, QByteArray bytes, qint64 lineUs) {
+  if (gateway_.on) {
+    // In the order the bytes left the line: not before what left it earlier,
+    // and what left it later not before these.
+    for (const Pending& p : pending_)
+      if (p.lineUs < lineUs) dueUs = std::max(dueUs, p.dueUs);
+    for (Pending& p : pending_)
+      if (p.lineUs > lineUs) p.dueUs = std::max(p.dueUs, dueUs);
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Pending& a, const Pending& b) { return a.dueUs < b.dueUs; });
+  }
   const auto at = std::upper_bound(pending_.begin(), pending_.end(), dueUs,
                                    [](qint64 due, const Pending& p) { return due < p.dueUs; });
-  pending_.insert(at, {dueUs, std::move(bytes)});
+  pending_.insert(at, {dueUs, std::move(bytes), lineUs});
 }
 
 void ModelLine::MoveOn(qint64 us) {

@@ -94,6 +94,7 @@ class ModelLine : public SerialLink {
   struct Pending {
     qint64 dueUs;
     QByteArray bytes;
+    qint64 lineUs = 0;  // when it left the line: a gateway hands bytes over in that order
   };
   qint64 Draw(qint64 lo, qint64 hi);
   bool Chance(int percent);
@@ -101,7 +102,7 @@ class ModelLine : public SerialLink {
   // Puts a frame on the line from `startUs` (later while the line is busy)
   // and hands it to the program: returns when its last byte went out.
   qint64 Emit(QByteArray frame, qint64 startUs);
-  void Deliver(qint64 dueUs, QByteArray bytes);
+  void Deliver(qint64 dueUs, QByteArray bytes, qint64 lineUs);
   void MoveOn(qint64 us);
   void FollowClock();
   void Hand(qint64 uptoUs);
@@ -119,7 +120,6 @@ class ModelLine : public SerialLink {
   std::map<std::vector<int32_t>, int> replies_;
   std::vector<std::pair<qint64, qint64>> busy_;  // frames on the line, from and to
   qint64 lastRequestInUs_ = 0;  // gateway: requests keep their order
-  qint64 lastDeliveryUs_ = 0;   // gateway: replies keep their order
   qint64 nowUs_ = 0;
   qint64 clockUs_ = 0;
   qint64 seenClockMs_ = -1;
