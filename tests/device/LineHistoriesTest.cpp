@@ -277,7 +277,8 @@ class LineHistoriesTest : public IsolatedTest {
         // Not yet proven: a unit that turns slower than the reply wait, or
         // holds a reply while it answers later requests.
         ++tally.open;
-        std::printf("open: %s\n", summary.c_str());
+        // One seed alone is asked for to be looked at: its whole report.
+        std::printf("open: %s\n", (seeds.size() == 1 ? failure : summary).c_str());
         continue;
       }
       ++tally.failed;
