@@ -442,7 +442,8 @@ class CCommsManager {
   static constexpr int kEarlyReplyMarginMs = 2;
   // Whether a frame (its first `length` bytes) could answer a request.
   OwedReplies::Fits FrameFits(std::span<const uint8_t> frame, int16_t length) const;
-  int16_t CountOffFrames(int16_t count);
+  // `ofUnit` counts the owed replies of `unit` among them.
+  int16_t CountOffFrames(int16_t count, uint8_t unit = 0, int* ofUnit = nullptr);
   void TakeInOwedReplies();
   // One attempt of the request in TXBuffer within a read or write: a reply of
   // the function to take, try again, or stop (the device gone).
@@ -462,7 +463,8 @@ class CCommsManager {
   static int16_t AnnouncedLength(std::span<const uint8_t> buffer, int16_t count);
   // Lets the line fall quiet and drops what came; whole frames among it
   // count off owed replies.
-  void AwaitQuietLine(qint64 firstWaitMs = kQuietMs);
+  // Returns how many owed replies of `unit` were among the frames.
+  int AwaitQuietLine(qint64 firstWaitMs = kQuietMs, uint8_t unit = 0);
   static constexpr int kQuietChecks = 20;
   // Waits up to `ms` for `wanted` bytes, the windows painting between slices.
   void AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms);

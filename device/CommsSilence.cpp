@@ -94,8 +94,8 @@ void CCommsManager::SettleProbe(bool wait) {
     if (!complete) {
       if (!wait && Clock::MonotonicMs() < owed_.ListenUntil()) return;  // looked for later
       ProbeSlave_ = 0;
-      owed_.Unanswered(Damaged(slave, count));
-      if (count > 0) AwaitQuietLine();
+      const bool countedOff = count > 0 && AwaitQuietLine(kQuietMs, slave) > 0;
+      owed_.Unanswered(countedOff ? OwedReplies::Damage::Bytes : Damaged(slave, count));
       return;
     }
     const bool answers = RXBuffer[0] == slave && ReplyAnswers(ProbeRequest_, count);

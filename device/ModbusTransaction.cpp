@@ -75,8 +75,10 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       if (trace_.On())
         trace_.Note(Clock::MonotonicMs(), QStringLiteral("attempt ends, nothing taken: ") + Result{LastAttempt_, 0, 0, {}}.Describe(),
                     std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(std::max<int16_t>(count, 0))));
-      owed_.Unanswered(Damaged(request.front(), count));
-      if (count > 0) AwaitQuietLine();
+      // The line falls quiet first: a reply cut by the wait's end that comes
+      // whole meanwhile is counted off then, and only then.
+      const bool countedOff = count > 0 && AwaitQuietLine(kQuietMs, request.front()) > 0;
+      owed_.Unanswered(countedOff ? OwedReplies::Damage::Bytes : Damaged(request.front(), count));
       return heardFrame ? Heard::OutOfStep : Heard::Failed;
     }
     const bool fromUnit = ReplyFromAddress(request);
@@ -239,17 +241,18 @@ OwedReplies::Fits CCommsManager::FrameFits(std::span<const uint8_t> frame, int16
 // Whole frames at the head of the buffered bytes, `count` of them in
 // LineBuffer, are counted off what their units owe; a unit that was not
 // answering and sent a reply it owed answers again. Returns the bytes they took.
-int16_t CCommsManager::CountOffFrames(int16_t count) {
+int16_t CCommsManager::CountOffFrames(int16_t count, uint8_t unit, int* ofUnit) {
   int16_t at = 0;
   for (int16_t length = count; count - at > 2; length = static_cast<int16_t>(count - at)) {
     const std::span<uint8_t> frame = std::span<uint8_t>(LineBuffer).subspan(static_cast<size_t>(at));
     if (!IsReplyComplete(frame, length)) break;
     const qint64 now = Clock::MonotonicMs();
-    const uint8_t unit = frame.front();
-    const bool owed = owed_.CountOff(unit, FrameFits(frame, length), now, now);
+    const uint8_t from = frame.front();
+    const bool owed = owed_.CountOff(from, FrameFits(frame, length), now, now);
     if (trace_.On())
       trace_.Heard(now, now, frame.first(static_cast<size_t>(length)), owed ? "counted off" : "dropped", owed_.Why());
-    if (owed) MarkAnswering(unit);
+    if (owed) MarkAnswering(from);
+    if (owed && ofUnit && from == unit) ++*ofUnit;
     at = static_cast<int16_t>(at + length);
   }
   return at;
@@ -266,7 +269,7 @@ void CCommsManager::TakeInOwedReplies() {
   if (taken > 0) control->ExtractRXResponse(LineBuffer, 512, taken);
 }
 
-void CCommsManager::AwaitQuietLine(qint64 firstWaitMs) {
+int CCommsManager::AwaitQuietLine(qint64 firstWaitMs, uint8_t unit) {
   SerialLink* control = Control();
   int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
   // A reply that comes after its attempt gave up is still arriving, or about
@@ -281,11 +284,13 @@ void CCommsManager::AwaitQuietLine(qint64 firstWaitMs) {
     if (now == count) break;
     count = now;
   }
-  const int16_t counted = CountOffFrames(count);
+  int ofUnit = 0;
+  const int16_t counted = CountOffFrames(count, unit, &ofUnit);
   if (trace_.On() && count > counted)
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("dropped"),
                 std::span<const uint8_t>(LineBuffer).subspan(static_cast<size_t>(counted), static_cast<size_t>(count - counted)));
   control->FlushRXBuffer();
+  return ofUnit;
 }
 
 // Bytes that made no reply: a reply of the unit among them (its header first,

@@ -304,6 +304,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       403,    // a lost request, an owed reply of a slow unit in its time: taken as the lost request's
       10276,  // a reply behind noise, in a retry's time: taken for the retry's own, damaged, and the
               // retry's reply was taken by the next read
+      39753,  // a reply split by the network, its first piece at a retry's wait's end: counted as come,
+              // then counted again when it came whole, so the last attempt's reply went unowed
   });
 }
 
