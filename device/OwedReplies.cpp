@@ -126,8 +126,7 @@ void OwedReplies::TakeReply(Unit& u, qint64 startMs, qint64 endMs) {
       break;
     }
   }
-  // The oldest may have been answered this late; more than one reply wait
-  // beyond the one answered it cannot tell (it may have been lost).
+  // Measured as the reply of the attempt it answered.
   const qint64 answeredMs = startMs - std::max(attempts[answered].sentMs, u.lastFrameEndMs);
   if (flight_.timed) Sample(u, answeredMs);
   for (size_t i = 0; i < attempts.size(); ++i) {

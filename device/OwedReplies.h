@@ -85,8 +85,9 @@ class OwedReplies {
   // The attempt heard nothing more after a frame counted as an owed reply
   // that may answer the request in flight and came within the unit's reply
   // time of it: once the unit has had its reply time to send more, its last
-  // frame answers the last request it heard, this one (unless this one was
-  // lost). True when that frame is taken so:
+  // frame answers the last request it heard, this one, unless this one was
+  // lost; so only when the owed reply it was counted against was not due by
+  // the unit's time then. True when that frame is taken so:
   // the replies still owed in line before this request go aside.
   bool TakeLastCounted();
   // What an attempt that took nothing heard besides whole frames.
