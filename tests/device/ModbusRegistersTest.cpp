@@ -511,3 +511,16 @@ TEST_F(ModbusSimTest, OnlyAMissingRegisterMakesAReadAheadBlockRefused) {
     }
   }
 }
+
+// A reply whose first bytes come just before the wait is over is heard to
+// its end and taken: cut there, it would pass for a damaged one and be asked again.
+TEST_F(ModbusSimTest, AReplyThatBeginsAsTheWaitEndsIsHeardWhole) {
+  link.SetPacing(9600);
+  Connect(true, false);
+  sim.SetRegister(1, 10, 111);
+  sim.QueueFault({Fault::LateReply, 983});
+  CCommsManager::ValueArray read{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 10, 1, read));
+  EXPECT_EQ(read[0], QVariant(111));
+  EXPECT_EQ(sim.RequestCount(), 1);
+}
