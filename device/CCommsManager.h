@@ -406,7 +406,12 @@ class CCommsManager {
   void BeginPass();
   void EndPass();
   // Transactions (ModbusRegisters.cpp): the typed form of the two classic operations.
-  Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct);
+  // `tellApart`: the read may ask for more registers than wanted, so that its
+  // reply cannot be taken for an owed one (see ValuesToAsk).
+  Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct, bool tellApart = true);
+  // How many registers from `iStartLoc` a read of `iNumValues` asks for: more
+  // while the unit owes a reply to another request of that length.
+  int16_t ValuesToAsk(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
   Result Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
 
   // --- One transaction (ModbusTransaction.cpp) ---------------------------------------
@@ -457,6 +462,11 @@ class CCommsManager {
     return FrameAnswers(RXBuffer, length, request);
   }
   bool FrameAnswers(std::span<const uint8_t> frame, int16_t length, std::span<const uint8_t> request) const;
+  // Whether the frame in RXBuffer is a read reply of the other register size
+  // to that request (a unit of the other size swapped in at the address): one
+  // that can also pass for an owed reply to a shorter read says nothing of
+  // whether the unit answers.
+  bool OtherSizeReply(std::span<const uint8_t> request, int16_t length) const;
   bool ReplyFromAddress(std::span<const uint8_t> request) const;
   Outcome Unfinished(int16_t count);
   // The frame length a reply's first three bytes give (0: no reply starts so).
@@ -501,7 +511,13 @@ class CCommsManager {
   // The requests whose replies may still come, and which request a frame answers.
   OwedReplies owed_;
   LineTrace trace_;
-  OwedReplies::Damage Damaged(uint8_t unit, int16_t count);
+  // What the bytes of an attempt that took nothing were, and which requests
+  // the damaged reply among them may answer by its header.
+  struct DamageHeard {
+    OwedReplies::Damage damage = OwedReplies::Damage::None;
+    OwedReplies::Fits fits;
+  };
+  DamageHeard Damaged(uint8_t unit, int16_t count);
   void TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame, OwedReplies::Verdict verdict);
 
   uint8_t SlaveAddress = 0;

@@ -63,7 +63,8 @@ void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   request[2] = 0;
   request[3] = kProbeRegister;
   request[4] = 0;
-  request[5] = RegSize == 1 ? 1 : 2;
+  const int16_t values = ValuesToAsk(bySlaveAddr, kProbeRegister, 1);
+  request[5] = static_cast<uint8_t>(RegSize == 1 ? values : 2 * values);
   AppendCRC(request, 6);
   PrepareLine(request);
   if (!Transmit(request, 8)) return;
@@ -95,7 +96,8 @@ void CCommsManager::SettleProbe(bool wait) {
       if (!wait && Clock::MonotonicMs() < owed_.ListenUntil()) return;  // looked for later
       ProbeSlave_ = 0;
       const bool countedOff = count > 0 && AwaitQuietLine(kQuietMs, slave) > 0;
-      owed_.Unanswered(countedOff ? OwedReplies::Damage::Bytes : Damaged(slave, count));
+      const DamageHeard damage = countedOff ? DamageHeard{OwedReplies::Damage::Bytes, {}} : Damaged(slave, count);
+      owed_.Unanswered(damage.damage, damage.fits);
       return;
     }
     const bool answers = RXBuffer[0] == slave && ReplyAnswers(ProbeRequest_, count);
@@ -107,7 +109,7 @@ void CCommsManager::SettleProbe(bool wait) {
     const uint8_t from = RXBuffer[0];
     int16_t length = count;
     control->ExtractRXResponse(LineBuffer, 512, length);
-    if (answers || verdict == OwedReplies::Verdict::Counted) {
+    if (answers || (verdict == OwedReplies::Verdict::Counted && !OtherSizeReply(ProbeRequest_, count))) {
       ++RepliesReceived_;
       MarkAnswering(from);
     }

@@ -56,6 +56,12 @@ bool CCommsManager::FrameAnswers(std::span<const uint8_t> frame, int16_t length,
   return true;
 }
 
+bool CCommsManager::OtherSizeReply(std::span<const uint8_t> request, int16_t length) const {
+  if (!RegSizeKnown_ || request.size() < 8 || request[1] != 3 || length < 5 || RXBuffer[1] != 3) return false;
+  const int quantity = (request[4] << 8) | request[5];
+  return RXBuffer[2] == (RegSize == 1 ? 2 : 4) * quantity;
+}
+
 int16_t CCommsManager::AnnouncedLength(std::span<const uint8_t> buffer, int16_t count) {
   if (count < 3 || static_cast<size_t>(count) > buffer.size()) return 0;
   const uint8_t function = buffer[1];

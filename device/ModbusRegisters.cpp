@@ -1,6 +1,9 @@
+#include <cstdint>
+
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
+#include "platform/Clock.h"
 
 namespace {
 constexpr uint8_t kReadFunction = 3;
@@ -13,6 +16,8 @@ constexpr uint8_t kWriteFunction = 16;
 constexpr int16_t kQuietWriteRegister = 49;
 // The unit's slave address: a write of it moves the unit at once.
 constexpr int16_t kAddressRegister = 30;
+// At most this many registers more than wanted, to tell a read's reply from owed ones.
+constexpr int kMoreValuesToTellApart = 4;
 
 QString RangeText(int16_t start, int16_t n) {
   return QStringLiteral("%1 to %2 (inclusive).").arg(start).arg(start + n - 1);
@@ -88,7 +93,33 @@ bool CCommsManager::ReadReplyCovers(int16_t iNumValues) const {
          RXLength >= RXBuffer[2] + 5;
 }
 
-CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct) {
+// A reply carries no register address: two reads of the same length get
+// replies of the same form. While the unit owes a reply to an earlier such
+// read (a request lost or a reply held, which the line cannot tell apart
+// until the reply comes, a unit slower than measured), a read asks for a
+// register or a few more: its reply then differs from the owed one by its
+// length, and neither can be taken for the other. That costs a few bytes a
+// read, where telling them apart by their times costs a look a read.
+int16_t CCommsManager::ValuesToAsk(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues) {
+  if (!RegSizeKnown_) return iNumValues;  // the reply's length is what finds the register size
+  const auto quantityOf = [this](int n) { return RegSize == 1 ? n : 2 * n; };
+  qint64 nowMs = -1;
+  const auto owesAlike = [&](int n) {
+    return owed_.OwesAlike(bySlaveAddr, [&](OwedReplies::Request owed) {
+      return owed.size() >= 6 && owed[1] == kReadFunction && ((owed[4] << 8) | owed[5]) == quantityOf(n);
+    }, nowMs);
+  };
+  // The clock is read only when something alike may be owed.
+  if (!owesAlike(iNumValues)) return iNumValues;
+  nowMs = Clock::MonotonicMs();
+  if (!owesAlike(iNumValues)) return iNumValues;
+  for (int n = iNumValues + 1; n <= iNumValues + kMoreValuesToTellApart; ++n)
+    if (n <= kMaxValuesPerRequest && iStartLoc + n - 1 <= INT16_MAX && !owesAlike(n)) return static_cast<int16_t>(n);
+  return iNumValues;  // told apart by times alone
+}
+
+CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,
+                                          bool tellApart) {
   Result result;
   if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && !RegisterPool.Failure.Ok()) {
     // The pool's last refresh failed (and was logged): its values are not
@@ -118,7 +149,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
-  const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
+  const int16_t asked = tellApart ? ValuesToAsk(bySlaveAddr, iStartLoc, iNumValues) : iNumValues;
+  const auto quantity = static_cast<int16_t>(RegSize == 1 ? asked : 2 * asked);
   BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
   Exchange exchange{std::span<uint8_t>(TXBuffer).first(8)};
   bool missing = true;
@@ -126,6 +158,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     if (attempt > 0 && StopRequested()) break;
     const AttemptNext next = Attempt(exchange, kReadFunction, result);
     missing = missing && result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
+    // The register asked for beside may be the one the unit lacks: asked alone.
+    if (missing && asked > iNumValues) return Read(bySlaveAddr, iStartLoc, iNumValues, true, false);
     if (next == AttemptNext::Stop) break;
     if (next == AttemptNext::Retry) continue;
     if (!ReadReplyCovers(iNumValues)) {

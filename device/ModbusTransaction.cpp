@@ -78,7 +78,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       // The line falls quiet first: a reply cut by the wait's end that comes
       // whole meanwhile is counted off then, and only then.
       const bool countedOff = count > 0 && AwaitQuietLine(kQuietMs, request.front()) > 0;
-      owed_.Unanswered(countedOff ? OwedReplies::Damage::Bytes : Damaged(request.front(), count));
+      const DamageHeard damage = countedOff ? DamageHeard{OwedReplies::Damage::Bytes, {}} : Damaged(request.front(), count);
+      owed_.Unanswered(damage.damage, damage.fits);
       return heardFrame ? Heard::OutOfStep : Heard::Failed;
     }
     const bool fromUnit = ReplyFromAddress(request);
@@ -96,7 +97,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     if (verdict == OwedReplies::Verdict::Counted) {
       // An owed reply: its unit answers.
       const uint8_t from = RXBuffer[0];
-      if (fromUnit) exchange.replied = true;
+      if (fromUnit && !OtherSizeReply(request, count)) exchange.replied = true;
       heardFrame = heardFrame || fromUnit;
       int16_t length = count;
       control->ExtractRXResponse(LineBuffer, 512, length);
@@ -294,19 +295,29 @@ int CCommsManager::AwaitQuietLine(qint64 firstWaitMs, uint8_t unit) {
 }
 
 // Bytes that made no reply: a reply of the unit among them (its header first,
-// or a whole frame after noise) came, damaged or not; otherwise none is known to have.
-OwedReplies::Damage CCommsManager::Damaged(uint8_t unit, int16_t count) {
-  if (count <= 0) return OwedReplies::Damage::None;
-  if (RXBuffer[0] == unit && (AnnouncedLength(RXBuffer, count) > 0 || (count >= 4 && CheckCRC(RXBuffer, count))))
-    return OwedReplies::Damage::Frame;
+// or a whole frame after noise) came, damaged or not; otherwise none is known
+// to have. Its header tells which requests it may answer.
+CCommsManager::DamageHeard CCommsManager::Damaged(uint8_t unit, int16_t count) {
+  if (count <= 0) return {};
   const std::span<uint8_t> bytes = std::span<uint8_t>(RXBuffer).first(static_cast<size_t>(count));
+  const auto heard = [this](std::span<const uint8_t> frame, int16_t length) {
+    std::vector<uint8_t> header(frame.begin(), frame.begin() + std::min<std::ptrdiff_t>(std::ssize(frame), 8));
+    return DamageHeard{OwedReplies::Damage::Frame, [this, header = std::move(header), length](OwedReplies::Request request) {
+                         if (request.size() < 2 || request.front() != header.front()) return false;
+                         // A write's echo cut before its register: any write.
+                         if (header[1] == request[1] && request[1] == 16 && header.size() < 6) return true;
+                         return FrameAnswers(header, std::max<int16_t>(length, 5), request);
+                       }};
+  };
+  const int16_t announced = AnnouncedLength(bytes, count);
+  if (RXBuffer[0] == unit && announced > 0) return heard(bytes, announced);
+  if (RXBuffer[0] == unit && count >= 4 && CheckCRC(RXBuffer, count)) return heard(bytes, count);
   for (int16_t at = 1; count - at >= 5; ++at) {
     const std::span<uint8_t> frame = bytes.subspan(static_cast<size_t>(at));
     const int16_t length = AnnouncedLength(frame, static_cast<int16_t>(count - at));
-    if (frame[0] == unit && length > 0 && length <= count - at && CheckCRC(frame, length))
-      return OwedReplies::Damage::Frame;
+    if (frame[0] == unit && length > 0 && length <= count - at && CheckCRC(frame, length)) return heard(frame, length);
   }
-  return OwedReplies::Damage::Bytes;
+  return {OwedReplies::Damage::Bytes, {}};
 }
 
 void CCommsManager::TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame,

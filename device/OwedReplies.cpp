@@ -151,21 +151,28 @@ void OwedReplies::Refuse(Unit& u, qint64 startMs, qint64 endMs) {
   flight_ = {};
 }
 
-void OwedReplies::Unanswered(Damage damage) {
+void OwedReplies::Unanswered(Damage damage, const Fits& fits) {
   if (!flight_.active) return;
   Unit& u = units_[flight_.unit];
   Owed own{flight_.request, flight_.sentMs, !flight_.heard && damage == Damage::None, flight_.transaction};
+  const auto mayBe = [&fits](const Owed& o) { return !fits || fits(o.request); };
+  // A damaged reply while earlier ones are owed (an earlier attempt's too)
+  // is the oldest of them that its header may answer, as a unit in order
+  // sends them. Bytes that start no reply prove nothing came: a reply
+  // counted as owed when it was not costs a look or a retry, one forgotten
+  // would be taken for the next request's.
+  // A header that answers nothing owed (another function) still says that
+  // the unit sent its reply: the oldest, as before.
+  const bool anyFits = std::ranges::any_of(u.line, mayBe) || mayBe(own);
+  const auto damaged = damage != Damage::Frame ? u.line.end()
+                       : anyFits              ? std::ranges::find_if(u.line, mayBe)
+                                              : u.line.begin();
   if (flight_.heard) {
     u.aside.push_back(std::move(own));
-  } else if (damage == Damage::Frame && u.line.empty()) {
+  } else if (damage == Damage::Frame && damaged == u.line.end() && (mayBe(own) || !anyFits)) {
     why_ = "its own reply came damaged";
   } else {
-    // A damaged reply while earlier ones are owed (an earlier attempt's
-    // too) is the oldest of them, as a unit in order sends them. Bytes that
-    // start no reply prove nothing came: a reply counted as owed when it was
-    // not costs a look or a retry, one forgotten would be taken for the next
-    // request's.
-    if (damage == Damage::Frame) u.line.pop_front();
+    if (damaged != u.line.end()) u.line.erase(damaged);
     u.line.push_back(std::move(own));
     why_ = "its reply is still owed";
   }
@@ -221,14 +228,24 @@ qint64 OwedReplies::ListenUntil() const {
   if (!flight_.heard && (!u || (u->line.empty() && u->aside.empty())))
     return flight_.sentMs + std::max(kReplyWaitMs, SteadyLook(u));
   // The next frame: an owed reply or this request's, each in the unit's
-  // time; this request's own reply has the reply wait at least.
-  return std::max(flight_.sentMs + kReplyWaitMs, std::max(flight_.sentMs, u->lastFrameEndMs) + Look(u));
+  // time; this request's own reply has the reply wait at least. A reply set
+  // aside came this late after its request: the unit may now take as long.
+  qint64 lookMs = Look(u);
+  for (const Owed& o : u->aside) lookMs = std::max(lookMs, std::min(kOwedMs, o.lateMs + o.lateMs / 4 + kLookMarginMs));
+  return std::max(flight_.sentMs + kReplyWaitMs, std::max(flight_.sentMs, u->lastFrameEndMs) + lookMs);
 }
 
 bool OwedReplies::Owes(uint8_t unit, qint64 nowMs) {
   Expire(nowMs);
   const Unit* u = Find(unit);
   return u && (!u->line.empty() || !u->aside.empty());
+}
+
+bool OwedReplies::OwesAlike(uint8_t unit, const std::function<bool(Request owed)>& alike, qint64 nowMs) const {
+  const Unit* u = Find(unit);
+  if (!u) return false;
+  const auto owed = [&](const Owed& o) { return (nowMs < 0 || o.sentMs + kOwedMs > nowMs) && alike(o.request); };
+  return std::ranges::any_of(u->line, owed) || std::ranges::any_of(u->aside, owed);
 }
 
 size_t OwedReplies::InLine(uint8_t unit) const {

@@ -94,20 +94,26 @@ class OwedReplies {
   enum class Damage : uint8_t {
     None,   // nothing
     Frame,  // a reply of its unit, damaged (a failed check, or cut short after
-            // a reply's header): one reply came, the oldest owed in line or its own
+            // a reply's header): one reply came, the oldest owed in line that
+            // its header may answer, or its own
     Bytes,  // bytes that start no reply of its unit (noise, the rest of one):
             // no reply is known to have come
   };
   // The attempt ends with nothing taken. With no frame of its unit heard,
   // its reply stays owed in line (unless a damaged frame was its own);
   // after frames, aside.
-  void Unanswered(Damage damage = Damage::None);
+  // `fits`: which requests the damaged reply's header may answer (all, unset).
+  void Unanswered(Damage damage = Damage::None, const Fits& fits = {});
   // A whole frame heard while no request of its unit is in flight (drained
   // before a request, after a failed attempt, or between passes): true when
   // it answered an owed request, which is then no longer owed.
   bool CountOff(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs);
 
   bool Owes(uint8_t unit, qint64 nowMs);
+  // Whether the unit owes a reply to an earlier request that `alike` says a
+  // reply to the request about to go out could be taken for; without the
+  // time now, one whose time ran out since the last request still counts.
+  bool OwesAlike(uint8_t unit, const std::function<bool(Request owed)>& alike, qint64 nowMs = -1) const;
   size_t InLine(uint8_t unit) const;
   size_t Aside(uint8_t unit) const;
   // How long that unit takes to answer on this line, a margin added; the

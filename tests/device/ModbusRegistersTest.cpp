@@ -193,9 +193,10 @@ TEST_F(ModbusSimTest, AReplyAfterItsAttemptGaveUpIsNotTakenByTheNextRequest) {
   EXPECT_FALSE(comms.ReadRegisters(1, 10, 1, read));
   ASSERT_TRUE(comms.ReadRegisters(1, 20, 1, read));
   EXPECT_EQ(read[0], QVariant(222));
-  // Three replies owed and two frames: the line cannot tell whether the
-  // second is the read's own, so the read asks again until it can.
-  EXPECT_EQ(sim.RequestCount(), 6);
+  // Three replies owed: the read asks for two registers, so that its reply
+  // differs from theirs, and is answered at once.
+  EXPECT_EQ(sim.RequestCount(), 4);
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 2);
 }
 
 TEST_F(ModbusSimTest, ReadReplyToAWriteDoesNotCountAsWritten) {

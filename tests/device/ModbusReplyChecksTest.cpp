@@ -87,7 +87,10 @@ TEST_F(ModbusReplyChecksTest, AReadReplyThatAnswersAnotherRequestFailsTheRead) {
     EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
     EXPECT_EQ(comms.RepliesReceived(), replies) << "a refused reply is no answer";
   }
-  // The unit's refusal of the request is its answer.
+}
+
+// On a line that owes nothing, so that the read asks for what it wants alone.
+TEST_F(ModbusReplyChecksTest, TheUnitsRefusalIsItsAnswer) {
   link.reply = Frame("01 83 02");
   CCommsManager::ValueArray values{0};
   const uint32_t replies = comms.RepliesReceived();
@@ -111,6 +114,8 @@ TEST_F(ModbusReplyChecksTest, AUnitFoundToCountWordsRefusesTheByteCountOfTheOthe
   EXPECT_FALSE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
   EXPECT_EQ(values[0], QVariant(0));
+  // Once the refused replies' time is over, the read asks for its value alone.
+  clock.Advance(OwedReplies::kOwedMs);
   link.reply = Frame("01 03 04 0000006F");
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
   EXPECT_EQ(values[0], QVariant(111));

@@ -94,7 +94,8 @@ TEST_F(ModbusSilenceTest, ASilentUnitIsLeftAloneButForAProbeEveryFiveSeconds) {
   EXPECT_FALSE(BackgroundRead(values));
   EXPECT_EQ(clock.MonotonicMs(), t);
   ASSERT_EQ(sim.RequestCount(), 1);
-  EXPECT_EQ(sim.Requests()[0], Frame("01 03 00 2F 00 01"));
+  // (As many registers from it as tell its reply from those the passes' reads still owe.)
+  EXPECT_EQ(sim.Requests()[0].left(4), QByteArray::fromHex("0103002F"));
   EXPECT_EQ(events.size(), 1u);
 }
 
@@ -148,6 +149,7 @@ TEST_F(ModbusSilenceTest, ABackgroundPassGivesUpAfterOneFailedAttemptOfAnyKind) 
                {SilenceFault::ShortByteCount, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.fault));
+    clock.Advance(OwedReplies::kOwedMs);  // each case on a line that owes nothing
     events.clear();
     noReplies.clear();
     sim.QueueFault({c.fault}, 1 + CCommsManager::kAttempts);

@@ -21,8 +21,10 @@ qint64 ModelLine::Draw(qint64 lo, qint64 hi) {
 bool ModelLine::Chance(int percent) { return percent > 0 && Draw(0, 99) < percent; }
 
 int ModelLine::RequestOf(const std::vector<int32_t>& values) const {
-  const auto found = replies_.find(values);
-  return found == replies_.end() ? -1 : found->second;
+  // A read may ask for more registers than it takes: its values begin the reply's.
+  for (const auto& [carried, index] : replies_)
+    if (carried.size() >= values.size() && std::equal(values.begin(), values.end(), carried.begin())) return index;
+  return -1;
 }
 
 void ModelLine::Note(qint64 us, const QString& text) {
