@@ -64,7 +64,7 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
     if (Same(o) || !fits(o.request)) continue;
     asideMayBeIt = true;
     // As long as the unit may have taken to send it.
-    lookMs = std::max(lookMs, o.lateMs + o.lateMs / 4 + kLookMarginMs);
+    lookMs = std::max(lookMs, std::min(kLongestLookMs, o.lateMs + o.lateMs / 4 + kLookMarginMs));
   }
   if (asideMayBeIt) {
     flight_.alone = true;
@@ -155,28 +155,36 @@ void OwedReplies::Unanswered(Damage damage, const Fits& fits) {
   if (!flight_.active) return;
   Unit& u = units_[flight_.unit];
   Owed own{flight_.request, flight_.sentMs, !flight_.heard && damage == Damage::None, flight_.transaction};
-  const auto mayBe = [&fits](const Owed& o) { return !fits || fits(o.request); };
-  // A damaged reply while earlier ones are owed (an earlier attempt's too)
-  // is the oldest of them that its header may answer, as a unit in order
-  // sends them. Bytes that start no reply prove nothing came: a reply
-  // counted as owed when it was not costs a look or a retry, one forgotten
-  // would be taken for the next request's.
-  // A header that answers nothing owed (another function) still says that
-  // the unit sent its reply: the oldest, as before.
-  const bool anyFits = std::ranges::any_of(u.line, mayBe) || mayBe(own);
-  const auto damaged = damage != Damage::Frame ? u.line.end()
-                       : anyFits              ? std::ranges::find_if(u.line, mayBe)
-                                              : u.line.begin();
-  if (flight_.heard) {
-    u.aside.push_back(std::move(own));
-  } else if (damage == Damage::Frame && damaged == u.line.end() && (mayBe(own) || !anyFits)) {
-    why_ = "its own reply came damaged";
-  } else {
-    if (damaged != u.line.end()) u.line.erase(damaged);
-    u.line.push_back(std::move(own));
-    why_ = "its reply is still owed";
-  }
+  const bool heard = flight_.heard;
   flight_ = {};
+  if (heard) {
+    u.aside.push_back(std::move(own));
+    return;
+  }
+  if (damage == Damage::Frame) {
+    // A damaged reply is the oldest owed in line that its header may answer,
+    // as a unit in order sends them; else its own; else one set aside. One
+    // whose header answers nothing owed (another function) still says that
+    // the unit sent a reply: the oldest in line, or its own.
+    const auto mayBe = [&fits](const Owed& o) { return !fits || fits(o.request); };
+    auto inLine = std::ranges::find_if(u.line, mayBe);
+    const auto aside = std::ranges::find_if(u.aside, mayBe);
+    const bool fitsAny = inLine != u.line.end() || mayBe(own) || aside != u.aside.end();
+    if (!fitsAny && !u.line.empty()) inLine = u.line.begin();
+    if (inLine != u.line.end()) {
+      u.line.erase(inLine);
+    } else if (mayBe(own) || !fitsAny) {
+      why_ = "its own reply came damaged";
+      return;
+    } else {
+      u.aside.erase(aside);
+    }
+  }
+  // Bytes that start no reply prove nothing came: a reply counted as owed
+  // when it was not costs a look or a retry, one forgotten would be taken
+  // for the next request's.
+  u.line.push_back(std::move(own));
+  why_ = "its reply is still owed";
 }
 
 bool OwedReplies::CountOff(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs) {
@@ -231,7 +239,7 @@ qint64 OwedReplies::ListenUntil() const {
   // time; this request's own reply has the reply wait at least. A reply set
   // aside came this late after its request: the unit may now take as long.
   qint64 lookMs = Look(u);
-  for (const Owed& o : u->aside) lookMs = std::max(lookMs, std::min(kOwedMs, o.lateMs + o.lateMs / 4 + kLookMarginMs));
+  for (const Owed& o : u->aside) lookMs = std::max(lookMs, std::min(kLongestLookMs, o.lateMs + o.lateMs / 4 + kLookMarginMs));
   return std::max(flight_.sentMs + kReplyWaitMs, std::max(flight_.sentMs, u->lastFrameEndMs) + lookMs);
 }
 
@@ -270,13 +278,13 @@ qint64 OwedReplies::SteadyLook(const Unit* unit) {
   std::vector<qint64> samples(unit->samples.begin(), unit->samples.end());
   std::ranges::sort(samples);
   const qint64 second = samples[samples.size() - 2];
-  return std::min(kOwedMs, second + second / 4 + kLookMarginMs);
+  return std::min(kLongestLookMs, second + second / 4 + kLookMarginMs);
 }
 
 qint64 OwedReplies::Look(const Unit* unit) {
   if (!unit || unit->samples.empty()) return kReplyWaitMs;
   const qint64 longest = *std::ranges::max_element(unit->samples);
-  return std::min(kOwedMs, longest + longest / 4 + kLookMarginMs);
+  return std::min(kLongestLookMs, longest + longest / 4 + kLookMarginMs);
 }
 
 bool OwedReplies::Same(const Owed& owed) const {

@@ -50,9 +50,12 @@ class OwedReplies {
   // An attempt's wait for the reply to its request on a line that owes nothing.
   static constexpr qint64 kReplyWaitMs = 1000;
   // How long after its request a reply may still come: later than a unit
-  // answers on any line it is used on, so that a late one is never taken for
-  // another request's; every reply owed costs the requests after it a look.
-  static constexpr qint64 kOwedMs = 10000;
+  // answers, or a gateway holds a reply, on any line it is used on, so that a
+  // late one is never taken for another request's. While one is owed, reads
+  // of its length ask for more registers (a few bytes each).
+  static constexpr qint64 kOwedMs = 20000;
+  // The longest a unit is listened to for one frame, however slow it was found.
+  static constexpr qint64 kLongestLookMs = 10000;
   // The look: the longest of the unit's last kSamples reply times, a quarter
   // more, and this margin for the program's own looks at the line.
   static constexpr size_t kSamples = 8;
