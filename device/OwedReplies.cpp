@@ -51,6 +51,17 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
     return Verdict::Refused;
   }
   if (!mayBeOurs) {
+    // An earlier attempt's reply that began before this request was out (a
+    // unit slower than the wait): counted, and measured from the first of
+    // them, as a unit in order sends them.
+    const auto earlier = std::ranges::find_if(u.line, [&](const Owed& o) { return Same(o) || fits(o.request); });
+    if (earlier != u.line.end() && fits(earlier->request)) {
+      if (timed && Unbounded(u, *earlier)) Sample(u, startMs - earlier->sentMs);
+      u.line.erase(earlier);
+      u.lastFrameEndMs = endMs;
+      why_ = "an earlier attempt's reply, begun before this request was out";
+      return Verdict::Counted;
+    }
     const bool owed = TakeAsideReply(u, fits);
     u.lastFrameEndMs = endMs;
     why_ = owed ? "cannot be this request's; a reply set aside" : "cannot be this request's and answers nothing owed";

@@ -121,7 +121,6 @@ struct Tally {
   int transactions = 0;
   int values = 0;
   int failed = 0;
-  int open = 0;  // of the histories with a unit slower than the wait or holding replies
 };
 
 // One history: the program's transactions in a drawn order, each checked.
@@ -263,7 +262,6 @@ class LineHistoriesTest : public IsolatedTest {
   }
   // Runs the seeds; the first few failures are reported in full.
   void RunSeeds(const std::vector<uint64_t>& seeds) {
-    // The slow and held histories are counted apart (see Tally::open).
     Tally tally;
     int reported = 0;
     for (const uint64_t seed : seeds) {
@@ -272,22 +270,13 @@ class LineHistoriesTest : public IsolatedTest {
       const std::string failure = history.Run(tally);
       ++tally.histories;
       if (failure.empty()) continue;
-      const std::string summary = failure.substr(0, failure.find("\nthe line's"));
-      if (plan.slow || plan.holds) {
-        // Not yet proven: a unit that turns slower than the reply wait, or
-        // holds a reply while it answers later requests.
-        ++tally.open;
-        // One seed alone is asked for to be looked at: its whole report.
-        std::printf("open: %s\n", (seeds.size() == 1 ? failure : summary).c_str());
-        continue;
-      }
       ++tally.failed;
-      if (reported++ < 3) ADD_FAILURE() << failure;
-      else std::printf("%s\n", summary.c_str());
+      // One seed alone is asked for to be looked at: its whole report.
+      if (reported++ < 3 || seeds.size() == 1) ADD_FAILURE() << failure;
+      else std::printf("%s\n", failure.substr(0, failure.find("\nthe line's")).c_str());
     }
-    std::printf("line histories: %d run, %d failed, %d transactions, %d values checked; %d with a slow unit or "
-                "held replies took another request's value\n",
-                tally.histories, tally.failed, tally.transactions, tally.values, tally.open);
+    std::printf("line histories: %d run, %d failed, %d transactions, %d values checked\n", tally.histories,
+                tally.failed, tally.transactions, tally.values);
     EXPECT_EQ(tally.failed, 0);
   }
 };
@@ -306,6 +295,15 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
               // retry's reply was taken by the next read
       39753,  // a reply split by the network, its first piece at a retry's wait's end: counted as come,
               // then counted again when it came whole, so the last attempt's reply went unowed
+      1114,   // a reply cut short, taken as proof that an owed reply of another length had come: that
+              // one, held, was later taken by a read of its length
+      203,    // a unit turned slow: a cut reply whose header answered a reply set aside was taken for the
+              // attempt's own, so the next attempt's reply was taken by the next read
+      2471,   // a reply held 10.7 s, after its time was over, taken by a read of its length
+      29329,  // the rest of a reply split by the network, beginning with the unit's address, taken for a
+              // retry's own reply, damaged
+      22365,  // a unit 2 s slow from the start: its first reply, begun as the third attempt went out,
+              // was no reply at all, and the unit could not be connected
   });
 }
 

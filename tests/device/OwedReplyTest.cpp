@@ -143,18 +143,23 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
   QVariant value;
   EXPECT_LE(ReadTimed(31, value), cleanMs + 1) << "a clean line";
 
-  // The first attempt's reply never comes: the next read looks for another
-  // frame after its own for the unit's reply time, and once the owed
+  // The first attempt's reply never comes: the reads after it ask for a
+  // register more, so that their replies cannot be the owed one; that costs
+  // their four bytes more (4.6 ms at 9600 baud) and no look. Once the owed
   // reply's time is over nothing is owed.
   sentAt.clear();
   sim.QueueFault({FaultKind::Silence});
   ReadTimed(10, value);
   ASSERT_EQ(RequestsFor(10), 2);
-  EXPECT_LT(ReadTimed(11, value), 2000);
-  EXPECT_EQ(value, QVariant(1011));
+  for (int reg = 11; reg <= 12; ++reg) {
+    EXPECT_LE(ReadTimed(reg, value), cleanMs + 6) << reg;
+    EXPECT_EQ(value, QVariant(1000 + reg));
+    EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 2) << "two registers asked";
+  }
   IdleUntil(sentAt.at(0) + OwedReplies::kOwedMs);
   EXPECT_LE(ReadTimed(12, value), cleanMs + 1) << "the owed reply's time is over";
   EXPECT_EQ(value, QVariant(1012));
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 1);
 
   // It comes 2.5 s late, between two reads, and the next read drops it.
   sentAt.clear();
@@ -165,6 +170,25 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
   EXPECT_EQ(value, QVariant(1014));
   EXPECT_LE(ReadTimed(15, value), cleanMs + 1) << "the owed reply came";
   EXPECT_EQ(value, QVariant(1015));
+}
+
+// While a reply is owed, a read asks for a register more; where the unit
+// lacks that one (exception 02), the read asks again for its own register
+// alone, which the unit has: its value, no error, and the register is not
+// taken for one the unit lacks.
+TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedAlone) {
+  SetUpLine(true, true);
+  sim.SetSupported(1, 21, false);
+  sim.QueueFault({FaultKind::Silence});
+  QVariant value;
+  ReadTimed(10, value);
+  sim.ClearRequests();
+  ReadTimed(20, value);
+  EXPECT_EQ(value, QVariant(1020));
+  ASSERT_EQ(sim.RequestCount(), 2);
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][5]), 2);
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[1][5]), 1);
+  EXPECT_EQ(gModbusErrorCount, 0);
 }
 
 // A long reply still coming when the next request is due (a background
