@@ -21,9 +21,10 @@
 //  - aside: replies whose turn has passed (the unit has answered later
 //    requests, or was given its time after them). A unit in order has lost
 //    them; a gateway's queue, or a unit that answers a retry first, may still
-//    send them, between any later replies. While one is owed, a frame that
-//    may answer the request in flight is taken only when no other frame
-//    follows it within the unit's reply time.
+//    send them, between any later replies. The program's reads then ask for
+//    another length (OwesAlike), so that their replies cannot be taken for
+//    those; where one may still answer the request in flight, a frame is
+//    taken only when no other frame follows it within the unit's reply time.
 // A frame counted as owed that came within the unit's reply time of the
 // request in flight may be this request's reply (an owed one held up while
 // the unit answered on), or the owed one (and the unit slow since): a frame
