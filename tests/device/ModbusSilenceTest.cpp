@@ -354,3 +354,36 @@ TEST_F(ModbusSilenceTest, AnOpeningOfThePortForgetsTheSilenceAndTheKeptWrites) {
 }
 
 }  // namespace
+
+// A unit whose every reply is 1.2 s late goes silent for 20 s and comes
+// back: the passes, one a second, have its value again within 2 s plus its
+// reply time of its first answer (the reply to the first probe it hears).
+TEST_F(ModbusSilenceTest, ASlowUnitsValueIsBackSoonAfterItsFirstAnswer) {
+  constexpr int kLateMs = 1200;
+  link.SetPacing(9600);
+  sim.SetReplyDelay(30, kLateMs);
+  sim.SetReplyDelay(InstrumentSim::kByteOrderRegister, kLateMs);
+  CCommsManager::ValueArray values{0};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));
+  std::vector<qint64> sentAt;
+  link.afterSend = [&] { sentAt.push_back(clock.PeekMs()); };
+  const auto pass = [&] {
+    const bool read = BackgroundRead(values);
+    clock.Advance(1000 - clock.PeekMs() % 1000);
+    return read;
+  };
+  GoSilent();
+  const qint64 back = clock.PeekMs() + 20000;
+  while (clock.PeekMs() < back) pass();
+  Return();
+  const size_t before = sentAt.size();
+  qint64 valueMs = -1;
+  for (int p = 0; p < 30 && valueMs < 0; ++p)
+    if (pass()) valueMs = clock.PeekMs();
+  link.afterSend = nullptr;
+  ASSERT_GE(valueMs, 0);
+  ASSERT_GT(sentAt.size(), before);
+  const qint64 firstAnswerMs = sentAt[before] + kLateMs;
+  EXPECT_LE(valueMs - firstAnswerMs, 2000 + kLateMs);
+  EXPECT_EQ(values[0], QVariant(111));
+}
