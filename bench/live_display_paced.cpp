@@ -324,18 +324,20 @@ BENCHMARK(BM_LiveDisplay_Paced9600_Silence)
     ->Unit(benchmark::kSecond);
 
 // Faults on the line while one or three units log, watched from a thread of
-// its own: the records lost to six single dropped requests, and the values
-// that a record holds though they were read before its interval began.
+// its own: the records lost to six single dropped requests or six replies
+// 4 s late (the unit answers the requests after them meanwhile, as a
+// gateway's queue may), and the values that a record holds though they were read before
+// its interval began.
 class FaultWatch {
  public:
-  enum class Kind { SixDrops, OneOfThreeSilent };
+  enum class Kind { SixDrops, OneOfThreeSilent, SixLate };
   static constexpr double kFirstFaultS = 10;
   static constexpr double kDropPaceS = 10;
   static constexpr int kDrops = 6;
   static constexpr double kSilenceS = 60;
   static constexpr double kAfterS = 20;
   static double RunS(Kind kind) {
-    return kind == Kind::SixDrops ? kFirstFaultS + kDrops * kDropPaceS : kFirstFaultS + kSilenceS + kAfterS;
+    return kind != Kind::OneOfThreeSilent ? kFirstFaultS + kDrops * kDropPaceS : kFirstFaultS + kSilenceS + kAfterS;
   }
 
   FaultWatch(InstrumentSim& sim, Kind kind, int units)
@@ -362,8 +364,8 @@ class FaultWatch {
         SetFloat(sim_, static_cast<uint8_t>(u), 257, static_cast<float>(at));
         SetFloat(sim_, static_cast<uint8_t>(u), 259, static_cast<float>(at));
       }
-      if (kind_ == Kind::SixDrops && drops < kDrops && at >= kFirstFaultS + drops * kDropPaceS) {
-        ApplySimCommand(sim_, QStringLiteral("drop"));
+      if (kind_ != Kind::OneOfThreeSilent && drops < kDrops && at >= kFirstFaultS + drops * kDropPaceS) {
+        ApplySimCommand(sim_, kind_ == Kind::SixDrops ? QStringLiteral("drop") : QStringLiteral("late 4 257"));
         ++drops;
       }
       if (kind_ == Kind::OneOfThreeSilent && !silent && at >= kFirstFaultS) {
@@ -400,7 +402,7 @@ std::vector<LoggedRecord> LoggedRecords(const QString& file) {
 
 void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
   const auto kind = static_cast<FaultWatch::Kind>(state.range(0));
-  const int units = kind == FaultWatch::Kind::SixDrops ? 1 : 3;
+  const int units = kind == FaultWatch::Kind::OneOfThreeSilent ? 3 : 1;
   // A value is older than its record's interval when it was read more than
   // this before the interval began (the values are renewed every few ms).
   constexpr double kToleranceS = 0.05;
@@ -444,18 +446,20 @@ void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(records.size());
     state.counters["intervals_without_one_record"] = without;
     state.counters["records_lacking_a_value"] = lacking;
-    if (kind == FaultWatch::Kind::SixDrops) state.counters["records_lost"] = lacking + std::max(without, 0);
-    if (kind == FaultWatch::Kind::OneOfThreeSilent) state.counters["records_with_a_value_older_than_its_interval"] = older;
+    if (kind != FaultWatch::Kind::OneOfThreeSilent) state.counters["records_lost"] = lacking + std::max(without, 0);
+    state.counters["records_with_a_value_older_than_its_interval"] = older;
   }
   DisconnectUnits(sim);
 }
 
-// "six single dropped requests" (one unit, 70 s) and "three units, one silent
-// 60 s" (90 s). Chosen with --benchmark_filter=Faults.
+// "six single dropped requests" (one unit, 70 s), "three units, one silent
+// 60 s" (90 s) and "six replies 4 s late" (one unit, 70 s). Chosen with
+// --benchmark_filter=Faults.
 BENCHMARK(BM_LiveDisplay_Paced9600_Faults)
     ->ArgNames({"kind"})
     ->Arg(static_cast<int>(FaultWatch::Kind::SixDrops))
     ->Arg(static_cast<int>(FaultWatch::Kind::OneOfThreeSilent))
+    ->Arg(static_cast<int>(FaultWatch::Kind::SixLate))
     ->Iterations(1)
     ->Repetitions(1)
     ->UseRealTime()

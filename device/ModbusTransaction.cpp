@@ -294,9 +294,9 @@ int CCommsManager::AwaitQuietLine(qint64 firstWaitMs, uint8_t unit) {
   return ofUnit;
 }
 
-// Bytes that made no reply: a reply of the unit among them (its header first,
-// or a whole frame after noise) came, damaged or not; otherwise none is known
-// to have. Its header tells which requests it may answer.
+// Bytes that made no reply: a reply of the unit among them (a whole frame
+// after other bytes, or its header first) came, damaged or not; otherwise
+// none is known to have. Its header tells which requests it may answer.
 CCommsManager::DamageHeard CCommsManager::Damaged(uint8_t unit, int16_t count) {
   if (count <= 0) return {};
   const std::span<uint8_t> bytes = std::span<uint8_t>(RXBuffer).first(static_cast<size_t>(count));
@@ -312,15 +312,16 @@ CCommsManager::DamageHeard CCommsManager::Damaged(uint8_t unit, int16_t count) {
   // A header of a reply this program asks for: a read's, a write's or their
   // exceptions'. The rest of a reply split by a network may begin with the
   // unit's address by chance.
-  const int16_t announced = AnnouncedLength(bytes, count);
-  const uint8_t function = count > 1 ? static_cast<uint8_t>(RXBuffer[1] & 0x7F) : 0;
-  if (RXBuffer[0] == unit && announced > 0 && (function == 3 || function == 16)) return heard(bytes, announced);
-  if (RXBuffer[0] == unit && count >= 4 && CheckCRC(RXBuffer, count)) return heard(bytes, count);
+  // A whole frame of the unit after other bytes says best which reply came.
   for (int16_t at = 1; count - at >= 5; ++at) {
     const std::span<uint8_t> frame = bytes.subspan(static_cast<size_t>(at));
     const int16_t length = AnnouncedLength(frame, static_cast<int16_t>(count - at));
     if (frame[0] == unit && length > 0 && length <= count - at && CheckCRC(frame, length)) return heard(frame, length);
   }
+  const int16_t announced = AnnouncedLength(bytes, count);
+  const uint8_t function = count > 1 ? static_cast<uint8_t>(RXBuffer[1] & 0x7F) : 0;
+  if (RXBuffer[0] == unit && announced > 0 && (function == 3 || function == 16)) return heard(bytes, announced);
+  if (RXBuffer[0] == unit && count >= 4 && CheckCRC(RXBuffer, count)) return heard(bytes, count);
   return {OwedReplies::Damage::Bytes, {}};
 }
 

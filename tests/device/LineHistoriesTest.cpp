@@ -121,6 +121,7 @@ struct Tally {
   int transactions = 0;
   int values = 0;
   int failed = 0;
+  int unconnectable = 0;  // a unit slower than three reply waits from the start
 };
 
 // One history: the program's transactions in a drawn order, each checked.
@@ -142,7 +143,15 @@ class History {
 
   // Empty when every value held; otherwise what went wrong and the trace.
   std::string Run(Tally& tally) {
-    if (!comms_.OpenPort(1) || !comms_.EstablishDeviceByteOrderAndRegSize()) return Fail("could not connect");
+    if (!comms_.OpenPort(1) || !comms_.EstablishDeviceByteOrderAndRegSize()) {
+      // A unit whose first reply may come after the last of the three
+      // attempts' waits cannot be connected: no value is taken.
+      if (Unconnectable()) {
+        ++tally.unconnectable;
+        return failure_;
+      }
+      return Fail("could not connect");
+    }
     line_.FaultsOn(true);
     for (int ops = static_cast<int>(Draw(rng_, 8, 16)); ops > 0 && failure_.empty(); --ops) {
       const qint64 op = Draw(rng_, 0, 99);
@@ -229,6 +238,12 @@ class History {
     }
   }
 
+  bool Unconnectable() const {
+    const ModelLine::Unit& unit = plan_.units.front();
+    const qint64 gatewayUs = plan_.gateway.on ? 2 * plan_.gateway.maxUs : 0;
+    return unit.slowFromUs == 0 && unit.slowUs + gatewayUs >= 1000 * CCommsManager::kAttempts * OwedReplies::kReplyWaitMs;
+  }
+
   std::string Fail(const QString& what) {
     std::string text = plan_.text + "\n" + what.toStdString() + "\nthe line's last events:\n";
     const size_t from = trace_.size() > 80 ? trace_.size() - 80 : 0;
@@ -275,8 +290,9 @@ class LineHistoriesTest : public IsolatedTest {
       if (reported++ < 3 || seeds.size() == 1) ADD_FAILURE() << failure;
       else std::printf("%s\n", failure.substr(0, failure.find("\nthe line's")).c_str());
     }
-    std::printf("line histories: %d run, %d failed, %d transactions, %d values checked\n", tally.histories,
-                tally.failed, tally.transactions, tally.values);
+    std::printf("line histories: %d run, %d failed, %d transactions, %d values checked; %d units slower than three "
+                "reply waits not connected\n",
+                tally.histories, tally.failed, tally.transactions, tally.values, tally.unconnectable);
     EXPECT_EQ(tally.failed, 0);
   }
 };
@@ -304,6 +320,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
               // retry's own reply, damaged
       22365,  // a unit 2 s slow from the start: its first reply, begun as the third attempt went out,
               // was no reply at all, and the unit could not be connected
+      139198,  // a cut reply's header, then a whole reply: the header, which answered nothing, was taken
+               // for the attempt's own reply
   });
 }
 
