@@ -330,7 +330,9 @@ BENCHMARK(BM_LiveDisplay_Paced9600_Silence)
 // its interval began.
 class FaultWatch {
  public:
-  enum class Kind { SixDrops, OneOfThreeSilent, SixLate };
+  enum class Kind { SixDrops, OneOfThreeSilent, SixLate, SixDropsBehindGateway, SixLateBehindGateway };
+  static bool Drops(Kind kind) { return kind == Kind::SixDrops || kind == Kind::SixDropsBehindGateway; }
+  static bool BehindGateway(Kind kind) { return kind == Kind::SixDropsBehindGateway || kind == Kind::SixLateBehindGateway; }
   static constexpr double kFirstFaultS = 10;
   static constexpr double kDropPaceS = 10;
   static constexpr int kDrops = 6;
@@ -365,7 +367,7 @@ class FaultWatch {
         SetFloat(sim_, static_cast<uint8_t>(u), 259, static_cast<float>(at));
       }
       if (kind_ != Kind::OneOfThreeSilent && drops < kDrops && at >= kFirstFaultS + drops * kDropPaceS) {
-        ApplySimCommand(sim_, kind_ == Kind::SixDrops ? QStringLiteral("drop") : QStringLiteral("late 4 257"));
+        ApplySimCommand(sim_, Drops(kind_) ? QStringLiteral("drop") : QStringLiteral("late 4 257"));
         ++drops;
       }
       if (kind_ == Kind::OneOfThreeSilent && !silent && at >= kFirstFaultS) {
@@ -410,6 +412,7 @@ void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
   qputenv("VARNEL_WINDIR", config.path().toLocal8Bit());
   ScriptedDialogs dialogs;
   InstrumentSim sim;
+  if (FaultWatch::BehindGateway(kind)) sim.SetGateway(5, 15, 1);
   if (const QString why = ConnectUnits(sim, units); !why.isEmpty()) return state.SkipWithError(qPrintable(why));
 
   for (auto _ : state) {
@@ -453,13 +456,16 @@ void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
 }
 
 // "six single dropped requests" (one unit, 70 s), "three units, one silent
-// 60 s" (90 s) and "six replies 4 s late" (one unit, 70 s). Chosen with
-// --benchmark_filter=Faults.
+// 60 s" (90 s), "six replies 4 s late" (one unit, 70 s), and the drops and
+// the late replies again behind a network gateway of 5 to 15 ms each way.
+// Chosen with --benchmark_filter=Faults.
 BENCHMARK(BM_LiveDisplay_Paced9600_Faults)
     ->ArgNames({"kind"})
     ->Arg(static_cast<int>(FaultWatch::Kind::SixDrops))
     ->Arg(static_cast<int>(FaultWatch::Kind::OneOfThreeSilent))
     ->Arg(static_cast<int>(FaultWatch::Kind::SixLate))
+    ->Arg(static_cast<int>(FaultWatch::Kind::SixDropsBehindGateway))
+    ->Arg(static_cast<int>(FaultWatch::Kind::SixLateBehindGateway))
     ->Iterations(1)
     ->Repetitions(1)
     ->UseRealTime()
