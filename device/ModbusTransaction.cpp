@@ -309,15 +309,15 @@ CCommsManager::DamageHeard CCommsManager::Damaged(uint8_t unit, int16_t count) {
                          return FrameAnswers(header, std::max<int16_t>(length, 5), request);
                        }};
   };
-  // A header of a reply this program asks for: a read's, a write's or their
-  // exceptions'. The rest of a reply split by a network may begin with the
-  // unit's address by chance.
   // A whole frame of the unit after other bytes says best which reply came.
   for (int16_t at = 1; count - at >= 5; ++at) {
     const std::span<uint8_t> frame = bytes.subspan(static_cast<size_t>(at));
     const int16_t length = AnnouncedLength(frame, static_cast<int16_t>(count - at));
     if (frame[0] == unit && length > 0 && length <= count - at && CheckCRC(frame, length)) return heard(frame, length);
   }
+  // Else the header of a reply this program asks for: a read's, a write's or
+  // their exceptions'. The rest of a reply split by a network may begin with
+  // the unit's address by chance.
   const int16_t announced = AnnouncedLength(bytes, count);
   const uint8_t function = count > 1 ? static_cast<uint8_t>(RXBuffer[1] & 0x7F) : 0;
   if (RXBuffer[0] == unit && announced > 0 && (function == 3 || function == 16)) return heard(bytes, announced);

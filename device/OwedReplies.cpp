@@ -51,11 +51,12 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
     return Verdict::Refused;
   }
   if (!mayBeOurs) {
-    // An earlier attempt's reply that began before this request was out (a
-    // unit slower than the wait): counted, and measured from the first of
-    // them, as a unit in order sends them.
-    const auto earlier = std::ranges::find_if(u.line, [&](const Owed& o) { return Same(o) || fits(o.request); });
-    if (earlier != u.line.end() && fits(earlier->request)) {
+    // An earlier attempt's reply (only this request's attempts are left in
+    // line) that began before this request was out, from a unit slower than
+    // the wait: counted, and measured from the first of them, as a unit in
+    // order sends them.
+    const auto earlier = std::ranges::find_if(u.line, [&](const Owed& o) { return fits(o.request); });
+    if (earlier != u.line.end()) {
       if (timed && Unbounded(u, *earlier)) Sample(u, startMs - earlier->sentMs);
       u.line.erase(earlier);
       u.lastFrameEndMs = endMs;
