@@ -406,9 +406,10 @@ class CCommsManager {
   void BeginPass();
   void EndPass();
   // Transactions (ModbusRegisters.cpp): the typed form of the two classic operations.
-  // `tellApart`: the read may ask for more registers than wanted, so that its
-  // reply cannot be taken for an owed one (see ValuesToAsk).
-  Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct, bool tellApart = true);
+  // The read may ask for more registers than wanted, so that its reply cannot
+  // be taken for an owed one (see ValuesToAsk); `alone`: asked again for the
+  // wanted ones only, the unit having refused those asked beside (it answers).
+  Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct, bool alone = false);
   // How many registers from `iStartLoc` a read of `iNumValues` asks for: more
   // while the unit owes a reply to another request of that length.
   int16_t ValuesToAsk(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
@@ -464,8 +465,8 @@ class CCommsManager {
   bool FrameAnswers(std::span<const uint8_t> frame, int16_t length, std::span<const uint8_t> request) const;
   // Whether the frame in RXBuffer is a read reply of the other register size
   // to that request (a unit of the other size swapped in at the address): one
-  // that can also pass for an owed reply to a shorter read says nothing of
-  // whether the unit answers.
+  // that can also pass for a reply set aside to a shorter read says nothing
+  // of whether the unit answers.
   bool OtherSizeReply(std::span<const uint8_t> request, int16_t length) const;
   bool ReplyFromAddress(std::span<const uint8_t> request) const;
   Outcome Unfinished(int16_t count);

@@ -109,7 +109,8 @@ void CCommsManager::SettleProbe(bool wait) {
     const uint8_t from = RXBuffer[0];
     int16_t length = count;
     control->ExtractRXResponse(LineBuffer, 512, length);
-    if (answers || (verdict == OwedReplies::Verdict::Counted && !OtherSizeReply(ProbeRequest_, count))) {
+    if (answers ||
+        (verdict == OwedReplies::Verdict::Counted && !(owed_.CountedAside() && OtherSizeReply(ProbeRequest_, count)))) {
       ++RepliesReceived_;
       MarkAnswering(from);
     }

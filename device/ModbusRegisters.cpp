@@ -119,7 +119,7 @@ int16_t CCommsManager::ValuesToAsk(uint8_t bySlaveAddr, int16_t iStartLoc, int16
 }
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,
-                                          bool tellApart) {
+                                          bool alone) {
   Result result;
   if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && !RegisterPool.Failure.Ok()) {
     // The pool's last refresh failed (and was logged): its values are not
@@ -149,17 +149,25 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
-  const int16_t asked = tellApart ? ValuesToAsk(bySlaveAddr, iStartLoc, iNumValues) : iNumValues;
+  // A probe still out is settled first: its reply may be owed.
+  SettleProbe(true);
+  const int16_t asked = alone ? iNumValues : ValuesToAsk(bySlaveAddr, iStartLoc, iNumValues);
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? asked : 2 * asked);
   BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
   Exchange exchange{std::span<uint8_t>(TXBuffer).first(8)};
+  exchange.replied = alone;
   bool missing = true;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && StopRequested()) break;
     const AttemptNext next = Attempt(exchange, kReadFunction, result);
-    missing = missing && result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
-    // The register asked for beside may be the one the unit lacks: asked alone.
-    if (missing && asked > iNumValues) return Read(bySlaveAddr, iStartLoc, iNumValues, true, false);
+    const bool refused = result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
+    missing = missing && refused;
+    if (refused && asked > iNumValues) {
+      // The register asked for beside may be the one the unit lacks: asked
+      // alone. The unit has answered.
+      MarkAnswering(bySlaveAddr);
+      return Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
+    }
     if (next == AttemptNext::Stop) break;
     if (next == AttemptNext::Retry) continue;
     if (!ReadReplyCovers(iNumValues)) {

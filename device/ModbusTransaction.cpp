@@ -97,7 +97,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     if (verdict == OwedReplies::Verdict::Counted) {
       // An owed reply: its unit answers.
       const uint8_t from = RXBuffer[0];
-      if (fromUnit && !OtherSizeReply(request, count)) exchange.replied = true;
+      if (fromUnit && !(owed_.CountedAside() && OtherSizeReply(request, count))) exchange.replied = true;
       heardFrame = heardFrame || fromUnit;
       int16_t length = count;
       control->ExtractRXResponse(LineBuffer, 512, length);

@@ -16,6 +16,7 @@ void OwedReplies::Sent(Request request, qint64 ms, bool retry) {
 
 OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits& fits, qint64 startMs,
                                         qint64 endMs, bool timed) {
+  countedAside_ = false;
   if (!flight_.active || unit != flight_.unit) return CountOff(unit, fits, startMs, endMs) ? Verdict::Counted : Verdict::Stray;
   why_ = "";
   Expire(startMs);
@@ -64,6 +65,7 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, bool mayBeOurs, const Fits
       return Verdict::Counted;
     }
     const bool owed = TakeAsideReply(u, fits);
+    countedAside_ = owed;
     u.lastFrameEndMs = endMs;
     why_ = owed ? "cannot be this request's; a reply set aside" : "cannot be this request's and answers nothing owed";
     return owed ? Verdict::Counted : Verdict::Stray;

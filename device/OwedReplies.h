@@ -124,6 +124,8 @@ class OwedReplies {
   // reply wait before any of its replies was measured.
   qint64 LookMs(uint8_t unit) const;
   bool InFlight() const { return flight_.active; }
+  // The last frame heard was counted off a reply set aside.
+  bool CountedAside() const { return countedAside_; }
   // Why the last decision (Heard, CountOff, TakeLastCounted) was made, for the line's trace.
   const char* Why() const { return why_; }
   // A new line: nothing owed, nothing measured.
@@ -182,5 +184,6 @@ class OwedReplies {
   std::map<uint8_t, Unit> units_;
   Flight flight_;
   const char* why_ = "";
+  bool countedAside_ = false;
   uint32_t transactions_ = 0;
 };

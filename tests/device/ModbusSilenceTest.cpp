@@ -387,3 +387,21 @@ TEST_F(ModbusSilenceTest, ASlowUnitsValueIsBackSoonAfterItsFirstAnswer) {
   EXPECT_LE(valueMs - firstAnswerMs, 2000 + kLateMs);
   EXPECT_EQ(values[0], QVariant(111));
 }
+
+// A command while a probe is out: the probe is settled first, and its reply,
+// still owed, decides the length the command's read asks for.
+TEST_F(ModbusSilenceTest, AReadWhileAProbeIsOutAsksALengthItsReplyCannotHave) {
+  link.SetPacing(9600);
+  GoSilent();
+  clock.Advance(OwedReplies::kOwedMs);  // what the passes owe is over
+  Return();
+  sim.ClearRequests();
+  sim.QueueFault({SilenceFault::LateReply, 1500});
+  CCommsManager::ValueArray values{0};
+  EXPECT_FALSE(BackgroundRead(values));  // sends the probe
+  ASSERT_EQ(sim.RequestCount(), 1);
+  CCommsManager::ValueArray read{0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, read));
+  EXPECT_EQ(read[0], QVariant(111));
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 2);
+}

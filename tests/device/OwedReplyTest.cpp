@@ -173,22 +173,45 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
 }
 
 // While a reply is owed, a read asks for a register more; where the unit
-// lacks that one (exception 02), the read asks again for its own register
-// alone, which the unit has: its value, no error, and the register is not
-// taken for one the unit lacks.
+// lacks that one (exception 02, at any attempt), the read asks again for its
+// own register alone, which the unit has: its value, no error, and the
+// register is not taken for one the unit lacks. The unit has answered, so a
+// read alone that goes unanswered makes it no silent unit.
 TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedAlone) {
   SetUpLine(true, true);
   sim.SetSupported(1, 21, false);
-  sim.QueueFault({FaultKind::Silence});
-  QVariant value;
-  ReadTimed(10, value);
-  sim.ClearRequests();
-  ReadTimed(20, value);
-  EXPECT_EQ(value, QVariant(1020));
-  ASSERT_EQ(sim.RequestCount(), 2);
-  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][5]), 2);
-  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[1][5]), 1);
-  EXPECT_EQ(gModbusErrorCount, 0);
+  using Fault = InstrumentSim::Fault;
+  const struct {
+    const char* name;
+    std::vector<Fault> faults;  // of the requests after the lost one
+    bool read;
+    std::vector<int> quantities;  // of the requests for register 20
+  } cases[] = {
+      {"refused at once", {}, true, {2, 1}},
+      {"refused at the second attempt", {{FaultKind::Silence}}, true, {2, 2, 1}},
+      {"the read alone unanswered", {{FaultKind::None}, {FaultKind::Silence}, {FaultKind::Silence}, {FaultKind::Silence}},
+       false, {2, 1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Advance(OwedReplies::kOwedMs);  // each case from a line that owes nothing
+    gModbusErrorCount = 0;
+    sim.QueueFault({FaultKind::Silence});
+    QVariant value;
+    ReadTimed(10, value);
+    sim.ClearRequests();
+    for (const Fault& f : c.faults) sim.QueueFault(f);
+    CCommsManager::ValueArray values{0};
+    EXPECT_EQ(comms.ReadRegisters(1, 20, 1, values), c.read);
+    if (c.read) {
+      EXPECT_EQ(values[0], QVariant(1020));
+    }
+    std::vector<int> quantities;
+    for (const QByteArray& r : sim.Requests()) quantities.push_back(static_cast<uint8_t>(r[5]));
+    EXPECT_EQ(quantities, c.quantities);
+    EXPECT_EQ(gModbusErrorCount, c.read ? 0 : 1);
+    EXPECT_TRUE(comms.IsAnswering(1));
+  }
 }
 
 // A long reply still coming when the next request is due (a background
