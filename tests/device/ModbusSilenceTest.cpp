@@ -36,6 +36,19 @@ class ModbusSilenceTest : public ModbusSimTest {
     ASSERT_FALSE(comms.IsAnswering(1));
   }
 
+  // A silent unit comes back; the next pass's probe of it is answered 1.5 s late.
+  void SendLateProbe() {
+    link.SetPacing(9600);
+    GoSilent();
+    clock.Advance(OwedReplies::kOwedMs);  // what the passes owe is over
+    Return();
+    sim.ClearRequests();
+    sim.QueueFault({SilenceFault::LateReply, 1500});
+    CCommsManager::ValueArray values{0};
+    EXPECT_FALSE(BackgroundRead(values));  // sends the probe
+    ASSERT_EQ(sim.RequestCount(), 1);
+  }
+
   std::vector<std::pair<uint8_t, bool>> events;
   std::vector<uint8_t> noReplies;
 };
@@ -103,16 +116,9 @@ TEST_F(ModbusSilenceTest, ASilentUnitIsLeftAloneButForAProbeEveryFiveSeconds) {
 // a read of another register that goes out meanwhile, on a unit answering
 // in order, counts it and never takes it for its own.
 TEST_F(ModbusSilenceTest, AProbesLateReplyIsCountedNeverTakenByTheNextRead) {
-  link.SetPacing(9600);
   sim.SetRegister(1, 20, 222);
-  GoSilent();
-  clock.Advance(OwedReplies::kOwedMs);  // what the passes owe is over
-  Return();
-  sim.ClearRequests();
-  sim.QueueFault({SilenceFault::LateReply, 1500});
+  SendLateProbe();
   CCommsManager::ValueArray values{0};
-  EXPECT_FALSE(BackgroundRead(values));  // sends the probe
-  ASSERT_EQ(sim.RequestCount(), 1);
   clock.Advance(1100);
   EXPECT_FALSE(BackgroundRead(values));  // its reply wait is over
   CCommsManager::ValueArray read{0};
@@ -391,15 +397,7 @@ TEST_F(ModbusSilenceTest, ASlowUnitsValueIsBackSoonAfterItsFirstAnswer) {
 // A command while a probe is out: the probe is settled first, and its reply,
 // still owed, decides the length the command's read asks for.
 TEST_F(ModbusSilenceTest, AReadWhileAProbeIsOutAsksALengthItsReplyCannotHave) {
-  link.SetPacing(9600);
-  GoSilent();
-  clock.Advance(OwedReplies::kOwedMs);  // what the passes owe is over
-  Return();
-  sim.ClearRequests();
-  sim.QueueFault({SilenceFault::LateReply, 1500});
-  CCommsManager::ValueArray values{0};
-  EXPECT_FALSE(BackgroundRead(values));  // sends the probe
-  ASSERT_EQ(sim.RequestCount(), 1);
+  SendLateProbe();
   CCommsManager::ValueArray read{0};
   ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, read));
   EXPECT_EQ(read[0], QVariant(111));
