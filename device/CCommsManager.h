@@ -23,7 +23,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -406,13 +408,38 @@ class CCommsManager {
   void BeginPass();
   void EndPass();
   // Transactions (ModbusRegisters.cpp): the typed form of the two classic operations.
-  // The read may ask for more registers than wanted, so that its reply cannot
-  // be taken for an owed one (see ValuesToAsk); `alone`: asked again for the
-  // wanted ones only, the unit having refused those asked beside (it answers).
-  Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct, bool alone = false);
-  // How many registers from `iStartLoc` a read of `iNumValues` asks for: more
-  // while the unit owes a reply to another request of that length.
-  int16_t ValuesToAsk(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
+  // A read asks its registers in a shape whose reply no owed attempt of
+  // another transaction could have (ReadShape), so that it takes its own
+  // reply the moment it comes and never another's. `answered`: the unit has
+  // answered this read already (it refused registers asked beside).
+  Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct, bool answered = false);
+  // Which registers a read of those asks: the same, or more around them (of
+  // those the unit has) to a length whose reply no owed read of the unit
+  // could give; none when no such length is left.
+  std::optional<RegisterRange> ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
+  // A read no shape is left for: two reads of its halves.
+  Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
+  // Whether a frame could answer both requests.
+  bool RepliesAlike(std::span<const uint8_t> a, std::span<const uint8_t> b) const;
+  // The registers a read request asks for.
+  RegisterRange RequestRange(std::span<const uint8_t> request) const;
+  // What the line taught of a unit's registers: those it answered with
+  // values (exception 02, which depends on the registers alone, cannot
+  // answer a read of them), and those not to be asked beside others (a read
+  // asked with them was refused, or got no usable reply: they would take
+  // the registers asked with them down too).
+  struct KnownRegisters {
+    std::vector<bool> answered;
+    std::vector<bool> notBeside;
+  };
+  std::map<uint8_t, KnownRegisters> known_;
+  // The registers the connected unit type has by the database (empty: not known).
+  std::vector<bool> UnitMap_;
+  bool RegistersAnswered(std::span<const uint8_t> request) const;
+  void NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool answered);
+  bool MayAskBeside(uint8_t bySlaveAddr, int reg) const;
+  // A write whose echo may be another's is confirmed by reading its registers back.
+  bool ReadsBack(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
   Result Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
 
   // --- One transaction (ModbusTransaction.cpp) ---------------------------------------
@@ -423,6 +450,7 @@ class CCommsManager {
     std::span<uint8_t> request;
     int attempts = 0;
     bool replied = false;  // some attempt heard a reply from the unit
+    bool doubtful = false;  // the last attempt heard a frame of its unit that may be its reply or another's
   };
   // How one attempt ended: a reply of the function (or its exception), or
   // the Outcome that failed it; OutOfStep: the unit's frames that may be
@@ -440,7 +468,6 @@ class CCommsManager {
   // whole frame at the head of the buffered bytes.
   int16_t AwaitReply(SerialLink* control, qint64 sentMs, qint64 waitedMs, bool& complete,
                      FirstBytes* first = nullptr, qint64 limitMs = kReplyWaitMs);
-  bool FollowedByAnotherFrame(SerialLink* control, int16_t length, qint64 untilMs);
   bool StartedTooEarly(qint64 writeMs, size_t requestLength, FirstBytes first) const;
   // What a reply judged by its timing is spared: the clock counts whole
   // milliseconds (the time since the write may be up to one more than it
@@ -472,6 +499,8 @@ class CCommsManager {
   Outcome Unfinished(int16_t count);
   // The frame length a reply's first three bytes give (0: no reply starts so).
   static int16_t AnnouncedLength(std::span<const uint8_t> buffer, int16_t count);
+  static qint64 RestOfFrameMs(std::span<const uint8_t> buffer, int16_t count);
+  void NoteValuesHeader(std::span<const uint8_t> request, int16_t count);
   // Lets the line fall quiet and drops what came; whole frames among it
   // count off owed replies.
   // Returns how many owed replies of `unit` were among the frames.
@@ -512,13 +541,8 @@ class CCommsManager {
   // The requests whose replies may still come, and which request a frame answers.
   OwedReplies owed_;
   LineTrace trace_;
-  // What the bytes of an attempt that took nothing were, and which requests
-  // the damaged reply among them may answer by its header.
-  struct DamageHeard {
-    OwedReplies::Damage damage = OwedReplies::Damage::None;
-    OwedReplies::Fits fits;
-  };
-  DamageHeard Damaged(uint8_t unit, int16_t count);
+  // The request of the attempt whose frames are being judged (empty: none).
+  std::span<const uint8_t> InFlightRequest_;
   void TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame, OwedReplies::Verdict verdict);
 
   uint8_t SlaveAddress = 0;
@@ -528,9 +552,6 @@ class CCommsManager {
   int16_t RXLength = 0;
   std::array<uint8_t, kBufferSize> TXBuffer{};
   std::array<uint8_t, kBufferSize> LineBuffer{};  // what a quiet-line check saw
-  // The last frame an attempt counted as owed that may be its own reply.
-  std::array<uint8_t, kBufferSize> LastCounted_{};
-  int16_t LastCountedLength_ = 0;
   std::array<uint8_t, 256> CRCHi{};
   std::array<uint8_t, 256> CRCLo{};
   Pool RegisterPool;
@@ -556,6 +577,7 @@ class CCommsManager {
   uint8_t ProbeSlave_ = 0;  // 0: no probe awaits its reply
   std::array<uint8_t, 8> ProbeRequest_{};
   qint64 ProbeSentMs_ = 0;
+  qint64 ProbeSeenMs_ = -1;  // when a look first saw bytes after the probe (-1: none yet)
   std::vector<WriteBack> writeBacks_;
   bool writingBack_ = false;
   SilenceObserver silenceObserver_;

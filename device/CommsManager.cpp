@@ -49,6 +49,8 @@ void CCommsManager::ForgetLine() {
   DeviceGone_ = 0;
   DeviceGoneToldOf_ = false;
   owed_.Forget();
+  known_.clear();
+  UnitMap_.clear();
   RegSizeKnown_ = false;
 }
 

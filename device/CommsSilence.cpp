@@ -57,19 +57,16 @@ void CCommsManager::EndPass() {
 // out as any request does, after what the line owes has been settled.
 void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   ProbeDue_[bySlaveAddr] = Clock::MonotonicMs() + kProbePaceMs;
+  // Its values are never taken: any reply of the unit ends its silence, so
+  // it needs no shape of its own.
   std::array<uint8_t, 8>& request = ProbeRequest_;
-  request[0] = bySlaveAddr;
-  request[1] = 3;
-  request[2] = 0;
-  request[3] = kProbeRegister;
-  request[4] = 0;
-  const int16_t values = ValuesToAsk(bySlaveAddr, kProbeRegister, 1);
-  request[5] = static_cast<uint8_t>(RegSize == 1 ? values : 2 * values);
+  request = {bySlaveAddr, 3, 0, kProbeRegister, 0, static_cast<uint8_t>(RegSize == 1 ? 1 : 2)};
   AppendCRC(request, 6);
   PrepareLine(request);
   if (!Transmit(request, 8)) return;
   ProbeSlave_ = bySlaveAddr;
   ProbeSentMs_ = Clock::MonotonicMs();
+  ProbeSeenMs_ = -1;
   owed_.Sent(request, ProbeSentMs_);
   trace_.Note(ProbeSentMs_, QStringLiteral("probe sent"), request);
 }
@@ -82,41 +79,52 @@ void CCommsManager::SettleProbe(bool wait) {
   if (ProbeSlave_ == 0) return;
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
   const uint8_t slave = ProbeSlave_;
+  const struct Judged {
+    CCommsManager& comms;
+    explicit Judged(CCommsManager& c) : comms(c) { comms.InFlightRequest_ = comms.ProbeRequest_; }
+    ~Judged() { comms.InFlightRequest_ = {}; }
+  } judged{*this};
   for (bool complete = false; control;) {
     int16_t count = 0;
     if (wait) {
       const qint64 waited = Clock::MonotonicMs() - ProbeSentMs_;
-      count = AwaitReply(control, ProbeSentMs_, waited, complete, nullptr, owed_.ListenUntil() - ProbeSentMs_);
+      FirstBytes first;
+      count = AwaitReply(control, ProbeSentMs_, waited, complete, &first, owed_.ListenUntil() - ProbeSentMs_);
+      if (first.count > 0 && ProbeSeenMs_ < 0) ProbeSeenMs_ = first.ms;
     } else {
       count = control->GetCurrentRXBufferContents(RXBuffer, 512);
       complete = count > 2 && IsReplyComplete(RXBuffer, count);
     }
     if (count < 0) break;  // the device failed
+    // Its bytes were first seen then: the trace and the unit's time say so.
+    const qint64 now = Clock::MonotonicMs();
+    if (count > 0 && ProbeSeenMs_ < 0) ProbeSeenMs_ = now;
     if (!complete) {
-      if (!wait && Clock::MonotonicMs() < owed_.ListenUntil()) return;  // looked for later
+      if (!wait && now < owed_.ListenUntil()) return;  // looked for later
       ProbeSlave_ = 0;
-      const bool countedOff = count > 0 && AwaitQuietLine(kQuietMs, slave) > 0;
-      const DamageHeard damage = countedOff ? DamageHeard{OwedReplies::Damage::Bytes, {}} : Damaged(slave, count);
-      owed_.Unanswered(damage.damage, damage.fits);
+      // Damaged bytes settle nothing: the probe stays owed.
+      owed_.Unanswered();
+      if (count > 0) AwaitQuietLine(kQuietMs);
       return;
     }
-    const bool answers = RXBuffer[0] == slave && ReplyAnswers(ProbeRequest_, count);
-    const qint64 now = Clock::MonotonicMs();
-    // A probe's reply, looked for at times, measures nothing of the unit.
-    const OwedReplies::Verdict verdict =
-        owed_.Heard(RXBuffer[0], answers, FrameFits(RXBuffer, count), now, now, false);
-    TraceHeard(now, now, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
+    // A reply seen only at a look later than it came measures nothing of the unit.
+    const bool timed = wait && ProbeSeenMs_ >= 0;
+    const qint64 seenMs = ProbeSeenMs_ >= 0 ? ProbeSeenMs_ : now;
+    const OwedReplies::Verdict verdict = owed_.Heard(RXBuffer[0], FrameFits(RXBuffer, count), seenMs, now, true, timed);
+    TraceHeard(seenMs, now, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     const uint8_t from = RXBuffer[0];
+    const bool otherSize = OtherSizeReply(ProbeRequest_, count);
     int16_t length = count;
     control->ExtractRXResponse(LineBuffer, 512, length);
-    if (answers ||
-        (verdict == OwedReplies::Verdict::Counted && !(owed_.CountedAside() && OtherSizeReply(ProbeRequest_, count)))) {
+    ProbeSeenMs_ = control->GetCurrentRXBufferContents(LineBuffer, 512) > 0 ? now : -1;
+    if (verdict == OwedReplies::Verdict::Take || (verdict != OwedReplies::Verdict::Stray && !otherSize)) {
       ++RepliesReceived_;
       MarkAnswering(from);
     }
-    if (verdict == OwedReplies::Verdict::Counted) continue;
+    if (verdict == OwedReplies::Verdict::Settled ||
+        (verdict == OwedReplies::Verdict::Doubtful && !(from == slave && ReplyAnswers(ProbeRequest_, count))))
+      continue;
     ProbeSlave_ = 0;
-    // Not taken for certain: its own reply may still come, aside.
     if (verdict != OwedReplies::Verdict::Take) owed_.Unanswered();
     if (control->GetCurrentRXBufferContents(LineBuffer, 512) > 0) AwaitQuietLine();
     return;
@@ -156,6 +164,8 @@ void CCommsManager::ForgetSilence() {
   ProbeSlave_ = 0;
   SilentPasses_.fill(0);
   writeBacks_.clear();
+  // Perhaps another unit at the address: what was learnt of its registers goes.
+  known_.clear();
   for (int slave = 0; slave < 256; ++slave) MarkAnswering(static_cast<uint8_t>(slave));
 }
 

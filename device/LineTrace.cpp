@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "platform/LogFile.h"
 
 namespace {
@@ -16,7 +20,18 @@ QString Hex(std::span<const uint8_t> bytes) {
 
 LineTrace::LineTrace() {
   const QString path = qEnvironmentVariable("VARNEL_LINE_TRACE");
-  if (!path.isEmpty()) fd_ = OpenLogFile(path, false);
+  if (path.isEmpty()) return;
+  QString reason;
+  fd_ = OpenLogFile(path, false, &reason);
+  if (fd_ < 0) {
+    // Asked for and refused: said where the one who asked looks.
+    std::fprintf(stderr, "Line trace not written to %s: %s.\n", qPrintable(path), qPrintable(reason));
+    return;
+  }
+  // Runs added to one file are told apart by their start.
+  Write(QStringLiteral("trace of process %1 starts %2; times below are milliseconds of the monotonic clock")
+            .arg(QCoreApplication::applicationPid())
+            .arg(Clock::Now().toString(Qt::ISODateWithMs)));
 }
 
 LineTrace::~LineTrace() {

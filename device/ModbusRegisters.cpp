@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include "base/ErrorLog.h"
 #include "base/Globals.h"
@@ -16,8 +17,6 @@ constexpr uint8_t kWriteFunction = 16;
 constexpr int16_t kQuietWriteRegister = 49;
 // The unit's slave address: a write of it moves the unit at once.
 constexpr int16_t kAddressRegister = 30;
-// At most this many registers more than wanted, to tell a read's reply from owed ones.
-constexpr int kMoreValuesToTellApart = 4;
 
 QString RangeText(int16_t start, int16_t n) {
   return QStringLiteral("%1 to %2 (inclusive).").arg(start).arg(start + n - 1);
@@ -93,33 +92,115 @@ bool CCommsManager::ReadReplyCovers(int16_t iNumValues) const {
          RXLength >= RXBuffer[2] + 5;
 }
 
-// A reply carries no register address: two reads of the same length get
-// replies of the same form. While the unit owes a reply to an earlier such
-// read (a request lost or a reply held, which the line cannot tell apart
-// until the reply comes, a unit slower than measured), a read asks for a
-// register or a few more: its reply then differs from the owed one by its
-// length, and neither can be taken for the other. That costs a few bytes a
-// read, where telling them apart by their times costs a look a read.
-int16_t CCommsManager::ValuesToAsk(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues) {
-  if (!RegSizeKnown_) return iNumValues;  // the reply's length is what finds the register size
-  const auto quantityOf = [this](int n) { return RegSize == 1 ? n : 2 * n; };
+bool CCommsManager::RepliesAlike(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
+  if (a.size() < 8 || b.size() < 8 || a[0] != b[0] || a[1] != b[1]) return false;
+  // A write's echo carries its first register and quantity.
+  if (a[1] == kWriteFunction) return std::equal(a.begin() + 2, a.begin() + 6, b.begin() + 2);
+  if (a[1] != kReadFunction) return true;
+  // A read's reply carries only its byte count: four bytes a 32-bit
+  // register or two a word, either while the unit's size is not yet known.
+  const int qa = (a[4] << 8) | a[5];
+  const int qb = (b[4] << 8) | b[5];
+  if (RegSizeKnown_) return qa == qb;
+  return qa == qb || 2 * qa == qb || qa == 2 * qb;
+}
+
+CCommsManager::RegisterRange CCommsManager::RequestRange(std::span<const uint8_t> request) const {
+  if (request.size() < 6) return {};
+  const auto first = static_cast<int16_t>((request[2] << 8) | request[3]);
+  const int quantity = (request[4] << 8) | request[5];
+  // Words, or 32-bit registers; the wider reading while the size is not known.
+  const int n = RegSizeKnown_ && RegSize != 1 ? (quantity + 1) / 2 : quantity;
+  return {first, static_cast<int16_t>(std::min(n, static_cast<int>(INT16_MAX)))};
+}
+
+bool CCommsManager::RegistersAnswered(std::span<const uint8_t> request) const {
+  if (request.size() < 6 || request[1] != kReadFunction) return false;
+  const auto found = known_.find(request[0]);
+  if (found == known_.end()) return false;
+  const RegisterRange range = RequestRange(request);
+  const std::vector<bool>& answered = found->second.answered;
+  for (int r = range.first; r < range.first + range.n; ++r)
+    if (r < 0 || static_cast<size_t>(r) >= answered.size() || !answered[static_cast<size_t>(r)]) return false;
+  return range.n > 0;
+}
+
+void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool answered) {
+  KnownRegisters& known = known_[bySlaveAddr];
+  std::vector<bool>& marks = answered ? known.answered : known.notBeside;
+  if (marks.empty()) marks.assign(static_cast<size_t>(INT16_MAX) + 1, false);
+  for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) marks[static_cast<size_t>(r)] = true;
+}
+
+bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg) const {
+  if (reg < 0 || reg > INT16_MAX) return false;
+  const auto r = static_cast<size_t>(reg);
+  const auto found = known_.find(bySlaveAddr);
+  if (found != known_.end()) {
+    const KnownRegisters& known = found->second;
+    if (!known.notBeside.empty() && known.notBeside[r]) return false;
+    if (!known.answered.empty() && known.answered[r]) return true;
+  }
+  // The register map of the unit type connected on this opening of the port, where one is known.
+  if (UnitMap_.empty()) return true;
+  return r < UnitMap_.size() && UnitMap_[r];
+}
+
+// A read's reply carries no register address: two reads of one length get
+// replies of one shape. While the unit owes a reply to another read of the
+// length wanted (a request lost, a reply held by a gateway, a unit slower
+// than the wait: the line cannot tell these apart until the reply comes, if
+// ever), the read asks for the shortest run around the registers wanted, of
+// registers the unit has, whose length nothing owed has. Its reply then
+// cannot be taken for the owed one, nor the owed one for it, wherever either
+// lands. That costs a few bytes a read while there is doubt, and nothing
+// where there is none.
+std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
+                                                                       int16_t iNumValues) {
+  std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction};
   qint64 nowMs = -1;
-  const auto owesAlike = [&](int n) {
-    return owed_.OwesAlike(bySlaveAddr, [&](OwedReplies::Request owed) {
-      return owed.size() >= 6 && owed[1] == kReadFunction && ((owed[4] << 8) | owed[5]) == quantityOf(n);
-    }, nowMs);
+  const auto lengthFree = [&](int n) {
+    const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
+    request[4] = static_cast<uint8_t>(quantity >> 8);
+    request[5] = static_cast<uint8_t>(quantity & 0xFF);
+    return !owed_.OwesAlike(bySlaveAddr, [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); }, nowMs);
   };
   // The clock is read only when something alike may be owed.
-  if (!owesAlike(iNumValues)) return iNumValues;
+  if (lengthFree(iNumValues)) return RegisterRange{iStartLoc, iNumValues};
   nowMs = Clock::MonotonicMs();
-  if (!owesAlike(iNumValues)) return iNumValues;
-  for (int n = iNumValues + 1; n <= iNumValues + kMoreValuesToTellApart; ++n)
-    if (n <= kMaxValuesPerRequest && iStartLoc + n - 1 <= INT16_MAX && !owesAlike(n)) return static_cast<int16_t>(n);
-  return iNumValues;  // told apart by times alone
+  if (lengthFree(iNumValues)) return RegisterRange{iStartLoc, iNumValues};
+  const int end = iStartLoc + iNumValues;  // one past the last wanted
+  const auto answered = [this, bySlaveAddr](int r) {
+    const auto found = known_.find(bySlaveAddr);
+    return found != known_.end() && !found->second.answered.empty() && found->second.answered[static_cast<size_t>(r)];
+  };
+  for (int n = iNumValues + 1; n <= kMaxValuesPerRequest; ++n) {
+    if (!lengthFree(n)) continue;
+    // Registers the unit has answered with values first (a run read in
+    // order has them before it), then those after the ones wanted.
+    std::optional<RegisterRange> best;
+    int bestUnknown = n;
+    for (int first = iStartLoc; first >= end - n; --first) {
+      if (first < 0 || first + n - 1 > INT16_MAX) continue;
+      bool fits = true;
+      int unknown = 0;
+      for (int r = first; r < first + n && fits; ++r) {
+        if (r >= iStartLoc && r < end) continue;
+        fits = MayAskBeside(bySlaveAddr, r);
+        unknown += answered(r) ? 0 : 1;
+      }
+      if (fits && unknown < bestUnknown) {
+        best = RegisterRange{static_cast<int16_t>(first), static_cast<int16_t>(n)};
+        bestUnknown = unknown;
+      }
+    }
+    if (best) return best;
+  }
+  return std::nullopt;
 }
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,
-                                          bool alone) {
+                                          bool answered) {
   Result result;
   if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && !RegisterPool.Failure.Ok()) {
     // The pool's last refresh failed (and was logged): its values are not
@@ -151,38 +232,71 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
   // A probe still out is settled first: its reply may be owed.
   SettleProbe(true);
-  const int16_t asked = alone ? iNumValues : ValuesToAsk(bySlaveAddr, iStartLoc, iNumValues);
-  const auto quantity = static_cast<int16_t>(RegSize == 1 ? asked : 2 * asked);
-  BuildReadRequest(bySlaveAddr, iStartLoc, quantity);
+  std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, iStartLoc, iNumValues);
+  if (!shape) {
+    if (trace_.On())
+      trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: a reply of every length around it is owed")
+                                            .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
+    if (iNumValues > 1) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered);
+    // A register alone between registers the unit lacks, while a reply of its
+    // length is owed: its values cannot be told for its own, and are not
+    // taken; an exception 02 can, where the owed reads are of registers the
+    // unit has.
+    shape = RegisterRange{iStartLoc, iNumValues};
+  }
+  if (trace_.On() && (shape->first != iStartLoc || shape->n != iNumValues))
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 asks %4 from %5: a reply of its length is owed")
+                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(shape->n).arg(shape->first));
+  const auto quantity = static_cast<int16_t>(RegSize == 1 ? shape->n : 2 * shape->n);
+  BuildReadRequest(bySlaveAddr, shape->first, quantity);
   Exchange exchange{std::span<uint8_t>(TXBuffer).first(8)};
-  exchange.replied = alone;
+  exchange.replied = answered;
+  const bool widened = shape->n != iNumValues;
   bool missing = true;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && StopRequested()) break;
     const AttemptNext next = Attempt(exchange, kReadFunction, result);
     const bool refused = result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
     missing = missing && refused;
-    if (refused && asked > iNumValues) {
-      // The register asked for beside may be the one the unit lacks: asked
-      // alone. The unit has answered.
+    if (refused && widened) {
+      // A register asked for beside may be the one the unit lacks: none of
+      // them is asked beside again, and the read is asked in another shape.
+      // The unit has answered.
+      for (int r = shape->first; r < shape->first + shape->n; ++r)
+        if (r < iStartLoc || r >= iStartLoc + iNumValues) NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false);
       MarkAnswering(bySlaveAddr);
       return Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
     }
     if (next == AttemptNext::Stop) break;
     if (next == AttemptNext::Retry) continue;
-    if (!ReadReplyCovers(iNumValues)) {
+    if (!ReadReplyCovers(shape->n)) {
       result.outcome = Outcome::WrongReply;
       continue;
     }
+    NoteRegisters(bySlaveAddr, *shape, true);
+    const int offset = iStartLoc - shape->first;
     result.values.reserve(static_cast<size_t>(iNumValues));
-    for (int i = 0; i < iNumValues; ++i) result.values.push_back(ReplyRegisterValue(3 + 4 * i));
+    for (int i = 0; i < iNumValues; ++i) result.values.push_back(ReplyRegisterValue(3 + 4 * (offset + i)));
     MarkAnswering(bySlaveAddr);
     RunWriteBacks(bySlaveAddr);
     return result;
   }
   RefusedEveryAttempt_ = missing;
   if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
+  if (result.outcome != Outcome::DeviceGone && !missing) NoteRegisters(bySlaveAddr, {iStartLoc, iNumValues}, false);
   return Unanswered(bySlaveAddr, exchange, std::move(result));
+}
+
+CCommsManager::Result CCommsManager::ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
+                                               bool answered) {
+  const auto half = static_cast<int16_t>(iNumValues / 2);
+  Result first = Read(bySlaveAddr, iStartLoc, half, true, answered);
+  if (!first.Ok()) return first;
+  Result second =
+      Read(bySlaveAddr, static_cast<int16_t>(iStartLoc + half), static_cast<int16_t>(iNumValues - half), true, true);
+  if (!second.Ok()) return second;
+  first.values.insert(first.values.end(), second.values.begin(), second.values.end());
+  return first;
 }
 
 CCommsManager::ReadAhead::ReadAhead(CCommsManager& comms, uint8_t slave, std::span<const RegisterRange> blocks)
@@ -302,14 +416,38 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
   Result result{Outcome::NotSent, 0, 0, {}};
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0 && StopRequested()) break;
+    exchange.doubtful = false;
     const AttemptNext next = Attempt(exchange, kWriteFunction, result);
     if (next == AttemptNext::Stop) break;
-    if (next == AttemptNext::Retry) continue;
+    if (next == AttemptNext::Retry) {
+      // An echo that an owed write of the same registers could have sent
+      // proves nothing: what the unit holds now does.
+      if (exchange.doubtful && MovedAddress_ == 0 && !StopRequested() &&
+          ReadsBack(bySlaveAddr, iStartLoc, iNumValues, varValues)) {
+        MarkAnswering(bySlaveAddr);
+        return {Outcome::Done, 0, 0, {}};
+      }
+      continue;
+    }
     MarkAnswering(bySlaveAddr);
     return result;
   }
   if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
   return Unanswered(bySlaveAddr, exchange, std::move(result));
+}
+
+bool CCommsManager::ReadsBack(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues) {
+  // The write under way keeps what is kept to write back for later.
+  const bool writingBack = std::exchange(writingBack_, true);
+  const Result back = Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
+  writingBack_ = writingBack;
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("write of %1 from %2 of unit %3 read back: %4")
+                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(back.Describe()));
+  if (!back.Ok()) return false;
+  for (int i = 0; i < iNumValues; ++i)
+    if (back.values[static_cast<size_t>(i)] != AsInt32(varValues[i])) return false;
+  return true;
 }
 
 bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,

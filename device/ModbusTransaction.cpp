@@ -26,6 +26,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     CCommsManager& comms;
     ~WaitEnds() {
       comms.InReplyWait_ = false;
+      comms.InFlightRequest_ = {};
       if (comms.replyWaitEndHook_) comms.replyWaitEndHook_();
     }
   } waitEnds{*this};
@@ -43,94 +44,89 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
   owed_.Sent(request, sentMs, exchange.attempts++ > 0);
+  InFlightRequest_ = request;
   trace_.Sent(sentMs, request, exchange.attempts);
-  // Whole frames are heard one after another: each is the reply, an owed
-  // one (dropped, and the attempt listens on), or one nothing explains.
+  // Whole frames are heard one after another: the reply, an owed one of
+  // another request (dropped, and the attempt listens on), or one nothing
+  // explains.
   bool heardFrame = false;
   for (qint64 waited = 0;; waited = Clock::MonotonicMs() - sentMs) {
     bool complete = false;
     FirstBytes first;
-    const int16_t count = AwaitReply(control, sentMs, waited, complete, &first, owed_.ListenUntil() - sentMs);
+    const qint64 until = owed_.ListenUntil();
+    const int16_t count = AwaitReply(control, sentMs, waited, complete, &first, until - sentMs);
     if (count < 0) {
       owed_.Unanswered();
       LastAttempt_ = Outcome::DeviceGone;
       return Heard::Failed;
     }
-    if (!complete && count == 0 && owed_.TakeLastCounted()) {
-      // The unit sent nothing more after the last frame counted as owed:
-      // that frame answers this request.
-      std::copy_n(LastCounted_.begin(), LastCountedLength_, RXBuffer.begin());
-      RXLength = LastCountedLength_;
-      if (trace_.On())
-        trace_.Note(Clock::MonotonicMs(), QStringLiteral("taken: ") + QLatin1StringView(owed_.Why()),
-                    std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(RXLength)));
-      LastAttempt_ = Outcome::Done;
-      exchange.replied = true;
-      LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
-      return Heard::Reply;
-    }
     if (!complete) {
-      // No reply came: replies owed that came instead leave the request's own still owed.
+      // No reply taken: the attempt stays owed. Damaged bytes settle nothing.
       LastAttempt_ = heardFrame && count == 0 ? Outcome::WrongReply : Unfinished(count);
       if (trace_.On())
-        trace_.Note(Clock::MonotonicMs(), QStringLiteral("attempt ends, nothing taken: ") + Result{LastAttempt_, 0, 0, {}}.Describe(),
+        trace_.Note(Clock::MonotonicMs(),
+                    QStringLiteral("attempt ends, nothing taken: %1; listened %2 ms (look %3 ms), unit %4 owes %5")
+                        .arg(Result{LastAttempt_, 0, 0, {}}.Describe())
+                        .arg(until - sentMs)
+                        .arg(owed_.LookMs(request.front()))
+                        .arg(request.front())
+                        .arg(owed_.Count(request.front())),
                     std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(std::max<int16_t>(count, 0))));
-      // The line falls quiet first: a reply cut by the wait's end that comes
-      // whole meanwhile is counted off then, and only then.
-      const bool countedOff = count > 0 && AwaitQuietLine(kQuietMs, request.front()) > 0;
-      const DamageHeard damage = countedOff ? DamageHeard{OwedReplies::Damage::Bytes, {}} : Damaged(request.front(), count);
-      owed_.Unanswered(damage.damage, damage.fits);
+      NoteValuesHeader(request, count);
+      owed_.Unanswered();
+      // The line falls quiet first: whole frames that come meanwhile count off what their units owe.
+      if (count > 0) AwaitQuietLine(kQuietMs);
       return heardFrame ? Heard::OutOfStep : Heard::Failed;
     }
     const bool fromUnit = ReplyFromAddress(request);
     const bool answers = fromUnit && ReplyAnswers(request, count);
     if (answers) ++RepliesReceived_;
-    // Bytes that began sooner than a good unit's reply to this request can
-    // are an earlier request's reply.
-    const bool mayBeOurs = answers && !(!heardFrame && StartedTooEarly(writeMs, request.size(), first));
-    const qint64 heardMs = Clock::MonotonicMs();
     // A unit given a new address answers from it: still this unit's reply.
     const uint8_t unit = fromUnit ? request.front() : RXBuffer[0];
+    const qint64 heardMs = Clock::MonotonicMs();
     const qint64 startMs = first.count > 0 ? first.ms : heardMs;
-    const OwedReplies::Verdict verdict = owed_.Heard(unit, mayBeOurs, FrameFits(RXBuffer, count), startMs, heardMs);
+    // Bytes that began sooner than a good unit's reply to this attempt can
+    // are no reply to it (an earlier attempt's may be).
+    const bool early = !heardFrame && StartedTooEarly(writeMs, request.size(), first);
+    const OwedReplies::Verdict verdict = owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early);
     TraceHeard(startMs, heardMs, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
-    if (verdict == OwedReplies::Verdict::Counted) {
-      // An owed reply: its unit answers.
+    if (verdict == OwedReplies::Verdict::Take) {
+      LastAttempt_ = Outcome::Done;
+      exchange.replied = true;
+      LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
+      int16_t length = count;
+      RXLength = control->ExtractRXResponse(RXBuffer, 512, length);
+      return Heard::Reply;
+    }
+    if (verdict != OwedReplies::Verdict::Stray) {
+      // Another request's reply, or one that may be this attempt's or
+      // another's: nothing taken. Either way its unit answers.
       const uint8_t from = RXBuffer[0];
-      if (fromUnit && !(owed_.CountedAside() && OtherSizeReply(request, count))) exchange.replied = true;
+      const bool otherSize = OtherSizeReply(request, count);
+      if (fromUnit && !otherSize) exchange.replied = true;
       heardFrame = heardFrame || fromUnit;
+      if (fromUnit && verdict == OwedReplies::Verdict::Doubtful && answers) {
+        // Its shape is this attempt's and another request's: no later frame
+        // of it can be told for this attempt's either.
+        exchange.doubtful = true;
+        LastAttempt_ = Outcome::WrongReply;
+        owed_.Unanswered();
+        int16_t length = count;
+        control->ExtractRXResponse(LineBuffer, 512, length);
+        AwaitQuietLine();
+        return Heard::OutOfStep;
+      }
       int16_t length = count;
       control->ExtractRXResponse(LineBuffer, 512, length);
-      if (mayBeOurs) {
-        std::copy_n(LineBuffer.begin(), length, LastCounted_.begin());
-        LastCountedLength_ = length;
-      }
-      if (!fromUnit) MarkAnswering(from);
+      if (!fromUnit && !otherSize) MarkAnswering(from);
       continue;
     }
-    const bool alone =
-        verdict == OwedReplies::Verdict::TakeIfAlone && !FollowedByAnotherFrame(control, count, owed_.ListenUntil());
-    if (verdict == OwedReplies::Verdict::TakeIfAlone && trace_.On())
-      trace_.Note(Clock::MonotonicMs(), alone ? QStringLiteral("nothing followed it: taken")
-                                              : QStringLiteral("another frame followed it: nothing taken"));
-    if (alone)
-      owed_.TakeAlone();
-    else if (verdict != OwedReplies::Verdict::Take) {
-      // A frame nothing explains, one another frame follows while a reply
-      // set aside is owed, or two frames that may answer this request and
-      // an owed one either way round: the line is out of step.
-      LastAttempt_ = fromUnit ? Outcome::WrongReply : Outcome::OtherAddress;
-      if (answers) exchange.replied = true;
-      owed_.Unanswered();
-      AwaitQuietLine();
-      return answers ? Heard::OutOfStep : Heard::Failed;
-    }
-    LastAttempt_ = Outcome::Done;
-    exchange.replied = true;
-    LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
-    int16_t length = count;
-    RXLength = control->ExtractRXResponse(RXBuffer, 512, length);
-    return Heard::Reply;
+    // A frame no owed request explains: the line is out of step.
+    LastAttempt_ = fromUnit ? Outcome::WrongReply : Outcome::OtherAddress;
+    if (answers) exchange.replied = true;
+    owed_.Unanswered();
+    AwaitQuietLine();
+    return answers ? Heard::OutOfStep : Heard::Failed;
   }
 }
 
@@ -177,9 +173,12 @@ int16_t CCommsManager::AwaitReply(SerialLink* control, qint64 sentMs, qint64 wai
       lastByteMs = sentMs + waited;
     }
     const qint64 silentMs = sentMs + waited - lastByteMs;
-    if (count > 0 && silentMs >= kByteTimeoutMs) break;  // cut short
+    // A network may hand a long reply over in pieces: the bytes still to come
+    // of the frame its header announces get their time on the line too.
+    const qint64 gapMs = kByteTimeoutMs + RestOfFrameMs(RXBuffer, count);
+    if (count > 0 && silentMs >= gapMs) break;  // cut short
     if (waited >= limitMs && (count == 0 || waited >= limitMs + kFrameOverrunMs)) break;
-    const qint64 ms = count > 0 ? kByteTimeoutMs - silentMs : limitMs - waited;
+    const qint64 ms = count > 0 ? gapMs - silentMs : limitMs - waited;
     AwaitBytes(control, wanted, ms);
     if (NoteDeviceError(control)) return -1;
     count = control->GetCurrentRXBufferContents(RXBuffer, 512);
@@ -197,22 +196,6 @@ int16_t CCommsManager::AwaitReply(SerialLink* control, qint64 sentMs, qint64 wai
     if (StopRequested()) break;
   }
   return count;
-}
-
-// While a reply set aside may still come, a reply is taken only when no
-// other frame follows it within the unit's reply time: a unit answers one
-// request at a time, and the reply set aside may land before or after it.
-bool CCommsManager::FollowedByAnotherFrame(SerialLink* control, int16_t length, qint64 untilMs) {
-  // Counted by the waits asked for, so that a look ends however the clock goes.
-  for (qint64 left = untilMs - Clock::MonotonicMs();;) {
-    if (control->GetCurrentRXBufferContents(LineBuffer, 512) > length) return true;
-    if (left <= 0) return false;
-    const qint64 wait = replyWaitHook_ && InReplyWait_ ? std::min<qint64>(kReplyWaitSliceMs, left) : left;
-    AwaitBytes(control, static_cast<int16_t>(length + 1), wait);
-    if (NoteDeviceError(control)) return false;
-    LetWindowsPaint();
-    left -= wait;
-  }
 }
 
 // The earliest moment a good unit's reply can show its first `first.count`
@@ -235,7 +218,14 @@ bool CCommsManager::StartedTooEarly(qint64 writeMs, size_t requestLength, FirstB
 
 OwedReplies::Fits CCommsManager::FrameFits(std::span<const uint8_t> frame, int16_t length) const {
   return [this, frame, length](std::span<const uint8_t> request) {
-    return !request.empty() && frame.front() == request.front() && FrameAnswers(frame, length, request);
+    if (request.size() < 2) return false;
+    // A unit given a new address may answer that write from it.
+    const bool moved = MovedAddress_ != 0 && frame.front() == MovedAddress_ && request[1] == 16;
+    if ((frame.front() != request.front() && !moved) || !FrameAnswers(frame, length, request)) return false;
+    // Exception 02 depends on the registers alone: no answer to another
+    // read of registers the unit has answered with values.
+    const bool missing = frame[1] == 0x83 && frame[2] == 2;
+    return !missing || std::ranges::equal(request, InFlightRequest_) || !RegistersAnswered(request);
   };
 }
 
@@ -249,9 +239,9 @@ int16_t CCommsManager::CountOffFrames(int16_t count, uint8_t unit, int* ofUnit) 
     if (!IsReplyComplete(frame, length)) break;
     const qint64 now = Clock::MonotonicMs();
     const uint8_t from = frame.front();
-    const bool owed = owed_.CountOff(from, FrameFits(frame, length), now, now);
-    if (trace_.On())
-      trace_.Heard(now, now, frame.first(static_cast<size_t>(length)), owed ? "counted off" : "dropped", owed_.Why());
+    const OwedReplies::Verdict verdict = owed_.Heard(from, FrameFits(frame, length), now, now, true, false);
+    const bool owed = verdict != OwedReplies::Verdict::Stray;
+    TraceHeard(now, now, frame.first(static_cast<size_t>(length)), verdict);
     if (owed) MarkAnswering(from);
     if (owed && ofUnit && from == unit) ++*ofUnit;
     at = static_cast<int16_t>(at + length);
@@ -294,48 +284,41 @@ int CCommsManager::AwaitQuietLine(qint64 firstWaitMs, uint8_t unit) {
   return ofUnit;
 }
 
-// Bytes that made no reply: a reply of the unit among them (a whole frame
-// after other bytes, or its header first) came, damaged or not; otherwise
-// none is known to have. Its header tells which requests it may answer.
-CCommsManager::DamageHeard CCommsManager::Damaged(uint8_t unit, int16_t count) {
-  if (count <= 0) return {};
-  const std::span<uint8_t> bytes = std::span<uint8_t>(RXBuffer).first(static_cast<size_t>(count));
-  const auto heard = [this](std::span<const uint8_t> frame, int16_t length) {
-    std::vector<uint8_t> header(frame.begin(), frame.begin() + std::min<std::ptrdiff_t>(std::ssize(frame), 8));
-    return DamageHeard{OwedReplies::Damage::Frame, [this, header = std::move(header), length](OwedReplies::Request request) {
-                         if (request.size() < 2 || request.front() != header.front()) return false;
-                         // A write's echo cut before its register: any write.
-                         if (header[1] == request[1] && request[1] == 16 && header.size() < 6) return true;
-                         return FrameAnswers(header, std::max<int16_t>(length, 5), request);
-                       }};
-  };
-  // A whole frame of the unit after other bytes says best which reply came.
-  for (int16_t at = 1; count - at >= 5; ++at) {
-    const std::span<uint8_t> frame = bytes.subspan(static_cast<size_t>(at));
-    const int16_t length = AnnouncedLength(frame, static_cast<int16_t>(count - at));
-    if (frame[0] == unit && length > 0 && length <= count - at && CheckCRC(frame, length)) return heard(frame, length);
-  }
-  // Else the header of a reply this program asks for: a read's, a write's or
-  // their exceptions'. The rest of a reply split by a network may begin with
-  // the unit's address by chance.
-  const int16_t announced = AnnouncedLength(bytes, count);
-  const uint8_t function = count > 1 ? static_cast<uint8_t>(RXBuffer[1] & 0x7F) : 0;
-  if (RXBuffer[0] == unit && announced > 0 && (function == 3 || function == 16)) return heard(bytes, announced);
-  if (RXBuffer[0] == unit && count >= 4 && CheckCRC(RXBuffer, count)) return heard(bytes, count);
-  return {OwedReplies::Damage::Bytes, {}};
-}
-
 void CCommsManager::TraceHeard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame,
                                OwedReplies::Verdict verdict) {
   if (!trace_.On()) return;
-  static constexpr std::array<const char*, 5> kNames{"take", "counted", "take if alone", "stray", "refused"};
+  static constexpr std::array<const char*, 4> kNames{"taken", "settled", "doubtful", "stray"};
   trace_.Heard(startMs, endMs, frame, kNames.at(static_cast<size_t>(verdict)), owed_.Why());
   const uint8_t unit = frame.empty() ? 0 : frame.front();
-  trace_.Note(endMs, QStringLiteral("unit %1 owes %2 in line, %3 aside; its look %4 ms")
-                         .arg(unit)
-                         .arg(owed_.InLine(unit))
-                         .arg(owed_.Aside(unit))
-                         .arg(owed_.LookMs(unit)));
+  QString note = QStringLiteral("unit %1 owes %2; its look %3 ms").arg(unit).arg(owed_.Count(unit)).arg(owed_.LookMs(unit));
+  if (!owed_.SettledRequest().empty()) note = QStringLiteral("settled the attempt; ") + note;
+  trace_.Note(endMs, note, owed_.SettledRequest());
+}
+
+// A damaged reply says nothing of which request it answers, but one whose
+// header is that of a read's values, of a byte count only the attempts in
+// flight have, says that the unit has those registers: an exception 02 that
+// comes later cannot be theirs.
+void CCommsManager::NoteValuesHeader(std::span<const uint8_t> request, int16_t count) {
+  if (count < 3 || request.size() < 8 || request[1] != 3 || RXBuffer[0] != request[0] || RXBuffer[1] != 3) return;
+  const uint8_t byteCount = RXBuffer[2];
+  const auto fits = [this, byteCount](std::span<const uint8_t> owed) {
+    if (owed.size() < 8 || owed[1] != 3) return false;
+    const int quantity = (owed[4] << 8) | owed[5];
+    return RegSizeKnown_ ? byteCount == (RegSize == 1 ? 4 : 2) * quantity
+                         : (byteCount == 2 * quantity || byteCount == 4 * quantity);
+  };
+  if (!owed_.OnlyInFlightFits(request[0], fits)) return;
+  NoteRegisters(request[0], RequestRange(request), true);
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("a damaged reply with the header of this read's values: the unit has its registers"));
+}
+
+// The line time of the bytes still to come of the frame the buffered
+// header announces (none before a header).
+qint64 CCommsManager::RestOfFrameMs(std::span<const uint8_t> buffer, int16_t count) {
+  const int16_t rest = AnnouncedLength(buffer, count) - count;
+  return rest > 0 ? (static_cast<qint64>(rest) * kBitsPerCharacter * 1000 + kBaudRate - 1) / kBaudRate : 0;
 }
 
 void CCommsManager::AwaitBytes(SerialLink* control, int16_t wanted, qint64 ms) {

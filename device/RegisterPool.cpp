@@ -16,6 +16,7 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
   // Registers the caller did not describe count as unsupported.
   RegisterPool.RegistersValid = bRegistersValid;
   RegisterPool.RegistersValid.resize(size, false);
+  UnitMap_ = RegisterPool.RegistersValid;
   RegisterPool.DataTypes = byRegisterDataTypes;
   RegisterPool.DataTypes.resize(size, 0);
   RegisterPool.Read.assign(size, false);

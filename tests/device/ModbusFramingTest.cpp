@@ -143,6 +143,9 @@ TEST_F(ModbusTransactionTest, AnAttemptThatSawBytesEndsWhenNoMoreCanMakeItsReply
   constexpr int kByte = CCommsManager::kByteTimeoutMs;
   constexpr int kQuiet = CCommsManager::kQuietMs;
   constexpr int kSlice = CCommsManager::kReplyWaitSliceMs;
+  // Three and six characters at 9600 baud, whole milliseconds up.
+  constexpr int kRest3 = 4;
+  constexpr int kRest6 = 7;
   const struct {
     const char* name;
     InstrumentSim::Fault fault;
@@ -152,9 +155,10 @@ TEST_F(ModbusTransactionTest, AnAttemptThatSawBytesEndsWhenNoMoreCanMakeItsReply
   } cases[] = {
       {"bad CRC", {Fault::BadCrc}, false, false, kQuiet},
       {"exception with a bad CRC", {Fault::BadCrc}, true, false, kQuiet},
-      {"cut short", {Fault::Truncated, 3}, false, false, kByte + kQuiet},
+      // The bytes still to come of the frame its header announces get their time on the line.
+      {"cut short", {Fault::Truncated, 3}, false, false, kByte + kRest3 + kQuiet},
       // Fewer bytes than the shortest reply: seen at the end of the first slice of the wait.
-      {"three bytes only", {Fault::Truncated, 6}, false, false, kSlice + kByte + kQuiet},
+      {"three bytes only", {Fault::Truncated, 6}, false, false, kSlice + kByte + kRest6 + kQuiet},
       {"another function", {Fault::WrongFunction}, false, false, kByte + kQuiet},
       {"noise before", {Fault::NoiseBefore}, false, false, kByte + kQuiet},
       {"in pieces 50 ms apart", {Fault::SplitWithGaps, 1}, false, true, 8 * 50},
@@ -164,6 +168,8 @@ TEST_F(ModbusTransactionTest, AnAttemptThatSawBytesEndsWhenNoMoreCanMakeItsReply
   sim.SetSupported(1, 500, false);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The same request each case: the last case's replies are no longer owed.
+    clock.Advance(OwedReplies::kOwedMs);
     std::array<uint8_t, 8> msg{1, 3, 0, 0, 0, 1, 0, 0};
     if (c.exception) msg = {1, 3, 0x01, 0xF4, 0, 1, 0, 0};  // register 500
     comms.AppendCRC(msg, 6);

@@ -137,6 +137,8 @@ TEST_F(ModbusReplyChecksTest, AWriteEchoOfAnotherRegisterOrQuantityFailsTheWrite
     EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
     EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
   }
+  // Once the failed writes' echoes are no longer owed, the echo is the write's own.
+  clock.Advance(OwedReplies::kOwedMs);
   link.reply = Frame("01 10 001E 0001");
   CCommsManager::ValueArray values{5};
   EXPECT_TRUE(comms.WriteRegisters(1, 30, 1, values));

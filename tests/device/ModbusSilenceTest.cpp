@@ -332,8 +332,10 @@ TEST_F(ModbusSilenceTest, AKeptWriteGoesFirstWhenTheUnitAnswersAgain) {
   EXPECT_EQ(results, (std::vector<bool>{false, true}));
   EXPECT_EQ(sim.Register(1, 9), 5);
   EXPECT_EQ(sim.Register(1, 20), 7);
-  ASSERT_EQ(sim.RequestCount(), 2);
+  // The writes lost before may still be echoed: each is confirmed by reading it back.
+  ASSERT_EQ(sim.RequestCount(), 4);
   EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][3]), 9) << "register 9 before anything else";
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[1][1]), 3) << "read back";
   EXPECT_FALSE(comms.WriteBackPending(1));
 
   // A read that the unit answers also brings it; another unit's never goes.

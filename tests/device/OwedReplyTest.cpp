@@ -156,7 +156,9 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
     EXPECT_EQ(value, QVariant(1000 + reg));
     EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 2) << "two registers asked";
   }
-  IdleUntil(sentAt.at(0) + OwedReplies::kOwedMs);
+  // The retry's reply settled one of the two attempts; the other is owed
+  // until 20 s after the later of them.
+  IdleUntil(sentAt.at(1) + OwedReplies::kOwedMs);
   EXPECT_LE(ReadTimed(12, value), cleanMs + 1) << "the owed reply's time is over";
   EXPECT_EQ(value, QVariant(1012));
   EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 1);
@@ -173,11 +175,12 @@ TEST_F(OwedReplyTest, AnOwedReplyCostsNothingOnceItCameOrItsTimeIsOver) {
 }
 
 // While a reply is owed, a read asks for a register more; where the unit
-// lacks that one (exception 02, at any attempt), the read asks again for its
-// own register alone, which the unit has: its value, no error, and the
-// register is not taken for one the unit lacks. The unit has answered, so a
-// read alone that goes unanswered makes it no silent unit.
-TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedAlone) {
+// refuses that shape (exception 02, at any attempt), the registers asked
+// beside are not asked beside again and the read is asked in another shape:
+// its value, no error, and the register is not taken for one the unit lacks.
+// The unit has answered, so a read that then goes unanswered makes it no
+// silent unit.
+TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedInAnotherShape) {
   SetUpLine(true, true);
   sim.SetSupported(1, 21, false);
   using Fault = InstrumentSim::Fault;
@@ -185,16 +188,21 @@ TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedAlone) {
     const char* name;
     std::vector<Fault> faults;  // of the requests after the lost one
     bool read;
-    std::vector<int> quantities;  // of the requests for register 20
+    std::vector<std::pair<int, int>> asked;  // first register and quantity of the requests for register 20
   } cases[] = {
-      {"refused at once", {}, true, {2, 1}},
-      {"refused at the second attempt", {{FaultKind::Silence}}, true, {2, 2, 1}},
-      {"the read alone unanswered", {{FaultKind::None}, {FaultKind::Silence}, {FaultKind::Silence}, {FaultKind::Silence}},
-       false, {2, 1, 1, 1}},
+      {"refused at once", {}, true, {{20, 2}, {19, 2}}},
+      // The first attempt's reply is owed too: another length.
+      {"refused at the second attempt", {{FaultKind::Silence}}, true, {{20, 2}, {20, 2}, {18, 3}}},
+      {"the other shape unanswered",
+       {{FaultKind::None}, {FaultKind::Silence}, {FaultKind::Silence}, {FaultKind::Silence}},
+       false,
+       {{20, 2}, {19, 2}, {19, 2}, {19, 2}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clock.Advance(OwedReplies::kOwedMs);  // each case from a line that owes nothing
+    comms.ClosePort();  // and has learnt nothing of the unit's registers
+    Connect(true, true);
     gModbusErrorCount = 0;
     sim.QueueFault({FaultKind::Silence});
     QVariant value;
@@ -206,9 +214,9 @@ TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedAlone) {
     if (c.read) {
       EXPECT_EQ(values[0], QVariant(1020));
     }
-    std::vector<int> quantities;
-    for (const QByteArray& r : sim.Requests()) quantities.push_back(static_cast<uint8_t>(r[5]));
-    EXPECT_EQ(quantities, c.quantities);
+    std::vector<std::pair<int, int>> asked;
+    for (const QByteArray& r : sim.Requests()) asked.emplace_back(static_cast<uint8_t>(r[3]), static_cast<uint8_t>(r[5]));
+    EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(gModbusErrorCount, c.read ? 0 : 1);
     EXPECT_TRUE(comms.IsAnswering(1));
   }

@@ -151,7 +151,10 @@ TEST_F(FullDumpTest, TheFailedLineNamesTheSummaryRegisterWhoseReadFoundTheDevice
 // Registers the unit has that got no usable reply (a damaged or cut-short
 // reply on every attempt, a refusal other than "no such register") keep
 // "<Reg read exception>" on their lines; the end of the file and the closing
-// box name them, and a register the unit says it lacks is not among them.
+// box name them. A register the unit says it lacks is not among them, but
+// for one refused while the failed reads of a register whose presence is
+// not known may still be answered (202's): whether that refusal is its own
+// cannot be told, and it is named too.
 TEST_F(FullDumpTest, RegistersThatGotNoUsableReplyAreNamedAtTheEndAndInTheClosingBox) {
   Connect(kUnitVS31Quellmont, 108);
   sim.SetRegisterFault(9, {InstrumentSim::FaultKind::BadCrc});
@@ -168,12 +171,12 @@ TEST_F(FullDumpTest, RegistersThatGotNoUsableReplyAreNamedAtTheEndAndInTheClosin
   ASSERT_GT(trailer, 0);
   EXPECT_EQ(
       lines.value(trailer + 1),
-      "! Not read: No usable reply from the unit for registers 9, 140, 202: their lines hold <Reg read exception>.");
+      "! Not read: No usable reply from the unit for registers 9, 140, 202, 203: their lines hold <Reg read exception>.");
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_EQ(dialogs.LastMessage().title, "Comms Error");
   EXPECT_TRUE(dialogs.LastMessage().text.startsWith("One or more Modbus errors were encountered"));
   EXPECT_TRUE(dialogs.LastMessage().text.contains(
-      "\n\nNo usable reply from the unit for registers 9, 140, 202: their lines hold <Reg read exception>.\n\n"))
+      "\n\nNo usable reply from the unit for registers 9, 140, 202, 203: their lines hold <Reg read exception>.\n\n"))
       << dialogs.LastMessage().text.toStdString();
 }
 

@@ -322,6 +322,16 @@ std::optional<std::pair<int, int>> InstrumentSim::RegistersRead(const QByteArray
   return std::pair{start, start + registers - 1};
 }
 
+// A register's fault strikes every request that asks for it, whatever the
+// registers asked beside it.
+std::map<int, InstrumentSim::Fault>::const_iterator InstrumentSim::FaultOfRegisters(const QByteArray& request) const {
+  if (request.size() < 4 || registerFaults_.empty()) return registerFaults_.end();
+  const std::optional<std::pair<int, int>> read = RegistersRead(request);
+  const int first = read ? read->first : Word(request, 2);
+  const auto it = registerFaults_.lower_bound(first);
+  return it != registerFaults_.end() && it->first <= (read ? read->second : first) ? it : registerFaults_.end();
+}
+
 std::optional<InstrumentSim::LateReply> InstrumentSim::TakeLateReply(const QByteArray& request) {
   std::lock_guard lock(mutex_);
   const auto read = lateReplies_.empty() ? std::nullopt : RegistersRead(request);
@@ -364,8 +374,13 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& reque
     return chunks;
   }
   std::lock_guard lock(mutex_);
-  const auto late = request.size() >= 4 ? replyDelayMs_.find(Word(request, 2)) : replyDelayMs_.end();
-  if (late != replyDelayMs_.end()) chunks.front().delayMs += late->second;
+  // A register's delay holds the reply to any request that asks for it.
+  if (request.size() >= 4 && !replyDelayMs_.empty()) {
+    const std::optional<std::pair<int, int>> read = RegistersRead(request);
+    const int first = read ? read->first : Word(request, 2);
+    const auto late = replyDelayMs_.lower_bound(first);
+    if (late != replyDelayMs_.end() && late->first <= (read ? read->second : first)) chunks.front().delayMs += late->second;
+  }
   chunks.front().delayMs += slowMs;
   if (kind) kind->slow = slowMs > 0;
   return chunks;
@@ -380,8 +395,7 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::RespondOnTime(const QByteArray&
   if (!faults_.empty()) {
     fault = faults_.front();
     faults_.pop_front();
-  } else if (const auto it = request.size() >= 4 ? registerFaults_.find(Word(request, 2)) : registerFaults_.end();
-             it != registerFaults_.end()) {
+  } else if (const auto it = FaultOfRegisters(request); it != registerFaults_.end()) {
     fault = it->second;
   }
   if (!fault || fault->kind == FaultKind::None) {

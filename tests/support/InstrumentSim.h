@@ -117,10 +117,10 @@ class InstrumentSim {
   static int32_t TextRegister(const QByteArray& fourChars);
 
   // --- Fault script ----------------------------------------------------------
-  // Every reply to a request whose first register is `reg` comes `ms` late
-  // (0: on time again), until changed; on top of the queued faults.
+  // Every reply to a request that asks for `reg` comes `ms` late (0: on
+  // time again), until changed; on top of the queued faults.
   void SetReplyDelay(int reg, int ms);
-  // Every reply to a request whose first register is `reg` gets the fault
+  // Every reply to a request that asks for `reg` gets the fault
   // (FaultKind::None: none again), until changed or cleared; a queued fault goes first.
   void SetRegisterFault(int reg, Fault fault);
   // Each queued fault is used up by the next request received, whatever it is.
@@ -231,6 +231,7 @@ class InstrumentSim {
   std::optional<LateReply> TakeLateReply(const QByteArray& request);
   // The first and the last register a read request includes (mutex_ held); nothing for other requests.
   std::optional<std::pair<int, int>> RegistersRead(const QByteArray& request) const;
+  std::map<int, Fault>::const_iterator FaultOfRegisters(const QByteArray& request) const;
   // The queued loss for a read request of the registers it includes, taken (and observed).
   std::optional<int> TakeLostRequest(const QByteArray& request);
   QByteArray Answer(const QByteArray& request);  // the fault-free reply; empty: none
