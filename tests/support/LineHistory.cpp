@@ -91,8 +91,8 @@ void DrawPlan(std::mt19937_64& rng, LinePlan& plan) {
     if (Draw(rng, 0, 3) == 0) {
       for (qint64 k = Draw(rng, 1, 3); k > 0; --k) {
         const auto r = static_cast<size_t>(Draw(rng, 0, CDatabase::kRegisterCount - 1));
-        // Register 47 answers the connection's first read on every unit.
-        if (r != 47) unit.registers[r] = false;
+        // Registers 47 and 48 answer the connection's first read on every unit.
+        if (r != 47 && r != 48) unit.registers[r] = false;
       }
     }
     const bool leisurely = Draw(rng, 0, 9) == 0 && !(plan.clean && gateway);
