@@ -14,8 +14,13 @@ run: program
 # The end-to-end tests on a paced pseudo-terminal mostly wait: all their shards at a time.
 WIRE_JOBS ?= 22
 
+# The line histories' first seed: new each commit, taken from its hash; a
+# fixed one where there is no repository (a source tarball).
+HISTORY_SEED ?= $(shell test -e $(CURDIR)/.git && h=$$(git -C $(CURDIR) rev-parse --short=8 HEAD 2>/dev/null) && echo $$((0x$$h)) || echo 1)
+
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -L suite --output-on-failure -j$(JOBS)
+	@echo "line histories from seed $(HISTORY_SEED)"
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen VARNEL_HISTORY_SEED=$(HISTORY_SEED) ctest -L suite --output-on-failure -j$(JOBS)
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -L wire --output-on-failure -j$(WIRE_JOBS)
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -28,15 +33,17 @@ test-sanitize: build-sanitize
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  VARNEL_HISTORIES=500 \
+	  VARNEL_HISTORIES=500 VARNEL_HISTORY_SEED=$(HISTORY_SEED) \
 	  ctest -L suite --output-on-failure -j$(JOBS)
 
-# Many more seeded line histories than the suite runs (HISTORIES of them from SEED).
-HISTORIES ?= 100000
-SEED ?= 1
+# Many more seeded line histories than the suite runs: HISTORIES of them
+# from SEED (by default one never run before, from the time: a million
+# seeds a second apart), SOAK_JOBS processes at a time.
+HISTORIES ?= 1000000
+SEED ?= $(shell echo $$(( $$(date +%s) * 1000000 )))
+SOAK_JOBS ?= $(JOBS)
 soak: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen VARNEL_HISTORIES=$(HISTORIES) VARNEL_HISTORY_SEED=$(SEED) \
-	  bin/varnel_tests --gtest_filter='LineHistoriesTest.*'
+	bash scripts/soak $(BUILD_DIR) $(HISTORIES) $(SEED) $(SOAK_JOBS)
 
 
 # The tests of the line and of the live views, where the in-process

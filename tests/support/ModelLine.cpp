@@ -7,12 +7,25 @@
 
 namespace {
 QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
-const char* FaultName(ModelLine::Fault fault) {
-  static constexpr const char* kNames[] = {"",          "request lost", "reply lost",         "bad CRC",
-                                           "cut short", "noise",        "another unit's frame", "held"};
-  return kNames[static_cast<int>(fault)];
+constexpr uint8_t kRead = 3;
+constexpr uint8_t kWrite = 16;
+constexpr uint8_t kIllegalDataAddress = 2;
+constexpr uint8_t kAddressNeverAsked = 99;
+int Word(const QByteArray& bytes, qsizetype at) {
+  return (static_cast<uint8_t>(bytes[at]) << 8) | static_cast<uint8_t>(bytes[at + 1]);
+}
+// Values go on the line most significant byte first, as a unit that sends its high byte first does.
+void AppendValue(QByteArray& frame, int32_t v) {
+  for (int b = 3; b >= 0; --b) frame += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
 }
 }  // namespace
+
+const char* ModelLine::FaultName(Fault fault) {
+  static constexpr const char* kNames[] = {"",           "request lost", "reply lost",   "bad CRC",
+                                           "cut short",  "noise",        "another unit's frame", "held",
+                                           "a byte damaged", "exception 04", "exception 06", "a frame collides"};
+  return kNames[static_cast<int>(fault)];
+}
 
 qint64 ModelLine::Draw(qint64 lo, qint64 hi) {
   return hi <= lo ? lo : std::uniform_int_distribution<qint64>(lo, hi)(rng_);
@@ -20,36 +33,133 @@ qint64 ModelLine::Draw(qint64 lo, qint64 hi) {
 
 bool ModelLine::Chance(int percent) { return percent > 0 && Draw(0, 99) < percent; }
 
-int ModelLine::RequestOf(const std::vector<int32_t>& values) const {
-  // A read may ask for more registers than it takes: its values begin the reply's.
-  for (const auto& [carried, index] : replies_)
-    if (carried.size() >= values.size() && std::equal(values.begin(), values.end(), carried.begin())) return index;
-  return -1;
+// Never -1: the byte-order register reads -1 only from a unit that sends its low byte first.
+int32_t ModelLine::Fresh() {
+  while (true) {
+    const auto v = static_cast<int32_t>(Draw(0, 0xFFFFFFFELL) - 0x7FFFFFFFLL);
+    if (given_.insert(v).second) return v;
+  }
+}
+
+int32_t ModelLine::FreshValue() { return Fresh(); }
+
+bool ModelLine::Carried(size_t from, size_t to, uint8_t unit, int reg, int32_t value) const {
+  for (size_t i = from; i < to && i < requests_.size(); ++i) {
+    const Request& r = requests_[i];
+    if (r.unit != unit || r.fault == Fault::DropReply || reg < r.first) continue;
+    const auto at = static_cast<size_t>(reg - r.first);
+    if (at < r.values.size() && r.values[at] == value) return true;
+  }
+  return false;
+}
+
+int ModelLine::Origin(int32_t value) const {
+  const auto found = origin_.find(value);
+  return found == origin_.end() ? -1 : found->second;
+}
+
+std::optional<int32_t> ModelLine::Holds(uint8_t unit, int reg) const {
+  const auto u = units_.find(unit);
+  if (u == units_.end()) return std::nullopt;
+  const auto held = u->second.held.find(reg);
+  if (held == u->second.held.end()) return std::nullopt;
+  return held->second;
+}
+
+bool ModelLine::Lacks(uint8_t unit, int first, int count) const {
+  const auto u = units_.find(unit);
+  if (u == units_.end()) return true;
+  const std::vector<bool>& has = u->second.unit.registers;
+  if (has.empty()) return false;
+  for (int r = first; r < first + count; ++r)
+    if (r < 0 || static_cast<size_t>(r) >= has.size() || !has[static_cast<size_t>(r)]) return true;
+  return false;
 }
 
 void ModelLine::Note(qint64 us, const QString& text) {
   if (note) note(QStringLiteral("%1 model: %2").arg(us / 1000).arg(text));
 }
 
-// The reply a unit gives a request, with fresh values for a read.
-QByteArray ModelLine::Answer(const UnitState& state, const QByteArray& request, std::vector<int32_t>& values) {
-  const auto function = static_cast<uint8_t>(request[1]);
-  const int quantity = (static_cast<uint8_t>(request[4]) << 8) | static_cast<uint8_t>(request[5]);
-  if (function == 16) return InstrumentSim::WithCrc(request.left(6));
-  if (function != 3) return {};
-  const int bytes = state.unit.words16 ? 2 * quantity : 4 * quantity;
-  QByteArray reply = request.left(2);
-  reply += static_cast<char>(bytes);
-  for (bool unique = false; !unique;) {
-    values.clear();
-    // Never -1: the byte-order register reads -1 only from a unit that sends its low byte first.
-    for (int i = 0; i < bytes / 4; ++i)
-      values.push_back(static_cast<int32_t>(Draw(0, 0xFFFFFFFELL) - 0x7FFFFFFFLL));
-    unique = !replies_.contains(values);
+QByteArray ModelLine::ExceptionFrame(uint8_t address, uint8_t function, uint8_t code) const {
+  QByteArray frame;
+  frame += static_cast<char>(address);
+  frame += static_cast<char>(function | 0x80);
+  frame += static_cast<char>(code);
+  return InstrumentSim::WithCrc(frame);
+}
+
+// The reply a unit gives a request: a write changes what it holds, a read
+// gives what it holds, fresh values for registers never written.
+QByteArray ModelLine::Answer(UnitState& state, const QByteArray& request, Request& heard) {
+  if (heard.function != kRead && heard.function != kWrite) return {};
+  if (Lacks(heard.unit, heard.first, heard.count)) {
+    heard.exception = kIllegalDataAddress;
+  } else if (heard.fault == Fault::Exception04 || heard.fault == Fault::Exception06) {
+    heard.exception = heard.fault == Fault::Exception04 ? 4 : 6;
   }
-  for (const int32_t v : values)
-    for (int b = 3; b >= 0; --b) reply += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+  if (heard.exception != 0) return ExceptionFrame(heard.unit, heard.function, heard.exception);
+  if (heard.function == kWrite) {
+    for (int i = 0; i < heard.count && keepWrites_; ++i) {
+      uint32_t v = 0;
+      for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<uint8_t>(request[7 + 4 * i + b]);
+      state.held[heard.first + i] = static_cast<int32_t>(v);
+    }
+    return InstrumentSim::WithCrc(request.left(6));
+  }
+  QByteArray reply = request.left(2);
+  reply += static_cast<char>(4 * heard.count);
+  const auto index = static_cast<int>(requests_.size());
+  for (int i = 0; i < heard.count; ++i) {
+    const auto held = state.held.find(heard.first + i);
+    int32_t v = 0;
+    if (held != state.held.end()) {
+      v = held->second;
+    } else {
+      v = Fresh();
+      origin_.emplace(v, index);
+    }
+    heard.values.push_back(v);
+    AppendValue(reply, v);
+  }
   return InstrumentSim::WithCrc(reply);
+}
+
+QByteArray ModelLine::OtherFrame(const UnitState& state, const QByteArray& request) {
+  std::vector<uint8_t> others;
+  for (const uint8_t a : faults_.otherAddresses)
+    if (a != static_cast<uint8_t>(request[0])) others.push_back(a);
+  const uint8_t address = others.empty() ? kAddressNeverAsked : others[static_cast<size_t>(Draw(0, static_cast<qint64>(others.size()) - 1))];
+  QByteArray frame;
+  frame += static_cast<char>(address);
+  const auto function = static_cast<uint8_t>(request[1]);
+  if (address == kAddressNeverAsked) {
+    // As a reply to the same request, from an address the program never asks.
+    if (function == kWrite) return InstrumentSim::WithCrc(frame + request.mid(1, 5));
+    if (function != kRead) return {};
+    const int quantity = Word(request, 4);
+    const int bytes = state.unit.words16 ? 2 * quantity : 4 * quantity;
+    frame += static_cast<char>(kRead);
+    frame += static_cast<char>(bytes);
+    for (int i = 0; i < bytes / 4; ++i) AppendValue(frame, Fresh());
+    return InstrumentSim::WithCrc(frame);
+  }
+  // From a unit the program polls, answering someone else: a frame of a
+  // shape the program never asks for (a frame of a shape it asks for, from
+  // a unit it asks, that nobody sent for is that unit's reply to any rule).
+  const auto addBytes = [&](qint64 n) {
+    for (qint64 i = 0; i < n; ++i) frame += static_cast<char>(Draw(0, 255));
+  };
+  const qint64 shape = Draw(0, 2);
+  if (shape == 0) {  // a single register written
+    frame += static_cast<char>(6);
+    addBytes(4);
+  } else {  // input registers, or one 16-bit word more than whole registers
+    const qint64 bytes = shape == 1 ? 4 * Draw(1, 62) : 4 * Draw(0, 61) + 2;
+    frame += static_cast<char>(shape == 1 ? 4 : kRead);
+    frame += static_cast<char>(bytes);
+    addBytes(bytes);
+  }
+  return InstrumentSim::WithCrc(frame);
 }
 
 bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
@@ -57,35 +167,55 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   FollowClock();
   const QByteArray request(reinterpret_cast<const char*>(buffer.data()), length);
   const auto n = static_cast<qint64>(request.size());
-  Request heard{request, nowUs_, Fault::None, 0, {}};
+  Request heard{request, nowUs_, Fault::None, 0, static_cast<uint8_t>(request[0]), 0, 0, 0, 0, {}};
+  const auto unit = units_.find(heard.unit);
+  if (n >= 8) {
+    heard.function = static_cast<uint8_t>(request[1]);
+    heard.first = Word(request, 2);
+    const bool words16 = unit != units_.end() && unit->second.unit.words16;
+    if (heard.function == kRead) heard.count = (words16 ? 2 * Word(request, 4) : 4 * Word(request, 4)) / 4;
+    if (heard.function == kWrite && n >= 9) heard.count = static_cast<uint8_t>(request[6]) / 4;
+  }
   // The request reaches the units once it has crossed the line (and the network).
   qint64 inUs = nowUs_ + n * kCharacterUs;
   if (gateway_.on) {
     inUs = std::max(nowUs_ + Draw(gateway_.minUs, gateway_.maxUs), lastRequestInUs_) + n * kCharacterUs;
     lastRequestInUs_ = inUs;
   }
-  if (faultsOn_ && Chance(faults_.percent) && !faults_.kinds.empty())
+  Scripted scripted;
+  const bool directed = !script_.empty();
+  if (directed) {
+    scripted = script_.front();
+    script_.pop_front();
+    heard.fault = scripted.fault;
+  } else if (faultsOn_ && Chance(faults_.percent) && !faults_.kinds.empty()) {
     heard.fault = faults_.kinds[static_cast<size_t>(Draw(0, static_cast<qint64>(faults_.kinds.size()) - 1))];
-  const int index = static_cast<int>(requests_.size());
+  }
+  const auto index = static_cast<int>(requests_.size());
   Note(nowUs_, QStringLiteral("request #%1 %2%3").arg(index).arg(Hex(request), heard.fault == Fault::None ? QString() : QStringLiteral(", ") + QLatin1StringView(FaultName(heard.fault))));
   struck_ = struck_ || heard.fault != Fault::None;
-  const auto unit = units_.find(static_cast<uint8_t>(request[0]));
   if (heard.fault == Fault::DropRequest || unit == units_.end()) {
     requests_.push_back(heard);
     return true;
   }
   UnitState& state = unit->second;
-  QByteArray reply = Answer(state, request, heard.values);
-  if (!heard.values.empty()) replies_[heard.values] = index;
+  QByteArray reply = Answer(state, request, heard);
   // A unit answers one request at a time, in the order heard: 3.5 characters
   // of silence, then its own time.
-  const bool slow = state.unit.slowFromUs >= 0 && inUs >= state.unit.slowFromUs;
-  const qint64 delayUs = slow ? state.unit.slowUs : state.unit.replyUs + Draw(0, state.unit.jitterUs);
-  qint64 startUs = std::max(inUs + kCharacterUs * 7 / 2 + delayUs, state.freeUs);
+  const Unit& u = state.unit;
+  const bool slow = u.slowFromUs >= 0 && inUs >= u.slowFromUs && (u.slowToUs < 0 || inUs < u.slowToUs);
+  const qint64 delayUs = slow ? u.slowUs + Draw(0, u.slowJitterUs) : u.replyUs + Draw(0, u.jitterUs);
+  const qint64 startUs = std::max(inUs + kCharacterUs * 7 / 2 + delayUs, state.freeUs);
   const qint64 frameUs = kCharacterUs * reply.size();
   switch (heard.fault) {
     case Fault::DropReply: reply.clear(); break;
     case Fault::BadCrc: reply[reply.size() - 1] = static_cast<char>(reply.back() ^ 0x5A); break;
+    case Fault::Damage: {
+      const auto at = scripted.byte >= 0 ? std::min<qsizetype>(scripted.byte, reply.size() - 1) : static_cast<qsizetype>(Draw(0, reply.size() - 1));
+      const auto mask = scripted.mask != 0 ? scripted.mask : static_cast<uint8_t>(Draw(1, 255));
+      reply[at] = static_cast<char>(reply[at] ^ mask);
+      break;
+    }
     case Fault::Truncate: reply.truncate(static_cast<qsizetype>(Draw(1, reply.size() - 1))); break;
     case Fault::Noise: {
       QByteArray noise;
@@ -94,82 +224,110 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
       break;
     }
     case Fault::OtherUnit: {
-      // From an address the program never asks.
-      UnitState other{state.unit, 0};
-      other.unit.address = 99;
-      QByteArray otherRequest = request;
-      otherRequest[0] = static_cast<char>(other.unit.address);
-      std::vector<int32_t> ignored;
-      const QByteArray frame = Answer(other, otherRequest, ignored);
+      const QByteArray frame = OtherFrame(state, request);
       if (!frame.isEmpty()) Emit(frame, nowUs_ + Draw(0, 1000000));
       break;
     }
-    case Fault::Hold: heard.lateUs = Draw(1000000, std::max<qint64>(1000000, faults_.holdMaxUs)); break;
+    case Fault::Hold:
+      heard.lateUs = directed ? scripted.lateUs : Draw(1000000, std::max<qint64>(1000000, faults_.holdMaxUs));
+      break;
     default: break;
   }
   if (heard.fault == Fault::Hold) {
-    // Held while the unit answers the requests after it.
-    if (!reply.isEmpty()) Emit(reply, inUs + heard.lateUs);
+    // Held while the unit answers the requests after it; some held replies
+    // go on the line whatever is on it.
+    if (!reply.isEmpty()) Emit(reply, inUs + heard.lateUs, !directed && Chance(faults_.bargePercent));
   } else {
     state.freeUs = startUs + frameUs + kCharacterUs * 7 / 2;
-    if (!reply.isEmpty()) state.freeUs = Emit(reply, startUs) + kCharacterUs * 7 / 2;
+    if (!reply.isEmpty()) state.freeUs = Emit(reply, startUs, false, scripted.cut) + kCharacterUs * 7 / 2;
+    if (heard.fault == Fault::Collide && !reply.isEmpty()) {
+      // Another unit's frame during the reply: both garbled where they overlap.
+      const QByteArray other = OtherFrame(state, request);
+      const qint64 otherUs = kCharacterUs * other.size();
+      if (!other.isEmpty())
+        Emit(other, std::max(inUs, startUs + Draw(kCharacterUs - otherUs, frameUs - kCharacterUs)), true);
+    }
   }
   requests_.push_back(heard);
   Hand(nowUs_);
   return true;
 }
 
-qint64 ModelLine::Emit(QByteArray frame, qint64 startUs) {
+qint64 ModelLine::Emit(QByteArray frame, qint64 startUs, bool barges, qsizetype cut) {
   const qint64 lengthUs = kCharacterUs * frame.size();
-  // One frame at a time on the line.
-  std::erase_if(busy_, [this](const std::pair<qint64, qint64>& f) { return f.second < nowUs_ - 20000000; });
-  for (bool moved = true; moved;) {
+  // One frame at a time on the line, but for one that barges in.
+  std::erase_if(busy_, [this](const Airtime& f) { return f.toUs < nowUs_ - 20000000; });
+  for (bool moved = !barges; moved;) {
     moved = false;
-    for (const auto& [from, to] : busy_)
-      if (startUs < to && from < startUs + lengthUs) {
-        startUs = to;
+    for (const Airtime& f : busy_)
+      if (!f.barges && startUs < f.toUs && f.fromUs < startUs + lengthUs) {
+        startUs = f.toUs;
         moved = true;
       }
   }
-  busy_.emplace_back(startUs, startUs + lengthUs + kCharacterUs * 7 / 2);
+  const int id = ++frames_;
+  // Frames that overlap garble each other's characters where they overlap.
+  const auto character = [](qint64 us, bool end) { return static_cast<qsizetype>((us + (end ? kCharacterUs - 1 : 0)) / kCharacterUs); };
+  for (const Airtime& f : busy_) {
+    const qint64 from = std::max(f.fromUs, startUs);
+    const qint64 to = std::min(f.endUs, startUs + lengthUs);
+    if (from >= to) continue;
+    struck_ = true;
+    Note(from, QStringLiteral("frames collide for %1 us").arg(to - from));
+    Garble(f.frame, character(from - f.fromUs, false), character(to - f.fromUs, true));
+    for (qsizetype i = character(from - startUs, false); i < character(to - startUs, true) && i < frame.size(); ++i)
+      frame[i] = static_cast<char>(frame[i] ^ Draw(1, 255));
+  }
+  busy_.push_back({startUs, startUs + lengthUs, startUs + lengthUs + kCharacterUs * 7 / 2, id, barges});
   Note(startUs, QStringLiteral("on the line %1").arg(Hex(frame)));
   if (!gateway_.on) {
     for (qsizetype i = 0; i < frame.size(); ++i) {
       const qint64 atUs = startUs + (i + 1) * kCharacterUs;
-      Deliver(atUs, frame.mid(i, 1), atUs);
+      Deliver({atUs, frame.mid(i, 1), atUs, id, i});
     }
     return startUs + lengthUs;
   }
   // Through the network: whole, or in pieces with gaps between them.
-  qint64 atUs = startUs + lengthUs + Draw(gateway_.minUs, gateway_.maxUs);
-  if (frame.size() > 1 && (faultsOn_ || gateway_.maxGapUs < 200000) && Chance(gateway_.splitPercent)) {
-    const qsizetype cut = static_cast<qsizetype>(Draw(1, frame.size() - 1));
-    const qint64 gapUs = Draw(0, gateway_.maxGapUs);
-    if (gapUs >= 200000) struck_ = true;
-    Deliver(atUs - kCharacterUs * (frame.size() - cut), frame.left(cut), startUs + kCharacterUs * cut);
-    Deliver(atUs + gapUs, frame.mid(cut), startUs + lengthUs);
-  } else {
-    Deliver(atUs, frame, startUs + lengthUs);
+  const qint64 atUs = startUs + lengthUs + Draw(gateway_.minUs, gateway_.maxUs);
+  const bool split = frame.size() > 1 && (cut > 0 || ((faultsOn_ || gateway_.maxGapUs < 200000) && Chance(gateway_.splitPercent)));
+  if (!split) {
+    Deliver({atUs, frame, startUs + lengthUs, id, 0});
+    return startUs + lengthUs;
   }
+  const bool scripted = cut > 0;
+  cut = scripted ? std::min(cut, frame.size() - 1) : static_cast<qsizetype>(Draw(1, frame.size() - 1));
+  const qint64 gapUs = scripted ? 0 : Draw(0, gateway_.maxGapUs);
+  if (gapUs >= 200000) struck_ = true;
+  const qint64 firstUs = atUs - kCharacterUs * (frame.size() - cut);
+  const qint64 restUs = gateway_.gapAfterFrame ? atUs + gapUs : std::max(atUs, firstUs + gapUs);
+  Deliver({firstUs, frame.left(cut), startUs + kCharacterUs * cut, id, 0});
+  Deliver({restUs, frame.mid(cut), startUs + lengthUs, id, cut});
   return startUs + lengthUs;
 }
 
-void ModelLine::Deliver(qint64 dueUs, QByteArray bytes, qint64 lineUs) {
+void ModelLine::Garble(int frame, qsizetype from, qsizetype to) {
+  for (Pending& p : pending_) {
+    if (p.frame != frame) continue;
+    for (qsizetype k = std::max(from, p.offset); k < to && k < p.offset + p.bytes.size(); ++k)
+      p.bytes[k - p.offset] = static_cast<char>(p.bytes[k - p.offset] ^ Draw(1, 255));
+  }
+}
+
+void ModelLine::Deliver(Pending pending) {
   if (gateway_.on) {
     // In the order the bytes left the line: not before what left it earlier,
     // and what left it later not before these.
     for (const Pending& p : pending_)
-      if (p.lineUs < lineUs) dueUs = std::max(dueUs, p.dueUs);
+      if (p.lineUs < pending.lineUs) pending.dueUs = std::max(pending.dueUs, p.dueUs);
     for (Pending& p : pending_)
-      if (p.lineUs > lineUs) p.dueUs = std::max(p.dueUs, dueUs);
+      if (p.lineUs > pending.lineUs) p.dueUs = std::max(p.dueUs, pending.dueUs);
     std::stable_sort(pending_.begin(), pending_.end(),
                      [](const Pending& a, const Pending& b) { return a.dueUs < b.dueUs; });
   }
-  const auto at = std::upper_bound(pending_.begin(), pending_.end(), dueUs,
+  const auto at = std::upper_bound(pending_.begin(), pending_.end(), pending.dueUs,
                                    [](qint64 due, const Pending& p) { return due < p.dueUs; });
-  pending_.insert(at, {dueUs, std::move(bytes), lineUs});
+  pending_.insert(at, std::move(pending));
 }
-
 void ModelLine::MoveOn(qint64 us) {
   nowUs_ += us;
   const qint64 ms = nowUs_ / 1000 - clockUs_ / 1000;

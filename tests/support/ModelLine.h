@@ -1,22 +1,33 @@
 #pragma once
 // A model of the line for the line-history simulation: units that answer
 // read and write requests one at a time, in the order they hear them, on a
-// 9600-baud line or behind a network gateway, on a FakeClock. Each reply
-// carries values drawn for that very request, so every value the program
-// takes can be traced back to the request whose reply held it.
+// 9600-baud line or behind a network gateway, on a FakeClock.
+//
+// Each unit keeps its registers: a write changes what it holds, a read gives
+// what it holds. A register never written gives a value never given before
+// at every read, so every value the program takes can be traced to the
+// reply that carried it; a written one is checked against the replies to
+// the transaction's own requests. A unit refuses a request that touches a
+// register it lacks with exception 02.
 //
 // Faults are drawn per request from a seeded generator: a request or reply
-// lost, a reply damaged (its check, or cut short), noise bytes, another
-// unit's frame, a reply held seconds while the unit answers the later
-// requests (out of order); the program's reader held up; a gateway that
-// splits a frame into pieces.
+// lost, a reply damaged (its check's last byte, or any byte), cut short,
+// refused with exception 04 or 06, noise bytes, another unit's frame (from
+// an address the program polls or one it never asks), frames colliding on
+// the half-duplex line, a reply held seconds while the unit answers the
+// later requests (out of order); the program's reader held up; a gateway
+// that splits a frame into pieces. A directed history scripts the faults of
+// the next requests instead.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "device/SerialLink.h"
@@ -30,8 +41,14 @@ class ModelLine : public SerialLink {
     bool words16 = false;  // counts 16-bit words
     qint64 replyUs = 20000;   // from the request's end to its reply's start
     qint64 jitterUs = 2000;   // drawn on top of it
-    qint64 slowFromUs = -1;   // from then on (-1: never) each reply comes slowUs late
+    // From slowFromUs (-1: never) until slowToUs (-1: for good) each reply
+    // comes slowUs late, up to slowJitterUs more.
+    qint64 slowFromUs = -1;
+    qint64 slowToUs = -1;
     qint64 slowUs = 0;
+    qint64 slowJitterUs = 0;
+    // The registers it has (empty: every one); a request touching another is refused (02).
+    std::vector<bool> registers;
   };
   struct Gateway {
     bool on = false;  // a pseudo-terminal through a network: the line's time is not the program's
@@ -39,35 +56,73 @@ class ModelLine : public SerialLink {
     qint64 maxUs = 0;  // each way, order kept
     int splitPercent = 0;  // of replies handed over in pieces
     qint64 maxGapUs = 0;   // between pieces
+    // The gap comes after the frame has crossed the line (else it is counted
+    // from the first piece, and the rest never comes before the frame has crossed).
+    bool gapAfterFrame = true;
   };
-  enum class Fault : uint8_t { None, DropRequest, DropReply, BadCrc, Truncate, Noise, OtherUnit, Hold };
+  enum class Fault : uint8_t {
+    None, DropRequest, DropReply, BadCrc, Truncate, Noise, OtherUnit, Hold,
+    Damage,       // one byte of the reply, any
+    Exception04,  // the unit fails the request: nothing written
+    Exception06,  // the unit is busy: nothing written
+    Collide,      // another frame goes on the line during the reply
+  };
+  static const char* FaultName(Fault fault);
   struct Faults {
     int percent = 0;           // of requests that meet a fault
     std::vector<Fault> kinds;  // drawn from these
     qint64 holdMaxUs = 0;      // a held reply comes up to this late
+    int bargePercent = 0;      // of held replies that go on the line whatever is on it
     int stallPercent = 0;      // of waits after which the program's reader is held up
     qint64 stallMaxUs = 0;
+    // Another unit's frame comes from one of these other than the request's (none: 99).
+    std::vector<uint8_t> otherAddresses;
   };
-  // A request as the units heard it and the values its reply carried.
+  // What happens to one request in a directed history.
+  struct Scripted {
+    Fault fault = Fault::None;
+    qint64 lateUs = 0;  // Hold
+    int byte = -1;      // Damage: this byte of the reply (-1: one drawn)
+    uint8_t mask = 0;   // Damage: xored into it (0: drawn)
+    qsizetype cut = 0;  // through a gateway, the reply in two pieces cut here, the rest once it has crossed
+  };
+  // A request as the units heard it and what its reply carried.
   struct Request {
     QByteArray bytes;
     qint64 sentUs = 0;
     Fault fault = Fault::None;
     qint64 lateUs = 0;  // Hold: this late
-    std::vector<int32_t> values;  // a read's reply values (empty: none sent)
+    uint8_t unit = 0;
+    uint8_t function = 0;
+    int first = 0;   // register
+    int count = 0;   // registers
+    uint8_t exception = 0;        // the unit refused it with this code
+    std::vector<int32_t> values;  // a read's reply: one value a register from `first` (empty: none sent)
   };
 
   ModelLine(FakeClock& clock, uint64_t seed) : clock_(clock), rng_(seed) {}
 
-  void AddUnit(const Unit& unit) { units_[unit.address] = {unit, 0}; }
+  void AddUnit(const Unit& unit) { units_[unit.address] = {unit, 0, {}}; }
   void SetGateway(const Gateway& gateway) { gateway_ = gateway; }
   void SetFaults(const Faults& faults) { faults_ = faults; }
   // Faults apply from now on (off while connecting).
   void FaultsOn(bool on) { faultsOn_ = on; }
+  // Off: a write is echoed but every read gives fresh values, as before units kept their registers.
+  void KeepWrites(bool keep) { keepWrites_ = keep; }
+  // The next requests meet these, in turn, whether faults are on or not.
+  void Script(const Scripted& scripted) { script_.push_back(scripted); }
 
   const std::vector<Request>& Requests() const { return requests_; }
-  // The request whose reply carried these values, or -1.
-  int RequestOf(const std::vector<int32_t>& values) const;
+  // Whether a reply to one of requests [from, to) carried `value` for register `reg` of `unit`.
+  bool Carried(size_t from, size_t to, uint8_t unit, int reg, int32_t value) const;
+  // The request whose reply first carried `value`, or -1 (values given fresh are never repeated).
+  int Origin(int32_t value) const;
+  // What a unit holds in a register written since it started; nullopt: never written.
+  std::optional<int32_t> Holds(uint8_t unit, int reg) const;
+  // Whether the unit lacks one of `count` registers from `first`.
+  bool Lacks(uint8_t unit, int first, int count) const;
+  // A value no reply has carried nor will, for a write.
+  int32_t FreshValue();
   // What the model did, one line an event, in the trace's time format.
   std::function<void(const QString&)> note;
   qint64 NowUs() const { return nowUs_; }
@@ -90,19 +145,36 @@ class ModelLine : public SerialLink {
   struct UnitState {
     Unit unit;
     qint64 freeUs = 0;  // when it may start its next reply
+    std::map<int, int32_t> held;  // registers written
   };
   struct Pending {
     qint64 dueUs;
     QByteArray bytes;
     qint64 lineUs = 0;  // when it left the line: a gateway hands bytes over in that order
+    int frame = 0;      // which frame, and where in it these bytes begin
+    qsizetype offset = 0;
+  };
+  // A frame's time on the line.
+  struct Airtime {
+    qint64 fromUs;
+    qint64 endUs;  // its last byte's end
+    qint64 toUs;   // and the silence after it
+    int frame;
+    bool barges;  // went on the line whatever was on it
   };
   qint64 Draw(qint64 lo, qint64 hi);
   bool Chance(int percent);
-  QByteArray Answer(const UnitState& unit, const QByteArray& request, std::vector<int32_t>& values);
-  // Puts a frame on the line from `startUs` (later while the line is busy)
-  // and hands it to the program: returns when its last byte went out.
-  qint64 Emit(QByteArray frame, qint64 startUs);
-  void Deliver(qint64 dueUs, QByteArray bytes, qint64 lineUs);
+  int32_t Fresh();
+  QByteArray Answer(UnitState& unit, const QByteArray& request, Request& heard);
+  QByteArray ExceptionFrame(uint8_t address, uint8_t function, uint8_t code) const;
+  // Another unit's frame heard during this request's time.
+  QByteArray OtherFrame(const UnitState& state, const QByteArray& request);
+  // Puts a frame on the line from `startUs` (later while the line is busy,
+  // unless it barges in: then frames that overlap garble each other) and
+  // hands it to the program: returns when its last byte went out.
+  qint64 Emit(QByteArray frame, qint64 startUs, bool barges = false, qsizetype cut = 0);
+  void Garble(int frame, qsizetype from, qsizetype to);
+  void Deliver(Pending pending);
   void MoveOn(qint64 us);
   void FollowClock();
   void Hand(qint64 uptoUs);
@@ -114,11 +186,15 @@ class ModelLine : public SerialLink {
   Gateway gateway_;
   Faults faults_;
   bool faultsOn_ = false;
+  bool keepWrites_ = true;
   bool struck_ = false;
   bool open_ = false;
+  std::deque<Scripted> script_;
   std::vector<Request> requests_;
-  std::map<std::vector<int32_t>, int> replies_;
-  std::vector<std::pair<qint64, qint64>> busy_;  // frames on the line, from and to
+  std::unordered_set<int32_t> given_;           // every value drawn so far
+  std::unordered_map<int32_t, int> origin_;      // a fresh value and the request whose reply carried it
+  std::vector<Airtime> busy_;  // frames on the line
+  int frames_ = 0;
   qint64 lastRequestInUs_ = 0;  // gateway: requests keep their order
   qint64 nowUs_ = 0;
   qint64 clockUs_ = 0;

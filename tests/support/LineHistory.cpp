@@ -1,0 +1,466 @@
+#include "support/LineHistory.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+#include "base/Services.h"
+#include "device/CDatabase.h"
+#include "device/CTextManager.h"
+#include "device/ConnectedUnit.h"
+#include "support/UnitMaps.h"
+
+namespace {
+
+using Fault = ModelLine::Fault;
+
+qint64 Draw(std::mt19937_64& rng, qint64 lo, qint64 hi) {
+  return hi <= lo ? lo : std::uniform_int_distribution<qint64>(lo, hi)(rng);
+}
+
+// The maps are the same for every history: drawn from the database once.
+const UnitMap& MapOf(int32_t unitType) {
+  static std::array<UnitMap, kEveryUnitType.size()> maps;
+  const auto at = static_cast<size_t>(std::ranges::find(kEveryUnitType, unitType) - kEveryUnitType.begin());
+  if (maps[at].registers.empty()) maps[at] = DatabaseMapOf(unitType);
+  return maps[at];
+}
+
+// The first model's plan, drawn as it always was.
+void DrawFirstPlan(std::mt19937_64& rng, LinePlan& plan) {
+  const qint64 kind = Draw(rng, 0, 99);
+  plan.clean = kind < 20;
+  const int count = Draw(rng, 0, 3) == 0 ? 3 : 1;
+  const bool words16 = Draw(rng, 0, 1) == 1;
+  // Fast, slow from the start, or turning slow mid-run.
+  const qint64 speed = plan.clean ? 0 : Draw(rng, 0, 9);
+  for (int i = 0; i < count; ++i) {
+    ModelLine::Unit unit;
+    unit.address = static_cast<uint8_t>(i + 1);
+    unit.words16 = words16;
+    unit.replyUs = Draw(rng, 1000, 36000);
+    unit.jitterUs = Draw(rng, 0, 4000);
+    plan.slow = speed >= 8;
+    if (speed == 8 && i == 0) {
+      unit.slowFromUs = 0;
+      unit.slowUs = Draw(rng, 900000, 2500000);
+    } else if (speed == 9 && i == 0) {
+      unit.slowFromUs = Draw(rng, 3000000, 30000000);
+      unit.slowUs = Draw(rng, 900000, 2500000);
+    }
+    plan.units.push_back(unit);
+  }
+  if (Draw(rng, 0, 1) == 1) {
+    plan.gateway.on = true;
+    plan.gateway.minUs = Draw(rng, 5000, 50000);
+    plan.gateway.maxUs = plan.gateway.minUs + Draw(rng, 0, 250000);
+    plan.gateway.splitPercent = static_cast<int>(Draw(rng, 0, 30));
+    plan.gateway.maxGapUs = plan.clean ? 150000 : 400000;
+  }
+  if (!plan.clean) {
+    plan.faults.percent = static_cast<int>(Draw(rng, 1, 12));
+    static constexpr Fault kAll[] = {Fault::DropRequest, Fault::DropReply, Fault::BadCrc,
+                                     Fault::Truncate,    Fault::Noise,     Fault::OtherUnit};
+    for (const Fault f : kAll)
+      if (Draw(rng, 0, 2) > 0) plan.faults.kinds.push_back(f);
+    plan.holds = Draw(rng, 0, 4) == 0;
+    if (plan.holds) {
+      plan.faults.kinds.push_back(Fault::Hold);
+      plan.faults.holdMaxUs = Draw(rng, 1000000, 15000000);
+    }
+  }
+  plan.faults.stallPercent = static_cast<int>(Draw(rng, 0, 1) == 1 ? Draw(rng, 1, 5) : 0);
+  plan.faults.stallMaxUs = 600000;
+}
+
+// Units of a unit type's map (some lacking a register the database says
+// they have), answering in 1 ms to 0.5 s, some slower than the reply wait
+// from the start, for a while or for good; a direct line or a gateway; the
+// faults of real lines.
+void DrawPlan(std::mt19937_64& rng, LinePlan& plan) {
+  plan.clean = Draw(rng, 0, 99) < 20;
+  plan.unitType = kEveryUnitType[static_cast<size_t>(Draw(rng, 0, kEveryUnitType.size() - 1))];
+  const int count = Draw(rng, 0, 3) == 0 ? 3 : 1;
+  const bool words16 = Draw(rng, 0, 1) == 1;
+  const bool gateway = Draw(rng, 0, 1) == 1;
+  const UnitMap& map = MapOf(plan.unitType);
+  for (int i = 0; i < count; ++i) {
+    ModelLine::Unit unit;
+    unit.address = static_cast<uint8_t>(i + 1);
+    unit.words16 = words16;
+    unit.registers = map.registers;
+    if (Draw(rng, 0, 3) == 0) {
+      for (qint64 k = Draw(rng, 1, 3); k > 0; --k) {
+        const auto r = static_cast<size_t>(Draw(rng, 0, CDatabase::kRegisterCount - 1));
+        // Registers 47 and 48 answer the connection's first read on every unit.
+        if (r != 47 && r != 48) unit.registers[r] = false;
+      }
+    }
+    const bool leisurely = Draw(rng, 0, 9) == 0 && !(plan.clean && gateway);
+    unit.replyUs = leisurely ? Draw(rng, 100000, 400000) : Draw(rng, 1000, 36000);
+    unit.jitterUs = leisurely ? Draw(rng, 0, 100000) : Draw(rng, 0, 4000);
+    // Slower than the reply wait: from the start, from mid-run, or for a while.
+    const qint64 speed = plan.clean ? 0 : Draw(rng, 0, 12);
+    if (speed >= 10) {
+      plan.slow = true;
+      unit.slowFromUs = speed == 10 ? 0 : Draw(rng, 3000000, 30000000);
+      if (speed == 12) unit.slowToUs = unit.slowFromUs + Draw(rng, 2000000, 30000000);
+      unit.slowUs = Draw(rng, 900000, 2500000);
+      unit.slowJitterUs = Draw(rng, 0, 600000);
+    }
+    plan.units.push_back(unit);
+    plan.faults.otherAddresses.push_back(unit.address);
+  }
+  plan.faults.otherAddresses.push_back(99);
+  if (gateway) {
+    plan.gateway.on = true;
+    plan.gateway.minUs = Draw(rng, 5000, 50000);
+    plan.gateway.maxUs = plan.gateway.minUs + Draw(rng, 0, 250000);
+    plan.gateway.splitPercent = static_cast<int>(Draw(rng, 0, 30));
+    plan.gateway.maxGapUs = plan.clean ? 150000 : 400000;
+    plan.gateway.gapAfterFrame = false;
+  }
+  if (!plan.clean) {
+    plan.faults.percent = static_cast<int>(Draw(rng, 1, 12));
+    static constexpr Fault kAll[] = {Fault::DropRequest, Fault::DropReply,   Fault::BadCrc,      Fault::Truncate,
+                                     Fault::Noise,       Fault::OtherUnit,   Fault::Damage,      Fault::Exception04,
+                                     Fault::Exception06, Fault::Collide};
+    for (const Fault f : kAll)
+      if (Draw(rng, 0, 2) > 0) plan.faults.kinds.push_back(f);
+    plan.holds = Draw(rng, 0, 4) == 0;
+    if (plan.holds) {
+      plan.faults.kinds.push_back(Fault::Hold);
+      plan.faults.holdMaxUs = Draw(rng, 1000000, 15000000);
+      plan.faults.bargePercent = static_cast<int>(Draw(rng, 0, 50));
+    }
+  }
+  plan.faults.stallPercent = static_cast<int>(Draw(rng, 0, 1) == 1 ? Draw(rng, 1, 5) : 0);
+  plan.faults.stallMaxUs = 600000;
+}
+
+QString Describe(const LinePlan& plan) {
+  QString text = QStringLiteral("seed %1 (plan %2): %3 unit(s)%4")
+                     .arg(plan.seed)
+                     .arg(plan.version)
+                     .arg(plan.units.size())
+                     .arg(plan.units.front().words16 ? " of 16-bit words" : "");
+  if (plan.version >= 2) text += QStringLiteral(" of unit type %1").arg(plan.unitType);
+  const std::vector<bool> typeMap = plan.version >= 2 ? MapOf(plan.unitType).registers : std::vector<bool>();
+  for (const ModelLine::Unit& u : plan.units) {
+    text += QStringLiteral("; unit %1 answers in %2-%3 ms").arg(u.address).arg(u.replyUs / 1000).arg((u.replyUs + u.jitterUs) / 1000);
+    if (u.slowFromUs >= 0)
+      text += QStringLiteral(", %1-%2 ms late from %3 s").arg(u.slowUs / 1000).arg((u.slowUs + u.slowJitterUs) / 1000).arg(u.slowFromUs / 1000000.0);
+    if (u.slowToUs >= 0) text += QStringLiteral(" to %1 s").arg(u.slowToUs / 1000000.0);
+    for (size_t r = 0; r < typeMap.size(); ++r)
+      if (typeMap[r] && !u.registers[r]) text += QStringLiteral(", lacks %1").arg(r);
+  }
+  text += plan.gateway.on ? QStringLiteral("; gateway %1-%2 ms, %3 % split, gaps to %4 ms")
+                                .arg(plan.gateway.minUs / 1000)
+                                .arg(plan.gateway.maxUs / 1000)
+                                .arg(plan.gateway.splitPercent)
+                                .arg(plan.gateway.maxGapUs / 1000)
+                          : QStringLiteral("; direct line");
+  if (plan.clean) text += QStringLiteral("; clean");
+  if (plan.faults.percent > 0) {
+    text += QStringLiteral("; faults %1 %:").arg(plan.faults.percent);
+    for (const Fault f : plan.faults.kinds) text += QStringLiteral(" %1,").arg(QLatin1StringView(ModelLine::FaultName(f)));
+  }
+  if (plan.holds) text += QStringLiteral(" holds to %1 s").arg(plan.faults.holdMaxUs / 1000000.0);
+  if (plan.faults.bargePercent > 0) text += QStringLiteral(", %1 % of them barging in").arg(plan.faults.bargePercent);
+  if (plan.faults.stallPercent > 0) text += QStringLiteral("; reader held in %1 % of waits").arg(plan.faults.stallPercent);
+  return text;
+}
+
+}  // namespace
+
+LinePlan DrawLinePlan(uint64_t seed, int version) {
+  std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + 1);
+  LinePlan plan;
+  plan.version = version;
+  plan.seed = seed;
+  if (version == 1)
+    DrawFirstPlan(rng, plan);
+  else
+    DrawPlan(rng, plan);
+  plan.text = Describe(plan).toStdString();
+  return plan;
+}
+
+LineHistory::LineHistory(const LinePlan& plan)
+    : plan_(plan), clock_(QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 0), line_(clock_, plan.seed),
+      comms_(gCommsManager()), rng_(plan.seed) {
+  for (const ModelLine::Unit& u : plan.units) line_.AddUnit(u);
+  line_.SetGateway(plan.gateway);
+  line_.SetFaults(plan.faults);
+  line_.KeepWrites(plan.version >= 2);
+  const auto keep = [this](const QString& text) {
+    trace_.push_back(text.toStdString());
+    if (trace_.size() > 400) trace_.erase(trace_.begin(), trace_.begin() + 100);
+  };
+  line_.note = keep;
+  // The program's own master, as the dump and the database reach it.
+  comms_ = CCommsManager();
+  comms_.Init();
+  comms_.SetControlProvider([this] { return &line_; });
+  comms_.Trace().SetSink(keep);
+}
+
+LineHistory::~LineHistory() {
+  comms_.ClosePort();
+  comms_ = CCommsManager();
+}
+
+bool LineHistory::Connect() {
+  if (!comms_.OpenPort(1)) {
+    Fail(QStringLiteral("could not open the port"));
+    return false;
+  }
+  comms_.SetDeviceSlaveAddress(1);
+  if (!comms_.EstablishDeviceByteOrderAndRegSize()) {
+    if (!Unconnectable()) Fail(QStringLiteral("could not connect"));
+    return false;
+  }
+  if (plan_.version >= 2) {
+    // Connected as that unit type: the program's map is the database's for it.
+    gConnectedUnit().SetUnitType(plan_.unitType);
+    const UnitMap& map = MapOf(plan_.unitType);
+    comms_.InitRegisterPool(CDatabase::kRegisterCount, map.registers, map.dataTypes);
+  }
+  return true;
+}
+
+std::string LineHistory::Run(LineTally& tally) {
+  if (!Connect()) {
+    // A unit whose first reply may come after the last of the three
+    // attempts' waits cannot be connected: no value is taken.
+    if (failure_.empty()) ++tally.unconnectable;
+    return failure_;
+  }
+  line_.FaultsOn(true);
+  for (int ops = static_cast<int>(Draw(rng_, 8, 16)); ops > 0 && failure_.empty(); --ops) {
+    const qint64 op = Draw(rng_, 0, 99);
+    if (plan_.version == 1) {
+      if (op < 30) {
+        const auto first = static_cast<int16_t>(Draw(rng_, 0, 450));
+        for (int16_t r = first; r < first + Draw(rng_, 5, 30) && failure_.empty(); ++r) Read(1, r, 1);
+      } else if (op < 45) {
+        for (qint64 k = Draw(rng_, 3, 8); k > 0 && failure_.empty(); --k)
+          Read(1, static_cast<int16_t>(Draw(rng_, 0, 500)), static_cast<int16_t>(Draw(rng_, 1, 8)));
+      } else if (op < 60) {
+        Read(1, static_cast<int16_t>(Draw(rng_, 0, 500)), 1);
+      } else if (op < 70) {
+        const auto reg = static_cast<int16_t>(Draw(rng_, 100, 200));
+        Write(1, reg, {static_cast<int>(Draw(rng_, 0, 100000))});
+      } else {
+        Passes(static_cast<int>(Draw(rng_, 3, 6)));
+      }
+    } else if (op < 25) {
+      const auto first = static_cast<int16_t>(Draw(rng_, 0, CDatabase::kRegisterCount - 1));
+      DumpRun(first, static_cast<int>(Draw(rng_, 5, 40)));
+    } else if (op < 40) {
+      for (qint64 k = Draw(rng_, 2, 6); k > 0 && failure_.empty(); --k) {
+        const int16_t n = DrawCount();
+        Read(1, DrawStart(n), n);
+      }
+    } else if (op < 50) {
+      // A register written and read back, or a few written together.
+      const auto n = static_cast<int16_t>(Draw(rng_, 1, 3));
+      const auto start = static_cast<int16_t>(Draw(rng_, 100, 500 - n));
+      CCommsManager::ValueArray values;
+      for (int i = 0; i < n; ++i) values.push_back(line_.FreshValue());
+      if (Write(1, start, values) && Draw(rng_, 0, 1) == 1) Read(1, start, n);
+    } else if (op < 62) {
+      PoolRefresh();
+    } else {
+      Passes(static_cast<int>(Draw(rng_, 3, 6)));
+    }
+    if (Draw(rng_, 0, 2) == 0) clock_.Advance(Draw(rng_, 0, 2000));
+  }
+  tally.transactions += transactions_;
+  tally.values += values_;
+  tally.writes += writes_;
+  return failure_;
+}
+
+// Mostly a start inside a run of registers the program's map has, so that
+// most reads are answered with values.
+int16_t LineHistory::DrawStart(int16_t n) {
+  const auto start = static_cast<int16_t>(Draw(rng_, 0, CDatabase::kRegisterCount - n));
+  if (Draw(rng_, 0, 4) == 0) return start;
+  const std::vector<bool>& map = MapOf(plan_.unitType).registers;
+  for (int16_t s = start; s + n <= CDatabase::kRegisterCount; ++s)
+    if (std::all_of(map.begin() + s, map.begin() + s + n, [](bool has) { return has; })) return s;
+  return start;
+}
+
+// A few registers, as the windows read them, or up to the most a request may ask.
+int16_t LineHistory::DrawCount() {
+  return static_cast<int16_t>(Draw(rng_, 0, 1) == 0 ? Draw(rng_, 1, 8) : Draw(rng_, 9, CCommsManager::kMaxValuesPerRequest));
+}
+
+bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background) {
+  CCommsManager::ValueArray values(n, 0);
+  const size_t before = line_.Requests().size();
+  const bool ok = comms_.ReadRegisters(slave, start, n, values, QVariant(true));
+  const size_t after = line_.Requests().size();
+  ++transactions_;
+  const QString what = QStringLiteral("read of %1 register(s) from %2 of unit %3%4")
+                           .arg(n)
+                           .arg(start)
+                           .arg(slave)
+                           .arg(background ? " in a pass" : "");
+  CheckClean(after - before, ok, slave, start, n, what);
+  if (!ok || !failure_.empty()) return ok;
+  std::vector<int32_t> got;
+  for (const QVariant& v : values) got.push_back(static_cast<int32_t>(v.toLongLong()));
+  CheckValues(slave, start, got, before, after, what);
+  return ok;
+}
+
+bool LineHistory::Write(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values) {
+  const size_t before = line_.Requests().size();
+  const auto n = static_cast<int16_t>(values.size());
+  const bool ok = comms_.WriteRegisters(slave, start, n, values);
+  ++transactions_;
+  const QString what = QStringLiteral("write of %1 register(s) from %2 of unit %3").arg(n).arg(start).arg(slave);
+  CheckClean(line_.Requests().size() - before, ok, slave, start, n, what);
+  if (!ok || !failure_.empty() || plan_.version < 2) return ok;
+  ++writes_;
+  for (int16_t i = 0; i < n; ++i) {
+    const std::optional<int32_t> held = line_.Holds(slave, start + i);
+    const auto wanted = static_cast<int32_t>(values[i].toLongLong());
+    if (held != wanted) {
+      Fail(QStringLiteral("the %1 was reported done, but the unit holds %2 in register %3, not %4")
+               .arg(what, held ? QString::number(*held) : QStringLiteral("nothing written"))
+               .arg(start + i)
+               .arg(wanted));
+      break;
+    }
+  }
+  return ok;
+}
+
+void LineHistory::CheckClean(size_t requests, bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what) {
+  if (!plan_.clean || !failure_.empty()) return;
+  // A register the unit lacks is refused at once: answered all the same
+  // (the program may ask again before it believes the unit lacks it).
+  const bool refused = !ok && line_.Lacks(slave, start, n) && comms_.LastResult().outcome == CCommsManager::Outcome::Exception;
+  if (!refused && (!ok || requests != 1))
+    Fail(QStringLiteral("on a clean line the %1 %2 after %3 attempt(s)")
+             .arg(what, ok ? QStringLiteral("was answered") : QStringLiteral("failed (") + comms_.LastResult().Describe() + ")")
+             .arg(requests));
+}
+
+void LineHistory::CheckValues(uint8_t slave, int16_t start, const std::vector<int32_t>& values, size_t before,
+                              size_t after, const QString& what) {
+  ++values_;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int reg = start + static_cast<int>(i);
+    if (line_.Carried(before, after, slave, reg, values[i])) continue;
+    const int origin = line_.Origin(values[i]);
+    if (origin < 0) {
+      Fail(QStringLiteral("the %1 took for register %2 the value %3, which no reply to its requests #%4-#%5 carried for it%6")
+               .arg(what)
+               .arg(reg)
+               .arg(values[i])
+               .arg(before)
+               .arg(static_cast<qint64>(after) - 1)
+               .arg(line_.Holds(slave, reg) ? QStringLiteral(" (the register was written)") : QString()));
+      return;
+    }
+    const ModelLine::Request& source = line_.Requests()[static_cast<size_t>(origin)];
+    Fail(QStringLiteral("the %1 took for register %2 the reply to request #%3 (%4: register %5 of unit %6), sent %7 ms before it")
+             .arg(what)
+             .arg(reg)
+             .arg(origin)
+             .arg(QString::fromLatin1(source.bytes.toHex(' ')))
+             .arg(source.first + static_cast<int>(std::ranges::find(source.values, values[i]) - source.values.begin()))
+             .arg(source.unit)
+             .arg((line_.NowUs() - source.sentUs) / 1000));
+    return;
+  }
+}
+
+// The dump's own lines, a register at a time as the dump reads them.
+void LineHistory::DumpRun(int16_t first, int count) {
+  CTextManager dump;
+  dump.Init();
+  for (int16_t r = first; r < first + count && r < CDatabase::kRegisterCount && failure_.empty(); ++r) {
+    const size_t before = line_.Requests().size();
+    dump.AddRawRegisterLineToRegDump(r);
+    const size_t after = line_.Requests().size();
+    if (after == before) continue;  // a register the type lacks, or one answered from the pool
+    ++transactions_;
+    const CCommsManager::Result& result = comms_.LastResult();
+    const QString what = QStringLiteral("dump's read of register %1").arg(r);
+    const auto n = static_cast<int16_t>(CDatabase::RegistersPerValue(gDatabase().GetCommsType(r)));
+    CheckClean(after - before, result.Ok(), 1, r, n, what);
+    if (result.Ok() && failure_.empty()) CheckValues(1, r, result.values, before, after, what);
+  }
+}
+
+// The register pool's refresh, as the timers run it: a few runs of
+// registers joined, refreshed in a background pass, every pooled value checked.
+void LineHistory::PoolRefresh() {
+  const std::vector<bool>& map = MapOf(plan_.unitType).registers;
+  if (pooled_.empty() || Draw(rng_, 0, 2) == 0) {
+    for (const int16_t r : pooled_) comms_.RemoveRegisterFromPool(r);
+    pooled_.clear();
+    for (qint64 runs = Draw(rng_, 1, 3); runs > 0; --runs) {
+      const auto first = static_cast<int16_t>(Draw(rng_, 0, CDatabase::kRegisterCount - 1));
+      const auto length = static_cast<int16_t>(Draw(rng_, 1, 70));
+      for (int16_t r = first; r < first + length && r < CDatabase::kRegisterCount; ++r)
+        if (map[static_cast<size_t>(r)] && Draw(rng_, 0, 3) > 0 && comms_.AddRegisterToPool(r)) pooled_.push_back(r);
+    }
+  }
+  const size_t before = line_.Requests().size();
+  bool ok = false;
+  {
+    const CCommsManager::Background pass(comms_);
+    ok = comms_.ReadRegisterPool();
+  }
+  const size_t after = line_.Requests().size();
+  ++transactions_;
+  if (plan_.clean && !ok && comms_.LastResult().outcome != CCommsManager::Outcome::Exception)
+    Fail(QStringLiteral("on a clean line the register pool's refresh failed (%1)").arg(comms_.LastResult().Describe()));
+  if (!ok || !failure_.empty()) return;
+  for (const int16_t r : pooled_) {
+    CheckValues(1, r, {static_cast<int32_t>(comms_.PooledValue(r).toLongLong())}, before, after,
+                QStringLiteral("register pool's refresh"));
+    if (!failure_.empty()) return;
+  }
+}
+
+// Background passes, one a second, over every unit.
+void LineHistory::Passes(int count) {
+  for (int p = 0; p < count && failure_.empty(); ++p) {
+    {
+      const CCommsManager::Background pass(comms_);
+      for (const ModelLine::Unit& u : plan_.units)
+        for (qint64 k = Draw(rng_, 1, 3); k > 0 && failure_.empty(); --k) {
+          if (plan_.version == 1) {
+            Read(u.address, static_cast<int16_t>(Draw(rng_, 0, 500)), static_cast<int16_t>(Draw(rng_, 1, 4)), true);
+          } else {
+            const auto n = static_cast<int16_t>(Draw(rng_, 1, 4));
+            Read(u.address, DrawStart(n), n, true);
+          }
+        }
+    }
+    const qint64 now = clock_.PeekMs();
+    clock_.Advance(1000 - now % 1000);
+  }
+}
+
+bool LineHistory::Unconnectable() const {
+  const ModelLine::Unit& unit = plan_.units.front();
+  const qint64 gatewayUs = plan_.gateway.on ? 2 * plan_.gateway.maxUs : 0;
+  return unit.slowFromUs == 0 &&
+         unit.slowUs + unit.slowJitterUs + gatewayUs >= 1000 * CCommsManager::kAttempts * OwedReplies::kReplyWaitMs;
+}
+
+std::string LineHistory::Fail(const QString& what) {
+  std::string text = plan_.text + "\n" + what.toStdString() + "\nthe line's last events:\n";
+  const size_t from = trace_.size() > 80 ? trace_.size() - 80 : 0;
+  for (size_t i = from; i < trace_.size(); ++i) text += "  " + trace_[i] + "\n";
+  failure_ = text;
+  return failure_;
+}

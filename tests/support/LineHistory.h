@@ -1,0 +1,92 @@
+#pragma once
+// One line history: the program's own transactions (dump runs, register
+// editor reads and writes, reads of 1 to the most registers a request may
+// ask, register pool refreshes, once-a-second background passes over one or
+// three units) against model units on a model line (ModelLine), the plan of
+// units, line and faults drawn from a seed. Every value taken and every
+// write reported done is checked against the model:
+//  (a) every value taken comes from a reply to one of its own transaction's
+//      attempts (the register's own value in that reply);
+//  (b) a write reported done reached the unit: it holds those values;
+//  (c) on a clean line every transaction is answered at its first attempt.
+// Plans are drawn two ways: version 1, the first model's (units without
+// register maps that never keep a write, faults to a CRC's last byte), kept
+// so that the seeds of its regression table draw the histories they once
+// did; version 2, every unit type's register map and the faults of real lines.
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/CCommsManager.h"
+#include "support/FakeClock.h"
+#include "support/ModelLine.h"
+
+struct LinePlan {
+  int version = 2;
+  uint64_t seed = 0;
+  int32_t unitType = 5;
+  std::vector<ModelLine::Unit> units;
+  ModelLine::Gateway gateway;
+  ModelLine::Faults faults;
+  bool clean = false;  // nothing goes wrong: every transaction answered at once
+  bool holds = false;  // a unit may answer out of order
+  bool slow = false;   // a unit slower than the reply wait, from the start or for a while
+  std::string text;
+};
+
+LinePlan DrawLinePlan(uint64_t seed, int version = 2);
+
+struct LineTally {
+  int histories = 0;
+  int transactions = 0;
+  int values = 0;
+  int writes = 0;
+  int failed = 0;
+  int unconnectable = 0;  // a unit slower than three reply waits from the start
+};
+
+class LineHistory {
+ public:
+  explicit LineHistory(const LinePlan& plan);
+  ~LineHistory();
+  LineHistory(const LineHistory&) = delete;
+  LineHistory& operator=(const LineHistory&) = delete;
+
+  // The whole drawn history: empty when every check held; otherwise what went wrong and the trace.
+  std::string Run(LineTally& tally);
+
+  // For directed histories: connects to unit 1 (false: failed, see Failure()).
+  bool Connect();
+  ModelLine& Line() { return line_; }
+  FakeClock& Clock() { return clock_; }
+  // A checked read or write; the result the program gave.
+  bool Read(uint8_t slave, int16_t start, int16_t n, bool background = false);
+  bool Write(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values);
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  void DumpRun(int16_t first, int count);
+  void PoolRefresh();
+  void Passes(int count);
+  int16_t DrawStart(int16_t n);
+  int16_t DrawCount();
+  // (a) for `values` taken for registers from `start` of `slave` by requests [before, after).
+  void CheckValues(uint8_t slave, int16_t start, const std::vector<int32_t>& values, size_t before, size_t after,
+                   const QString& what);
+  void CheckClean(size_t requests, bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
+  bool Unconnectable() const;
+  std::string Fail(const QString& what);
+
+  const LinePlan plan_;
+  FakeClock clock_;
+  ModelLine line_;
+  CCommsManager& comms_;
+  std::mt19937_64 rng_;
+  std::vector<std::string> trace_;
+  std::vector<int16_t> pooled_;
+  std::string failure_;
+  int transactions_ = 0;
+  int values_ = 0;
+  int writes_ = 0;
+};
