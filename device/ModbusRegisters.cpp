@@ -289,11 +289,22 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
 
 CCommsManager::Result CCommsManager::ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
                                                bool answered) {
-  const auto half = static_cast<int16_t>(iNumValues / 2);
-  Result first = Read(bySlaveAddr, iStartLoc, half, true, answered);
+  // Where the parts can be asked in shapes of their own, the split nearest the middle.
+  auto split = static_cast<int16_t>(iNumValues / 2);
+  for (int away = 0; away < iNumValues; ++away) {
+    const int k = iNumValues / 2 + ((away % 2) != 0 ? (away + 1) / 2 : -(away / 2));
+    if (k < 1 || k >= iNumValues) continue;
+    const auto rest = static_cast<int16_t>(iStartLoc + k);
+    if (ReadShape(bySlaveAddr, iStartLoc, static_cast<int16_t>(k)) &&
+        ReadShape(bySlaveAddr, rest, static_cast<int16_t>(iNumValues - k))) {
+      split = static_cast<int16_t>(k);
+      break;
+    }
+  }
+  Result first = Read(bySlaveAddr, iStartLoc, split, true, answered);
   if (!first.Ok()) return first;
   Result second =
-      Read(bySlaveAddr, static_cast<int16_t>(iStartLoc + half), static_cast<int16_t>(iNumValues - half), true, true);
+      Read(bySlaveAddr, static_cast<int16_t>(iStartLoc + split), static_cast<int16_t>(iNumValues - split), true, true);
   if (!second.Ok()) return second;
   first.values.insert(first.values.end(), second.values.begin(), second.values.end());
   return first;
