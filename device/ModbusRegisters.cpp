@@ -227,7 +227,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     Skipped_ = true;
     return {Outcome::NotSent, 0, 0, {}};
   }
-  const int attempts = AttemptsAllowed(bySlaveAddr);
+  int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
   // A probe still out is settled first: its reply may be owed.
@@ -241,8 +241,9 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // A register alone between registers the unit lacks, while a reply of its
     // length is owed: its values cannot be told for its own, and are not
     // taken; an exception 02 can, where the owed reads are of registers the
-    // unit has.
+    // unit has. Asked once.
     shape = RegisterRange{iStartLoc, iNumValues};
+    attempts = std::min(attempts, 1);
   }
   if (trace_.On() && (shape->first != iStartLoc || shape->n != iNumValues))
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 asks %4 from %5: a reply of its length is owed")

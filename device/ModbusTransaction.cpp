@@ -105,9 +105,10 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       const bool otherSize = OtherSizeReply(request, count);
       if (fromUnit && !otherSize) exchange.replied = true;
       heardFrame = heardFrame || fromUnit;
-      if (fromUnit && verdict == OwedReplies::Verdict::Doubtful && answers) {
+      if (fromUnit && verdict == OwedReplies::Verdict::Doubtful && answers && (RXBuffer[1] & 0x80) == 0) {
         // Its shape is this attempt's and another request's: no later frame
-        // of it can be told for this attempt's either.
+        // of it can be told for this attempt's either. (After an exception
+        // that may be another's, this attempt's values may still come.)
         exchange.doubtful = true;
         LastAttempt_ = Outcome::WrongReply;
         owed_.Unanswered();
