@@ -3,6 +3,7 @@
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/ConnectedUnit.h"
+#include "windows/OperationStop.h"
 #include "windows/Windows.h"
 #include "windows/WindowsAtWork.h"
 
@@ -52,9 +53,11 @@ void BackgroundScheduler::RunDue() {
       commsDue_ = false;
       return;
     }
-    if (gCommsManager().InReplyWait()) {
+    if (gCommsManager().InReplyWait() || OperationStop::Requested()) {
       // Another's transaction holds the line (its wait lets window events
-      // through): the work runs once the wait is over.
+      // through), or an operation the user stopped is ending (its waits let
+      // them through, and every request would be cut): the work runs once
+      // the wait, or the operation, is over.
       AskToRunSoon();
       return;
     }

@@ -13,6 +13,7 @@
 #include "app/UnitSilence.h"
 #include "device/CCommsManager.h"
 #include "windows/OperationStop.h"
+#include "windows/WindowsAtWork.h"
 
 namespace {
 
@@ -42,29 +43,73 @@ bool ForModalBox(const QObject* target) {
   return modal && target && target->isWidgetType() && static_cast<const QWidget*>(target)->window() == modal;
 }
 
-// Keeps the user input events that reach any object while it is installed.
+// Keeps the user input events that reach any object while a reply is
+// awaited, or while the running operation stops at the user's request.
 class InputHold : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (!IsUserInputEvent(event)) return false;
+    if (!Holding() || !IsUserInputEvent(event)) return false;
     // The running operation's stop acts at once: its press ends the wait.
     const QObject* target = InputTarget(receiver, event);
     if (OperationStop::ControlReceiving(target) || ForModalBox(target)) return false;
     held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
+    if (!inWait_) ReleaseWhenTheOperationEnds();
     return true;
+  }
+  void WaitBegins() { inWait_ = true; }
+  // The wait is over: what was held goes to where it was going, unless the
+  // operation stops at the user's request, whose end it waits for.
+  void WaitEnds() {
+    if (!std::exchange(inWait_, false)) return;
+    if (OperationStop::Stopping())
+      ReleaseWhenTheOperationEnds();
+    else
+      Release();
+  }
+
+ private:
+  // Input given while an operation stops (a launcher clicked after a Stop)
+  // acts once the operation has ended: no command of it runs inside the
+  // operation, where it could take the stop back.
+  bool Holding() const { return inWait_ || OperationStop::Stopping(); }
+  void ReleaseWhenTheOperationEnds() {
+    if (std::exchange(releaseAsked_, true)) return;
+    WindowsAtWork::WhenIdle([this] {
+      releaseAsked_ = false;
+      if (!inWait_) Release();
+    });
   }
   // Posts what was held to where it was going, in the order it came.
   void Release() {
     for (auto& [receiver, event] : std::exchange(held_, {}))
-      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+      if (receiver) QCoreApplication::postEvent(receiver, AtItsPlace(receiver, std::move(event)).release());
+  }
+  // A click lands where it was given in its window, also when the window has
+  // moved meanwhile (the button that a release goes to is found from the
+  // screen position).
+  static std::unique_ptr<QEvent> AtItsPlace(QObject* receiver, std::unique_ptr<QEvent> event) {
+    auto* mouse = dynamic_cast<QMouseEvent*>(event.get());
+    if (!mouse) return event;
+    QPointF global = mouse->globalPosition();
+    if (auto* window = qobject_cast<QWindow*>(receiver))
+      global = window->mapToGlobal(mouse->position());
+    else if (receiver->isWidgetType())
+      global = static_cast<QWidget*>(receiver)->mapToGlobal(mouse->position());
+    if (global == mouse->globalPosition()) return event;
+    auto moved = std::make_unique<QMouseEvent>(mouse->type(), mouse->position(), mouse->scenePosition(), global,
+                                               mouse->button(), mouse->buttons(), mouse->modifiers(),
+                                               mouse->pointingDevice());
+    moved->setTimestamp(mouse->timestamp());
+    return moved;
   }
 
- private:
   struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
   };
   std::vector<Held> held_;
+  bool inWait_ = false;
+  bool releaseAsked_ = false;
 };
 
 InputHold& hold() {
@@ -72,31 +117,21 @@ InputHold& hold() {
   return instance;
 }
 
-bool& holding() {
-  static bool on = false;
-  return on;
-}
-
 void LetWindowsPaint() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
-  if (!holding()) {
-    app->installEventFilter(&hold());
-    holding() = true;
-  }
+  hold().WaitBegins();
   QCoreApplication::processEvents();
 }
 
-void ReleaseInput() {
-  if (!holding()) return;
-  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(&hold());
-  holding() = false;
-  hold().Release();
-}
+void ReleaseInput() { hold().WaitEnds(); }
 
 }  // namespace
 
 void InstallHeldInput(CCommsManager& comms) {
+  // Installed once, for good: it holds nothing unless a reply is awaited or
+  // an operation stops.
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(&hold());
   comms.SetReplyWaitHook(LetWindowsPaint);
   comms.SetReplyWaitEndHook(ReleaseInput);
 }

@@ -5,6 +5,10 @@
 // it is acted on at once instead of lying in a queue until the next event.
 // The running operation's stop control (windows/OperationStop) is the one
 // exception: its press is acted on at once, and the transaction stops.
+// Once the user has stopped the running operation, input is held until the
+// operation has ended (a launcher clicked meanwhile then opens its window):
+// no command runs inside a stopping operation, where it could take the stop
+// back or have every request of its own cut.
 class CCommsManager;
 
 // Installs the comms manager's reply-wait hooks: window events are let
