@@ -61,6 +61,11 @@ void BackgroundScheduler::RunDue() {
       AskToRunSoon();
       return;
     }
+    if (InputWaits()) {
+      // The user's input that a reply wait held acts first, from the event loop.
+      AskToRunSoon();
+      return;
+    }
     {
       // The main window's work, whichever timer started it (the retry's is
       // no event of the window): a window closed meanwhile waits for it.
@@ -69,7 +74,10 @@ void BackgroundScheduler::RunDue() {
       // The pool first, so that a pass shows what was read just before it.
       if (gDataLoggingLiveActive) commsDue_ = true;
       if (commsDue_) RunComms();
-      if (bkgndDue_) RunBkgndChecks();
+      // A click held during the pool's reply wait acts before the pass asks
+      // anything; a live display's pass follows its pool refresh at once
+      // (the record of its second comes first).
+      if (bkgndDue_ && (gDataLoggingLiveActive || !InputWaits())) RunBkgndChecks();
     }
     // What fell due meanwhile runs next, but from the event loop, which a
     // sequence of passes must not keep from running.
@@ -79,6 +87,8 @@ void BackgroundScheduler::RunDue() {
     }
   }
 }
+
+bool BackgroundScheduler::InputWaits() const { return ops_.InputWaiting && ops_.InputWaiting(); }
 
 void BackgroundScheduler::AskToRunSoon() {
   if (retryAsked_ || !ops_.RunDueSoon) return;

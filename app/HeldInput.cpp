@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,10 +53,12 @@ class InputHold : public QObject {
     // The running operation's stop acts at once: its press ends the wait.
     const QObject* target = InputTarget(receiver, event);
     if (OperationStop::ControlReceiving(target) || ForModalBox(target)) return false;
-    held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
+    held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone()), GivenTo(receiver, event)});
     if (!inWait_) ReleaseWhenTheOperationEnds();
     return true;
   }
+  // Held input that has not been acted on yet.
+  bool Waiting() const { return !held_.empty() || !toReplay_.empty(); }
   void WaitBegins() { inWait_ = true; }
   // The wait is over: what was held goes to where it was going, unless the
   // operation stops at the user's request, whose end it waits for.
@@ -79,10 +82,43 @@ class InputHold : public QObject {
       if (!inWait_) Release();
     });
   }
-  // Posts what was held to where it was going, in the order it came.
+  // What was held goes to where it was going, in the order it came, from
+  // the event loop's next turn (no command runs inside the transaction that
+  // held it), before any input that comes later.
   void Release() {
-    for (auto& [receiver, event] : std::exchange(held_, {}))
-      if (receiver) QCoreApplication::postEvent(receiver, AtItsPlace(receiver, std::move(event)).release());
+    if (held_.empty()) return;
+    for (Held& h : std::exchange(held_, {})) toReplay_.push_back(std::move(h));
+    if (!std::exchange(replayAsked_, true))
+      QMetaObject::invokeMethod(this, [this] { Replay(); }, Qt::QueuedConnection);
+  }
+  // Each event is delivered with the window it was given to active, as it
+  // was then, whichever window the user activated meanwhile: a key goes to
+  // that window's focus widget and its shortcuts, a click activates its own
+  // window as the window system does.
+  void Replay() {
+    replayAsked_ = false;
+    if (std::exchange(replaying_, true)) return;  // the outer replay goes on
+    while (!toReplay_.empty()) {
+      Held h = std::move(toReplay_.front());
+      toReplay_.pop_front();
+      if (!h.receiver) continue;
+      if (h.active && h.active->isVisible() && QApplication::activeWindow() != h.active)
+        QApplication::setActiveWindow(h.active);
+      const std::unique_ptr<QEvent> event = AtItsPlace(h.receiver, std::move(h.event));
+      QCoreApplication::sendEvent(h.receiver, event.get());
+    }
+    replaying_ = false;
+  }
+  // The window the input was given to: the one clicked, else the active one.
+  static QPointer<QWidget> GivenTo(QObject* receiver, const QEvent* event) {
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press) {
+      if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
+      if (auto* window = qobject_cast<QWindow*>(receiver))
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->windowHandle() == window) return w;
+    }
+    return QApplication::activeWindow();
   }
   // A click lands where it was given in its window, also when the window has
   // moved meanwhile (the button that a release goes to is found from the
@@ -91,12 +127,16 @@ class InputHold : public QObject {
     auto* mouse = dynamic_cast<QMouseEvent*>(event.get());
     if (!mouse) return event;
     QPointF global = mouse->globalPosition();
-    if (auto* window = qobject_cast<QWindow*>(receiver))
+    QPointF scene = mouse->scenePosition();
+    if (auto* window = qobject_cast<QWindow*>(receiver)) {
+      // The window's own position is the scene's.
       global = window->mapToGlobal(mouse->position());
-    else if (receiver->isWidgetType())
+      scene = mouse->position();
+    } else if (receiver->isWidgetType()) {
       global = static_cast<QWidget*>(receiver)->mapToGlobal(mouse->position());
-    if (global == mouse->globalPosition()) return event;
-    auto moved = std::make_unique<QMouseEvent>(mouse->type(), mouse->position(), mouse->scenePosition(), global,
+    }
+    if (global == mouse->globalPosition() && scene == mouse->scenePosition()) return event;
+    auto moved = std::make_unique<QMouseEvent>(mouse->type(), mouse->position(), scene, global,
                                                mouse->button(), mouse->buttons(), mouse->modifiers(),
                                                mouse->pointingDevice());
     moved->setTimestamp(mouse->timestamp());
@@ -106,10 +146,14 @@ class InputHold : public QObject {
   struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
+    QPointer<QWidget> active;
   };
   std::vector<Held> held_;
+  std::deque<Held> toReplay_;
   bool inWait_ = false;
   bool releaseAsked_ = false;
+  bool replayAsked_ = false;
+  bool replaying_ = false;
 };
 
 InputHold& hold() {
@@ -127,6 +171,8 @@ void LetWindowsPaint() {
 void ReleaseInput() { hold().WaitEnds(); }
 
 }  // namespace
+
+bool HeldInputWaiting() { return hold().Waiting(); }
 
 void InstallHeldInput(CCommsManager& comms) {
   // Installed once, for good: it holds nothing unless a reply is awaited or

@@ -1008,3 +1008,58 @@ TEST_F(WindowClosedAtWorkTest, AStopHoldsWhenALauncherIsClickedBeforeItsOperatio
   clock.SetRealWaitCap(0);
   ToolWindowCommands::Install();
 }
+
+// Keys typed into a box of the Communications window and its Escape, then a
+// click on a launcher picture of the main window (which the window system
+// makes active), while the main window's poll awaits a slow unit's reply:
+// once the wait ends, the keys reach that box and the window's own shortcut
+// (the window they were given to is active for them again), then the click
+// opens its window, before the poll sends its next request.
+TEST_F(WindowClosedAtWorkTest, InputHeldDuringAReplyWaitLandsWhereItWasGivenBeforeTheNextBackgroundRequest) {
+  gCommsManager().AddRegisterToPool(140);  // the poll: the pool's refresh, then the main window's check
+  FrmComms& comms = Comms();
+  comms.show();
+  QApplication::setActiveWindow(&comms);
+  comms.TxtFrom->setText("1");
+  comms.TxtFrom->setFocus();
+  sim.SetSlow(600);
+  int launches = 0;
+  int requestsAtLaunch = -1;
+  QString typedAtLaunch;
+  bool escapeTookAtLaunch = false;
+  FrmVNLmain::SetLauncherCommandHandler([&](LauncherCommand command) {
+    ++launches;
+    requestsAtLaunch = sim.RequestCount();
+    typedAtLaunch = comms.TxtFrom->text();
+    escapeTookAtLaunch = comms.BtnOK->isDown() || !comms.isVisible();
+    ToolWindowCommands::Run(command);
+  });
+  sim.ClearRequests();
+  int requestsAtInput = -1;
+  link.afterSend = [&] {
+    if (requestsAtInput >= 0) return;
+    requestsAtInput = sim.RequestCount();
+    WindowSystemInput::PostKey(&comms, Qt::Key_2, "2");
+    WindowSystemInput::PostKey(&comms, Qt::Key_Escape);
+    WindowSystemInput::PostClick(Main().findChild<QWidget*>("picRegisterDumpLoad"));
+    WindowSystemInput::PostActivation(&Main());
+  };
+  clock.Advance(1100);
+  FireTimers([](QObject* o) { return o->objectName() == "tmrComms" || o->objectName() == "tmrBkgndChecks"; });
+  QCoreApplication::processEvents();
+  link.afterSend = nullptr;
+  ASSERT_GE(requestsAtInput, 0) << "the poll sent its request";
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(typedAtLaunch, "12") << "the key reached the box it was typed into, before the click";
+  EXPECT_TRUE(escapeTookAtLaunch) << "Escape reached its window's shortcut, before the click";
+  EXPECT_EQ(requestsAtLaunch, requestsAtInput) << "no background request between the wait's end and the click";
+  EXPECT_TRUE(WindowVisible<FrmDumpLoad>()) << "the click opened its window";
+  // The poll goes on afterwards.
+  const int before = sim.RequestCount();
+  FireRetry();
+  FireTimers([](QObject* o) { return o->objectName() == "tmrComms" || o->objectName() == "tmrBkgndChecks"; });
+  EXPECT_GT(sim.RequestCount(), before);
+  sim.SetSlow(0);
+  gCommsManager().RemoveRegisterFromPool(140);
+  ToolWindowCommands::Install();
+}
