@@ -75,10 +75,10 @@ class InputHold : public QObject {
   // acts once the operation has ended: no command of it runs inside the
   // operation, where it could take the stop back.
   bool Holding() const { return inWait_ || OperationStop::Stopping(); }
+  // Asked again for each event held so: an action of the operation's end
+  // that ends the program may leave the ones after it unrun.
   void ReleaseWhenTheOperationEnds() {
-    if (std::exchange(releaseAsked_, true)) return;
     WindowsAtWork::WhenIdle([this] {
-      releaseAsked_ = false;
       if (!inWait_) Release();
     });
   }
@@ -151,7 +151,6 @@ class InputHold : public QObject {
   std::vector<Held> held_;
   std::deque<Held> toReplay_;
   bool inWait_ = false;
-  bool releaseAsked_ = false;
   bool replayAsked_ = false;
   bool replaying_ = false;
 };
