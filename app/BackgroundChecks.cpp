@@ -71,14 +71,14 @@ void CheckTransducerAlarms() {
       const std::optional<int16_t> slave = ToInt16(Auxlib::IntlVal(gConnectedUnit().SelectedResponder()));
       gLastAlarmCheckTime = static_cast<float>(now);
       if (slave && *slave > 0) {
-        gAbortRequested = true;
         QVariant value;
         {
+          // No message box from the read; a stop given before stays given.
+          FlagGuard quiet(gAbortRequested, true);
           // A check, not the user's command: a silent unit is not waited for.
           CCommsManager::Background background(gCommsManager());
           value = gDatabase().GetValue(StatusBits::kRegister);
         }
-        gAbortRequested = false;
         QCoreApplication::processEvents();
         // A status that could not be read says nothing about the transducer
         // (a silent unit is named by the comms watch).

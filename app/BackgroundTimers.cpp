@@ -3,6 +3,7 @@
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/ConnectedUnit.h"
+#include "windows/OperationStop.h"
 #include "windows/Windows.h"
 #include "windows/WindowsAtWork.h"
 
@@ -52,9 +53,16 @@ void BackgroundScheduler::RunDue() {
       commsDue_ = false;
       return;
     }
-    if (gCommsManager().InReplyWait()) {
+    if (gCommsManager().InReplyWait() || OperationStop::Requested()) {
       // Another's transaction holds the line (its wait lets window events
-      // through): the work runs once the wait is over.
+      // through), or an operation the user stopped is ending (its waits let
+      // them through, and every request would be cut): the work runs once
+      // the wait, or the operation, is over.
+      AskToRunSoon();
+      return;
+    }
+    if (InputWaits()) {
+      // The user's input that a reply wait held acts first, from the event loop.
       AskToRunSoon();
       return;
     }
@@ -66,7 +74,10 @@ void BackgroundScheduler::RunDue() {
       // The pool first, so that a pass shows what was read just before it.
       if (gDataLoggingLiveActive) commsDue_ = true;
       if (commsDue_) RunComms();
-      if (bkgndDue_) RunBkgndChecks();
+      // A click held during the pool's reply wait acts before the pass asks
+      // anything; a live display's pass follows its pool refresh at once
+      // (the record of its second comes first).
+      if (bkgndDue_ && (gDataLoggingLiveActive || !InputWaits())) RunBkgndChecks();
     }
     // What fell due meanwhile runs next, but from the event loop, which a
     // sequence of passes must not keep from running.
@@ -76,6 +87,8 @@ void BackgroundScheduler::RunDue() {
     }
   }
 }
+
+bool BackgroundScheduler::InputWaits() const { return ops_.InputWaiting && ops_.InputWaiting(); }
 
 void BackgroundScheduler::AskToRunSoon() {
   if (retryAsked_ || !ops_.RunDueSoon) return;

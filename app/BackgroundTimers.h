@@ -21,6 +21,9 @@ struct BackgroundOperations {
   // Calls RunDueAsked shortly from the event loop: work fell due while a
   // transaction that is not the scheduler's own awaited its reply.
   std::function<void()> RunDueSoon;
+  // The user's input that a reply wait held has not been acted on yet: it
+  // goes first, so the next step (and its request) waits for the event loop.
+  std::function<bool()> InputWaiting;
 };
 
 // The logic of the main window's two timers, without the timers:
@@ -60,6 +63,7 @@ class BackgroundScheduler {
   void RunComms();
   void RunBkgndChecks();
   void AskToRunSoon();
+  bool InputWaits() const;
   void CompleteLeavingSimulation();
   void RunOnePass();
 

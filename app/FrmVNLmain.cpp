@@ -15,6 +15,7 @@
 #include "app/AppTitle.h"
 #include "app/BackgroundChecks.h"
 #include "app/FrmAbout.h"
+#include "app/HeldInput.h"
 #include "app/Shutdown.h"
 #include "app/ToolWindowConvention.h"
 #include "app/UnitSilence.h"
@@ -262,6 +263,7 @@ BackgroundOperations FrmVNLmain::TimerOperations() {
   // Soon after the reply wait that held the work back: a wait lasts at most
   // a second, and each of its slices lets this timer fire and look again.
   ops.RunDueSoon = [this] { QTimer::singleShot(kRunDueRetryMs, this, [this] { scheduler_->RunDueAsked(); }); };
+  ops.InputWaiting = HeldInputWaiting;
   return ops;
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/UnitSilence.h"
 #include "device/CCommsManager.h"
 #include "windows/OperationStop.h"
+#include "windows/WindowsAtWork.h"
 
 namespace {
 
@@ -42,29 +44,115 @@ bool ForModalBox(const QObject* target) {
   return modal && target && target->isWidgetType() && static_cast<const QWidget*>(target)->window() == modal;
 }
 
-// Keeps the user input events that reach any object while it is installed.
+// Keeps the user input events that reach any object while a reply is
+// awaited, or while the running operation stops at the user's request.
 class InputHold : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (!IsUserInputEvent(event)) return false;
+    if (!Holding() || !IsUserInputEvent(event)) return false;
     // The running operation's stop acts at once: its press ends the wait.
     const QObject* target = InputTarget(receiver, event);
     if (OperationStop::ControlReceiving(target) || ForModalBox(target)) return false;
-    held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone())});
+    held_.push_back({QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone()), GivenTo(receiver, event)});
+    if (!inWait_) ReleaseWhenTheOperationEnds();
     return true;
   }
-  // Posts what was held to where it was going, in the order it came.
-  void Release() {
-    for (auto& [receiver, event] : std::exchange(held_, {}))
-      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  // Held input that has not been acted on yet.
+  bool Waiting() const { return !held_.empty() || !toReplay_.empty(); }
+  void WaitBegins() { inWait_ = true; }
+  // The wait is over: what was held goes to where it was going, unless the
+  // operation stops at the user's request, whose end it waits for.
+  void WaitEnds() {
+    if (!std::exchange(inWait_, false)) return;
+    if (OperationStop::Stopping())
+      ReleaseWhenTheOperationEnds();
+    else
+      Release();
   }
 
  private:
+  // Input given while an operation stops (a launcher clicked after a Stop)
+  // acts once the operation has ended: no command of it runs inside the
+  // operation, where it could take the stop back.
+  bool Holding() const { return inWait_ || OperationStop::Stopping(); }
+  // Asked again for each event held so: an action of the operation's end
+  // that ends the program may leave the ones after it unrun.
+  void ReleaseWhenTheOperationEnds() {
+    WindowsAtWork::WhenIdle([this] {
+      if (!inWait_) Release();
+    });
+  }
+  // What was held goes to where it was going, in the order it came, from
+  // the event loop's next turn (no command runs inside the transaction that
+  // held it), before any input that comes later.
+  void Release() {
+    if (held_.empty()) return;
+    for (Held& h : std::exchange(held_, {})) toReplay_.push_back(std::move(h));
+    if (!std::exchange(replayAsked_, true))
+      QMetaObject::invokeMethod(this, [this] { Replay(); }, Qt::QueuedConnection);
+  }
+  // Each event is delivered with the window it was given to active, as it
+  // was then, whichever window the user activated meanwhile: a key goes to
+  // that window's focus widget and its shortcuts, a click activates its own
+  // window as the window system does.
+  void Replay() {
+    replayAsked_ = false;
+    if (std::exchange(replaying_, true)) return;  // the outer replay goes on
+    while (!toReplay_.empty()) {
+      Held h = std::move(toReplay_.front());
+      toReplay_.pop_front();
+      if (!h.receiver) continue;
+      if (h.active && h.active->isVisible() && QApplication::activeWindow() != h.active)
+        QApplication::setActiveWindow(h.active);
+      const std::unique_ptr<QEvent> event = AtItsPlace(h.receiver, std::move(h.event));
+      QCoreApplication::sendEvent(h.receiver, event.get());
+    }
+    replaying_ = false;
+  }
+  // The window the input was given to: the one clicked, else the active one.
+  static QPointer<QWidget> GivenTo(QObject* receiver, const QEvent* event) {
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press) {
+      if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
+      if (auto* window = qobject_cast<QWindow*>(receiver))
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->windowHandle() == window) return w;
+    }
+    return QApplication::activeWindow();
+  }
+  // A click lands where it was given in its window, also when the window has
+  // moved meanwhile (the button that a release goes to is found from the
+  // screen position).
+  static std::unique_ptr<QEvent> AtItsPlace(QObject* receiver, std::unique_ptr<QEvent> event) {
+    auto* mouse = dynamic_cast<QMouseEvent*>(event.get());
+    if (!mouse) return event;
+    QPointF global = mouse->globalPosition();
+    QPointF scene = mouse->scenePosition();
+    if (auto* window = qobject_cast<QWindow*>(receiver)) {
+      // The window's own position is the scene's.
+      global = window->mapToGlobal(mouse->position());
+      scene = mouse->position();
+    } else if (receiver->isWidgetType()) {
+      global = static_cast<QWidget*>(receiver)->mapToGlobal(mouse->position());
+    }
+    if (global == mouse->globalPosition() && scene == mouse->scenePosition()) return event;
+    auto moved = std::make_unique<QMouseEvent>(mouse->type(), mouse->position(), scene, global,
+                                               mouse->button(), mouse->buttons(), mouse->modifiers(),
+                                               mouse->pointingDevice());
+    moved->setTimestamp(mouse->timestamp());
+    return moved;
+  }
+
   struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
+    QPointer<QWidget> active;
   };
   std::vector<Held> held_;
+  std::deque<Held> toReplay_;
+  bool inWait_ = false;
+  bool replayAsked_ = false;
+  bool replaying_ = false;
 };
 
 InputHold& hold() {
@@ -72,31 +160,23 @@ InputHold& hold() {
   return instance;
 }
 
-bool& holding() {
-  static bool on = false;
-  return on;
-}
-
 void LetWindowsPaint() {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
-  if (!holding()) {
-    app->installEventFilter(&hold());
-    holding() = true;
-  }
+  hold().WaitBegins();
   QCoreApplication::processEvents();
 }
 
-void ReleaseInput() {
-  if (!holding()) return;
-  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(&hold());
-  holding() = false;
-  hold().Release();
-}
+void ReleaseInput() { hold().WaitEnds(); }
 
 }  // namespace
 
+bool HeldInputWaiting() { return hold().Waiting(); }
+
 void InstallHeldInput(CCommsManager& comms) {
+  // Installed once, for good: it holds nothing unless a reply is awaited or
+  // an operation stops.
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(&hold());
   comms.SetReplyWaitHook(LetWindowsPaint);
   comms.SetReplyWaitEndHook(ReleaseInput);
 }

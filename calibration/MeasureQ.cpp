@@ -10,6 +10,7 @@
 #include "calibration/FixBits.h"
 #include "calibration/UnitRegisters.h"
 #include "platform/Clock.h"
+#include "windows/OperationStop.h"
 
 namespace {
 
@@ -31,19 +32,21 @@ std::optional<float> ReadQ() {
 
 double WholeSecond() { return std::floor(Clock::Timer()); }
 
-// Processes window events until the whole second of the time of day moves on.
+// Processes window events until the whole second of the time of day moves
+// on, or the user stops the operation the measurement belongs to.
 void WaitForNextWholeSecond(double noted) {
-  while (WholeSecond() == noted) {
+  while (WholeSecond() == noted && !OperationStop::Stopping()) {
     QCoreApplication::processEvents();
     Clock::Sleep(kEventPollMs);
   }
 }
 
 // Polls register 22 until the unit clears the request bit; nullopt on a
-// time-out.
+// time-out, or once the user stops the operation the measurement belongs to.
 std::optional<float> AwaitResult() {
   double start = Clock::Timer();
   for (;;) {
+    if (OperationStop::Stopping()) return std::nullopt;
     const double noted = WholeSecond();
     const std::optional<int16_t> bits = FixBits::Read();
     const double now = Clock::Timer();
@@ -62,7 +65,7 @@ std::optional<float> MeasureQValue() {
   std::optional<float> q;
   if (Calibration::QuietSlaveAddress() > 0 && FixBits::Change(FixBits::kQRequest, true)) q = AwaitResult();
   FixBits::Change(FixBits::kQRequest, false);
-  WaitSeconds(kClosingPauseSeconds);
+  if (!OperationStop::Stopping()) WaitSeconds(kClosingPauseSeconds);
   return q;
 }
 

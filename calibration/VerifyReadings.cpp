@@ -12,6 +12,7 @@
 #include "calibration/UnitRegisters.h"
 #include "device/ConnectedUnit.h"
 #include "platform/Clock.h"
+#include "windows/OperationStop.h"
 
 namespace {
 
@@ -25,11 +26,13 @@ constexpr float kReferredViscosityPauseSeconds = 2.0F;
 constexpr int32_t kKinematicSource = 290;
 constexpr int32_t kDynamicSource = 289;
 
-// A pause that processes window events; a pause that spans midnight starts
-// again from midnight rather than waiting a day.
+// A pause that processes window events, until the user stops the operation
+// it belongs to; a pause that spans midnight starts again from midnight
+// rather than waiting a day.
 void PauseProcessingEvents(double seconds) {
   double start = Clock::Timer();
   for (;;) {
+    if (OperationStop::Stopping()) return;
     const double now = Clock::Timer();
     if (now < start) start = now;
     if (now - start >= seconds) return;

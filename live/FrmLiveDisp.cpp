@@ -237,9 +237,11 @@ void FrmLiveDisp::BuildControls() {
   connect(SpnAnaUp, &QPushButton::clicked, this, [this] { Handle([&] { logic_.SpinAnalogue(+1); }); });
   connect(SpnAnaDown, &QPushButton::clicked, this, [this] { Handle([&] { logic_.SpinAnalogue(-1); }); });
   connect(BtnStart, &QPushButton::clicked, this, [this] { Handle([&] { logic_.Start(); }); });
-  connect(BtnStop, &QPushButton::clicked, this, [this] { Handle([&] { logic_.Stop(); }); });
   // The running display's stop, also when its window is closed during a pass.
+  // Declared before its handler is connected: the stop is taken while the
+  // display still runs, before the handler ends it.
   OperationStop::DeclareControl(BtnStop, {[] { return gDataLoggingLiveActive; }});
+  connect(BtnStop, &QPushButton::clicked, this, [this] { Handle([&] { logic_.Stop(); }); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { StopDataLoggingLiveDisplay(); });
   connect(BtnSetup, &QPushButton::clicked, this, [] {
     FrmLiveSetup& setup = Window<FrmLiveSetup>();

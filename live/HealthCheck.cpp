@@ -22,6 +22,7 @@
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoopWait.h"
+#include "windows/OperationStop.h"
 
 namespace HealthCheck {
 
@@ -44,6 +45,8 @@ constexpr uint32_t kInLock = 0x1;
 constexpr float kSimulatedAirDensity = 1.23f;
 // How long one pass of the dump wait sleeps in the event loop at most.
 constexpr qint64 kDumpPollMs = 50;
+// How long the one-second wait between samples sleeps in the event loop at a time.
+constexpr qint64 kWaitSliceMs = 50;
 
 bool gRunning = false;
 
@@ -73,18 +76,25 @@ std::optional<double> HalfSpread(const Samples& samples, float scale) {
 // Processes pending window events once.
 void Yield() { QCoreApplication::processEvents(); }
 
+// The user stopped the run: its ABORT or its window's close (gAbortRequested),
+// or the stop of the operation it runs in, which holds until the run is over
+// whatever another window's command does with the flag meanwhile.
+bool StopRequested() { return gAbortRequested || OperationStop::Stopping(); }
+
 // Yields until a second of the timer has passed since gLastTickTime, then
-// takes the timer's value as the new tick. A timer that went past midnight
-// starts the second again from there.
+// takes the timer's value as the new tick, or until the user stops the run.
+// A timer that went past midnight starts the second again from there.
 void WaitOneSecond() {
   for (;;) {
+    if (StopRequested()) return;
     Clock::MonotonicMs();  // lets a test clock move on
     const double now = Clock::Timer();
     if (now < gLastTickTime) gLastTickTime = static_cast<float>(now);
     const double remaining = 1.0 - (now - static_cast<double>(gLastTickTime));
     if (remaining <= 0) break;
     Yield();
-    WaitInEventLoop(static_cast<qint64>(std::ceil(remaining * 1000.0)));
+    // In slices, so that a stop given meanwhile ends the wait.
+    WaitInEventLoop(std::min<qint64>(kWaitSliceMs, static_cast<qint64>(std::ceil(remaining * 1000.0))));
   }
   gLastTickTime = static_cast<float>(Clock::Timer());
 }
@@ -100,7 +110,7 @@ class Run {
   bool Perform(const std::function<bool(const QString&)>& prependReport);
 
  private:
-  bool Stopped() const { return gAbortRequested; }
+  bool Stopped() const { return StopRequested(); }
   QVariant Read(int16_t reg) { return device_.read(reg); }
   // A reading shown in a label, then a yield and a stop check.
   bool Display(int16_t reg, Label label, int16_t code, const QString& status, bool* read = nullptr);

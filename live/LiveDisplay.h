@@ -205,12 +205,13 @@ class LiveDisplay {
   // The whole second of the day in which the pass asked for its first
   // value; -1 when it asked for none.
   float FirstAskedSecond() const;
-  // The records of the intervals that have ended since the last record.
-  void WriteDueRecords(float firstAsked);
+  // The records of the intervals that have ended by `second`, the whole
+  // second of the day at which the pass ends, since the last record.
+  void WriteDueRecords(float firstAsked, float second);
   // The form with the values as the record of the interval `recordBack`
-  // seconds before now holds them: "<Exception>" for each value not read in it.
-  LiveDisplayForm IntervalForm(const std::array<QString, kLiveSlots>& value, const std::array<float, kLiveSlots>& readAt,
-                               int32_t recordBack, int32_t step) const;
+  // seconds before `second` holds them: "<Exception>" for each value not read in it.
+  LiveDisplayForm IntervalForm(const std::array<QString, kLiveSlots>& value, const std::array<double, kLiveSlots>& readAt,
+                               int32_t recordBack, int32_t step, float second) const;
   void ReopenTextLog();
   // Opens the running log's file again and writes its header; false when it
   // cannot be (the failure is named).
@@ -221,11 +222,13 @@ class LiveDisplay {
 
   bool passRunning_ = false;
   // When each slot's value was asked of its unit, in seconds of the day as
-  // Clock::Timer counts them; -1 before its first read.
-  std::array<float, kLiveSlots> readAt_{};
+  // Clock::Timer counts them (a double: a float of the day's seconds is a
+  // few milliseconds coarse, and a read a millisecond before a whole second
+  // would count as made in it); -1 before its first read.
+  std::array<double, kLiveSlots> readAt_{};
   // The values of the previous pass and when they were asked for.
   std::array<QString, kLiveSlots> lastValues_;
-  std::array<float, kLiveSlots> lastReadAt_{};
+  std::array<double, kLiveSlots> lastReadAt_{};
   // A record has been written since Start.
   bool logStarted_ = false;
   // Blocks a device refused in this run (a register missing there): its

@@ -37,8 +37,6 @@ void ShowUnexpectedError(int16_t number, const QString& description) {
 
 QString NowTimeText() { return LogTimeText(Clock::Now().time()); }
 
-float TimerNow() { return static_cast<float>(Clock::Timer()); }
-
 constexpr int32_t kSecondsPerDay = 86400;
 
 // The time of day `seconds` before `time`, across midnight too.
@@ -47,12 +45,14 @@ float SecondsOfDayBack(float time, int32_t seconds) {
   return back < 0 ? back + kSecondsPerDay : back;
 }
 
-// Whole seconds of the time of day from `time` to now, across midnight too.
-int32_t WholeSecondsSince(float time) {
-  const auto seconds =
-      static_cast<int32_t>(std::floor(Clock::Timer())) - static_cast<int32_t>(std::floor(time));
+// Whole seconds of the time of day from `time` to `to`, across midnight too.
+int32_t WholeSecondsBetween(double time, double to) {
+  const auto seconds = static_cast<int32_t>(std::floor(to)) - static_cast<int32_t>(std::floor(time));
   return seconds < 0 ? seconds + kSecondsPerDay : seconds;
 }
+
+// Whole seconds of the time of day from `time` to now.
+int32_t WholeSecondsSince(double time) { return WholeSecondsBetween(time, Clock::Timer()); }
 
 // Writes a row of cells from column A of the current sheet, an empty text
 // leaving its column empty; the column after the last cell.
@@ -224,7 +224,7 @@ void LiveDisplay::LogLiveDisplaySample() {
   // The values were read before the wait: a device that went meanwhile ends
   // the log instead of a record of them.
   if (EndedByLostDevice()) return;
-  WriteDueRecords(firstAsked);
+  WriteDueRecords(firstAsked, second);
   lastValues_ = form.value;
   lastReadAt_ = readAt_;
 }
@@ -236,18 +236,21 @@ float LiveDisplay::FirstAskedSecond() const {
     if (!gLiveSlotUsed[s] || readAt_[s] < 0) continue;
     if (const int32_t back = WholeSecondsSince(readAt_[s]); back > longest) {
       longest = back;
-      first = std::floor(readAt_[s]);
+      first = static_cast<float>(std::floor(readAt_[s]));
     }
   }
   return first;
 }
 
-void LiveDisplay::WriteDueRecords(float firstAsked) {
+void LiveDisplay::WriteDueRecords(float firstAsked, float second) {
   const std::shared_ptr<bool> alive = alive_;
   // 4. Record due? Tested at the point of the pass where records are written,
   // in the whole seconds the passes step by, so a pass that ends a few
-  // milliseconds early or late still takes its second's record.
-  const int32_t sinceRecord = WholeSecondsSince(gLastLogTime);
+  // milliseconds early or late still takes its second's record. Every count
+  // is taken at the pass's whole second, not at the clock: a record written
+  // as the next second begins stands for this one, and that next second's
+  // record is left to the next pass.
+  const int32_t sinceRecord = WholeSecondsBetween(gLastLogTime, second);
   if (sinceRecord >= gLogInterval) gLogRecordDue = true;
 
   // 5 to 7. The records, with the settings as they are now, one for every
@@ -261,14 +264,14 @@ void LiveDisplay::WriteDueRecords(float firstAsked) {
   const auto step = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(gLogInterval)));
   const std::vector<int32_t> due = DueRecordsBack(sinceRecord, step);
   const bool hole = sinceRecord / step > kMostOverrunIntervals + 1;
-  const int32_t firstBack = firstAsked < 0 ? 0 : WholeSecondsSince(firstAsked);
+  const int32_t firstBack = firstAsked < 0 ? 0 : WholeSecondsBetween(firstAsked, second);
   if (log.logToFile || log.logToExcel) {
     gLogRecordDue = false;
-    gLastLogTime = SecondsOfDayBack(TimerNow(), due.back());
+    gLastLogTime = SecondsOfDayBack(second, due.back());
   }
   const bool started = logStarted_;
   logStarted_ = true;
-  const QTime now = Clock::Now().time();
+  const QTime now = QTime::fromMSecsSinceStartOfDay(static_cast<int>(second) * 1000);
   for (const int32_t back : due) {
     const bool own = hole || firstAsked < 0 || ReadInInterval(firstBack, back, step);
     const bool beforePass = !own && back >= firstBack;
@@ -276,8 +279,8 @@ void LiveDisplay::WriteDueRecords(float firstAsked) {
     if (beforePass && !started) continue;
     std::optional<LiveDisplayForm> interval;
     if (!own)
-      interval = beforePass ? IntervalForm(lastValues_, lastReadAt_, back, step)
-                            : IntervalForm(form.value, readAt_, back, step);
+      interval = beforePass ? IntervalForm(lastValues_, lastReadAt_, back, step, second)
+                            : IntervalForm(form.value, readAt_, back, step, second);
     const LiveDisplayForm& values = interval ? *interval : form;
     const QString time = LogTimeText(now.addSecs(-back));
     if (log.logToExcel) WriteWorkbookRecord(values, time);
@@ -288,11 +291,11 @@ void LiveDisplay::WriteDueRecords(float firstAsked) {
 }
 
 LiveDisplayForm LiveDisplay::IntervalForm(const std::array<QString, kLiveSlots>& value,
-                                          const std::array<float, kLiveSlots>& readAt, int32_t recordBack,
-                                          int32_t step) const {
+                                          const std::array<double, kLiveSlots>& readAt, int32_t recordBack,
+                                          int32_t step, float second) const {
   LiveDisplayForm values = form;
   for (int s = 0; s < kLiveSlots; ++s)
-    values.value[s] = readAt[s] >= 0 && ReadInInterval(WholeSecondsSince(readAt[s]), recordBack, step)
+    values.value[s] = readAt[s] >= 0 && ReadInInterval(WholeSecondsBetween(readAt[s], second), recordBack, step)
                           ? value[s]
                           : kExceptionText;
   return values;

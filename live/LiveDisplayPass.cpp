@@ -98,7 +98,7 @@ void LiveDisplay::RunPass() {
   } gaugeReadEnds{this, alive};
   std::optional<CCommsManager::ReadAhead> ahead;
   int aheadRow = -1;
-  float rowAskedAt = -1;
+  double rowAskedAt = -1;
   for (int s = 0; s < kLiveSlots; ++s) {
     if (!gLiveSlotUsed[s]) continue;
     if (gAbortRequested) {
@@ -110,7 +110,7 @@ void LiveDisplay::RunPass() {
     if (const int row = RowOfSlot(s); row != aheadRow) {
       ahead.reset();
       aheadRow = row;
-      rowAskedAt = static_cast<float>(Clock::Timer());
+      rowAskedAt = Clock::Timer();
       if (const std::vector<RegisterRange> blocks = ReadBlocksOfRow(row); !blocks.empty()) {
         const auto slave = static_cast<uint8_t>(gLiveRowSlave[row]);
         std::optional<CCommsManager::ReadAhead>& scope = row == GaugeRow() ? gaugeReadAhead_ : ahead;
@@ -122,7 +122,7 @@ void LiveDisplay::RunPass() {
     form.value[s] = ReadSlotText(s, value);
     // A pooled value was asked for by the pool's refresh before the pass.
     const bool fromPool = gLivePooledRegister[s] >= 0 && !gDatabase().IsSimulationMode();
-    readAt_[s] = fromPool ? static_cast<float>(gCommsManager().PoolReadAt()) : rowAskedAt;
+    readAt_[s] = fromPool ? gCommsManager().PoolReadAt() : rowAskedAt;
     Show();
     if (s == gGraphSlot && !value.isNull() && value.isValid() && hooks.GraphVisible && hooks.GraphVisible() &&
         hooks.PlotGraphValue)

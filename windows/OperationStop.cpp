@@ -25,6 +25,20 @@ bool& requested() {
   return stop;
 }
 
+// The user's own stop (requested() also holds for a pass whose window was closed).
+bool& userStop() {
+  static bool stop = false;
+  return stop;
+}
+
+// The user's stop: the operation's transactions end too, unless the stop
+// ends only a loop of it (the sweep's Cancel, after which the connection
+// talks to what the sweep found).
+void UserStops(bool stopsTransactions = true) {
+  if (stopsTransactions) requested() = true;
+  userStop() = true;
+}
+
 // gAbortRequested was set by the stop without a control, and is taken back
 // when the operation ends (a later operation must not start stopped).
 bool& abortSetByRequest() {
@@ -52,11 +66,10 @@ void DeclareControl(QAbstractButton* control, Declaration declaration) {
   std::erase_if(declared(), [](const Declared& d) { return d.control.isNull(); });
   const bool stopsTransactions = declaration.stopsTransactions;
   declared().push_back({control, std::move(declaration)});
-  if (stopsTransactions)
-    // Connected first, so that it holds before the control's own handler runs.
-    QObject::connect(control, &QAbstractButton::clicked, control, [control] {
-      if (Find(control, WindowsAtWork::AtWorkBeneath)) requested() = true;
-    });
+  // Connected first, so that it holds before the control's own handler runs.
+  QObject::connect(control, &QAbstractButton::clicked, control, [control, stopsTransactions] {
+    if (Find(control, WindowsAtWork::AtWorkBeneath)) UserStops(stopsTransactions);
+  });
 }
 
 QAbstractButton* ControlReceiving(const QObject* receiver) {
@@ -83,12 +96,12 @@ bool CloseIsNoStop(const QWidget* window) {
 
 void Press(QAbstractButton* control) {
   for (const Declared& d : declared())
-    if (d.control == control && d.declaration.stopsTransactions) requested() = true;
+    if (d.control == control) UserStops(d.declaration.stopsTransactions);
   control->click();
 }
 
 void Request() {
-  requested() = true;
+  UserStops();
   if (!gAbortRequested) abortSetByRequest() = true;
   gAbortRequested = true;
 }
@@ -97,8 +110,11 @@ void StopTransactions() { requested() = true; }
 
 bool Requested() { return requested(); }
 
+bool Stopping() { return userStop() && WindowsAtWork::AnyAtWork(); }
+
 void OperationEnded() {
   requested() = false;
+  userStop() = false;
   if (std::exchange(abortSetByRequest(), false)) gAbortRequested = false;
 }
 

@@ -48,8 +48,16 @@ void Request();
 // The running operation's transactions end, with no stop request
 // (gAbortRequested) for the operation itself: a pass whose window is closed.
 void StopTransactions();
-// The user stopped the running operation.
+// The running operation's transactions are stopped (the user's stop, or a
+// pass whose window was closed): until its outermost handler returns.
 bool Requested();
+// The user stopped the running operation (its stop control, a close of its
+// window, the error window's Abort), and it has not ended yet: the stop holds
+// until the operation's outermost handler returns, whatever any command or
+// flag does meanwhile. Every wait of the operation looks at it, and the
+// user's input that is not for the stop waits for the operation's end
+// (app/HeldInput).
+bool Stopping();
 // The operation's handler returned: its stop is over.
 void OperationEnded();
 

@@ -82,6 +82,9 @@ void PressButton(QAbstractButton* button) {
 void SetDiagnosticsSessionEnd(void (*end)()) { endDiagnosticsSession = end; }
 
 void HideOtherForms(const QString& keep) {
+  // Set while the windows go (their live views end), and given back after:
+  // a stop given before stays given.
+  const bool abortWas = gAbortRequested;
   gAbortRequested = true;
   // Whoever closes the diagnostics, the unit gets its averaging back while it
   // is still the one addressed.
@@ -131,7 +134,7 @@ void HideOtherForms(const QString& keep) {
         },
         Qt::QueuedConnection);
   }
-  gAbortRequested = false;
+  gAbortRequested = abortWas;
 }
 
 void ShowAndRepaint(QWidget& window) {

@@ -48,6 +48,7 @@
 #include "tests/app/GuardFixture.h"
 #include "windows/FrmCfgProgress.h"
 #include "windows/FrmError.h"
+#include "windows/WindowsAtWork.h"
 
 namespace {
 
@@ -161,6 +162,26 @@ class WindowClosedAtWorkTest : public GuardTest {
     return live;
   }
 
+  // The slave address of the last request on the line.
+  int LastRequestAddress() const {
+    return sim.Requests().empty() ? -1 : static_cast<uint8_t>(sim.Requests().back()[0]);
+  }
+  // The Communications window set to sweep addresses 1 to 6, a second unit at 2.
+  void ReadyToSweep() {
+    if (!std::exchange(secondUnitAdded_, true)) AddUnit(2);
+    Comms().show();
+    Comms().TxtFrom->setText("1");
+    Comms().TxtTo->setText("6");
+  }
+  // The requests from the act on that went to another address than 1.
+  int RequestsAfterActBeyondUnit1() const {
+    const auto requests = sim.Requests();
+    int n = 0;
+    for (size_t i = static_cast<size_t>(std::max(requestsAtAct, 0)); i < requests.size(); ++i)
+      if (static_cast<uint8_t>(requests[i][0]) != 1) ++n;
+    return n;
+  }
+
   QStringList errorWindows;
   bool abortErrorWindow = false;  // an error window is answered with Abort
   int requestsAtAct = -1;
@@ -170,6 +191,7 @@ class WindowClosedAtWorkTest : public GuardTest {
  private:
   QTimer errorWatch_;
   bool abortPosted_ = false;
+  bool secondUnitAdded_ = false;
   int sent_ = 0;
 };
 
@@ -759,3 +781,285 @@ void WindowClosedAtWorkTest::QuitDuring(bool load) {
 TEST_F(WindowClosedAtWorkTest, QuittingDuringADumpStopsItAndKeepsItsFile) { QuitDuring(false); }
 
 TEST_F(WindowClosedAtWorkTest, QuittingDuringALoadSaysWhatTheUnitKeepsAndStopsIt) { QuitDuring(true); }
+
+// A stop, then within 0.1 to 1 s a click on a launcher picture of the main
+// window, as the window system hands both over, for every long operation with
+// a stop control or a title-bar close: the operation ends with its notice and
+// asks nothing after the stop; the launcher waits for the operation's end
+// (it runs inside no stopping operation, where it could take the stop back)
+// and then opens its window; and the main window's poll asks the unit again.
+namespace {
+
+struct StopThenLaunch {
+  const char* name;
+  std::function<void(AtWork&)> open;
+  std::function<void(AtWork&)> start;
+  int stopAtRequest;  // counted once `ready` holds
+  std::function<bool(const AtWork&)> ready;
+  qint64 stopAfterMs;  // after that request went out: within a wait between requests
+  std::function<void()> stop;
+  const char* notice;  // the operation's last message; nullptr: none
+  const char* picture;  // the launcher clicked after the stop
+  std::function<bool()> launcherWindowOpen;
+  bool silent = false;  // the unit silent from the stop on
+  // A live view ends with its own writes (the unit's averaging given back):
+  // no read after the stop.
+  bool endsWithWrites = false;
+  // The sweep's Cancel ends its asking, then connects the unit it found (at 1).
+  bool connectsAfter = false;
+};
+
+bool Always(const AtWork&) { return true; }
+
+bool DumpWindowOpen() { return WindowVisible<FrmDumpLoad>(); }
+bool DetailsOpen() { return WindowVisible<FrmDetails>(); }
+// The sample loop of a health check: its first series' second sample.
+bool HealthCheckSamples() { return HealthCheckRuns(); }
+
+const StopThenLaunch kStopThenLaunch[] = {
+    {"the dump's ABORT",
+     [](AtWork& t) {
+       DumpWindow().show();
+       DumpWindow().TxtFilename->setText(t.Path("dump.txt"));
+     },
+     [](AtWork&) { MouseEvents::Click(DumpWindow().BtnDump); }, 3, Always, 0,
+     [] { WindowSystemInput::PostClick(DumpWindow().BtnOK); }, nullptr, "picTransducerDetails", DetailsOpen},
+    {"the load's ABORT",
+     [](AtWork& t) {
+       DumpWindow().show();
+       DumpWindow().TxtFilename->setText(t.LoadFile());
+       t.Answer(Msg::Yes);
+     },
+     [](AtWork&) { MouseEvents::Click(DumpWindow().BtnLoad); }, 4, Always, 0,
+     [] { WindowSystemInput::PostClick(DumpWindow().BtnOK); }, "Register load ABORTED.", "picTransducerDetails",
+     DetailsOpen},
+    {"the board configuration's Stop", [](AtWork&) {},
+     [](AtWork&) { AtWork::MainCommand(picBoardConfiguration_Click); }, 8, [](const AtWork&) { return ReadingBoardConfiguration(); }, 0,
+     [] { WindowSystemInput::PostClick(Window<FrmCfgProgress>().BtnStop); }, "Board configuration ABORTED.",
+     "picRegisterDumpLoad", DumpWindowOpen},
+    {"the board configuration's window closed", [](AtWork&) {},
+     [](AtWork&) { AtWork::MainCommand(picBoardConfiguration_Click); }, 2, [](const AtWork&) { return ReadingBoardConfiguration(); }, 0,
+     [] { WindowSystemInput::PostClose(&Window<FrmBoardCfg>()); }, "Board configuration ABORTED.",
+     "picRegisterDumpLoad", DumpWindowOpen},
+    // In the wait between two samples, which lets window events through.
+    {"the health check's ABORT between samples", [](AtWork&) {},
+     [](AtWork&) { AtWork::MainCommand(MnuHealth_Click); }, 2, [](const AtWork&) { return HealthCheckSamples(); }, 300,
+     [] { WindowSystemInput::PostClick(Window<FrmHealthCheck>().BtnOK); }, "Health check aborted.",
+     "picRegisterDumpLoad", DumpWindowOpen},
+    {"the health check's window closed between samples", [](AtWork&) {},
+     [](AtWork&) { AtWork::MainCommand(MnuHealth_Click); }, 2, [](const AtWork&) { return HealthCheckSamples(); }, 300,
+     [] { WindowSystemInput::PostClose(&Window<FrmHealthCheck>()); }, "Health check aborted.", "picRegisterDumpLoad",
+     DumpWindowOpen},
+    {"the health check's ABORT during a read", [](AtWork&) {},
+     [](AtWork&) { AtWork::MainCommand(MnuHealth_Click); }, 2, [](const AtWork&) { return HealthCheckSamples(); }, 0,
+     [] { WindowSystemInput::PostClick(Window<FrmHealthCheck>().BtnOK); }, "Health check aborted.",
+     "picRegisterDumpLoad", DumpWindowOpen, true},
+    {"the register editor's OK during a read",
+     [](AtWork&) {
+       Window<frmRegRW>().show();
+       Window<frmRegRW>().TxtRegister->setText("47");
+     },
+     [](AtWork&) { MouseEvents::Click(Window<frmRegRW>().BtnRead); }, 1, Always, 0,
+     [] { WindowSystemInput::PostClick(Window<frmRegRW>().BtnOK); }, nullptr, "picRegisterDumpLoad", DumpWindowOpen,
+     true},
+    {"the live display's Stop during a pass", [](AtWork& t) { t.StartLiveDisplay(); },
+     [](AtWork&) { AtWork::MainCommand(RunDataLoggingLiveDisplay); }, 1, Always, 0,
+     [] { WindowSystemInput::PostClick(Window<FrmLiveDisp>().BtnStop); }, nullptr, "picRegisterDumpLoad",
+     DumpWindowOpen, true, true},
+    {"the live display closed during a pass", [](AtWork& t) { t.StartLiveDisplay(); },
+     [](AtWork&) { AtWork::MainCommand(RunDataLoggingLiveDisplay); }, 1, Always, 0,
+     [] { WindowSystemInput::PostClose(&Window<FrmLiveDisp>()); }, nullptr, "picRegisterDumpLoad", DumpWindowOpen,
+     true, true},
+    {"the diagnostics closed during a pass", [](AtWork&) { AtWork::MainCommand(picDiagnostics_Click); },
+     [](AtWork&) { AtWork::MainCommand(UpdateDiagnosticsLiveDisplay); }, 1, Always, 0,
+     [] { WindowSystemInput::PostClose(&Window<FrmDiagnostics>()); }, nullptr, "picRegisterDumpLoad",
+     DumpWindowOpen, true, true},
+    {"the verification closed during its refresh", [](AtWork& t) { OpenFromDiagnostics(t, &FrmDiagnostics::BtnVerify); },
+     [](AtWork&) { MouseEvents::Click(Window<FrmVerify>().BtnRefresh); }, 1, Always, 0,
+     [] { WindowSystemInput::PostClose(&Window<FrmVerify>()); }, nullptr, "picRegisterDumpLoad", DumpWindowOpen,
+     true},
+    // While address 2 is asked; the unit found at 1 is connected afterwards.
+    {"the sweep's Cancel", [](AtWork& t) { t.ReadyToSweep(); },
+     [](AtWork&) { MouseEvents::Click(Window<FrmComms>().BtnConnect); }, 1,
+     [](const AtWork& t) { return t.LastRequestAddress() == 2; }, 0,
+     [] { WindowSystemInput::PostClick(Window<FrmAutoDetecting>().BtnCancel); }, nullptr, "picRegisterDumpLoad",
+     DumpWindowOpen, false, false, true},
+};
+
+}  // namespace
+
+TEST_F(WindowClosedAtWorkTest, AStopHoldsWhenALauncherIsClickedBeforeItsOperationHasEnded) {
+  // A wait of the program in the event loop passes the fake clock's time at
+  // once (the one-second wait between two health-check samples).
+  clock.SetRealWaitCap(2);
+  // Input that is due at a moment of the fake clock is posted at its moment.
+  struct Due {
+    qint64 atMs;
+    std::function<void()> post;
+  };
+  std::vector<Due> timeline;
+  QTimer poster;
+  poster.setInterval(0);  // at every turn of the event loop
+  QObject::connect(&poster, &QTimer::timeout, [&] {
+    for (auto d = timeline.begin(); d != timeline.end();) {
+      if (clock.PeekMs() < d->atMs) {
+        ++d;
+        continue;
+      }
+      const std::function<void()> post = d->post;
+      d = timeline.erase(d);
+      post();
+    }
+  });
+  poster.start();
+  bool launchedWhileRunning = false;
+  int launches = 0;
+  FrmVNLmain::SetLauncherCommandHandler([&](LauncherCommand command) {
+    ++launches;
+    // Beneath the click's own delivery to the main window, a handler of a
+    // window (the operation's) or of the main window (a command of its own).
+    bool beneath = WindowsAtWork::AtWorkBeneath(&Main());
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Main() && WindowsAtWork::AtWork(w)) beneath = true;
+    if (beneath) launchedWhileRunning = true;
+    ToolWindowCommands::Run(command);
+  });
+  // A health check that runs on after its stop (every request of it cut)
+  // comes to its question whether to dump: no, which ends it.
+  dialogs.whileMessageOpen = [this] {
+    noticeMs = clock.PeekMs();
+    if (dialogs.LastMessage().text.startsWith("Would you like to perform a register dump")) Answer(Msg::No);
+  };
+  for (const StopThenLaunch& s : kStopThenLaunch) {
+    for (const qint64 launchAfterMs : {150, 900}) {
+      SCOPED_TRACE(std::string(s.name) + ", the launcher clicked " + std::to_string(launchAfterMs) + " ms after");
+      s.open(*this);
+      sim.ClearRequests();
+      dialogs.messages.clear();
+      errorWindows.clear();
+      requestsAtAct = -1;
+      noticeMs = -1;
+      launches = 0;
+      launchedWhileRunning = false;
+      const StopThenLaunch* row = &s;
+      AtRequest(
+          s.stopAtRequest,
+          [&, row, launchAfterMs] {
+            const qint64 stopAt = clock.PeekMs() + row->stopAfterMs;
+            const auto stop = [&, row] {
+              requestsAtAct = sim.RequestCount();
+              actMs = clock.PeekMs();
+              if (row->silent) SetSilent(true);
+              row->stop();
+            };
+            if (row->stopAfterMs == 0)
+              stop();  // queued, for the reply wait under way
+            else
+              timeline.push_back({stopAt, stop});
+            timeline.push_back({stopAt + launchAfterMs, [row] {
+                                  WindowSystemInput::PostClick(Main().findChild<QWidget*>(row->picture));
+                                }});
+          },
+          [this, row] { return row->ready(*this); });
+      s.start(*this);
+      link.afterSend = nullptr;
+      ASSERT_GE(requestsAtAct, 0) << "the stop came during the operation";
+      if (s.connectsAfter) {
+        EXPECT_EQ(RequestsAfterActBeyondUnit1(), 0) << "no address asked after the Cancel";
+        EXPECT_EQ(Responders(), QStringList{"1"});
+      } else if (s.endsWithWrites) {
+        const auto requests = sim.Requests();
+        for (size_t i = static_cast<size_t>(requestsAtAct); i < requests.size(); ++i)
+          EXPECT_EQ(static_cast<uint8_t>(requests[i][1]), 0x10)
+              << "a read after the stop: " << requests[i].toHex(' ').toStdString();
+      } else {
+        EXPECT_EQ(RequestsAfterAct(), 0) << "no request of the operation after its stop";
+      }
+      SetSilent(false);
+      if (s.notice) {
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        EXPECT_EQ(LastMessage().toStdString(), s.notice);
+      }
+      // The launcher's click, if it has not come yet, comes at its moment.
+      for (int i = 0; i < 400 && !timeline.empty(); ++i) {
+        clock.Advance(5);
+        QCoreApplication::processEvents();
+      }
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(timeline.empty());
+      EXPECT_FALSE(launchedWhileRunning) << "the launcher ran inside the stopping operation";
+      EXPECT_EQ(launches, 1);
+      EXPECT_TRUE(s.launcherWindowOpen()) << "the launcher's window opens";
+      EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+      // The main window's poll asks the unit again.
+      HideToolWindows();
+      QCoreApplication::sendPostedEvents();
+      sim.ClearRequests();
+      clock.Advance(6000);
+      FireTimers([](QObject* o) { return o->objectName() == "tmrComms" || o->objectName() == "tmrBkgndChecks"; });
+      FireRetry();
+      EXPECT_GT(sim.RequestCount(), 0) << "the poll resumes";
+      gAbortRequested = gDumpLoadCancelled = false;
+      gBoardCfgLiveActive = false;
+      gDataLoggingLiveActive = false;
+    }
+  }
+  poster.stop();
+  clock.SetRealWaitCap(0);
+  ToolWindowCommands::Install();
+}
+
+// Keys typed into a box of the Communications window and its Escape, then a
+// click on a launcher picture of the main window (which the window system
+// makes active), while the main window's poll awaits a slow unit's reply:
+// once the wait ends, the keys reach that box and the window's own shortcut
+// (the window they were given to is active for them again), then the click
+// opens its window, before the poll sends its next request.
+TEST_F(WindowClosedAtWorkTest, InputHeldDuringAReplyWaitLandsWhereItWasGivenBeforeTheNextBackgroundRequest) {
+  gCommsManager().AddRegisterToPool(140);  // the poll: the pool's refresh, then the main window's check
+  FrmComms& comms = Comms();
+  comms.show();
+  QApplication::setActiveWindow(&comms);
+  comms.TxtFrom->setText("1");
+  comms.TxtFrom->setFocus();
+  sim.SetSlow(600);
+  int launches = 0;
+  int requestsAtLaunch = -1;
+  QString typedAtLaunch;
+  bool escapeTookAtLaunch = false;
+  FrmVNLmain::SetLauncherCommandHandler([&](LauncherCommand command) {
+    ++launches;
+    requestsAtLaunch = sim.RequestCount();
+    typedAtLaunch = comms.TxtFrom->text();
+    escapeTookAtLaunch = comms.BtnOK->isDown() || !comms.isVisible();
+    ToolWindowCommands::Run(command);
+  });
+  sim.ClearRequests();
+  int requestsAtInput = -1;
+  link.afterSend = [&] {
+    if (requestsAtInput >= 0) return;
+    requestsAtInput = sim.RequestCount();
+    WindowSystemInput::PostKey(&comms, Qt::Key_2, "2");
+    WindowSystemInput::PostKey(&comms, Qt::Key_Escape);
+    WindowSystemInput::PostClick(Main().findChild<QWidget*>("picRegisterDumpLoad"));
+    WindowSystemInput::PostActivation(&Main());
+  };
+  clock.Advance(1100);
+  FireTimers([](QObject* o) { return o->objectName() == "tmrComms" || o->objectName() == "tmrBkgndChecks"; });
+  QCoreApplication::processEvents();
+  link.afterSend = nullptr;
+  ASSERT_GE(requestsAtInput, 0) << "the poll sent its request";
+  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(typedAtLaunch, "12") << "the key reached the box it was typed into, before the click";
+  EXPECT_TRUE(escapeTookAtLaunch) << "Escape reached its window's shortcut, before the click";
+  EXPECT_EQ(requestsAtLaunch, requestsAtInput) << "no background request between the wait's end and the click";
+  EXPECT_TRUE(WindowVisible<FrmDumpLoad>()) << "the click opened its window";
+  // The poll goes on afterwards.
+  const int before = sim.RequestCount();
+  FireRetry();
+  FireTimers([](QObject* o) { return o->objectName() == "tmrComms" || o->objectName() == "tmrBkgndChecks"; });
+  EXPECT_GT(sim.RequestCount(), before);
+  sim.SetSlow(0);
+  gCommsManager().RemoveRegisterFromPool(140);
+  ToolWindowCommands::Install();
+}

@@ -631,3 +631,24 @@ TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecordAndNoRecordAnOlderV
     }
   }
 }
+
+// A unit whose every reply is 1.2 s late, wherever in the second the timers
+// tick: a pass takes over a second, so its reads begin at every moment of the
+// second, now and then a few milliseconds after a whole second, where the
+// record of the second before was written as that second began. Every
+// interval of the log still has its one record, and none holds a value asked
+// for before its interval began.
+TEST_F(LiveOnTheLineTest, EveryIntervalOfASlowUnitsLogHasItsRecordWhereverItsReadsBegin) {
+  for (int phaseMs = 0; phaseMs < 1000; phaseMs += 10) {
+    SCOPED_TRACE(QStringLiteral("ticks %1 ms after the second").arg(phaseMs).toStdString());
+    StartStampedLog(1, phaseMs);
+    sim.SetSlow(1200);
+    timers.RunFor(60000);
+    const std::vector<LogRecord> records = Records();
+    EXPECT_GE(records.size(), 58u);
+    EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
+    EXPECT_EQ(OlderThanTheirInterval(records, 1).join("\n").toStdString(), "") << Listed(records);
+    sim.SetSlow(0);
+    EndStampedLog();
+  }
+}

@@ -1,5 +1,7 @@
 #pragma once
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
@@ -24,6 +26,23 @@ inline void PostClick(QWidget* control) {
         const QPoint at = control->mapTo(control->window(), control->rect().center());
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
       },
+      Qt::QueuedConnection);
+}
+
+// A key press and release as the window system hands them to the window
+// that has the keyboard: to its QWindow, which gives them to its focus widget.
+// Posted, so that they come when the event loop next runs.
+inline void PostKey(QWidget* window, Qt::Key key, const QString& text = QString()) {
+  QWindow* handle = window->windowHandle();
+  if (!handle) return;
+  QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+  QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+// The window system makes the window active, as it does when the window is clicked.
+inline void PostActivation(QWidget* window) {
+  QMetaObject::invokeMethod(
+      qApp, [window = QPointer<QWidget>(window)] { if (window) QApplication::setActiveWindow(window); },
       Qt::QueuedConnection);
 }
 
