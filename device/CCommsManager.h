@@ -205,11 +205,11 @@ class CCommsManager {
   // byte count of two bytes a word or four a 32-bit register of the quantity
   // asked, as the unit was found to count; for a write, the echo of its first
   // register and quantity. Otherwise the attempt fails (and the line is let
-  // fall quiet). While the unit owes replies of earlier requests, the frames
-  // heard count against them first (OwedReplies): the attempt takes the one
-  // that they account for, listens on while they cannot, and otherwise fails.
-  // On a link that keeps the line's time, a reply whose first bytes came
-  // sooner than a good unit's reply to this request can is not its.
+  // fall quiet). A frame is taken only when no owed attempt of another
+  // transaction has its shape (OwedReplies); an owed reply of another
+  // request is dropped and the attempt listens on. On a link that keeps the
+  // line's time, a reply whose first bytes came sooner than a good unit's
+  // reply to this attempt can is not its.
   bool ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength);
   // Public for the frame tests and the fuzz target; the class's own callers
   // are the transactions above.
@@ -419,7 +419,7 @@ class CCommsManager {
   std::optional<RegisterRange> ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
   // A read no shape is left for: two reads of its halves.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
-  // Whether a frame could answer both requests.
+  // Whether a frame could answer both read requests.
   bool RepliesAlike(std::span<const uint8_t> a, std::span<const uint8_t> b) const;
   // The registers a read request asks for.
   RegisterRange RequestRange(std::span<const uint8_t> request) const;
@@ -492,8 +492,8 @@ class CCommsManager {
   bool FrameAnswers(std::span<const uint8_t> frame, int16_t length, std::span<const uint8_t> request) const;
   // Whether the frame in RXBuffer is a read reply of the other register size
   // to that request (a unit of the other size swapped in at the address): one
-  // that can also pass for a reply set aside to a shorter read says nothing
-  // of whether the unit answers.
+  // that can also pass for another request's owed reply says nothing of
+  // whether the unit answers.
   bool OtherSizeReply(std::span<const uint8_t> request, int16_t length) const;
   bool ReplyFromAddress(std::span<const uint8_t> request) const;
   Outcome Unfinished(int16_t count);

@@ -93,10 +93,7 @@ bool CCommsManager::ReadReplyCovers(int16_t iNumValues) const {
 }
 
 bool CCommsManager::RepliesAlike(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
-  if (a.size() < 8 || b.size() < 8 || a[0] != b[0] || a[1] != b[1]) return false;
-  // A write's echo carries its first register and quantity.
-  if (a[1] == kWriteFunction) return std::equal(a.begin() + 2, a.begin() + 6, b.begin() + 2);
-  if (a[1] != kReadFunction) return true;
+  if (a.size() < 8 || b.size() < 8 || a[0] != b[0] || a[1] != kReadFunction || b[1] != kReadFunction) return false;
   // A read's reply carries only its byte count: four bytes a 32-bit
   // register or two a word, either while the unit's size is not yet known.
   const int qa = (a[4] << 8) | a[5];

@@ -235,7 +235,7 @@ TEST_F(ModbusSilenceTest, AfterALongSilenceTheUnitIsReadAtOnceWhenItAnswers) {
     Return();
     const qint64 back = clock.MonotonicMs();
     while (!BackgroundRead(values) && clock.MonotonicMs() - back < 60000) clock.Advance(1000);
-    // The probe's reply, then a look or two for the earlier probe's, owed aside.
+    // The probe's reply, then a look or two for the earlier probe's, still owed.
     EXPECT_LE(clock.MonotonicMs() - back, CCommsManager::kProbePaceMs + 1000 + 2 * comms.LineOwes().LookMs(1));
     for (int pass = 0; pass < 5; ++pass) {
       clock.Advance(1000);

@@ -1,8 +1,8 @@
 // A request's first attempt gets no reply within its second, the retry is
 // answered at once, and the first attempt's reply comes seconds later, while
-// other requests go out. Until it has come, or its time is over, a reply
-// from that unit is taken only when no second frame follows it; a clean
-// line pays nothing for that.
+// other requests go out. Until it has come, or its time is over, reads of
+// its length are asked in another: a few bytes a read, and a clean line
+// pays nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -220,6 +220,25 @@ TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedInAnotherShape) {
     EXPECT_EQ(gModbusErrorCount, c.read ? 0 : 1);
     EXPECT_TRUE(comms.IsAnswering(1));
   }
+}
+
+// Where the unit type's map is known, a read asked in another length goes
+// over registers the type has: one request, no refusal to ask again after.
+TEST_F(OwedReplyTest, AReadAskedInAnotherLengthGoesOverRegistersTheUnitTypeHas) {
+  SetUpLine(true, true);
+  std::vector<bool> map(CCommsManager::kMaxValuesPerRequest * 8, true);
+  map[21] = false;
+  comms.InitRegisterPool(static_cast<int16_t>(map.size()), map, std::vector<uint8_t>(map.size(), 0));
+  sim.SetSupported(1, 21, false);
+  sim.QueueFault({FaultKind::Silence});
+  QVariant value;
+  ReadTimed(10, value);
+  sim.ClearRequests();
+  ReadTimed(20, value);
+  EXPECT_EQ(value, QVariant(1020));
+  ASSERT_EQ(sim.Requests().size(), 1u);
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][3]), 19) << "the run before it, not the register it lacks";
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][5]), 2);
 }
 
 // A long reply still coming when the next request is due (a background
