@@ -8,6 +8,8 @@
 
 #include "base/Codes.h"
 
+class InstrumentSim;
+
 struct UnitMap {
   std::vector<bool> registers;
   std::vector<uint8_t> dataTypes;
@@ -19,3 +21,9 @@ inline constexpr std::array<int32_t, 8> kEveryUnitType{kUnitLegacy,       kUnitT
 
 // The database's map for the type; the connected unit's type is left as it was.
 UnitMap DatabaseMapOf(int32_t unitType);
+
+// The simulated unit at `address` lacks what its type lacks by the database:
+// a request for one of those registers gets exception 02. Called before
+// InstrumentSim::SetIdentity, which gives back the identity registers the
+// connection reads before it knows the type.
+void GiveTypeGaps(InstrumentSim& sim, uint8_t address, int32_t unitType);
