@@ -103,8 +103,9 @@ QString ConnectUnits(InstrumentSim& sim, int units) {
   if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return QStringLiteral("no database");
   for (int u = 1; u <= units; ++u) {
     sim.AddSlave(static_cast<uint8_t>(u));
-    GiveTypeGaps(sim, static_cast<uint8_t>(u), kUnitTR21Standard);
-    sim.SetIdentity(static_cast<uint8_t>(u), {.unitType = kUnitTR21Standard});
+    const InstrumentSim::Identity identity{.unitType = kUnitTR21Standard};
+    GiveTypeGaps(sim, static_cast<uint8_t>(u), identity);
+    sim.SetIdentity(static_cast<uint8_t>(u), identity);
     SetFloat(sim, static_cast<uint8_t>(u), 257, 998.25f);
     SetFloat(sim, static_cast<uint8_t>(u), 259, 21.5f);
   }

@@ -79,11 +79,13 @@
 #include "windows/Windows.h"
 #include "registertools/DumpJudge.h"
 #include "support/InstrumentSim.h"
+#include "support/ScriptedDialogs.h"
 #include "support/UnitMaps.h"
 
 namespace {
 
 constexpr int32_t kViscometer = kUnitVS31Quellmont;
+const QString kVersion = QStringLiteral("V1.08");
 constexpr double kSecondsPerByte = 11.0 / 9600.0;
 constexpr double kFrameEndCharacters = 3.5;
 
@@ -114,9 +116,8 @@ bool Dump(const QString& file) {
 // Slave 1, a unit of the type with its type's gaps, as instrument-sim --gaps serves it.
 void ServeUnit(InstrumentSim& sim, int32_t unitType) {
   sim.AddSlave(1);
-  GiveTypeGaps(sim, 1, unitType);
-  InstrumentSim::Identity identity;
-  identity.unitType = unitType;
+  const InstrumentSim::Identity identity{.unitType = unitType, .softwareVersion = kVersion};
+  GiveTypeGaps(sim, 1, identity);
   sim.SetIdentity(1, identity);
 }
 
@@ -141,7 +142,7 @@ bool CountWireBytes(const QString& file, double& bytes, std::vector<QByteArray>&
 }
 
 QStringList UnitArgs(int32_t unitType) {
-  return {"--slave", "1", "--unit", QString::number(unitType), "--version", "V1.08", "--gaps"};
+  return {"--slave", "1", "--unit", QString::number(unitType), "--version", kVersion, "--gaps"};
 }
 
 void BM_FullDump_Paced9600(benchmark::State& state) {
@@ -258,7 +259,7 @@ QByteArray FaultCommand(Fault fault, int reg) {
 
 // The first register from 140 on that the type has.
 int FaultRegister(int32_t unitType) {
-  const std::vector<bool> has = DatabaseMapOf(unitType).registers;
+  const std::vector<bool> has = DatabaseMapOf(unitType, SoftwareVersionFromText(kVersion)).registers;
   int reg = 140;
   while (reg + 1 < static_cast<int>(has.size()) && !has[static_cast<size_t>(reg)]) ++reg;
   return reg;
@@ -354,6 +355,8 @@ int main(int argc, char** argv) {
   if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return 1;
   gCommsManager().Init();
   gTextManager().Init();
+  // A box (registers not read) gets its default answer: the run goes on and its counters tell.
+  ScriptedDialogs dialogs;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "device/CDatabase.h"
 #include "support/InstrumentSim.h"
 #include "support/InstrumentSimCommands.h"
 #include "support/ShippedDatabase.h"
@@ -463,32 +464,41 @@ class InstrumentSimGapsTest : public IsolatedTest {
   }
 };
 
-// With --gaps a unit answers every register its type has by the database and
-// exception 02 for every other, but for the unit type register a unit
-// identifies itself by.
-TEST_F(InstrumentSimGapsTest, AUnitWithGapsAnswersExactlyTheRegistersItsTypeHas) {
+// With --gaps a unit answers every value a unit of its type and version has
+// by the database (a text over all its registers) and its identity
+// registers, and exception 02 for any other register.
+TEST_F(InstrumentSimGapsTest, AUnitWithGapsAnswersExactlyTheValuesItsTypeAndVersionHave) {
   for (const int32_t type : kEveryUnitType) {
     SCOPED_TRACE(type);
-    SimToolProcess sim({"--unit", QString::number(type), "--gaps"});
+    SimToolProcess sim({"--unit", QString::number(type), "--version", "V1.08", "--gaps"});
     ASSERT_GE(sim.Client(), 0);
-    std::vector<bool> expected = DatabaseMapOf(type).registers;
-    expected[InstrumentSim::kUnitTypeRegister] = type != kUnitLegacy;
+    const UnitMap map = DatabaseMapOf(type, 108);
+    std::vector<bool> expected = RegistersAnswered(map);
+    for (const int reg : InstrumentSim::kIdentityRegisters) expected[static_cast<size_t>(reg)] = true;
+    for (const int reg : {InstrumentSim::kUnitTypeRegister, InstrumentSim::kFallbackMarkerRegister})
+      expected[static_cast<size_t>(reg)] = type != kUnitLegacy;
+    // Each value the map has read whole, each other register alone.
     QByteArray requests;
+    std::vector<std::pair<int, int>> reads;
     qsizetype replyBytes = 0;
     for (int reg = 0; reg < InstrumentSim::kRegisters; ++reg) {
-      requests += SimToolRequest(reg);
-      replyBytes += expected[static_cast<size_t>(reg)] ? 9 : 5;
+      const auto at = static_cast<size_t>(reg);
+      const int span = map.registers[at] ? CDatabase::RegistersPerValue(map.dataTypes[at]) : 1;
+      requests += SimToolRead(reg, span);
+      reads.emplace_back(reg, span);
+      replyBytes += expected[static_cast<size_t>(reg)] ? 5 + 4 * span : 5;
     }
     ASSERT_EQ(::write(sim.Client(), requests.constData(), static_cast<size_t>(requests.size())), requests.size());
     const QByteArray replies = sim.Receive(static_cast<int>(replyBytes));
     qsizetype at = 0;
-    for (int reg = 0; reg < InstrumentSim::kRegisters && at + 1 < replies.size(); ++reg) {
+    for (const auto& [reg, span] : reads) {
+      if (at + 3 > replies.size()) break;
       const bool answered = replies[at + 1] == 3;
       EXPECT_EQ(answered, expected[static_cast<size_t>(reg)]) << reg;
       if (!answered) {
         EXPECT_EQ(replies.mid(at, 3).toHex(), "018302") << reg;
       }
-      at += answered ? 9 : 5;
+      at += answered ? 5 + 4 * span : 5;
     }
     EXPECT_EQ(at, replyBytes);
   }

@@ -112,6 +112,15 @@ class InstrumentSim {
   static constexpr int kSoftwareVersionRegister = 267;
   static constexpr int kSlaveAddressRegister = 30;
   static constexpr int32_t kHartBoardBit = 0x20;
+  // The registers the connection reads before it knows the unit's type and
+  // version, which every unit answers (besides 62 and 321, which a legacy
+  // unit lacks): the byte order and the one after it (47 and 48, read
+  // together), and those above.
+  static constexpr std::array<int, 11> kIdentityRegisters{
+      kByteOrderRegister, kByteOrderRegister + 1, kSlaveAddressRegister, kHardwareTypeRegister, 68, 69,
+      kSerialNumberRegister, kBasicUnitTypeRegister, kStatusRegister, kSoftwareVersionRegister,
+      kSoftwareVersionRegister + 1};
+  // Sets the identity registers, and makes the unit answer them.
   void SetIdentity(uint8_t address, const Identity& identity);
   // Four characters as one register value, first character in the lowest byte.
   static int32_t TextRegister(const QByteArray& fourChars);

@@ -125,7 +125,8 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
   if (command == QLatin1String("lose") || command == QLatin1String("damage")) {
     const auto reg = args.size() == 1 ? Whole(args[0], 0, InstrumentSim::kRegisters - 1) : std::nullopt;
     if (!reg)
-      return Refused(QStringLiteral("%1 takes a register, 0 to %2 (%1 140)").arg(command).arg(InstrumentSim::kRegisters - 1));
+      return Refused(
+          QStringLiteral("%1 takes a register, 0 to %2 (%1 140)").arg(command).arg(InstrumentSim::kRegisters - 1));
     if (command == QLatin1String("damage")) {
       sim.QueueDamagedReply(*reg);
       return Accepted(QStringLiteral("damaging a byte of the next reply for register %1").arg(*reg));
@@ -164,7 +165,8 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
     return {true, true, QStringLiteral("vanishing: the line goes")};
   }
   return Refused(QStringLiteral("unknown command \"%1\"; the commands are silent SECONDS, drop [N], "
-                                "late SECONDS [REGISTER], lose REGISTER, damage REGISTER, exception CODE, slow SECONDS, "
+                                "late SECONDS [REGISTER], lose REGISTER, damage REGISTER, exception CODE, "
+                                "slow SECONDS, "
                                 "gateway MIN-MAX[,SEED] "
                                 "and vanish")
                      .arg(words[0]));

@@ -36,9 +36,9 @@ const char kUsage[] =
     "  --little-endian  least significant byte first (register 47 reads -1)\n"
     "  --unit CODE      -1 LD41/42/43/44, 0 TR21 standard, 1 TR21 M Q, 2 TR21 M/H Q, 3 VS31 dynamic,\n"
     "                   4 VS31 Lenvara, 5 VS31 Quellmont (default), 6 FQ11 fork\n"
-    "  --gaps           the unit lacks the registers its type lacks by the shipped register\n"
-    "                   database: a request for one gets exception 02 (without it every\n"
-    "                   register answers)\n"
+    "  --gaps           the unit lacks the registers a unit of its type and version lacks by\n"
+    "                   the shipped register database: a request for one gets exception 02\n"
+    "                   (without it every register answers)\n"
     "  --version TEXT   software version text (default V1.08)\n"
     "  --serial N       serial number of the first slave; the next count up (default 123456)\n"
     "  --hart           a HART board is fitted\n"
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   InstrumentSim sim;
   for (int s : slaves) {
     sim.AddSlave(static_cast<uint8_t>(s), registers32, littleEndian);
-    if (gaps) GiveTypeGaps(sim, static_cast<uint8_t>(s), identity.unitType);
+    if (gaps) GiveTypeGaps(sim, static_cast<uint8_t>(s), identity);
     if (distinct) sim.FillDistinct(static_cast<uint8_t>(s));
     // Each slave a unit of its own: serial numbers count up from the first.
     sim.SetIdentity(static_cast<uint8_t>(s), identity);
