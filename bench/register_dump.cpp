@@ -1,9 +1,10 @@
 // A full register dump (configuration summary and the 512 registers) of a
 // viscometer served by the simulated instrument, every unit lacking the
-// registers its type lacks by the database (instrument-sim --gaps), at the pace of a real
-// 9600-baud line (instrument-sim --paced, a process of its own), made as the
-// user makes it: connected through the connection sequence, then the dump
-// window's Dump button with full output (its identity labels, its progress).
+// registers its type lacks by the database (instrument-sim --gaps), at the
+// pace of a real 9600-baud line (instrument-sim --paced, a process of its
+// own), made as the user makes it: connected through the connection
+// sequence, then the dump window's Dump button with full output (its
+// identity labels, its progress).
 // Reported next to the wire time of its frames (11 bits a character: 8 data
 // bits, 2 stop bits and the start bit): every request and reply, the 3.5
 // characters of silence that end each request before the unit may answer and
@@ -43,7 +44,8 @@
 //   clean_s      the dump with nothing wrong, just before
 //   extra_s      dump_s - clean_s: what the fault cost (goal: 2.5 s at most)
 //   named, faults  as above (the retry reads it: goal 0 named)
-// BM_FullDump_Paced9600_LostRequestEveryType: fault 0 for each unit type.
+// BM_FullDump_Paced9600_LostRequestEveryType: fault 0 for each unit type,
+// three runs each.
 //
 // BM_FullDump_Paced9600_Gateway ("dump behind a 20-200 ms gateway"): the
 // same dump of the unit with distinct values behind a network gateway of 20
