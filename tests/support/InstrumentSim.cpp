@@ -139,7 +139,6 @@ void InstrumentSim::SetIdentity(uint8_t address, const Identity& id) {
   std::lock_guard lock(mutex_);
   Slave& s = slaves_[address];
   const bool legacy = id.unitType == kUnitLegacy;
-  for (const int r : kIdentityRegisters) s.supported[r] = true;
   // Legacy units have none of the newer identity registers.
   s.supported[kUnitTypeRegister] = !legacy && !id.withoutUnitTypeRegister;
   s.supported[kFallbackMarkerRegister] = !legacy;

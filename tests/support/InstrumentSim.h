@@ -120,7 +120,6 @@ class InstrumentSim {
       kByteOrderRegister, kByteOrderRegister + 1, kSlaveAddressRegister, kHardwareTypeRegister, 68, 69,
       kSerialNumberRegister, kBasicUnitTypeRegister, kStatusRegister, kSoftwareVersionRegister,
       kSoftwareVersionRegister + 1};
-  // Sets the identity registers, and makes the unit answer them.
   void SetIdentity(uint8_t address, const Identity& identity);
   // Four characters as one register value, first character in the lowest byte.
   static int32_t TextRegister(const QByteArray& fourChars);

@@ -29,8 +29,9 @@ std::vector<bool> RegistersAnswered(const UnitMap& map) {
 }
 
 void GiveTypeGaps(InstrumentSim& sim, uint8_t address, const InstrumentSim::Identity& identity) {
-  const std::vector<bool> answered =
+  std::vector<bool> kept =
       RegistersAnswered(DatabaseMapOf(identity.unitType, SoftwareVersionFromText(identity.softwareVersion)));
+  for (const int r : InstrumentSim::kIdentityRegisters) kept[static_cast<size_t>(r)] = true;
   for (int r = 0; r < InstrumentSim::kRegisters; ++r)
-    if (!answered[static_cast<size_t>(r)]) sim.SetSupported(address, r, false);
+    if (!kept[static_cast<size_t>(r)]) sim.SetSupported(address, r, false);
 }

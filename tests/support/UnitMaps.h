@@ -29,7 +29,8 @@ UnitMap DatabaseMapOf(int32_t unitType, std::optional<int16_t> softwareVersion =
 std::vector<bool> RegistersAnswered(const UnitMap& map);
 
 // The simulated unit at `address` lacks what a unit of the identity's type
-// and software version lacks by the database: a request for one of those
-// registers gets exception 02. Called before InstrumentSim::SetIdentity,
-// which gives back the identity registers.
+// and software version lacks by the database, but for the identity
+// registers: a request for one of those registers gets exception 02. Called
+// before InstrumentSim::SetIdentity, which says whether the unit type
+// register and the fallback marker answer.
 void GiveTypeGaps(InstrumentSim& sim, uint8_t address, const InstrumentSim::Identity& identity);
