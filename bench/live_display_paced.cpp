@@ -1,6 +1,7 @@
 // The live display window logging once a second on a real 9600-baud line:
 // the simulated instrument on a pseudo-terminal, paced like the line (8N2,
-// 1.146 ms a character), the program's two one-second timers and its
+// 1.146 ms a character), its standard densitometers lacking what their type
+// lacks by the database, the program's two one-second timers and its
 // background sequence on the system clock, as the main window runs them.
 // Line density and temperature of 1 or 3 units.
 //
@@ -60,6 +61,7 @@
 #include "support/InstrumentSimCommands.h"
 #include "support/RealTimeLiveLogging.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UnitMaps.h"
 #include "windows/Windows.h"
 
 namespace {
@@ -97,17 +99,19 @@ std::vector<QTime> RecordTimes(const QString& file) {
 // The units on the paced line, unit 1 connected as the user connects it, and
 // the unit silence watch installed; empty when ready, else why not.
 QString ConnectUnits(InstrumentSim& sim, int units) {
+  gDatabase().Init();
+  if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return QStringLiteral("no database");
   for (int u = 1; u <= units; ++u) {
     sim.AddSlave(static_cast<uint8_t>(u));
-    sim.SetIdentity(static_cast<uint8_t>(u), {.unitType = kUnitTR21Standard});
+    const InstrumentSim::Identity identity{.unitType = kUnitTR21Standard};
+    GiveTypeGaps(sim, static_cast<uint8_t>(u), identity);
+    sim.SetIdentity(static_cast<uint8_t>(u), identity);
     SetFloat(sim, static_cast<uint8_t>(u), 257, 998.25f);
     SetFloat(sim, static_cast<uint8_t>(u), 259, 21.5f);
   }
   if (!sim.Start()) return QStringLiteral("no pseudo-terminal");
   qputenv("VARNEL_COM7", sim.PortPath().toLocal8Bit());
 
-  gDatabase().Init();
-  if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return QStringLiteral("no database");
   CCommsManager& comms = gCommsManager();
   comms.Init();
   if (!comms.OpenPort(7)) return QStringLiteral("port did not open");
@@ -324,13 +328,13 @@ BENCHMARK(BM_LiveDisplay_Paced9600_Silence)
     ->Unit(benchmark::kSecond);
 
 // Faults on the line while one or three units log, watched from a thread of
-// its own: the records lost to six single dropped requests or six replies
-// 4 s late (the unit answers the requests after them meanwhile, as a
+// its own: the records lost to six single dropped requests, six damaged
+// replies or six replies 4 s late (the unit answers the requests after them meanwhile, as a
 // gateway's queue may), and the values that a record holds though they were read before
 // its interval began.
 class FaultWatch {
  public:
-  enum class Kind { SixDrops, OneOfThreeSilent, SixLate, SixDropsBehindGateway, SixLateBehindGateway };
+  enum class Kind { SixDrops, OneOfThreeSilent, SixLate, SixDropsBehindGateway, SixLateBehindGateway, SixDamaged };
   static bool Drops(Kind kind) { return kind == Kind::SixDrops || kind == Kind::SixDropsBehindGateway; }
   static bool BehindGateway(Kind kind) { return kind == Kind::SixDropsBehindGateway || kind == Kind::SixLateBehindGateway; }
   static constexpr double kFirstFaultS = 10;
@@ -367,7 +371,9 @@ class FaultWatch {
         SetFloat(sim_, static_cast<uint8_t>(u), 259, static_cast<float>(at));
       }
       if (kind_ != Kind::OneOfThreeSilent && drops < kDrops && at >= kFirstFaultS + drops * kDropPaceS) {
-        ApplySimCommand(sim_, Drops(kind_) ? QStringLiteral("drop") : QStringLiteral("late 4 257"));
+        ApplySimCommand(sim_, Drops(kind_)                ? QStringLiteral("drop")
+                              : kind_ == Kind::SixDamaged ? QStringLiteral("damage 257")
+                                                          : QStringLiteral("late 4 257"));
         ++drops;
       }
       if (kind_ == Kind::OneOfThreeSilent && !silent && at >= kFirstFaultS) {
@@ -457,7 +463,8 @@ void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
 
 // "six single dropped requests" (one unit, 70 s), "three units, one silent
 // 60 s" (90 s), "six replies 4 s late" (one unit, 70 s), and the drops and
-// the late replies again behind a network gateway of 5 to 15 ms each way.
+// the late replies again behind a network gateway of 5 to 15 ms each way, and
+// "six damaged replies" (one unit, 70 s).
 // Chosen with --benchmark_filter=Faults.
 BENCHMARK(BM_LiveDisplay_Paced9600_Faults)
     ->ArgNames({"kind"})
@@ -466,6 +473,7 @@ BENCHMARK(BM_LiveDisplay_Paced9600_Faults)
     ->Arg(static_cast<int>(FaultWatch::Kind::SixLate))
     ->Arg(static_cast<int>(FaultWatch::Kind::SixDropsBehindGateway))
     ->Arg(static_cast<int>(FaultWatch::Kind::SixLateBehindGateway))
+    ->Arg(static_cast<int>(FaultWatch::Kind::SixDamaged))
     ->Iterations(1)
     ->Repetitions(1)
     ->UseRealTime()

@@ -1,8 +1,10 @@
 // A full register dump (configuration summary and the 512 registers) of a
-// viscometer served by the simulated instrument at the pace of a real
-// 9600-baud line (instrument-sim --paced, a process of its own), made as the
-// user makes it: connected through the connection sequence, then the dump
-// window's Dump button with full output (its identity labels, its progress).
+// viscometer served by the simulated instrument, every unit lacking the
+// registers its type lacks by the database (instrument-sim --gaps), at the
+// pace of a real 9600-baud line (instrument-sim --paced, a process of its
+// own), made as the user makes it: connected through the connection
+// sequence, then the dump window's Dump button with full output (its
+// identity labels, its progress).
 // Reported next to the wire time of its frames (11 bits a character: 8 data
 // bits, 2 stop bits and the start bit): every request and reply, the 3.5
 // characters of silence that end each request before the unit may answer and
@@ -31,16 +33,19 @@
 //   faults       lines that are not the unit's (a dump of it on a clean line),
 //                other than those named as not read (must be 0)
 //
-// BM_FullDump_Paced9600_LostRequest ("dump with one request lost"): the
-// clean paced dump of the unit with distinct values, the first request that
-// reads register 140 lost on the line (instrument-sim's lose 140), the unit
-// answering the others. Five runs, each on a fresh instrument and Connect,
-// the same dump with nothing lost just before:
+// BM_FullDump_Paced9600_Fault ("dump with one fault"): the clean paced dump
+// of a unit of the given type with distinct values, then the same dump with
+// one fault on the first request that reads the fault register (the first
+// from 140 on that the type has): fault 0 the request lost on the line
+// (instrument-sim's lose), 1 its reply damaged (damage), 2 its reply 12 s
+// late while the unit answers the others (late 12). Each run on a fresh
+// instrument and Connect:
 //   dump_s       the dump's wall time
-//   clean_s      the dump with nothing lost
-//   extra_s      dump_s - clean_s: what the lost request cost (goal: its
-//                retry's wait and no more)
+//   clean_s      the dump with nothing wrong, just before
+//   extra_s      dump_s - clean_s: what the fault cost (goal: 2.5 s at most)
 //   named, faults  as above (the retry reads it: goal 0 named)
+// BM_FullDump_Paced9600_LostRequestEveryType: fault 0 for each unit type,
+// three runs each.
 //
 // BM_FullDump_Paced9600_Gateway ("dump behind a 20-200 ms gateway"): the
 // same dump of the unit with distinct values behind a network gateway of 20
@@ -76,16 +81,19 @@
 #include "windows/Windows.h"
 #include "registertools/DumpJudge.h"
 #include "support/InstrumentSim.h"
+#include "support/ScriptedDialogs.h"
+#include "support/UnitMaps.h"
 
 namespace {
 
-constexpr int32_t kUnit = kUnitVS31Quellmont;
+constexpr int32_t kViscometer = kUnitVS31Quellmont;
+const QString kVersion = QStringLiteral("V1.08");
 constexpr double kSecondsPerByte = 11.0 / 9600.0;
 constexpr double kFrameEndCharacters = 3.5;
 
 // Opens the port on the device and connects to slave 1 as the connection
 // window does: the unit's identity (type, version, labels) is the program's own.
-bool Connect(int16_t port, const QString& device) {
+bool Connect(int16_t port, const QString& device, int32_t unitType = kViscometer) {
   qputenv(QStringLiteral("VARNEL_COM%1").arg(port).toLatin1(), device.toLocal8Bit());
   CCommsManager& comms = gCommsManager();
   comms.ClosePort();
@@ -93,7 +101,7 @@ bool Connect(int16_t port, const QString& device) {
   gConnectedUnit().ClearResponders();
   gConnectedUnit().AddResponder(QStringLiteral("1"));
   ConnectToSelectedSlave();
-  return gConnectedUnit().Identified() && gConnectedUnit().UnitType() == kUnit;
+  return gConnectedUnit().Identified() && gConnectedUnit().UnitType() == unitType;
 }
 
 // The dump window's Dump button with full output in tab-separated cells.
@@ -107,21 +115,25 @@ bool Dump(const QString& file) {
   return gModbusErrorCount == 0 && QFile::exists(file);
 }
 
+// Slave 1, a unit of the type with its type's gaps, as instrument-sim --gaps serves it.
+void ServeUnit(InstrumentSim& sim, int32_t unitType) {
+  sim.AddSlave(1);
+  const InstrumentSim::Identity identity{.unitType = unitType, .softwareVersion = kVersion};
+  GiveTypeGaps(sim, 1, identity);
+  sim.SetIdentity(1, identity);
+}
+
 // The bytes on the line, both ways, of the dump's transactions, counted
 // against an in-process instrument that answers at once.
 bool CountWireBytes(const QString& file, double& bytes, std::vector<QByteArray>& requests) {
   InstrumentSim sim;
-  sim.AddSlave(1);
-  InstrumentSim::Identity identity;
-  identity.unitType = kUnit;
-  sim.SetIdentity(1, identity);
+  ServeUnit(sim, kViscometer);
   if (!sim.Start() || !Connect(7, sim.PortPath())) return false;
   sim.ClearRequests();
   if (!Dump(file)) return false;
   gCommsManager().ClosePort();
   InstrumentSim replies;  // the same instrument, asked again for the replies alone
-  replies.AddSlave(1);
-  replies.SetIdentity(1, identity);
+  ServeUnit(replies, kViscometer);
   bytes = 0;
   requests = sim.Requests();
   for (const QByteArray& request : requests) {
@@ -131,6 +143,10 @@ bool CountWireBytes(const QString& file, double& bytes, std::vector<QByteArray>&
   return true;
 }
 
+QStringList UnitArgs(int32_t unitType) {
+  return {"--slave", "1", "--unit", QString::number(unitType), "--version", kVersion, "--gaps"};
+}
+
 void BM_FullDump_Paced9600(benchmark::State& state) {
   QTemporaryDir out;
   const QString file = QDir(out.path()).filePath("dump.txt");
@@ -138,7 +154,7 @@ void BM_FullDump_Paced9600(benchmark::State& state) {
   std::vector<QByteArray> requests;
   if (!CountWireBytes(file, bytes, requests)) return state.SkipWithError("counting dump did not run");
   const int frames = static_cast<int>(requests.size());
-  const QStringList args{"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--paced"};
+  const QStringList args = UnitArgs(kViscometer) << "--paced";
   InstrumentProcess instrument(args);
   InstrumentProcess other(args);  // the same unit on a line of its own for libmodbus
   if (!instrument.Ready() || !other.Ready()) return state.SkipWithError("no simulated instrument");
@@ -175,12 +191,12 @@ QList<QByteArray> DumpLines(const QString& file) {
   return lines;
 }
 
-const QStringList kDistinctUnit{"--slave", "1", "--unit", QString::number(kUnit), "--version", "V1.08", "--distinct"};
+QStringList DistinctUnit(int32_t unitType = kViscometer) { return UnitArgs(unitType) << "--distinct"; }
 
 // The dump of the unit with distinct values on a clean, unpaced line.
-QList<QByteArray> CleanDistinctDump(const QString& file) {
-  InstrumentProcess clean(kDistinctUnit);
-  if (!clean.Ready() || !Connect(6, clean.Path()) || !Dump(file)) return {};
+QList<QByteArray> CleanDistinctDump(const QString& file, int32_t unitType = kViscometer) {
+  InstrumentProcess clean(DistinctUnit(unitType));
+  if (!clean.Ready() || !Connect(6, clean.Path(), unitType) || !Dump(file)) return {};
   gCommsManager().ClosePort();
   return DumpLines(file);
 }
@@ -204,7 +220,7 @@ void BM_FullDump_Paced9600_Slow(benchmark::State& state) {
   if (!CountWireBytes(file, bytes, requests)) return state.SkipWithError("counting dump did not run");
   const QList<QByteArray> reference = CleanDistinctDump(file);
   if (reference.isEmpty()) return state.SkipWithError("no clean dump");
-  InstrumentProcess instrument(QStringList(kDistinctUnit) << "--paced" << "--slow" << "1.2");
+  InstrumentProcess instrument(DistinctUnit() << "--paced" << "--slow" << "1.2");
   if (!instrument.Ready()) return state.SkipWithError("no simulated instrument");
   Window<FrmVNLmain>();  // its once-a-second check of the unit's status
   for (auto _ : state) {
@@ -230,20 +246,42 @@ void BM_FullDump_Paced9600_Slow(benchmark::State& state) {
   Windows::DestroyAll();
 }
 
-void BM_FullDump_Paced9600_LostRequest(benchmark::State& state) {
+enum class Fault { Lost, Damaged, Late12s };
+
+// The instrument's command that strikes the first request that reads `reg`.
+QByteArray FaultCommand(Fault fault, int reg) {
+  const QByteArray r = QByteArray::number(reg);
+  switch (fault) {
+    case Fault::Lost: return "lose " + r;
+    case Fault::Damaged: return "damage " + r;
+    case Fault::Late12s: return "late 12 " + r;
+  }
+  return {};
+}
+
+// The first register from 140 on that the type has.
+int FaultRegister(int32_t unitType) {
+  const std::vector<bool> has = DatabaseMapOf(unitType, SoftwareVersionFromText(kVersion)).registers;
+  int reg = 140;
+  while (reg + 1 < static_cast<int>(has.size()) && !has[static_cast<size_t>(reg)]) ++reg;
+  return reg;
+}
+
+void FaultDump(benchmark::State& state, int32_t unitType, Fault fault) {
   QTemporaryDir out;
   const QString file = QDir(out.path()).filePath("dump.txt");
-  const QList<QByteArray> reference = CleanDistinctDump(file);
+  const QList<QByteArray> reference = CleanDistinctDump(file, unitType);
   if (reference.isEmpty()) return state.SkipWithError("no clean dump");
+  const QByteArray command = FaultCommand(fault, FaultRegister(unitType));
   for (auto _ : state) {
     // A fresh unit and Connect each run: nothing left over from the run before.
-    InstrumentProcess instrument(QStringList(kDistinctUnit) << "--paced");
-    if (!instrument.Ready() || !Connect(8, instrument.Path())) return state.SkipWithError("no answer");
-    // The same dump with nothing lost first, for what the loss costs.
+    InstrumentProcess instrument(DistinctUnit(unitType) << "--paced");
+    if (!instrument.Ready() || !Connect(8, instrument.Path(), unitType)) return state.SkipWithError("no answer");
+    // The same dump with nothing wrong first, for what the fault costs.
     const double cleanStart = WallSeconds();
     if (!Dump(file)) return state.SkipWithError("a read failed on the clean line");
     const double clean = WallSeconds() - cleanStart;
-    if (!instrument.Command("lose 140")) return state.SkipWithError("the instrument took no command");
+    if (!instrument.Command(command)) return state.SkipWithError("the instrument took no command");
     const double start = WallSeconds();
     Dump(file);
     const double dump = WallSeconds() - start;
@@ -253,7 +291,14 @@ void BM_FullDump_Paced9600_LostRequest(benchmark::State& state) {
     JudgeCounters(state, file, reference);
     gCommsManager().ClosePort();
   }
-  Windows::DestroyAll();
+}
+
+void BM_FullDump_Paced9600_Fault(benchmark::State& state) {
+  FaultDump(state, static_cast<int32_t>(state.range(0)), static_cast<Fault>(state.range(1)));
+}
+
+void BM_FullDump_Paced9600_LostRequestEveryType(benchmark::State& state) {
+  FaultDump(state, static_cast<int32_t>(state.range(0)), Fault::Lost);
 }
 
 void BM_FullDump_Paced9600_Gateway(benchmark::State& state) {
@@ -264,7 +309,7 @@ void BM_FullDump_Paced9600_Gateway(benchmark::State& state) {
   if (!CountWireBytes(file, bytes, requests)) return state.SkipWithError("counting dump did not run");
   const QList<QByteArray> reference = CleanDistinctDump(file);
   if (reference.isEmpty()) return state.SkipWithError("no clean dump");
-  InstrumentProcess instrument(QStringList(kDistinctUnit) << "--paced" << "--gateway" << "20-200");
+  InstrumentProcess instrument(DistinctUnit() << "--paced" << "--gateway" << "20-200");
   if (!instrument.Ready() || !Connect(8, instrument.Path())) return state.SkipWithError("no answer");
   for (auto _ : state) {
     const double start = WallSeconds();
@@ -281,9 +326,21 @@ void BM_FullDump_Paced9600_Gateway(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FullDump_Paced9600)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
-// Some 25 s and 65 s a run.
-BENCHMARK(BM_FullDump_Paced9600_LostRequest)
+// Some 25 s a run: a standard densitometer's three faults, and the viscometer's lost request.
+BENCHMARK(BM_FullDump_Paced9600_Fault)
+    ->ArgNames({"unit", "fault"})
+    ->Args({kUnitTR21Standard, static_cast<int>(Fault::Lost)})
+    ->Args({kUnitTR21Standard, static_cast<int>(Fault::Damaged)})
+    ->Args({kUnitTR21Standard, static_cast<int>(Fault::Late12s)})
+    ->Args({kViscometer, static_cast<int>(Fault::Lost)})
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(5)->Apply(MedianAndRange);
+BENCHMARK(BM_FullDump_Paced9600_LostRequestEveryType)
+    ->ArgNames({"unit"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const int32_t type : kEveryUnitType) b->Arg(type);
+    })
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
+// Some 65 s a run.
 BENCHMARK(BM_FullDump_Paced9600_Gateway)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
 // Some 6 minutes; left out with --benchmark_filter=-Slow, chosen with =Slow.
@@ -300,6 +357,8 @@ int main(int argc, char** argv) {
   if (!gDatabase().ImportDatabase(VARNEL_SOURCE_DIR "/data/database.vdb")) return 1;
   gCommsManager().Init();
   gTextManager().Init();
+  // A box (registers not read) gets its default answer: the run goes on and its counters tell.
+  ScriptedDialogs dialogs;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,8 +17,12 @@
 #include <tuple>
 #include <vector>
 
+#include "device/CDatabase.h"
 #include "support/InstrumentSim.h"
 #include "support/InstrumentSimCommands.h"
+#include "support/ShippedDatabase.h"
+#include "support/TestEnvironment.h"
+#include "support/UnitMaps.h"
 
 namespace {
 
@@ -148,7 +152,8 @@ TEST(InstrumentSimToolTest, UnknownCommandIsRefusedWithTheCommandsAndTheInstrume
   SimToolProcess sim({"--set", "12=5"});
   const QString refusal = sim.Command("unplug", &QProcess::readAllStandardError);
   EXPECT_TRUE(refusal.contains("unknown command \"unplug\"")) << refusal.toStdString();
-  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], lose REGISTER, exception CODE, "
+  EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], lose REGISTER, damage REGISTER, "
+                              "exception CODE, "
                               "slow SECONDS, "
                               "gateway MIN-MAX[,SEED] and vanish"));
   ASSERT_GE(sim.Client(), 0);
@@ -192,7 +197,8 @@ TEST(InstrumentSimToolTest, SilenceAnswersNothingAndLeavesTheQueuedFaultsForAfte
 TEST(InstrumentSimToolTest, CommandsWithArgumentsOutOfRangeAreRefusedAndChangeNothing) {
   for (const char* line : {"silent", "silent -1", "silent 86401", "silent 1 2", "drop 0", "drop x", "late",
                            "late 0", "late nan", "late 1 512", "late 1 -1", "late 1 x", "late 0 10", "late 1 10 11",
-                           "lose", "lose 512", "lose -1", "lose x", "lose 10 11",
+                           "lose", "lose 512", "lose -1", "lose x", "lose 10 11", "damage", "damage 512",
+                           "damage x", "damage 10 11",
                            "exception 0", "exception 256", "exception 4.5", "vanish now", "slow", "slow -1",
                            "slow x", "slow 1 2", "gateway", "gateway 20", "gateway 200-20", "gateway 20-",
                            "gateway -5", "gateway 0-0", "gateway 1-60001", "gateway 1-2,x", "gateway 1-2,3,4",
@@ -253,26 +259,55 @@ TEST(InstrumentSimToolTest, ALateReplyForARegisterWaitsForARequestThatGetsAReply
   EXPECT_TRUE(late[0].aside);
 }
 
-// A lost request waits for a read that includes its register, on either
-// register size, and only that read goes unanswered.
-TEST(InstrumentSimToolTest, ALostRequestForARegisterWaitsForARequestThatReadsItAndLosesNoOther) {
-  for (const bool registers32 : {true, false}) {
-    SCOPED_TRACE(registers32 ? "32-bit" : "16-bit");
-    InstrumentSim sim;
-    sim.AddSlave(1, registers32);
-    std::vector<int> observed;
-    sim.SetLostRequestObserver([&observed](int reg) { observed.push_back(reg); });
-    EXPECT_EQ(ApplySimCommand(sim, "lose 140").message,
-              "losing the next request for register 140, answering the others");
-    // 136 to 139 (16-bit: two words a register) leave 140 out; 138 to 141 hold it.
-    const int quantity = registers32 ? 4 : 8;
-    for (const int start : {136, 141}) EXPECT_EQ(sim.Respond(SimToolRead(start, quantity)).size(), 1u) << start;
-    EXPECT_TRUE(observed.empty());
-    EXPECT_TRUE(sim.Respond(SimToolRead(138, quantity)).empty());
-    EXPECT_EQ(observed, std::vector<int>{140});
-    // Used up by the first: the retry is answered.
-    EXPECT_EQ(sim.Respond(SimToolRead(138, quantity)).size(), 1u);
-    EXPECT_EQ(sim.RequestCount(), 4);
+// A lost request, and a damaged reply, wait for a read that includes their
+// register, on either register size, and only that read goes unanswered or
+// comes damaged: one byte off, its length and the retry's reply whole.
+TEST(InstrumentSimToolTest, ALostOrDamagedReadForARegisterWaitsForARequestThatReadsItAndStrikesNoOther) {
+  struct Row {
+    const char* command;
+    const char* acknowledgement;
+    bool lost;
+  };
+  const Row rows[] = {
+      {"lose 140", "losing the next request for register 140, answering the others", true},
+      {"damage 140", "damaging a byte of the next reply for register 140", false},
+  };
+  for (const Row& row : rows) {
+    for (const bool registers32 : {true, false}) {
+      SCOPED_TRACE(std::string(row.command) + (registers32 ? ", 32-bit" : ", 16-bit"));
+      InstrumentSim sim;
+      sim.AddSlave(1, registers32);
+      InstrumentSim clean;
+      clean.AddSlave(1, registers32);
+      std::vector<int> observed;
+      const auto observe = [&observed](int reg) { observed.push_back(reg); };
+      if (row.lost)
+        sim.SetLostRequestObserver(observe);
+      else
+        sim.SetDamagedReplyObserver(observe);
+      EXPECT_EQ(ApplySimCommand(sim, row.command).message, row.acknowledgement);
+      // 136 to 139 (16-bit: two words a register) leave 140 out; 138 to 141 hold it.
+      const int quantity = registers32 ? 4 : 8;
+      for (const int start : {136, 141}) EXPECT_EQ(sim.Respond(SimToolRead(start, quantity)).size(), 1u) << start;
+      EXPECT_TRUE(observed.empty());
+      const QByteArray whole = clean.Respond(SimToolRead(138, quantity)).at(0).bytes;
+      const std::vector<InstrumentSim::Chunk> struck = sim.Respond(SimToolRead(138, quantity));
+      EXPECT_EQ(observed, std::vector<int>{140});
+      if (row.lost) {
+        EXPECT_TRUE(struck.empty());
+      } else {
+        ASSERT_EQ(struck.size(), 1u);
+        ASSERT_EQ(struck[0].bytes.size(), whole.size());
+        int differing = 0;
+        for (qsizetype i = 0; i < whole.size(); ++i) differing += struck[0].bytes[i] != whole[i] ? 1 : 0;
+        EXPECT_EQ(differing, 1);
+      }
+      // Used up by the first: the retry is answered whole.
+      const std::vector<InstrumentSim::Chunk> retry = sim.Respond(SimToolRead(138, quantity));
+      ASSERT_EQ(retry.size(), 1u);
+      EXPECT_EQ(retry[0].bytes.toHex(), whole.toHex());
+      EXPECT_EQ(sim.RequestCount(), 4);
+    }
   }
 }
 
@@ -419,6 +454,54 @@ TEST(InstrumentSimToolTest, DistinctValuesDifferInTheirImagesAndInTwoSignificant
   sim.FillDistinct(1);
   EXPECT_EQ(sim.Register(1, InstrumentSim::kByteOrderRegister), -1);
   EXPECT_EQ(sim.Register(1, 140), InstrumentSim::DistinctValue(140));
+}
+
+class InstrumentSimGapsTest : public IsolatedTest {
+ protected:
+  void SetUp() override {
+    IsolatedTest::SetUp();
+    ASSERT_TRUE(LoadShippedDatabase(ProgramDir()));
+  }
+};
+
+// With --gaps a unit answers every value a unit of its type and version has
+// by the database (a text over all its registers) and its identity
+// registers, and exception 02 for any other register.
+TEST_F(InstrumentSimGapsTest, AUnitWithGapsAnswersExactlyTheValuesItsTypeAndVersionHave) {
+  for (const int32_t type : kEveryUnitType) {
+    SCOPED_TRACE(type);
+    SimToolProcess sim({"--unit", QString::number(type), "--version", "V1.08", "--gaps"});
+    ASSERT_GE(sim.Client(), 0);
+    const UnitMap map = DatabaseMapOf(type, 108);
+    std::vector<bool> expected = RegistersAnswered(map);
+    for (const int reg : InstrumentSim::kIdentityRegisters) expected[static_cast<size_t>(reg)] = true;
+    for (const int reg : {InstrumentSim::kUnitTypeRegister, InstrumentSim::kFallbackMarkerRegister})
+      expected[static_cast<size_t>(reg)] = type != kUnitLegacy;
+    // Each value the map has read whole, each other register alone.
+    QByteArray requests;
+    std::vector<std::pair<int, int>> reads;
+    qsizetype replyBytes = 0;
+    for (int reg = 0; reg < InstrumentSim::kRegisters; ++reg) {
+      const auto at = static_cast<size_t>(reg);
+      const int span = map.registers[at] ? CDatabase::RegistersPerValue(map.dataTypes[at]) : 1;
+      requests += SimToolRead(reg, span);
+      reads.emplace_back(reg, span);
+      replyBytes += expected[static_cast<size_t>(reg)] ? 5 + 4 * span : 5;
+    }
+    ASSERT_EQ(::write(sim.Client(), requests.constData(), static_cast<size_t>(requests.size())), requests.size());
+    const QByteArray replies = sim.Receive(static_cast<int>(replyBytes));
+    qsizetype at = 0;
+    for (const auto& [reg, span] : reads) {
+      if (at + 3 > replies.size()) break;
+      const bool answered = replies[at + 1] == 3;
+      EXPECT_EQ(answered, expected[static_cast<size_t>(reg)]) << reg;
+      if (!answered) {
+        EXPECT_EQ(replies.mid(at, 3).toHex(), "018302") << reg;
+      }
+      at += answered ? 5 + 4 * span : 5;
+    }
+    EXPECT_EQ(at, replyBytes);
+  }
 }
 
 }  // namespace

@@ -198,12 +198,23 @@ void InstrumentSim::SetLostRequestObserver(std::function<void(int reg)> observer
   lostRequestObserver_ = std::move(observer);
 }
 
+void InstrumentSim::QueueDamagedReply(int reg) {
+  std::lock_guard lock(mutex_);
+  damagedReplies_.push_back(reg);
+}
+
+void InstrumentSim::SetDamagedReplyObserver(std::function<void(int reg)> observer) {
+  std::lock_guard lock(mutex_);
+  damagedReplyObserver_ = std::move(observer);
+}
+
 void InstrumentSim::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
   registerFaults_.clear();
   lateReplies_.clear();
   lostRequests_.clear();
+  damagedReplies_.clear();
 }
 
 int32_t InstrumentSim::DistinctValue(int reg) {
@@ -344,28 +355,32 @@ std::optional<InstrumentSim::LateReply> InstrumentSim::TakeLateReply(const QByte
   return taken;
 }
 
-std::optional<int> InstrumentSim::TakeLostRequest(const QByteArray& request) {
-  std::function<void(int)> observer;
+std::optional<int> InstrumentSim::TakeQueuedRead(std::deque<int>& queue, const std::function<void(int)>& observer,
+                                                 const QByteArray& request) {
+  std::function<void(int)> observe;
   int reg = 0;
   {
     std::lock_guard lock(mutex_);
-    const auto read = lostRequests_.empty() ? std::nullopt : RegistersRead(request);
+    const auto read = queue.empty() ? std::nullopt : RegistersRead(request);
     if (!read) return std::nullopt;
-    const auto lost =
-        std::ranges::find_if(lostRequests_, [&](int r) { return r >= read->first && r <= read->second; });
-    if (lost == lostRequests_.end()) return std::nullopt;
-    reg = *lost;
-    lostRequests_.erase(lost);
-    observer = lostRequestObserver_;
+    const auto queued = std::ranges::find_if(queue, [&](int r) { return r >= read->first && r <= read->second; });
+    if (queued == queue.end()) return std::nullopt;
+    reg = *queued;
+    queue.erase(queued);
+    observe = observer;
   }
-  if (observer) observer(reg);
+  if (observe) observe(reg);
   return reg;
 }
 
 std::vector<InstrumentSim::Chunk> InstrumentSim::Respond(const QByteArray& request, ReplyKind* kind) {
   std::vector<Chunk> chunks = RespondOnTime(request);
   if (chunks.empty()) return chunks;
-  if (TakeLostRequest(request)) return {};
+  if (TakeQueuedRead(lostRequests_, lostRequestObserver_, request)) return {};
+  if (TakeQueuedRead(damagedReplies_, damagedReplyObserver_, request)) {
+    QByteArray& bytes = chunks.front().bytes;
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  }
   const int slowMs = slowMs_;
   if (const std::optional<LateReply> taken = TakeLateReply(request)) {
     chunks.front().delayMs += taken->ms + slowMs;

@@ -112,6 +112,14 @@ class InstrumentSim {
   static constexpr int kSoftwareVersionRegister = 267;
   static constexpr int kSlaveAddressRegister = 30;
   static constexpr int32_t kHartBoardBit = 0x20;
+  // The registers the connection reads before it knows the unit's type and
+  // version, which every unit answers (besides 62 and 321, which a legacy
+  // unit lacks): the byte order and the one after it (47 and 48, read
+  // together), and those above.
+  static constexpr std::array<int, 11> kIdentityRegisters{
+      kByteOrderRegister, kByteOrderRegister + 1, kSlaveAddressRegister, kHardwareTypeRegister, 68, 69,
+      kSerialNumberRegister, kBasicUnitTypeRegister, kStatusRegister, kSoftwareVersionRegister,
+      kSoftwareVersionRegister + 1};
   void SetIdentity(uint8_t address, const Identity& identity);
   // Four characters as one register value, first character in the lowest byte.
   static int32_t TextRegister(const QByteArray& fourChars);
@@ -139,6 +147,12 @@ class InstrumentSim {
   void QueueLostRequest(int reg);
   // Called as a request queued by QueueLostRequest goes unanswered: its register.
   void SetLostRequestObserver(std::function<void(int reg)> observer);
+  // The reply to the next read request whose registers include `reg` and
+  // that would get a reply comes with a byte in its middle damaged (its CRC
+  // then fails; its length stays). Each call queues one such reply.
+  void QueueDamagedReply(int reg);
+  // Called as a reply queued by QueueDamagedReply is made: its register.
+  void SetDamagedReplyObserver(std::function<void(int reg)> observer);
   void ClearFaults();  // the queued ones and the registers', but not SetSlow's
   // A slow unit: every reply comes `ms` late (0: on time again), on top of
   // the faults. It works out each reply as it hears the request but answers
@@ -232,8 +246,10 @@ class InstrumentSim {
   // The first and the last register a read request includes (mutex_ held); nothing for other requests.
   std::optional<std::pair<int, int>> RegistersRead(const QByteArray& request) const;
   std::map<int, Fault>::const_iterator FaultOfRegisters(const QByteArray& request) const;
-  // The queued loss for a read request of the registers it includes, taken (and observed).
-  std::optional<int> TakeLostRequest(const QByteArray& request);
+  // The first register queued in `queue` that a read request includes, taken
+  // and given to `observer`: a queued loss or damage.
+  std::optional<int> TakeQueuedRead(std::deque<int>& queue, const std::function<void(int)>& observer,
+                                    const QByteArray& request);
   QByteArray Answer(const QByteArray& request);  // the fault-free reply; empty: none
   QByteArray ReadReply(const Slave& slave, const QByteArray& request) const;
   QByteArray WriteReply(Slave& slave, const QByteArray& request);
@@ -268,6 +284,8 @@ class InstrumentSim {
   std::function<void(int, int)> lateReplyObserver_;
   std::deque<int> lostRequests_;
   std::function<void(int)> lostRequestObserver_;
+  std::deque<int> damagedReplies_;
+  std::function<void(int)> damagedReplyObserver_;
   std::vector<AsideReply> aside_;  // serving thread only
   std::atomic<int> slowMs_{0};
   int64_t slowDueNs_ = 0;  // when the last slow reply is due (serving thread)

@@ -15,6 +15,8 @@ const char kSimCommandsHelp[] =
     "                   SECONDS late; the unit answers the requests after it meanwhile\n"
     "  lose REGISTER    the next request that reads REGISTER (0 to 511) gets no reply, as when\n"
     "                   it or its reply is lost on the line; the unit answers the others\n"
+    "  damage REGISTER  the reply to the next request that reads REGISTER (0 to 511) comes\n"
+    "                   with a byte damaged on the line\n"
     "  exception CODE   the next request gets an exception reply with CODE (1 to 255)\n"
     "  slow SECONDS     every reply comes SECONDS late (0: on time again); the unit hears\n"
     "                   meanwhile and answers in the order heard, each reply SECONDS after\n"
@@ -26,8 +28,8 @@ const char kSimCommandsHelp[] =
     "                   (gateway 0: straight on the line)\n"
     "  vanish           the line goes and instrument-sim ends, as when a USB adapter is pulled\n"
     "drop, late and exception queue up in the order given and apply to the requests\n"
-    "heard after any silence; a late with a register, and a lose, wait for a request that\n"
-    "reads it;\n"
+    "heard after any silence; a late with a register, a lose and a damage wait for a request\n"
+    "that reads it;\n"
     "slow and gateway hold until changed.\n"
     "SECONDS may have a fraction (late 2.5), up to 86400.\n";
 
@@ -120,10 +122,15 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
     sim.QueueFault({InstrumentSim::FaultKind::LateReply, *ms});
     return Accepted(QStringLiteral("answering the next request %1 s late").arg(Seconds(*ms)));
   }
-  if (command == QLatin1String("lose")) {
+  if (command == QLatin1String("lose") || command == QLatin1String("damage")) {
     const auto reg = args.size() == 1 ? Whole(args[0], 0, InstrumentSim::kRegisters - 1) : std::nullopt;
     if (!reg)
-      return Refused(QStringLiteral("lose takes a register, 0 to %1 (lose 140)").arg(InstrumentSim::kRegisters - 1));
+      return Refused(
+          QStringLiteral("%1 takes a register, 0 to %2 (%1 140)").arg(command).arg(InstrumentSim::kRegisters - 1));
+    if (command == QLatin1String("damage")) {
+      sim.QueueDamagedReply(*reg);
+      return Accepted(QStringLiteral("damaging a byte of the next reply for register %1").arg(*reg));
+    }
     sim.QueueLostRequest(*reg);
     return Accepted(QStringLiteral("losing the next request for register %1, answering the others").arg(*reg));
   }
@@ -158,7 +165,8 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
     return {true, true, QStringLiteral("vanishing: the line goes")};
   }
   return Refused(QStringLiteral("unknown command \"%1\"; the commands are silent SECONDS, drop [N], "
-                                "late SECONDS [REGISTER], lose REGISTER, exception CODE, slow SECONDS, "
+                                "late SECONDS [REGISTER], lose REGISTER, damage REGISTER, exception CODE, "
+                                "slow SECONDS, "
                                 "gateway MIN-MAX[,SEED] "
                                 "and vanish")
                      .arg(words[0]));

@@ -7,6 +7,8 @@
 //   late SECONDS      the reply to the next request comes SECONDS late
 //   late SECONDS REG  the reply to the next request that reads REG comes
 //                     SECONDS late; the unit answers the requests after it meanwhile
+//   lose REG          the next request that reads REG gets no reply
+//   damage REG        the reply to the next request that reads REG comes with a damaged byte
 //   exception CODE    the next request gets exception reply CODE (1 to 255)
 //   slow SECONDS      every reply comes SECONDS late, in the order heard (0: on time again)
 //   gateway MIN-MAX[,SEED]
@@ -16,8 +18,8 @@
 //   vanish            the line goes, as when a USB adapter is pulled
 //
 // drop, late and exception queue up in the order given and apply to the
-// requests heard after any silence; a late with a register waits for a
-// request that reads it. slow and gateway hold until changed.
+// requests heard after any silence; a late with a register, a lose and a
+// damage wait for a request that reads it. slow and gateway hold until changed.
 #include <QString>
 
 class InstrumentSim;

@@ -14,16 +14,19 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "support/InstrumentSim.h"
 #include "support/InstrumentSimCommands.h"
+#include "support/ShippedDatabase.h"
+#include "support/UnitMaps.h"
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
 void OnSignal(int) { gStop = 1; }
 
 const char kUsage[] =
-    "usage: instrument-sim [--slave N]... [--16bit] [--little-endian] [--unit CODE] [--version TEXT]\n"
+    "usage: instrument-sim [--slave N]... [--16bit] [--little-endian] [--unit CODE] [--gaps] [--version TEXT]\n"
     "                      [--serial N] [--hart] [--distinct] [--set N=VALUE]... [--link PATH]\n"
     "                      [--paced] [--slow SECONDS] [--gateway MIN-MAX[,SEED]] [--control PATH]\n"
     "Serves a simulated instrument (a Modbus RTU slave) on a pseudo-terminal until Ctrl-C.\n"
@@ -33,6 +36,9 @@ const char kUsage[] =
     "  --little-endian  least significant byte first (register 47 reads -1)\n"
     "  --unit CODE      -1 LD41/42/43/44, 0 TR21 standard, 1 TR21 M Q, 2 TR21 M/H Q, 3 VS31 dynamic,\n"
     "                   4 VS31 Lenvara, 5 VS31 Quellmont (default), 6 FQ11 fork\n"
+    "  --gaps           the unit lacks the registers a unit of its type and version lacks by\n"
+    "                   the shipped register database: a request for one gets exception 02\n"
+    "                   (without it every register answers)\n"
     "  --version TEXT   software version text (default V1.08)\n"
     "  --serial N       serial number of the first slave; the next count up (default 123456)\n"
     "  --hart           a HART board is fitted\n"
@@ -50,7 +56,7 @@ const char kUsage[] =
     "Commands, one a line, on standard input (when in the foreground) or the control pipe;\n"
     "each is acknowledged on standard output, a refused one on standard error, and a\n"
     "late reply for a register is noted there when it has gone on the line, a lost request\n"
-    "when it is heard:\n";
+    "when it is heard, a damaged reply when it is made:\n";
 
 int Usage(FILE* to, int status) {
   std::fputs(kUsage, to);
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
   QString control;
   bool paced = false;
   bool distinct = false;
+  bool gaps = false;
   QStringList fromStart;  // commands that the options give, carried out before serving
   InstrumentSim::Identity identity;
   while (!args.isEmpty()) {
@@ -133,6 +140,8 @@ int main(int argc, char** argv) {
       if (!ok) return Usage(stderr, 2);
     } else if (a == "--hart") {
       identity.hartBoard = true;
+    } else if (a == "--gaps") {
+      gaps = true;
     } else if (a == "--distinct") {
       distinct = true;
     } else if (a == "--paced") {
@@ -175,9 +184,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The database gives each type's map; its error log goes with the run.
+  const QTemporaryDir databaseLog;
+  if (gaps && !LoadShippedDatabase(databaseLog.path())) {
+    std::fprintf(stderr, "instrument-sim: cannot read the register database for --gaps\n");
+    return 1;
+  }
   InstrumentSim sim;
   for (int s : slaves) {
     sim.AddSlave(static_cast<uint8_t>(s), registers32, littleEndian);
+    if (gaps) GiveTypeGaps(sim, static_cast<uint8_t>(s), identity);
     if (distinct) sim.FillDistinct(static_cast<uint8_t>(s));
     // Each slave a unit of its own: serial numbers count up from the first.
     sim.SetIdentity(static_cast<uint8_t>(s), identity);
@@ -198,6 +214,10 @@ int main(int argc, char** argv) {
   });
   sim.SetLostRequestObserver([](int reg) {
     std::printf("lost the request for register %d\n", reg);
+    std::fflush(stdout);
+  });
+  sim.SetDamagedReplyObserver([](int reg) {
+    std::printf("damaged the reply for register %d\n", reg);
     std::fflush(stdout);
   });
   if (!sim.Start()) {
