@@ -236,9 +236,13 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                                             .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
     if (iNumValues > 1) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered);
     // A register alone between registers the unit lacks, while a reply of its
-    // length is owed: its values cannot be told for its own, and are not
-    // taken; an exception 02 can, where the owed reads are of registers the
-    // unit has. Asked once.
+    // length is owed: its values could not be told from the owed reply's.
+    // One the unit type has is not asked (named, never given another's
+    // value; its attempts would only leave more replies owed); one it lacks
+    // is asked once, for the refusal, which can be told where the owed reads
+    // are of registers the unit has.
+    if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)])
+      return {Outcome::WrongReply, 0, 0, {}};
     shape = RegisterRange{iStartLoc, iNumValues};
     attempts = std::min(attempts, 1);
   }

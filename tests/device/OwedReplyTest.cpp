@@ -241,6 +241,23 @@ TEST_F(OwedReplyTest, AReadAskedInAnotherLengthGoesOverRegistersTheUnitTypeHas) 
   EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][5]), 2);
 }
 
+// An exception 02 that an earlier read of registers the unit was never heard
+// to have may have sent is no refusal of the read in flight: that read
+// listens on and takes its own values.
+TEST_F(OwedReplyTest, AnotherReadsHeldRefusalIsNotTakenForThisOnes) {
+  SetUpLine(true, true);
+  sim.SetSupported(1, 150, false);
+  // The refusals to every attempt of the read of 150 are held 4 s.
+  for (int attempt = 0; attempt < CCommsManager::kAttempts; ++attempt) sim.QueueLateReply(150, 4000);
+  CCommsManager::ValueArray values{0};
+  EXPECT_FALSE(comms.ReadRegisters(1, 150, 1, values));
+  // The first held refusal comes just after the next read's request.
+  IdleUntil(LateReplyBegins(0, 4000) - 5);
+  QVariant value;
+  ReadTimed(20, value);
+  EXPECT_EQ(value, QVariant(1020));
+}
+
 // A long reply still coming when the next request is due (a background
 // pass's single attempt gave up on it): the line is let fall quiet first,
 // then what came is dropped, and the request is asked once.
