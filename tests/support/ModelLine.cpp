@@ -212,8 +212,14 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
     case Fault::BadCrc: reply[reply.size() - 1] = static_cast<char>(reply.back() ^ 0x5A); break;
     case Fault::Damage: {
       const auto at = scripted.byte >= 0 ? std::min<qsizetype>(scripted.byte, reply.size() - 1) : static_cast<qsizetype>(Draw(0, reply.size() - 1));
-      const auto mask = scripted.mask != 0 ? scripted.mask : static_cast<uint8_t>(Draw(1, 255));
-      reply[at] = static_cast<char>(reply[at] ^ mask);
+      const QByteArray whole = reply;
+      // Damage the check cannot see (a shorter frame at its head that
+      // passes by chance, one time in 65,536) is no fault of a rule's.
+      do {
+        const auto mask = scripted.mask != 0 ? scripted.mask : static_cast<uint8_t>(Draw(1, 255));
+        reply = whole;
+        reply[at] = static_cast<char>(reply[at] ^ mask);
+      } while (scripted.mask == 0 && PassesAsFrame(reply, at + 1));
       break;
     }
     case Fault::Truncate: reply.truncate(static_cast<qsizetype>(Draw(1, reply.size() - 1))); break;
@@ -306,11 +312,27 @@ qint64 ModelLine::Emit(QByteArray frame, qint64 startUs, bool barges, qsizetype 
 }
 
 void ModelLine::Garble(int frame, qsizetype from, qsizetype to) {
-  for (Pending& p : pending_) {
-    if (p.frame != frame) continue;
-    for (qsizetype k = std::max(from, p.offset); k < to && k < p.offset + p.bytes.size(); ++k)
-      p.bytes[k - p.offset] = static_cast<char>(p.bytes[k - p.offset] ^ Draw(1, 255));
+  // Garbled again while the frame's bytes pass the check at its head by
+  // chance (one time in 65,536): damage the check cannot see is no fault of a rule's.
+  for (bool passes = true; passes;) {
+    QByteArray bytes;
+    bool garbled = false;
+    for (Pending& p : pending_) {
+      if (p.frame != frame) continue;
+      for (qsizetype k = std::max(from, p.offset); k < to && k < p.offset + p.bytes.size(); ++k) {
+        p.bytes[k - p.offset] = static_cast<char>(p.bytes[k - p.offset] ^ Draw(1, 255));
+        garbled = true;
+      }
+      if (p.offset == bytes.size()) bytes += p.bytes;
+    }
+    passes = garbled && PassesAsFrame(bytes, from + 1);
   }
+}
+
+bool ModelLine::PassesAsFrame(const QByteArray& bytes, qsizetype shortest) {
+  for (qsizetype n = std::max<qsizetype>(5, shortest); n <= bytes.size(); ++n)
+    if (InstrumentSim::WithCrc(bytes.left(n - 2)) == bytes.left(n)) return true;
+  return false;
 }
 
 void ModelLine::Deliver(Pending pending) {

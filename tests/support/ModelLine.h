@@ -173,6 +173,9 @@ class ModelLine : public SerialLink {
   // unless it barges in: then frames that overlap garble each other) and
   // hands it to the program: returns when its last byte went out.
   qint64 Emit(QByteArray frame, qint64 startUs, bool barges = false, qsizetype cut = 0);
+  // Whether a whole frame that passes its check, of `shortest` bytes or
+  // more, begins these bytes.
+  static bool PassesAsFrame(const QByteArray& bytes, qsizetype shortest = 5);
   void Garble(int frame, qsizetype from, qsizetype to);
   void Deliver(Pending pending);
   void MoveOn(qint64 us);
