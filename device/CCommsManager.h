@@ -417,6 +417,9 @@ class CCommsManager {
   // those the unit has) to a length whose reply no owed read of the unit
   // could give; none when no such length is left.
   std::optional<RegisterRange> ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
+  // A single register no shape is left for: once the owed replies of its
+  // length a slow unit would still send have come, its own, if any.
+  std::optional<RegisterRange> AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc);
   // A read no shape is left for: two reads of its halves.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
   // Whether a frame could answer both read requests.

@@ -235,6 +235,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: a reply of every length around it is owed")
                                             .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
     if (iNumValues > 1) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered);
+    // A slow unit's owed reply comes within its time: listened for first.
+    if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)])
+      shape = AwaitShape(bySlaveAddr, iStartLoc);
+  }
+  if (!shape) {
     // A register alone between registers the unit lacks, while a reply of its
     // length is owed: its values could not be told from the owed reply's.
     // One the unit type has is not asked (named, never given another's
@@ -287,6 +292,34 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
   if (result.outcome != Outcome::DeviceGone && !missing) NoteRegisters(bySlaveAddr, {iStartLoc, iNumValues}, false);
   return Unanswered(bySlaveAddr, exchange, std::move(result));
+}
+
+// A read that has no shape of its own waits for the owed replies of its
+// length while a unit that is merely slow would still send them (its time
+// after the newest of them), settling what comes; a lost request's reply,
+// whose time has passed, is not waited for.
+std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc) {
+  const std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction, 0, 0, 0, static_cast<uint8_t>(RegSize == 1 ? 1 : 2)};
+  const qint64 newest =
+      owed_.NewestAlikeMs(bySlaveAddr, [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); });
+  const qint64 untilMs = newest + owed_.LookMs(bySlaveAddr);
+  SerialLink* control = IsPortOpen() ? Control() : nullptr;
+  if (newest < 0 || !control) return std::nullopt;
+  std::optional<RegisterRange> shape;
+  while (!shape && DeviceGone_ == 0 && !StopRequested()) {
+    const qint64 left = untilMs - Clock::MonotonicMs();
+    if (left <= 0) break;
+    const int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
+    AwaitBytes(control, static_cast<int16_t>(count + 1), std::min<qint64>(left, kReplyWaitSliceMs));
+    if (NoteDeviceError(control)) break;
+    LetWindowsPaint();
+    if (control->GetCurrentRXBufferContents(LineBuffer, 512) > count) AwaitQuietLine(kQuietMs);
+    shape = ReadShape(bySlaveAddr, iStartLoc, 1);
+  }
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
+                                          .arg(iStartLoc).arg(bySlaveAddr).arg(shape ? "asked after" : "not asked while"));
+  return shape;
 }
 
 CCommsManager::Result CCommsManager::ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,

@@ -113,6 +113,15 @@ bool OwedReplies::OwesAlike(uint8_t unit, const std::function<bool(Request owed)
   });
 }
 
+qint64 OwedReplies::NewestAlikeMs(uint8_t unit, const std::function<bool(Request owed)>& alike) const {
+  const Unit* u = Find(unit);
+  qint64 newest = -1;
+  if (u)
+    for (const Owed& o : u->owed)
+      if (alike(o.request)) newest = std::max(newest, o.sentMs);
+  return newest;
+}
+
 size_t OwedReplies::Count(uint8_t unit) const {
   const Unit* u = Find(unit);
   return u ? u->owed.size() : 0;

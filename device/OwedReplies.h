@@ -78,6 +78,8 @@ class OwedReplies {
   // out could be taken for; without the time now, one whose time ran out
   // since the last request still counts.
   bool OwesAlike(uint8_t unit, const std::function<bool(Request owed)>& alike, qint64 nowMs = -1) const;
+  // When the newest attempt of the unit that `alike` says was sent (-1: none owed).
+  qint64 NewestAlikeMs(uint8_t unit, const std::function<bool(Request owed)>& alike) const;
   // How many attempts of the unit are owed.
   size_t Count(uint8_t unit) const;
   // How long that unit takes to answer on this line, a margin added; the

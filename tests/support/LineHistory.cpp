@@ -453,8 +453,11 @@ void LineHistory::Passes(int count) {
 bool LineHistory::Unconnectable() const {
   const ModelLine::Unit& unit = plan_.units.front();
   const qint64 gatewayUs = plan_.gateway.on ? 2 * plan_.gateway.maxUs : 0;
-  return unit.slowFromUs == 0 &&
-         unit.slowUs + unit.slowJitterUs + gatewayUs >= 1000 * CCommsManager::kAttempts * OwedReplies::kReplyWaitMs;
+  // The first reply may begin once the request has crossed the line and the
+  // unit's 3.5 characters of silence have passed, and then as late as it is slow.
+  const qint64 requestUs = ModelLine::kCharacterUs * 23 / 2;
+  return unit.slowFromUs == 0 && unit.slowUs + unit.slowJitterUs + gatewayUs + requestUs >=
+                                     1000 * CCommsManager::kAttempts * OwedReplies::kReplyWaitMs;
 }
 
 std::string LineHistory::Fail(const QString& what) {
