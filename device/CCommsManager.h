@@ -351,7 +351,8 @@ class CCommsManager {
   // (Clock::Timer); -1 before the first.
   double PoolReadAt() const { return RegisterPool.ReadAt; }
   // The pool's cached value and reference count of a register (for the live
-  // windows' tests); an empty value / 0 outside the pool.
+  // windows' tests); an empty value / 0 outside the pool, and an empty value
+  // for a register the last refresh went past.
   QVariant PooledValue(int16_t iRegNum) const;
   uint8_t PoolRefCount(int16_t iRegNum) const;
 
@@ -371,6 +372,9 @@ class CCommsManager {
     std::vector<uint8_t> DataTypes;
     bool LastReadOK = false;
     Result Failure;          // the failed read that ended the last refresh (Done: none failed)
+    // The registers the last refresh went past (a read the unit refused, or
+    // one not asked for doubt), each with its read's failure.
+    std::map<int16_t, Result> Missed;
     std::vector<bool> Read;  // holds a value read since the register joined the pool
     double ReadAt = -1;
     std::vector<bool> RegistersValid;
@@ -417,6 +421,28 @@ class CCommsManager {
   // those the unit has) to a length whose reply no owed read of the unit
   // could give; none when no such length is left.
   std::optional<RegisterRange> ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
+  // Whether a read of that many registers may be asked now in its own length.
+  bool ReadShapeFree(uint8_t bySlaveAddr, int16_t iNumValues) const;
+  // A widened read was refused: the read is asked as wanted, to tell whose
+  // register the unit lacks.
+  bool askAsWanted_ = false;
+  // A register the unit has, none of whose neighbours may be asked beside
+  // it: the one-register length is its only shape.
+  bool LoneRegister(uint8_t bySlaveAddr, int reg) const;
+  // The values a read asked beside those it wanted, after them (a register
+  // asked for a shape of its own): they answer the very next read of that
+  // unit when it asks for the first of them within kSpareMs and nothing went
+  // on the line meanwhile, as a run read in order does. Each answers once.
+  struct Spare {
+    uint8_t slave = 0;
+    RegisterRange range;
+    std::vector<int32_t> values;
+    qint64 ms = 0;
+  };
+  static constexpr qint64 kSpareMs = 1000;
+  Spare spare_;
+  void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
+  bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
   // A single register no shape is left for: once the owed replies of its
   // length a slow unit would still send have come, its own, if any.
   std::optional<RegisterRange> AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc);
@@ -530,9 +556,13 @@ class CCommsManager {
   // background pass skipped, or pooled registers whose refresh failed.
   bool Skipped_ = false;
   bool RefusedEveryAttempt_ = false;  // the last Read's every attempt said the register is missing
+  // The last Read was not asked: a register alone between registers the unit
+  // lacks while a reply of its only shape is owed.
+  bool LeftUnasked_ = false;
   // How the last attempt ended (Done: a reply that answers the request, an
   // exception reply included; then `LastExceptionCode_` tells which).
   Outcome LastAttempt_ = Outcome::Done;
+  qint64 LastTakenMs_ = 0;  // when the last reply taken had come (monotonic)
   uint8_t LastExceptionCode_ = 0;
   // A unit given a new slave address takes it at once and may answer that
   // write from it: during the write, the one other address a reply may come

@@ -52,6 +52,7 @@ void CCommsManager::ForgetLine() {
   known_.clear();
   UnitMap_.clear();
   RegSizeKnown_ = false;
+  spare_ = {};
 }
 
 void CCommsManager::ConvertFloatToBufferValue(float fValue, ValueArray& varValues, int16_t iIndex) const {

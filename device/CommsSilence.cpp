@@ -4,7 +4,8 @@
 #include "platform/Clock.h"
 
 namespace {
-// Every unit has the byte-order register, so it is the one a probe reads.
+// Every unit has the byte-order register (and the one after it), so it is
+// the one a probe reads.
 constexpr int16_t kProbeRegister = 47;
 }  // namespace
 
@@ -58,9 +59,12 @@ void CCommsManager::EndPass() {
 void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   ProbeDue_[bySlaveAddr] = Clock::MonotonicMs() + kProbePaceMs;
   // Its values are never taken: any reply of the unit ends its silence, so
-  // it needs no shape of its own.
+  // it needs no shape of its own. It reads two registers (the byte-order
+  // register and the one after it, which the connection's first read also
+  // asks): an unanswered probe then leaves owed no reply of the one shape
+  // that a register alone between registers the unit lacks has.
   std::array<uint8_t, 8>& request = ProbeRequest_;
-  request = {bySlaveAddr, 3, 0, kProbeRegister, 0, static_cast<uint8_t>(RegSize == 1 ? 1 : 2)};
+  request = {bySlaveAddr, 3, 0, kProbeRegister, 0, static_cast<uint8_t>(RegSize == 1 ? 2 : 4)};
   AppendCRC(request, 6);
   PrepareLine(request);
   if (!Transmit(request, 8)) return;

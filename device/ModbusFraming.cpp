@@ -108,6 +108,8 @@ bool CCommsManager::NoteDeviceError(SerialLink* control) {
 bool CCommsManager::Transmit(std::span<uint8_t> byMessage, int16_t iLength) {
   const bool ok = IsPortOpen() && iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
   if (!ok) return false;
+  // Values read beside an earlier read answer only the read right after it.
+  spare_ = {};
   SerialLink* control = Control();
   if (!control || !control->FlushRXBuffer()) return false;
   int16_t length = iLength;

@@ -143,6 +143,19 @@ bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg) const {
   return r < UnitMap_.size() && UnitMap_[r];
 }
 
+bool CCommsManager::LoneRegister(uint8_t bySlaveAddr, int reg) const {
+  return !MayAskBeside(bySlaveAddr, reg - 1) && !MayAskBeside(bySlaveAddr, reg + 1);
+}
+
+bool CCommsManager::ReadShapeFree(uint8_t bySlaveAddr, int16_t iNumValues) const {
+  std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction};
+  const auto quantity = static_cast<uint16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
+  request[4] = static_cast<uint8_t>(quantity >> 8);
+  request[5] = static_cast<uint8_t>(quantity & 0xFF);
+  return !owed_.OwesAlike(
+      bySlaveAddr, [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); }, Clock::MonotonicMs());
+}
+
 // A read's reply carries no register address: two reads of one length get
 // replies of one shape. While the unit owes a reply to another read of the
 // length wanted (a request lost, a reply held by a gateway, a unit slower
@@ -152,6 +165,12 @@ bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg) const {
 // cannot be taken for the owed one, nor the owed one for it, wherever either
 // lands. That costs a few bytes a read while there is doubt, and nothing
 // where there is none.
+//
+// A register alone between registers the unit lacks can only be asked
+// alone; so that no other read's doubt falls on it, the one-register length
+// is kept for such registers: any other register read alone is asked with a
+// neighbour the unit has, the one after it first (the next read of a run
+// read in order takes its value: see Spare).
 std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
                                                                        int16_t iNumValues) {
   std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction};
@@ -160,12 +179,19 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
     const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
     request[4] = static_cast<uint8_t>(quantity >> 8);
     request[5] = static_cast<uint8_t>(quantity & 0xFF);
-    return !owed_.OwesAlike(bySlaveAddr, [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); }, nowMs);
+    const auto alike = [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); };
+    // The clock is read only when something alike may be owed.
+    if (nowMs < 0 && !owed_.OwesAlike(bySlaveAddr, alike)) return true;
+    if (nowMs < 0) nowMs = Clock::MonotonicMs();
+    return !owed_.OwesAlike(bySlaveAddr, alike, nowMs);
   };
-  // The clock is read only when something alike may be owed.
-  if (lengthFree(iNumValues)) return RegisterRange{iStartLoc, iNumValues};
-  nowMs = Clock::MonotonicMs();
-  if (lengthFree(iNumValues)) return RegisterRange{iStartLoc, iNumValues};
+  const bool keptForLoneRegisters = iNumValues == 1 && RegSizeKnown_ && !UnitMap_.empty() && !askAsWanted_ &&
+                                    MayAskBeside(bySlaveAddr, iStartLoc) && !LoneRegister(bySlaveAddr, iStartLoc);
+  const bool free = lengthFree(iNumValues);
+  if (!keptForLoneRegisters && free) return RegisterRange{iStartLoc, iNumValues};
+  // Asked with a neighbour only to keep the length for lone registers: the
+  // next one, whose read then takes its value, where the unit has it.
+  const bool forward = keptForLoneRegisters && free;
   const int end = iStartLoc + iNumValues;  // one past the last wanted
   const auto answered = [this, bySlaveAddr](int r) {
     const auto found = known_.find(bySlaveAddr);
@@ -176,7 +202,7 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
     // Registers the unit has answered with values first (a run read in
     // order has them before it), then those after the ones wanted.
     std::optional<RegisterRange> best;
-    int bestUnknown = n;
+    int bestUnknown = n + 1;
     for (int first = iStartLoc; first >= end - n; --first) {
       if (first < 0 || first + n - 1 > INT16_MAX) continue;
       bool fits = true;
@@ -186,6 +212,8 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
         fits = MayAskBeside(bySlaveAddr, r);
         unknown += answered(r) ? 0 : 1;
       }
+      if (fits && forward && first == iStartLoc)
+        return RegisterRange{static_cast<int16_t>(first), static_cast<int16_t>(n)};
       if (fits && unknown < bestUnknown) {
         best = RegisterRange{static_cast<int16_t>(first), static_cast<int16_t>(n)};
         bestUnknown = unknown;
@@ -193,6 +221,8 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
     }
     if (best) return best;
   }
+  // No longer length is left: the register alone, rather than not at all.
+  if (keptForLoneRegisters && free) return RegisterRange{iStartLoc, iNumValues};
   return std::nullopt;
 }
 
@@ -205,6 +235,14 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     Skipped_ = true;
     return {RegisterPool.Failure.outcome, RegisterPool.Failure.exceptionCode, RegisterPool.Failure.deviceError, {}};
   }
+  if (!direct && AllRegistersPooled(iStartLoc, iNumValues)) {
+    // A register the last refresh went past fails as its own read did.
+    for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
+      if (const auto missed = RegisterPool.Missed.find(static_cast<int16_t>(r)); missed != RegisterPool.Missed.end()) {
+        Skipped_ = true;
+        return {missed->second.outcome, missed->second.exceptionCode, missed->second.deviceError, {}};
+      }
+  }
   if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && AllPooledValuesRead(iStartLoc, iNumValues)) {
     result.values.reserve(static_cast<size_t>(iNumValues));
     for (int i = 0; i < iNumValues; ++i) result.values.push_back(AsInt32(RegisterPool.Values[iStartLoc + i]));
@@ -212,6 +250,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   }
   Skipped_ = false;
   RefusedEveryAttempt_ = false;
+  LeftUnasked_ = false;
   if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
   if (const AheadBlock* block = ReadAheadFor(bySlaveAddr, iStartLoc, iNumValues)) {
     Skipped_ = block->skipped;
@@ -220,6 +259,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     result.values.assign(from, from + iNumValues);
     return result;
   }
+  if (TakeSpare(bySlaveAddr, iStartLoc, iNumValues, result.values)) return result;
   if (StopRequested()) {
     Skipped_ = true;
     return {Outcome::NotSent, 0, 0, {}};
@@ -246,14 +286,19 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // value; its attempts would only leave more replies owed); one it lacks
     // is asked once, for the refusal, which can be told where the owed reads
     // are of registers the unit has.
-    if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)])
+    if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
+      LeftUnasked_ = true;
       return {Outcome::WrongReply, 0, 0, {}};
+    }
     shape = RegisterRange{iStartLoc, iNumValues};
     attempts = std::min(attempts, 1);
   }
   if (trace_.On() && (shape->first != iStartLoc || shape->n != iNumValues))
-    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 asks %4 from %5: a reply of its length is owed")
-                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(shape->n).arg(shape->first));
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 asks %4 from %5: %6")
+                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(shape->n).arg(shape->first)
+                                          .arg(ReadShapeFree(bySlaveAddr, iNumValues)
+                                                   ? QStringLiteral("its length is kept for registers alone between gaps")
+                                                   : QStringLiteral("a reply of its length is owed")));
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? shape->n : 2 * shape->n);
   BuildReadRequest(bySlaveAddr, shape->first, quantity);
   Exchange exchange{std::span<uint8_t>(TXBuffer).first(8)};
@@ -266,12 +311,25 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     const bool refused = result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
     missing = missing && refused;
     if (refused && widened) {
-      // A register asked for beside may be the one the unit lacks: none of
+      // The unit lacks a register asked for beside, or one wanted. The unit
+      // has answered. Asked as wanted where that length is free, the reply
+      // tells which: a refusal is the read's own; values clear the wanted
+      // registers, and those beside are not asked beside again. Else none of
       // them is asked beside again, and the read is asked in another shape.
-      // The unit has answered.
-      for (int r = shape->first; r < shape->first + shape->n; ++r)
-        if (r < iStartLoc || r >= iStartLoc + iNumValues) NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false);
       MarkAnswering(bySlaveAddr);
+      const auto markBeside = [&] {
+        for (int r = shape->first; r < shape->first + shape->n; ++r)
+          if (r < iStartLoc || r >= iStartLoc + iNumValues)
+            NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false);
+      };
+      if (!askAsWanted_ && ReadShapeFree(bySlaveAddr, iNumValues)) {
+        askAsWanted_ = true;
+        Result asWanted = Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
+        askAsWanted_ = false;
+        if (asWanted.Ok()) markBeside();
+        return asWanted;
+      }
+      markBeside();
       return Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
     }
     if (next == AttemptNext::Stop) break;
@@ -284,13 +342,41 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     const int offset = iStartLoc - shape->first;
     result.values.reserve(static_cast<size_t>(iNumValues));
     for (int i = 0; i < iNumValues; ++i) result.values.push_back(ReplyRegisterValue(3 + 4 * (offset + i)));
+    KeepSpare(bySlaveAddr, *shape, iStartLoc + iNumValues);
     MarkAnswering(bySlaveAddr);
     RunWriteBacks(bySlaveAddr);
     return result;
   }
   RefusedEveryAttempt_ = missing;
   if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
-  if (result.outcome != Outcome::DeviceGone && !missing) NoteRegisters(bySlaveAddr, {iStartLoc, iNumValues}, false);
+  // A read asked with registers beside its own that the unit refused, or
+  // answered only with damaged replies: a register beside may be the cause,
+  // and would cost this one. The user's read is asked as wanted, where that
+  // length is free; a background pass asks it in another shape next time.
+  const bool damaged = result.outcome == Outcome::BadCrc || result.outcome == Outcome::CutShort;
+  const bool refusedOtherwise = result.outcome == Outcome::Exception && !missing;
+  if (widened && !askAsWanted_ && (damaged || refusedOtherwise)) {
+    const auto markBeside = [&] {
+      for (int r = shape->first; r < shape->first + shape->n; ++r)
+        if (r < iStartLoc || r >= iStartLoc + iNumValues)
+          NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false);
+    };
+    if (attempts > 1 && !StopRequested() && DeviceGone_ == 0 && ReadShapeFree(bySlaveAddr, iNumValues)) {
+      if (exchange.replied) MarkAnswering(bySlaveAddr);
+      askAsWanted_ = true;
+      Result asWanted = Read(bySlaveAddr, iStartLoc, iNumValues, true, exchange.replied);
+      askAsWanted_ = false;
+      if (asWanted.Ok()) markBeside();
+      return asWanted;
+    }
+    if (refusedOtherwise) markBeside();
+  }
+  // Registers the unit answered about without values (an exception but 02,
+  // damaged replies, a reply that would not do) would take reads asked with
+  // them down too. A read that heard nothing of the unit says nothing of its
+  // registers.
+  if ((exchange.replied || damaged) && result.outcome != Outcome::DeviceGone && !missing)
+    NoteRegisters(bySlaveAddr, {iStartLoc, iNumValues}, false);
   return Unanswered(bySlaveAddr, exchange, std::move(result));
 }
 
@@ -320,6 +406,35 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t by
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
                                           .arg(iStartLoc).arg(bySlaveAddr).arg(shape ? "asked after" : "not asked while"));
   return shape;
+}
+
+void CCommsManager::KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd) {
+  spare_ = {};
+  const int n = shape.first + shape.n - wantedEnd;
+  if (n <= 0) return;
+  spare_.slave = bySlaveAddr;
+  spare_.range = {static_cast<int16_t>(wantedEnd), static_cast<int16_t>(n)};
+  spare_.ms = LastTakenMs_;
+  for (int i = 0; i < n; ++i) spare_.values.push_back(ReplyRegisterValue(3 + 4 * (wantedEnd - shape.first + i)));
+}
+
+bool CCommsManager::TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
+                              std::vector<int32_t>& values) {
+  if (spare_.values.empty() || spare_.slave != bySlaveAddr || iStartLoc != spare_.range.first ||
+      iNumValues > spare_.range.n || !RegSizeKnown_)
+    return false;
+  if (Clock::MonotonicMs() - spare_.ms >= kSpareMs) {
+    spare_ = {};
+    return false;
+  }
+  values.assign(spare_.values.begin(), spare_.values.begin() + iNumValues);
+  // Each spare value answers one read: a register asked again goes to the unit.
+  spare_.values.erase(spare_.values.begin(), spare_.values.begin() + iNumValues);
+  spare_.range = {static_cast<int16_t>(iStartLoc + iNumValues), static_cast<int16_t>(spare_.range.n - iNumValues)};
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 taken from the read before")
+                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
+  return true;
 }
 
 CCommsManager::Result CCommsManager::ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
@@ -435,6 +550,9 @@ bool CCommsManager::ReadRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_
 CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
                                            const ValueArray& varValues) {
   Skipped_ = false;
+  // A write may change what the unit's other registers hold: no value read
+  // before it answers a read after it.
+  spare_ = {};
   // A block read ahead no longer holds what the unit has: its later reads go to the line.
   for (AheadBlock& b : readAhead_)
     if (b.slave == bySlaveAddr && iStartLoc < b.range.first + b.range.n && b.range.first < iStartLoc + iNumValues)

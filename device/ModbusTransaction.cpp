@@ -92,6 +92,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     TraceHeard(startMs, heardMs, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     if (verdict == OwedReplies::Verdict::Take) {
       LastAttempt_ = Outcome::Done;
+      LastTakenMs_ = heardMs;
       exchange.replied = true;
       LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
       int16_t length = count;

@@ -22,6 +22,7 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
   RegisterPool.Read.assign(size, false);
   RegisterPool.LastReadOK = false;
   RegisterPool.Failure = {};
+  RegisterPool.Missed.clear();
   RegisterPool.Values.assign(size, QVariant());
   RegisterPool.ReadAt = -1;
   for (size_t r = 0; r < size; ++r)
@@ -43,7 +44,7 @@ bool CCommsManager::RemoveRegisterFromPool(int16_t iRegNum) {
 }
 
 QVariant CCommsManager::PooledValue(int16_t iRegNum) const {
-  if (iRegNum < 0 || iRegNum >= RegisterPool.Size) return {};
+  if (iRegNum < 0 || iRegNum >= RegisterPool.Size || RegisterPool.Missed.contains(iRegNum)) return {};
   return RegisterPool.Values[iRegNum];
 }
 
@@ -91,6 +92,7 @@ bool CCommsManager::ReadRegisterPool() {
   RegisterPool.ReadAt = Clock::Timer();
   RegisterPool.LastReadOK = true;
   RegisterPool.Failure = {};
+  RegisterPool.Missed.clear();
   int16_t r = 0;
   while (true) {
     while (r < RegisterPool.Size && RegisterPool.RefCounts[r] == 0) ++r;
@@ -107,6 +109,14 @@ bool CCommsManager::ReadRegisterPool() {
       const auto start = static_cast<int16_t>(r + done);
       ValueArray values(n, QVariant(int32_t{0}));
       if (!ReadRegisters(SlaveAddress, start, n, values, true)) {
+        // A read the unit refused, or one left unasked for doubt, costs its
+        // own registers only. One that went unanswered ends the refresh: the
+        // unit may have stopped answering.
+        if (LeftUnasked_ || LastResult_.outcome == Outcome::Exception) {
+          for (int i = 0; i < n; ++i) RegisterPool.Missed[static_cast<int16_t>(start + i)] = LastResult_;
+          done = static_cast<int16_t>(done + n);
+          continue;
+        }
         RegisterPool.LastReadOK = false;
         RegisterPool.Failure = LastResult_;
         return false;

@@ -482,8 +482,9 @@ TEST_F(UnitSilenceTest, OneLateReplyToTheDumpWindowsOpeningCheckNamesNoSilentUni
   int typeReads = 0;
   link.afterSend = [&] {
     const QByteArray last = sim.Requests().back();
-    if (last.size() >= 4 && static_cast<uint8_t>(last[1]) == 3 && static_cast<uint8_t>(last[3]) == kUnitTypeRegister &&
-        ++typeReads == 1)
+    const int first = last.size() >= 6 ? static_cast<uint8_t>(last[3]) : -1;
+    const bool asksType = first >= 0 && first <= kUnitTypeRegister && kUnitTypeRegister < first + static_cast<uint8_t>(last[5]);
+    if (static_cast<uint8_t>(last[1]) == 3 && asksType && ++typeReads == 1)
       sim.SetRegisterFault(kUnitTypeRegister, {UnitSilenceFault::None});
   };
   picRegisterDumpLoad_Click();

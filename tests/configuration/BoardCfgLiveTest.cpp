@@ -141,6 +141,7 @@ TEST_F(BoardCfgLiveTest, AnEmptyRangeLiesOnTheLeftStopAndAnUnreadableValueShowsN
   // A range without 0 in it: the failed read is no value below the range.
   SetFloat(258, 700);
   Output(1, 258, 600, 1200);
+  clock.Advance(1000);  // the next pass
   UpdateBoardCfgLiveDisplay();
   ASSERT_EQ(cfg.GgeAnalogue[1]->Percent(), 17);
   // The unit stops answering: no value.

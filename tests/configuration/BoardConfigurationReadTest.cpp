@@ -409,11 +409,13 @@ TEST_F(BoardConfigurationReadTest, ACoverageWordNotReadFromThisUnitIsNotWritten)
 
 
 // The order in which a legacy unit is asked, with its three outputs' units and
-// ranges, the user range and the analogue-output tables at the end.
-const std::vector<int> kLegacyReadOrder = {
-    203, 204, 10,  4,   140, 141, 140, 141, 11,  5,   142, 143, 142, 143, 12,  3,   144, 145, 144, 145,
-    13,  28,  29,  184, 6,   7,   8,   175, 176, 177, 178, 179, 180, 184, 186, 185, 182, 183, 0,   1,
-    2,   53,  146, 26,  9,   49,  6,   1,   2,   10,  140, 141, 11,  142, 143, 12,  144, 145};
+// ranges, the user range and the analogue-output tables at the end: the first
+// register of each request. A register read alone is asked with a neighbour
+// (the next where the unit has it), and the read of that neighbour right
+// after takes its value: 204, 141, 143, 145, 29, 7, 176, 178, 180, 183, 1.
+const std::vector<int> kLegacyReadOrder = {203, 10,  4,   140, 140, 11,  5,   142, 142, 12,  3,   144, 144, 13,
+                                           28,  184, 6,   8,   175, 177, 179, 184, 185, 185, 182, 0,   2,   53,
+                                           146, 26,  9,   48,  6,   1,   10,  140, 11,  142, 12,  144};
 
 TEST_F(BoardConfigurationReadTest, TheUnitIsAskedInOneOrderWithOrWithoutWindows) {
   Connect({.unitType = kUnitLegacy});

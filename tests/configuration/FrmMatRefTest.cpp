@@ -46,7 +46,14 @@ class FrmMatRefTest : public GuardTest {
     w.ReadMaterialReference();
     return w;
   }
-  int Reads() const { return static_cast<int>(sim.Requests().size() - WrittenRegisters().size()); }
+  // The registers of the matrix that no read asked for: the units (4), the
+  // referral temperature (27), the temperatures and the densities (147 to 171).
+  std::vector<int> NotAsked() const {
+    std::vector<int> regs{4, 27};
+    for (int r = 147; r <= 171; ++r) regs.push_back(r);
+    std::erase_if(regs, [this](int r) { return ReadsOf(r) > 0; });
+    return regs;
+  }
 };
 
 }  // namespace
@@ -74,7 +81,7 @@ TEST_F(FrmMatRefTest, EveryControlIsThereByName) {
 
 TEST_F(FrmMatRefTest, ReadFillsTheMatrixWithReadsOnly) {
   FrmMatRef& w = Read();
-  EXPECT_EQ(Reads(), 27);
+  EXPECT_EQ(NotAsked(), std::vector<int>{});
   EXPECT_TRUE(WrittenRegisters().empty());
   EXPECT_EQ(w.CmbUnits->Text(), QString::fromUtf8("kg/m³"));
   EXPECT_EQ(w.TxtTemp[0]->text(), "80");
@@ -130,7 +137,7 @@ TEST_F(FrmMatRefTest, AStopEndsTheReadSilently) {
   };
   w.ReadMaterialReference();
   link.afterSend = nullptr;
-  EXPECT_EQ(Reads(), 4);
+  EXPECT_EQ(sim.RequestCount(), 4);
   EXPECT_EQ(w.TxtTemp[2]->text(), "40");
   EXPECT_TRUE(w.TxtTemp[3]->text().isEmpty());
   EXPECT_TRUE(w.TxtRefEntry[0]->text().isEmpty());
@@ -230,5 +237,5 @@ TEST_F(FrmMatRefTest, OtherUnitsAreWrittenAndEverythingReadAgain) {
   EXPECT_EQ(sim.Register(1, 4), 94);
   EXPECT_EQ(Window<FrmBoardCfg>().LblOutUnits[0]->Caption(), QString::fromUtf8("lb/ft³"));
   EXPECT_EQ(w.CmbUnits->ListIndex(), 3);
-  EXPECT_GE(Reads(), 27);
+  EXPECT_EQ(NotAsked(), std::vector<int>{});
 }

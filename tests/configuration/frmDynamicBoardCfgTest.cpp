@@ -72,10 +72,16 @@ class DynamicBoardCfgTest : public GuardTest {
     return value;
   }
   // The start registers of the requests of a function, in order.
+  // Every register a read asked for, in order (a register read alone is
+  // asked with the next, whose read then takes its value); a write's first.
   std::vector<int> Registers(int function) const {
     std::vector<int> regs;
-    for (const QByteArray& r : sim.Requests())
-      if (r.size() >= 4 && uint8_t(r[1]) == function) regs.push_back((uint8_t(r[2]) << 8) | uint8_t(r[3]));
+    for (const QByteArray& r : sim.Requests()) {
+      if (r.size() < 6 || uint8_t(r[1]) != function) continue;
+      const int first = (uint8_t(r[2]) << 8) | uint8_t(r[3]);
+      const int count = function == 3 ? (uint8_t(r[4]) << 8) | uint8_t(r[5]) : 1;
+      for (int k = 0; k < count; ++k) regs.push_back(first + k);
+    }
     return regs;
   }
   // Each write as register and the 32-bit value sent.
@@ -225,7 +231,7 @@ TEST_F(DynamicBoardCfgTest, SoftwareVersionDecidesTheVFactorColumns) {
     const bool twoRanges = QLatin1String(version) == QLatin1String("V1.10");
     Open(Dynamic(version));
     frmDynamicBoardCfg& cfg = Cfg();
-    EXPECT_EQ(ReadsOf(422) + ReadsOf(423) + ReadsOf(424), twoRanges ? 3 : 0);
+    for (int reg : {422, 423, 424}) EXPECT_EQ(ReadsOf(reg) > 0, twoRanges) << reg;
     EXPECT_EQ(ReadsOf(426), 1);
     EXPECT_EQ(cfg.lblRange1Heading->isVisible(), twoRanges);
     EXPECT_EQ(cfg.txtVFactor[3]->isVisible(), twoRanges);

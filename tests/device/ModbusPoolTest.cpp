@@ -42,10 +42,14 @@ TEST_F(ModbusPoolTest, RunsFollowReferencesSupportAndTexts) {
   };
   const Case cases[] = {
       {"gapsReadAlong", {257, 258, 260}, {}, {}, {{257, 4}}},
-      {"hundredRegistersAtMost", {10, 150}, {}, {}, {{10, 1}, {150, 1}}},
-      {"unsupportedBreaksARun", {20, 22}, {21}, {}, {{20, 1}, {22, 1}}},
+      // A register alone in its run is asked with a neighbour the unit has
+      // (the one after it first): the one-register length is kept for
+      // registers between two the unit lacks.
+      {"hundredRegistersAtMost", {10, 150}, {}, {}, {{10, 2}, {150, 2}}},
+      {"unsupportedBreaksARun", {20, 22}, {21}, {}, {{19, 2}, {22, 2}}},
       {"threeRegisterText", {30, 31}, {}, {{31, 3}}, {{30, 4}}},
-      {"unsupportedReferenceSkipped", {40, 41, 45}, {41}, {}, {{40, 1}, {45, 1}}},
+      {"unsupportedReferenceSkipped", {40, 41, 45}, {41}, {}, {{39, 2}, {45, 2}}},
+      {"aloneBetweenUnsupported", {50}, {49, 51}, {}, {{50, 1}}},
       {"textAtTheEndStaysInThePool", {509}, {}, {{509, 6}}, {{509, 3}}},
       // The run 0..99 is longer than one reply carries: two requests.
       {"longRunSplit", {0, 99}, {}, {}, {{0, 62}, {62, 38}}},
@@ -61,8 +65,11 @@ TEST_F(ModbusPoolTest, RunsFollowReferencesSupportAndTexts) {
     sim.ClearRequests();
     EXPECT_TRUE(comms.ReadRegisterPool());
     EXPECT_EQ(Reads(), c.runs);
-    for (auto [first, n] : c.runs)
-      for (int r = first; r < first + n; ++r) EXPECT_EQ(comms.PooledValue(static_cast<int16_t>(r)), QVariant(1000 + r));
+    for (int16_t r : c.refs) {
+      if (valid[static_cast<size_t>(r)]) {
+        EXPECT_EQ(comms.PooledValue(r), QVariant(1000 + r)) << r;
+      }
+    }
   }
 }
 
@@ -131,12 +138,14 @@ TEST_F(ModbusPoolTest, ARegisterThatJoinsThePoolIsReadFromTheUnitUntilARefreshRe
   Add({5});
   ASSERT_TRUE(comms.ReadRegisterPool());
   ASSERT_TRUE(comms.RemoveRegisterFromPool(5));
+  clock.Advance(1000);  // the next refresh's time: what was read beside 5 is not 6's now
   sim.SetRegister(1, 5, 7);
   sim.SetRegister(1, 6, 8);
   Add({5, 6});
   sim.ClearRequests();
   CCommsManager::ValueArray read{-1};
-  for (int16_t r : {5, 6}) {
+  // From the last: a read of 5 would bring 6 along.
+  for (int16_t r : {6, 5}) {
     ASSERT_TRUE(comms.ReadRegisters(1, r, 1, read));
     EXPECT_EQ(read[0], QVariant(r + 2)) << r;
   }

@@ -400,8 +400,9 @@ TEST_F(ModbusSilenceTest, ASlowUnitsValueIsBackSoonAfterItsFirstAnswer) {
 // still owed, decides the length the command's read asks for.
 TEST_F(ModbusSilenceTest, AReadWhileAProbeIsOutAsksALengthItsReplyCannotHave) {
   SendLateProbe();
-  CCommsManager::ValueArray read{0};
-  ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, read));
+  // The probe asks two registers.
+  CCommsManager::ValueArray read{0, 0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 30, 2, read));
   EXPECT_EQ(read[0], QVariant(111));
-  EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 2);
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 3);
 }

@@ -237,8 +237,10 @@ TEST_F(OwedReplyTest, AReadAskedInAnotherLengthGoesOverRegistersTheUnitTypeHas) 
   ReadTimed(20, value);
   EXPECT_EQ(value, QVariant(1020));
   ASSERT_EQ(sim.Requests().size(), 1u);
-  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][3]), 19) << "the run before it, not the register it lacks";
-  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][5]), 2);
+  // The lost read was asked with its neighbour (two registers): three, the
+  // run before it, not the register it lacks.
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][3]), 18) << "the run before it, not the register it lacks";
+  EXPECT_EQ(static_cast<uint8_t>(sim.Requests()[0][5]), 3);
 }
 
 // An exception 02 that an earlier read of registers the unit was never heard

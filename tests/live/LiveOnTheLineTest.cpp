@@ -299,8 +299,16 @@ TEST_F(LiveOnTheLineTest, AUnitsValuesComeInOneReadUnlessItLacksARegisterBetween
   EXPECT_GE(count("02 03 01 01 00 03"), 9);
   EXPECT_EQ(count("02 03 01 01 00 01") + count("02 03 01 03 00 01"), 0);
   EXPECT_LE(count("03 03 01 01 00 03"), 1);
-  EXPECT_GE(count("03 03 01 01 00 01"), 9);
-  EXPECT_EQ(count("03 03 01 01 00 01"), count("03 03 01 03 00 01"));
+  // Unit 3's values are asked apart (each with a neighbour the unit has).
+  const auto asking = [this](int reg) {
+    return std::ranges::count_if(sim.Requests(), [reg](const QByteArray& r) {
+      const int first = (static_cast<uint8_t>(r[2]) << 8) | static_cast<uint8_t>(r[3]);
+      return static_cast<uint8_t>(r[0]) == 3 && static_cast<uint8_t>(r[1]) == 3 && first <= reg &&
+             reg < first + static_cast<uint8_t>(r[5]);
+    });
+  };
+  EXPECT_GE(asking(257), 9);
+  EXPECT_GE(asking(259), 9);
   const std::vector<LogRecord> records = Records();
   ASSERT_GE(records.size(), 10u);
   for (const LogRecord& r : records) EXPECT_EQ(r.exceptions, 0) << r.line.toStdString();

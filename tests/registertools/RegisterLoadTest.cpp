@@ -171,7 +171,8 @@ TEST_F(RegisterLoadTest, CancelAtTheProtectionWarningWritesNothing) {
 
 TEST_F(RegisterLoadTest, AnUnreadableStatusIgnoresNothingAndWarnsOfNothing) {
   Connect(kUnitLegacy, 0);
-  sim.QueueFault({InstrumentSim::FaultKind::Exception, 2}, CCommsManager::kAttempts);
+  // The status is asked with its neighbour, then alone.
+  sim.QueueFault({InstrumentSim::FaultKind::Exception, 2}, 1 + CCommsManager::kAttempts);
   Load(File("64 - a = 1.5\r\n192 - c = 3.5\r\n"));
   EXPECT_EQ(Written(), (QList<int>{64, 192}));
   EXPECT_EQ(Titles(), QStringList{"Success"});

@@ -309,10 +309,13 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
                            .arg(slave)
                            .arg(background ? " in a pass" : "");
   CheckClean(after - before, ok, slave, start, n, what);
+  // Nothing sent: values the read before asked beside its own, from its replies.
+  const auto [from, to] = after == before ? lastOnLine_ : std::pair{before, after};
+  if (after != before) lastOnLine_ = {before, after};
   if (!ok || !failure_.empty()) return ok;
   std::vector<int32_t> got;
   for (const QVariant& v : values) got.push_back(static_cast<int32_t>(v.toLongLong()));
-  CheckValues(slave, start, got, before, after, what);
+  CheckValues(slave, start, got, from, to, what);
   return ok;
 }
 
@@ -320,6 +323,7 @@ bool LineHistory::Write(uint8_t slave, int16_t start, const CCommsManager::Value
   const size_t before = line_.Requests().size();
   const auto n = static_cast<int16_t>(values.size());
   const bool ok = comms_.WriteRegisters(slave, start, n, values);
+  lastOnLine_ = {before, line_.Requests().size()};
   ++transactions_;
   const QString what = QStringLiteral("write of %1 register(s) from %2 of unit %3").arg(n).arg(start).arg(slave);
   CheckClean(line_.Requests().size() - before, ok, slave, start, n, what);
@@ -344,7 +348,16 @@ void LineHistory::CheckClean(size_t requests, bool ok, uint8_t slave, int16_t st
   // A register the unit lacks is refused at once: answered all the same
   // (the program may ask again before it believes the unit lacks it).
   const bool refused = !ok && line_.Lacks(slave, start, n) && comms_.LastResult().outcome == CCommsManager::Outcome::Exception;
-  if (!refused && (!ok || requests != 1))
+  // A read asked with registers beside its own (a register alone is asked
+  // with a neighbour) that the unit lacks although its type has them is
+  // refused, and asked again without them: at most once for each side.
+  int besideRefused = 0;
+  const std::vector<ModelLine::Request>& sent = line_.Requests();
+  for (size_t i = sent.size() - std::min(requests, sent.size()); i < sent.size(); ++i)
+    if (sent[i].exception == 2 && !line_.Lacks(slave, start, n) && line_.Lacks(slave, sent[i].first, sent[i].count))
+      ++besideRefused;
+  // None: taken from the values the read before asked beside its own.
+  if (!refused && (!ok || requests - static_cast<size_t>(std::min(besideRefused, 2)) > 1))
     Fail(QStringLiteral("on a clean line the %1 %2 after %3 attempt(s)")
              .arg(what, ok ? QStringLiteral("was answered") : QStringLiteral("failed (") + comms_.LastResult().Describe() + ")")
              .arg(requests));
@@ -388,7 +401,17 @@ void LineHistory::DumpRun(int16_t first, int count) {
     const size_t before = line_.Requests().size();
     dump.AddRawRegisterLineToRegDump(r);
     const size_t after = line_.Requests().size();
-    if (after == before) continue;  // a register the type lacks, or one answered from the pool
+    if (after == before) {
+      // A register the type lacks, one answered from the pool, or one the
+      // read before asked beside its own: then from that read's reply.
+      const CCommsManager::Result& result = comms_.LastResult();
+      const bool pooled = std::ranges::find(pooled_, r) != pooled_.end();
+      if (gDatabase().IsSupportedRegister(r) && !pooled && result.Ok() && !result.values.empty())
+        CheckValues(1, r, result.values, lastOnLine_.first, lastOnLine_.second,
+                    QStringLiteral("dump's read of register %1").arg(r));
+      continue;
+    }
+    lastOnLine_ = {before, after};
     ++transactions_;
     const CCommsManager::Result& result = comms_.LastResult();
     const QString what = QStringLiteral("dump's read of register %1").arg(r);
@@ -419,12 +442,17 @@ void LineHistory::PoolRefresh() {
     ok = comms_.ReadRegisterPool();
   }
   const size_t after = line_.Requests().size();
+  // Its first read may take values the read before it asked beside its own.
+  const size_t from = std::min(before, lastOnLine_.first);
+  if (after != before) lastOnLine_ = {before, after};
   ++transactions_;
   if (plan_.clean && !ok && comms_.LastResult().outcome != CCommsManager::Outcome::Exception)
     Fail(QStringLiteral("on a clean line the register pool's refresh failed (%1)").arg(comms_.LastResult().Describe()));
   if (!ok || !failure_.empty()) return;
   for (const int16_t r : pooled_) {
-    CheckValues(1, r, {static_cast<int32_t>(comms_.PooledValue(r).toLongLong())}, before, after,
+    const QVariant value = comms_.PooledValue(r);
+    if (value.isNull()) continue;  // gone past: refused, or left unasked for doubt
+    CheckValues(1, r, {static_cast<int32_t>(value.toLongLong())}, from, after,
                 QStringLiteral("register pool's refresh"));
     if (!failure_.empty()) return;
   }

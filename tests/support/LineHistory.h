@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/CCommsManager.h"
@@ -86,6 +87,9 @@ class LineHistory {
   std::vector<std::string> trace_;
   std::vector<int16_t> pooled_;
   std::string failure_;
+  // The requests of the last operation that sent any: a read that sends
+  // none may take values that operation's last read asked beside its own.
+  std::pair<size_t, size_t> lastOnLine_{0, 0};
   int transactions_ = 0;
   int values_ = 0;
   int writes_ = 0;
