@@ -1,0 +1,160 @@
+// What one lost reply costs: only its own register. A register alone between
+// two the unit lacks has a single shape (a one-register read); every other
+// register read alone is asked with a neighbour, so that its lost reply
+// leaves owed no reply of that shape. The neighbour's value answers the read
+// right after, as a run read in order asks it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/ModbusFixture.h"
+
+namespace {
+
+using FaultKind = InstrumentSim::FaultKind;
+
+class DoubtCostTest : public ModbusSimTest {
+ protected:
+  static constexpr int16_t kLone = 30;       // 29 and 31 are not the unit type's
+  static constexpr int16_t kOtherLone = 53;  // 52 and 54 neither
+  void SetUp() override {
+    ModbusSimTest::SetUp();
+    Connect(true, false);
+    std::vector<bool> map(512, true);
+    for (int r : {29, 31, 52, 54}) {
+      map[static_cast<size_t>(r)] = false;
+      sim.SetSupported(1, r, false);
+    }
+    ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
+    for (int r = 0; r < 512; ++r) sim.SetRegister(1, r, 1000 + r);
+    sim.ClearRequests();
+  }
+  // The (first register, quantity) of each request.
+  std::vector<std::pair<int, int>> Asked() const {
+    std::vector<std::pair<int, int>> out;
+    for (const QByteArray& q : sim.Requests())
+      out.emplace_back((uint8_t(q[2]) << 8) | uint8_t(q[3]), (uint8_t(q[4]) << 8) | uint8_t(q[5]));
+    return out;
+  }
+  bool ReadOne(int16_t reg, QVariant& value) {
+    CCommsManager::ValueArray values{0};
+    const bool ok = comms.ReadRegisters(1, reg, 1, values, true);
+    value = values[0];
+    return ok;
+  }
+};
+
+}  // namespace
+
+// The first attempt of each read is lost, the retry answered: the owed reply
+// of a register with neighbours leaves the lone register's length free, and
+// a lone register's own owed reply is the only one that holds another lone
+// register back.
+TEST_F(DoubtCostTest, ALostReplyHoldsBackOnlyReadsOfItsOwnShape) {
+  const struct {
+    const char* name;
+    int16_t lost;
+    bool loneReadable;
+  } cases[] = {{"a register with neighbours", 140, true}, {"another lone register", kOtherLone, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Advance(OwedReplies::kOwedMs);  // a line that owes nothing
+    sim.ClearRequests();
+    sim.QueueFault({FaultKind::Silence});
+    QVariant value;
+    ASSERT_TRUE(ReadOne(c.lost, value));
+    EXPECT_EQ(value, QVariant(1000 + c.lost));
+    sim.ClearRequests();
+    EXPECT_EQ(ReadOne(kLone, value), c.loneReadable);
+    if (c.loneReadable) {
+      EXPECT_EQ(value, QVariant(1000 + kLone));
+      EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{kLone, 1}}));
+    }
+  }
+}
+
+// A single register is asked with the next; the read of that one right
+// after takes its value without a transaction. Not later, not after a write,
+// and not twice.
+TEST_F(DoubtCostTest, TheNeighboursValueAnswersOnlyTheReadRightAfter) {
+  QVariant value;
+  ASSERT_TRUE(ReadOne(140, value));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{140, 2}}));
+  ASSERT_TRUE(ReadOne(141, value));
+  EXPECT_EQ(value, QVariant(1141));
+  EXPECT_EQ(sim.RequestCount(), 1);
+  ASSERT_TRUE(ReadOne(141, value));
+  EXPECT_EQ(sim.RequestCount(), 2) << "asked again: each spare value answers once";
+
+  const struct {
+    const char* name;
+    std::function<void()> between;
+  } cases[] = {{"a second later", [this] { clock.Advance(1000); }},
+               {"after a write", [this] {
+                  CCommsManager::ValueArray v{7};
+                  ASSERT_TRUE(comms.WriteRegisters(1, 300, 1, v));
+                }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ReadOne(150, value));
+    sim.SetRegister(1, 151, 5151);
+    c.between();
+    sim.ClearRequests();
+    ASSERT_TRUE(ReadOne(151, value));
+    EXPECT_EQ(value, QVariant(5151));
+    EXPECT_EQ(sim.RequestCount(), 1);
+  }
+}
+
+// A pool refresh goes past a register it may not ask for doubt and keeps
+// what it read; that register alone fails, as its read did.
+TEST_F(DoubtCostTest, APoolRefreshGoesPastALoneRegisterItMayNotAsk) {
+  ASSERT_TRUE(comms.AddRegisterToPool(10));
+  ASSERT_TRUE(comms.AddRegisterToPool(kLone));
+  ASSERT_TRUE(comms.ReadRegisterPool());
+  // The first attempt at the other lone register lost: its reply stays owed.
+  sim.QueueFault({FaultKind::Silence});
+  QVariant value;
+  EXPECT_TRUE(ReadOne(kOtherLone, value));
+  sim.SetRegister(1, 10, 77);
+  sim.ClearRequests();
+  gModbusErrorCount = 0;
+  {
+    const CCommsManager::Background pass(comms);
+    EXPECT_TRUE(comms.ReadRegisterPool());
+  }
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{10, 2}}));
+  EXPECT_EQ(comms.PooledValue(10), QVariant(77));
+  EXPECT_FALSE(comms.PooledValue(kLone).isValid());
+  CCommsManager::ValueArray pooled{0};
+  EXPECT_TRUE(comms.ReadRegisters(1, 10, 1, pooled));
+  EXPECT_EQ(pooled[0], QVariant(77));
+  EXPECT_FALSE(comms.ReadRegisters(1, kLone, 1, pooled));
+  EXPECT_EQ(sim.RequestCount(), 1) << "both answered from the refresh";
+  EXPECT_EQ(gModbusErrorCount, 1) << "the register left unasked is named once";
+}
+
+// A silent unit's probe leaves owed no reply of the lone registers' length.
+TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
+  sim.SetSilent(1, true);
+  CCommsManager::ValueArray values{0};
+  for (int pass = 0; pass <= CCommsManager::kSilentPasses; ++pass) {
+    const CCommsManager::Background background(comms);
+    comms.ReadRegisters(1, 10, 1, values, true);
+    clock.Advance(1000);
+  }
+  ASSERT_FALSE(comms.IsAnswering(1));
+  sim.ClearRequests();
+  {
+    const CCommsManager::Background background(comms);
+    comms.UserActed();
+    comms.ReadRegisters(1, 10, 1, values, true);
+  }
+  ASSERT_EQ(sim.RequestCount(), 1);
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 2}}));
+  sim.SetSilent(1, false);
+  clock.Advance(5000);
+  QVariant value;
+  EXPECT_TRUE(ReadOne(kLone, value));
+  EXPECT_EQ(value, QVariant(1000 + kLone));
+}
