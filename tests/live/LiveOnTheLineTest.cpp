@@ -14,6 +14,7 @@
 #include "app/BackgroundTimers.h"
 #include "app/UnitSilence.h"
 #include "support/LineTimers.h"
+#include "support/UnitMaps.h"
 #include "tests/live/LiveFixture.h"
 
 namespace {
@@ -659,4 +660,74 @@ TEST_F(LiveOnTheLineTest, EveryIntervalOfASlowUnitsLogHasItsRecordWhereverItsRea
     sim.SetSlow(0);
     EndStampedLog();
   }
+}
+
+// A standard densitometer logged once a second with line density,
+// temperature, referred density 2 (288, alone between registers the type
+// lacks) and the pickup level (264): a lost request of 264 costs one record;
+// one of 288 costs one record, then 288's own column alone for as long as
+// its reply stays owed; the others are logged all the while. And after a
+// silence of 30 s, 288 is logged again with the others.
+TEST_F(LiveOnTheLineTest, ALostReplyCostsOneRecordThenOnlyItsOwnColumn) {
+  constexpr int16_t kLone = 288;
+  gConnectedUnit().SetUnitType(kUnitTR21Standard);
+  ConnectUnits({1});
+  InstrumentSim::Identity identity;
+  identity.unitType = kUnitTR21Standard;
+  GiveTypeGaps(sim, 1, identity);
+  const int16_t regs[] = {257, 259, kLone, 264};
+  for (int k = 0; k < 4; ++k) {
+    live.form.quantity[k] = QStringLiteral("Q%1").arg(k);
+    Choose(k, QStringLiteral("Q%1").arg(k), regs[k]);
+    SetFloat(1, regs[k], 100.0f + static_cast<float>(k));
+  }
+  responders = {"1"};
+  settings.logToFile = true;
+  settings.filename = dir.filePath("live.txt");
+  settings.secs = "1";
+  live.Start();
+  ASSERT_TRUE(gDataLoggingLiveActive);
+  // The columns without a value in each record from the `from`th.
+  const auto missing = [this, &regs](size_t from) {
+    std::vector<QString> out;
+    const std::vector<LogRecord> records = Records();
+    for (size_t i = from; i < records.size(); ++i) {
+      const QStringList cells = records[i].line.split('\t');
+      QString gaps;
+      for (int k = 0; k < 4; ++k) gaps += cells.value(1 + k) == kExceptionText ? QString::number(regs[k]) + " " : "";
+      out.push_back(gaps);
+    }
+    return out;
+  };
+  timers.RunFor(5000);
+  ASSERT_GE(Records().size(), 3u);
+  for (const QString& gaps : missing(0)) ASSERT_EQ(gaps, "") << Listed(Records());
+
+  size_t from = Records().size();
+  sim.QueueLostRequest(264);
+  timers.RunFor(10000);
+  std::vector<QString> gaps = missing(from);
+  EXPECT_EQ(std::ranges::count(gaps, QStringLiteral("257 259 288 264 ")), 1) << Listed(Records());
+  EXPECT_EQ(std::ranges::count(gaps, QString()), static_cast<long>(gaps.size()) - 1) << Listed(Records());
+
+  from = Records().size();
+  sim.QueueLostRequest(kLone);
+  timers.RunFor(30000);
+  gaps = missing(from);
+  EXPECT_EQ(std::ranges::count(gaps, QStringLiteral("257 259 288 264 ")), 1) << Listed(Records());
+  const auto lone = std::ranges::count(gaps, QStringLiteral("288 "));
+  EXPECT_LE(lone, OwedReplies::kOwedMs / 1000 + 1) << Listed(Records());
+  EXPECT_EQ(std::ranges::count(gaps, QString()) + lone + 1, static_cast<long>(gaps.size())) << Listed(Records());
+  EXPECT_EQ(gaps.back(), "") << "288 is logged again";
+
+  sim.SetSilentFor(0);
+  from = Records().size();
+  sim.SetSilent(1, true);
+  timers.RunFor(30000);
+  sim.SetSilent(1, false);
+  timers.RunFor(5000);
+  gaps = missing(from);
+  ASSERT_FALSE(gaps.empty());
+  EXPECT_EQ(gaps.back(), "") << Listed(Records());
+  EndStampedLog();
 }
