@@ -13,7 +13,8 @@
 // the first record, whole seconds of the time of day: the first pass comes
 // with the first tick, a second after the start, and its record after the
 // next whole second), cpu_percent_of_one_core (the whole process, every
-// thread, over the run) and transactions_per_s.
+// thread, over the run), transactions_per_s and line_ms_per_s (the line's
+// time of the requests and replies a second).
 //
 // BM_LiveDisplay_Paced9600_Silence ("one unit, 30 s silence"): the only unit
 // logs for 10 s, is told `silent 30` through the instrument's command
@@ -172,6 +173,13 @@ void BM_LiveDisplay_Paced9600(benchmark::State& state) {
     state.counters["first_record_s"] = times.empty() ? -1 : startTime.secsTo(times.front());
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
     state.counters["transactions_per_s"] = static_cast<double>(sim.RequestCount()) / wall;
+    // The line's time a second: each read's request and reply (32-bit
+    // registers), at 1.146 ms a character.
+    double characters = 0;
+    for (const QByteArray& r : sim.Requests())
+      characters += static_cast<double>(r.size()) +
+                    (r.size() >= 6 && static_cast<uint8_t>(r[1]) == 3 ? 5.0 + 4.0 * static_cast<uint8_t>(r[5]) : 8.0);
+    state.counters["line_ms_per_s"] = characters * 11.0 / 9.6 / wall;
   }
   DisconnectUnits(sim);
 }
