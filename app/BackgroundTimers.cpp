@@ -53,11 +53,12 @@ void BackgroundScheduler::RunDue() {
       commsDue_ = false;
       return;
     }
-    if (gCommsManager().InReplyWait() || OperationStop::Requested()) {
+    if (gCommsManager().InReplyWait() || OperationStop::Requested() || BackgroundHold::Active()) {
       // Another's transaction holds the line (its wait lets window events
-      // through), or an operation the user stopped is ending (its waits let
-      // them through, and every request would be cut): the work runs once
-      // the wait, or the operation, is over.
+      // through), an operation the user stopped is ending (its waits let
+      // them through, and every request would be cut), or a command's
+      // opening checks run: the work runs once the wait, the operation or
+      // the checks are over.
       AskToRunSoon();
       return;
     }
@@ -74,9 +75,10 @@ void BackgroundScheduler::RunDue() {
       // The pool first, so that a pass shows what was read just before it.
       if (gDataLoggingLiveActive) commsDue_ = true;
       if (commsDue_) RunComms();
-      // A click held during the pool's reply wait acts before the pass asks
-      // anything; a live display's pass follows its pool refresh at once
-      // (the record of its second comes first).
+      // A click held during one of the pool's reply waits acts before the
+      // pool's next request (the refresh goes on afterwards) and before the
+      // pass asks anything; a live display's pass follows its pool refresh
+      // at once (the record of its second comes first).
       if (bkgndDue_ && (gDataLoggingLiveActive || !InputWaits())) RunBkgndChecks();
     }
     // What fell due meanwhile runs next, but from the event loop, which a
@@ -103,7 +105,8 @@ void BackgroundScheduler::RunComms() {
   // Also while foreground work runs: the pool is refreshed whenever such work
   // lets window events through.
   const bool simulating = ops_.IsSimulationMode ? ops_.IsSimulationMode() : gSimulationMode;
-  if (!simulating) call(ops_.ReadRegisterPool);
+  if (simulating || !ops_.ReadRegisterPool) return;
+  if (!ops_.ReadRegisterPool([this] { return !gDataLoggingLiveActive && InputWaits(); })) commsDue_ = true;
 }
 
 void BackgroundScheduler::RunBkgndChecks() {
@@ -114,7 +117,8 @@ void BackgroundScheduler::RunBkgndChecks() {
   {
     CCommsManager::Background background(gCommsManager());
     RunOnePass();
-    call(ops_.ProbeSilentUnit);
+    // The probe too waits for the user's held input.
+    if (gDataLoggingLiveActive || !InputWaits()) call(ops_.ProbeSilentUnit);
   }
   call(ops_.ShowSilenceNotice);
 }

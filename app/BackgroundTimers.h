@@ -5,7 +5,9 @@
 // program's operations; tests fill them with recorders.
 struct BackgroundOperations {
   std::function<bool()> IsSimulationMode;
-  std::function<void()> ReadRegisterPool;
+  // Refreshes the register pool, giving way before a request while
+  // `giveWay` holds; then returns false, and the next call goes on with it.
+  std::function<bool(const std::function<bool()>& giveWay)> ReadRegisterPool;
   std::function<void()> ClosePort;
   std::function<void(bool)> SetSimulationMode;
   std::function<void()> RunDataLoggingLiveDisplay;
@@ -22,8 +24,24 @@ struct BackgroundOperations {
   // transaction that is not the scheduler's own awaited its reply.
   std::function<void()> RunDueSoon;
   // The user's input that a reply wait held has not been acted on yet: it
-  // goes first, so the next step (and its request) waits for the event loop.
+  // goes first, so the next request of the sequence waits for the event loop.
   std::function<bool()> InputWaiting;
+};
+
+// While alive, the sequence starts nothing: what falls due meanwhile runs
+// once the last one has gone. A command's opening checks hold it, so that
+// no pass (the alarm check lets window events through) asks the unit
+// between their requests and the command's window.
+class BackgroundHold {
+ public:
+  BackgroundHold() { ++depth_; }
+  ~BackgroundHold() { --depth_; }
+  BackgroundHold(const BackgroundHold&) = delete;
+  BackgroundHold& operator=(const BackgroundHold&) = delete;
+  static bool Active() { return depth_ > 0; }
+
+ private:
+  static inline int depth_ = 0;
 };
 
 // The logic of the main window's two timers, without the timers:

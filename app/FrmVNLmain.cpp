@@ -251,7 +251,11 @@ constexpr int kRunDueRetryMs = 10;
 BackgroundOperations FrmVNLmain::TimerOperations() {
   BackgroundOperations ops;
   ops.IsSimulationMode = [] { return gDatabase().IsSimulationMode(); };
-  ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
+  ops.ReadRegisterPool = [](const std::function<bool()>& giveWay) {
+    CCommsManager& comms = gCommsManager();
+    comms.ReadRegisterPool(giveWay);
+    return !comms.PoolRefreshUnfinished();
+  };
   ops.ShowSilenceNotice = ShowSilenceNotice;
   ops.ProbeSilentUnit = ProbeSilentUnit;
   ops.ClosePort = [] { gCommsManager().ClosePort(); };

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/BackgroundChecks.h"
+#include "app/BackgroundTimers.h"
 #include "app/FrmVNLmain.h"
 #include "base/Globals.h"
 #include "base/ScopeGuards.h"
@@ -69,13 +70,20 @@ bool ActivateIfVisible() {
   return true;
 }
 
-// Steps 2 to 4 of the opening guard: the alarm check (whatever it finds, the
-// command goes on), the device-changed check and the selected slave address.
-// The slave address when the command may go on, else 0. The checks tell the
-// user themselves.
-int16_t PassDeviceGuard() {
+// The alarm check (whatever it finds, the command goes on), then whether
+// the device has changed. No pass of the main window's timers asks the unit
+// between their requests: the command's window follows them at once.
+bool DeviceChangedAfterAlarmCheck() {
+  const BackgroundHold hold;
   CheckTransducerAlarms();
-  if (CheckDeviceChanged()) return 0;
+  return CheckDeviceChanged();
+}
+
+// Steps 2 to 4 of the opening guard: the alarm check, the device-changed
+// check and the selected slave address. The slave address when the command
+// may go on, else 0. The checks tell the user themselves.
+int16_t PassDeviceGuard() {
+  if (DeviceChangedAfterAlarmCheck()) return 0;
   const int16_t slave = GetSelectedSlaveAddress();
   return slave >= 1 ? slave : 0;
 }
@@ -223,8 +231,7 @@ void OpenOwnOrThroughParent(void (*parentCommand)(), void (Parent::*press)()) {
 
 void picCommunications_Click() {
   if (gSimulateSwitching) return;
-  CheckTransducerAlarms();
-  if (CheckDeviceChanged()) return;
+  if (DeviceChangedAfterAlarmCheck()) return;
   const int digit = CurrentPortDigit();
   FrmComms& comms = Window<FrmComms>();
   ShowAndRepaint(comms);

@@ -345,7 +345,12 @@ class CCommsManager {
                         const std::vector<uint8_t>& byRegisterDataTypes);
   bool AddRegisterToPool(int16_t iRegNum);
   bool RemoveRegisterFromPool(int16_t iRegNum);
-  bool ReadRegisterPool();
+  // Reads the pooled registers from the unit. Before each request it asks
+  // `giveWay`: while that holds, the refresh stops there (what it read so
+  // far stays in the pool) and the next call goes on with the rest.
+  bool ReadRegisterPool(const std::function<bool()>& giveWay = {});
+  // The last refresh gave way before its end.
+  bool PoolRefreshUnfinished() const { return RegisterPool.ResumeAt >= 0; }
   bool PoolReadValid() const { return RegisterPool.LastReadOK; }
   // When the last refresh began, whatever it read, in seconds of the day
   // (Clock::Timer); -1 before the first.
@@ -377,6 +382,7 @@ class CCommsManager {
     std::map<int16_t, Result> Missed;
     std::vector<bool> Read;  // holds a value read since the register joined the pool
     double ReadAt = -1;
+    int16_t ResumeAt = -1;  // where a refresh that gave way goes on (-1: none did)
     std::vector<bool> RegistersValid;
     int16_t Size = 0;
     std::vector<QVariant> Values;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "device/CCommsManager.h"
 #include "platform/Clock.h"
 
@@ -25,6 +27,7 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
   RegisterPool.Missed.clear();
   RegisterPool.Values.assign(size, QVariant());
   RegisterPool.ReadAt = -1;
+  RegisterPool.ResumeAt = -1;
   for (size_t r = 0; r < size; ++r)
     RegisterPool.Values[r] = RegisterPool.DataTypes[r] == kFloatDataType ? QVariant(0.0f) : QVariant(int32_t{0});
   return true;
@@ -88,12 +91,16 @@ int16_t CCommsManager::ExtendRunForText(int16_t first, int16_t length) const {
   return static_cast<int16_t>(std::min<int>(length + extra, RegisterPool.Size - first));
 }
 
-bool CCommsManager::ReadRegisterPool() {
-  RegisterPool.ReadAt = Clock::Timer();
-  RegisterPool.LastReadOK = true;
-  RegisterPool.Failure = {};
-  RegisterPool.Missed.clear();
-  int16_t r = 0;
+bool CCommsManager::ReadRegisterPool(const std::function<bool()>& giveWay) {
+  // A refresh that gave way goes on as it began: its time and what it read.
+  int16_t r = std::exchange(RegisterPool.ResumeAt, int16_t{-1});
+  if (r < 0) {
+    r = 0;
+    RegisterPool.ReadAt = Clock::Timer();
+    RegisterPool.LastReadOK = true;
+    RegisterPool.Failure = {};
+    RegisterPool.Missed.clear();
+  }
   while (true) {
     while (r < RegisterPool.Size && RegisterPool.RefCounts[r] == 0) ++r;
     if (r >= RegisterPool.Size) break;
@@ -107,6 +114,10 @@ bool CCommsManager::ReadRegisterPool() {
     for (int16_t done = 0; done < length;) {
       const auto n = static_cast<int16_t>(std::min<int>(length - done, kMaxValuesPerRequest));
       const auto start = static_cast<int16_t>(r + done);
+      if (giveWay && giveWay()) {
+        RegisterPool.ResumeAt = start;
+        return RegisterPool.LastReadOK;
+      }
       ValueArray values(n, QVariant(int32_t{0}));
       if (!ReadRegisters(SlaveAddress, start, n, values, true)) {
         // A read the unit refused, or one left unasked for doubt, costs its

@@ -21,7 +21,10 @@ class BackgroundTimersTest : public IsolatedTest {
   BackgroundOperations Recorders() {
     BackgroundOperations ops;
     ops.IsSimulationMode = [this] { return dbSimulating; };
-    ops.ReadRegisterPool = [this] { calls << "ReadRegisterPool"; };
+    ops.ReadRegisterPool = [this](const auto&) {
+      calls << "ReadRegisterPool";
+      return true;
+    };
     ops.ClosePort = [this] { calls << "ClosePort"; };
     ops.SetSimulationMode = [this](bool on) {
       dbSimulating = on;
@@ -209,10 +212,11 @@ TEST_F(BackgroundReplyWaitTest, WorkThatFallsDueDuringAReplyWaitRunsWhenTheWaitE
     SCOPED_TRACE(c.tickDuring);
     const bool duringPool = QString(c.tickDuring) == "pool refresh";
     BackgroundOperations ops = Recorders();
-    ops.ReadRegisterPool = [&] {
+    ops.ReadRegisterPool = [&](const auto&) {
       calls << "ReadRegisterPool begins";
       LateRead();
       calls << "ReadRegisterPool ends";
+      return true;
     };
     ops.UpdateBoardCfgLiveDisplay = [&] {
       calls << "UpdateBoardCfgLiveDisplay begins";

@@ -73,6 +73,51 @@ TEST_F(ModbusPoolTest, RunsFollowReferencesSupportAndTexts) {
   }
 }
 
+// A refresh that gives way (to the user's held input) stops before its next
+// request, also inside a run longer than one request, and the next call
+// goes on from the pooled registers it had not read; the refresh's time is
+// its beginning's.
+TEST_F(ModbusPoolTest, ARefreshThatGivesWayGoesOnWhereItStopped) {
+  MakePool();
+  Add({0, 99, 300});
+  int asked = 0;
+  bool yield = false;
+  const auto giveWay = [&] {
+    ++asked;
+    return yield;
+  };
+  ASSERT_TRUE(comms.ReadRegisterPool(giveWay));
+  EXPECT_EQ(asked, 3) << "asked before each request";
+  const double began = comms.PoolReadAt();
+  sim.SetRegister(1, 0, 7);
+  sim.SetRegister(1, 99, 8);
+  sim.ClearRequests();
+  // Gives way after the first request of the 0..99 run.
+  asked = 0;
+  const auto afterFirst = [&] { return ++asked > 1; };
+  clock.Advance(5000);
+  EXPECT_TRUE(comms.ReadRegisterPool(afterFirst));
+  EXPECT_TRUE(comms.PoolRefreshUnfinished());
+  EXPECT_EQ(Reads(), (Runs{{0, 62}}));
+  EXPECT_EQ(comms.PooledValue(0), QVariant(7)) << "what it read is the pool's";
+  EXPECT_EQ(comms.PooledValue(99), QVariant(1099));
+  EXPECT_GT(comms.PoolReadAt(), began);
+  const double refreshBegan = comms.PoolReadAt();
+  sim.ClearRequests();
+  clock.Advance(5000);
+  EXPECT_TRUE(comms.ReadRegisterPool(giveWay));
+  EXPECT_FALSE(comms.PoolRefreshUnfinished());
+  EXPECT_EQ(Reads(), (Runs{{99, 2}, {300, 2}}));
+  EXPECT_EQ(comms.PooledValue(99), QVariant(8));
+  EXPECT_EQ(comms.PoolReadAt(), refreshBegan);
+  // A new pool starts afresh.
+  asked = 0;
+  EXPECT_TRUE(comms.ReadRegisterPool(afterFirst));
+  EXPECT_TRUE(comms.PoolRefreshUnfinished());
+  MakePool();
+  EXPECT_FALSE(comms.PoolRefreshUnfinished());
+}
+
 TEST_F(ModbusPoolTest, PooledReadsAreAnsweredFromTheCache) {
   types[5] = 1;
   MakePool();

@@ -43,7 +43,10 @@ class LiveOnTheLineTest : public LiveTest {
   BackgroundOperations Operations() {
     BackgroundOperations ops;
     ops.IsSimulationMode = [] { return false; };
-    ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
+    ops.ReadRegisterPool = [](const auto& giveWay) {
+      gCommsManager().ReadRegisterPool(giveWay);
+      return !gCommsManager().PoolRefreshUnfinished();
+    };
     ops.RunDataLoggingLiveDisplay = [this] { live.RunPass(); };
     ops.ShowSilenceNotice = ShowSilenceNotice;
     // Work that fell due during a pass runs from the event loop, as in the program.

@@ -56,7 +56,10 @@ class LiveLogging {
 
     BackgroundOperations ops;
     ops.IsSimulationMode = [] { return false; };
-    ops.ReadRegisterPool = [] { gCommsManager().ReadRegisterPool(); };
+    ops.ReadRegisterPool = [](const auto& giveWay) {
+      gCommsManager().ReadRegisterPool(giveWay);
+      return !gCommsManager().PoolRefreshUnfinished();
+    };
     ops.RunDataLoggingLiveDisplay = [this] { live_.RunPass(); };
     ops.ShowSilenceNotice = ShowSilenceNotice;
     ops.ProbeSilentUnit = ProbeSilentUnit;
