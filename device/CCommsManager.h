@@ -466,13 +466,15 @@ class CCommsManager {
   struct KnownRegisters {
     std::vector<bool> answered;
     std::vector<bool> notBeside;
+    std::vector<bool> refused;  // of those, asked beside others and refused: the unit lacks one
   };
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).
   std::vector<bool> UnitMap_;
   bool RegistersAnswered(std::span<const uint8_t> request) const;
-  void NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool answered);
-  bool MayAskBeside(uint8_t bySlaveAddr, int reg) const;
+  void NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool answered, bool refused = false);
+  // `troubledToo`: also one whose reads failed for other reasons than a refusal.
+  bool MayAskBeside(uint8_t bySlaveAddr, int reg, bool troubledToo = false) const;
   // A write whose echo may be another's is confirmed by reading its registers back.
   bool ReadsBack(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
   Result Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);

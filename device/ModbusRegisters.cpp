@@ -122,20 +122,24 @@ bool CCommsManager::RegistersAnswered(std::span<const uint8_t> request) const {
   return range.n > 0;
 }
 
-void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool answered) {
+void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool answered, bool refused) {
   KnownRegisters& known = known_[bySlaveAddr];
-  std::vector<bool>& marks = answered ? known.answered : known.notBeside;
-  if (marks.empty()) marks.assign(static_cast<size_t>(INT16_MAX) + 1, false);
-  for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) marks[static_cast<size_t>(r)] = true;
+  const auto mark = [&](std::vector<bool>& marks) {
+    if (marks.empty()) marks.assign(static_cast<size_t>(INT16_MAX) + 1, false);
+    for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) marks[static_cast<size_t>(r)] = true;
+  };
+  mark(answered ? known.answered : known.notBeside);
+  if (refused) mark(known.refused);
 }
 
-bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg) const {
+bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg, bool troubledToo) const {
   if (reg < 0 || reg > INT16_MAX) return false;
   const auto r = static_cast<size_t>(reg);
   const auto found = known_.find(bySlaveAddr);
   if (found != known_.end()) {
     const KnownRegisters& known = found->second;
-    if (!known.notBeside.empty() && known.notBeside[r]) return false;
+    if (!known.refused.empty() && known.refused[r]) return false;
+    if (!troubledToo && !known.notBeside.empty() && known.notBeside[r]) return false;
     if (!known.answered.empty() && known.answered[r]) return true;
   }
   // The register map of the unit type connected on this opening of the port, where one is known.
@@ -143,8 +147,11 @@ bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg) const {
   return r < UnitMap_.size() && UnitMap_[r];
 }
 
+// Only a neighbour the unit lacks makes a register alone: one whose reads
+// failed otherwise is still the unit's, and may be asked beside it when no
+// other is left.
 bool CCommsManager::LoneRegister(uint8_t bySlaveAddr, int reg) const {
-  return !MayAskBeside(bySlaveAddr, reg - 1) && !MayAskBeside(bySlaveAddr, reg + 1);
+  return !MayAskBeside(bySlaveAddr, reg - 1, true) && !MayAskBeside(bySlaveAddr, reg + 1, true);
 }
 
 bool CCommsManager::ReadShapeFree(uint8_t bySlaveAddr, int16_t iNumValues) const {
@@ -185,8 +192,11 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
     if (nowMs < 0) nowMs = Clock::MonotonicMs();
     return !owed_.OwesAlike(bySlaveAddr, alike, nowMs);
   };
-  const bool keptForLoneRegisters = iNumValues == 1 && RegSizeKnown_ && !UnitMap_.empty() && !askAsWanted_ &&
-                                    MayAskBeside(bySlaveAddr, iStartLoc) && !LoneRegister(bySlaveAddr, iStartLoc);
+  // The register's own trouble (not to be asked beside others) is no reason
+  // to ask it alone: its neighbour's value is not wanted.
+  const bool typeHasIt = static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)];
+  const bool keptForLoneRegisters = iNumValues == 1 && RegSizeKnown_ && typeHasIt && !askAsWanted_ &&
+                                    !LoneRegister(bySlaveAddr, iStartLoc);
   const bool free = lengthFree(iNumValues);
   if (!keptForLoneRegisters && free) return RegisterRange{iStartLoc, iNumValues};
   // Asked with a neighbour only to keep the length for lone registers: the
@@ -197,6 +207,9 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
     const auto found = known_.find(bySlaveAddr);
     return found != known_.end() && !found->second.answered.empty() && found->second.answered[static_cast<size_t>(r)];
   };
+  // Registers beside whose reads failed for reasons of their own only where
+  // no other shape is left.
+  for (const bool troubledToo : {false, true})
   for (int n = iNumValues + 1; n <= kMaxValuesPerRequest; ++n) {
     if (!lengthFree(n)) continue;
     // Registers the unit has answered with values first (a run read in
@@ -209,7 +222,7 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
       int unknown = 0;
       for (int r = first; r < first + n && fits; ++r) {
         if (r >= iStartLoc && r < end) continue;
-        fits = MayAskBeside(bySlaveAddr, r);
+        fits = MayAskBeside(bySlaveAddr, r, troubledToo);
         unknown += answered(r) ? 0 : 1;
       }
       if (fits && forward && first == iStartLoc)
@@ -221,8 +234,21 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
     }
     if (best) return best;
   }
-  // No longer length is left: the register alone, rather than not at all.
-  if (keptForLoneRegisters && free) return RegisterRange{iStartLoc, iNumValues};
+  // No longer length is left (a pair between gaps whose length is owed):
+  // the register alone, rather than not at all. Only a fault of this read
+  // too would hold back the registers alone between gaps.
+  // Not for a register whose own earlier read is owed: its trouble stays its own.
+  const auto ownReadOwed = [&] {
+    return owed_.OwesAlike(
+        bySlaveAddr,
+        [&](OwedReplies::Request owed) {
+          if (owed.size() < 6 || owed[1] != kReadFunction) return false;
+          const RegisterRange range = RequestRange(owed);
+          return range.first <= iStartLoc && iStartLoc < range.first + range.n;
+        },
+        nowMs < 0 ? Clock::MonotonicMs() : nowMs);
+  };
+  if (keptForLoneRegisters && free && !ownReadOwed()) return RegisterRange{iStartLoc, iNumValues};
   return std::nullopt;
 }
 
@@ -320,7 +346,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       const auto markBeside = [&] {
         for (int r = shape->first; r < shape->first + shape->n; ++r)
           if (r < iStartLoc || r >= iStartLoc + iNumValues)
-            NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false);
+            NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false, true);
       };
       if (!askAsWanted_ && ReadShapeFree(bySlaveAddr, iNumValues)) {
         askAsWanted_ = true;
@@ -352,7 +378,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // A read asked with registers beside its own that the unit refused, or
   // answered only with damaged replies: a register beside may be the cause,
   // and would cost this one. The user's read is asked as wanted, where that
-  // length is free; a background pass asks it in another shape next time.
+  // length is free (when its values come, those beside are not asked beside
+  // again); a background pass asks it in another shape next time.
   const bool damaged = result.outcome == Outcome::BadCrc || result.outcome == Outcome::CutShort;
   const bool refusedOtherwise = result.outcome == Outcome::Exception && !missing;
   if (widened && !askAsWanted_ && (damaged || refusedOtherwise)) {

@@ -18,9 +18,15 @@ bool CCommsManager::InitRegisterPool(int16_t iMaxRegisterMapSize, const std::vec
   // Registers the caller did not describe count as unsupported.
   RegisterPool.RegistersValid = bRegistersValid;
   RegisterPool.RegistersValid.resize(size, false);
-  UnitMap_ = RegisterPool.RegistersValid;
   RegisterPool.DataTypes = byRegisterDataTypes;
   RegisterPool.DataTypes.resize(size, 0);
+  // The unit answers a text value over all its registers: the map names its first.
+  UnitMap_ = RegisterPool.RegistersValid;
+  for (size_t r = 0; r < size; ++r) {
+    if (!RegisterPool.RegistersValid[r]) continue;
+    const int16_t extra = static_cast<int16_t>(ExtendRunForText(static_cast<int16_t>(r), 1) - 1);
+    for (size_t k = 1; k <= static_cast<size_t>(std::max<int16_t>(extra, 0)) && r + k < size; ++k) UnitMap_[r + k] = true;
+  }
   RegisterPool.Read.assign(size, false);
   RegisterPool.LastReadOK = false;
   RegisterPool.Failure = {};

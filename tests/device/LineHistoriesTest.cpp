@@ -41,7 +41,8 @@ class LineHistoriesTest : public IsolatedTest {
     LineTally tally;
     int reported = 0;
     for (const SeedRow& row : seeds) {
-      const LinePlan plan = DrawLinePlan(row.seed, row.version);
+      // Plan 3: faults on the requests for one register only.
+      const LinePlan plan = row.version == 3 ? DrawOneRegisterFaultPlan(row.seed) : DrawLinePlan(row.seed, row.version);
       std::string failure;
       {
         LineHistory history(plan);
@@ -51,7 +52,8 @@ class LineHistoriesTest : public IsolatedTest {
       if (failure.empty()) continue;
       ++tally.failed;
       const std::string replay = "replay: cd build && QT_QPA_PLATFORM=offscreen VARNEL_HISTORIES=1 VARNEL_HISTORY_SEED=" +
-                                 std::to_string(row.seed) + (row.version == 1 ? " VARNEL_HISTORY_PLAN=1" : "") +
+                                 std::to_string(row.seed) +
+                                 (row.version != 2 ? " VARNEL_HISTORY_PLAN=" + std::to_string(row.version) : "") +
                                  " bin/varnel_tests --gtest_filter='LineHistoriesTest.Every*'";
       // One seed alone is asked for to be looked at: its whole report.
       if (reported++ < 3 || seeds.size() == 1)

@@ -87,7 +87,7 @@ void DrawPlan(std::mt19937_64& rng, LinePlan& plan) {
     ModelLine::Unit unit;
     unit.address = static_cast<uint8_t>(i + 1);
     unit.words16 = words16;
-    unit.registers = map.registers;
+    unit.registers = RegistersAnswered(map);
     if (Draw(rng, 0, 3) == 0) {
       for (qint64 k = Draw(rng, 1, 3); k > 0; --k) {
         const auto r = static_cast<size_t>(Draw(rng, 0, CDatabase::kRegisterCount - 1));
@@ -171,6 +171,48 @@ QString Describe(const LinePlan& plan) {
 }
 
 }  // namespace
+
+LinePlan DrawOneRegisterFaultPlan(uint64_t seed) {
+  std::mt19937_64 rng(seed * 0xD1B54A32D192ED03ULL + 7);
+  LinePlan plan;
+  plan.seed = seed;
+  plan.unitType = kEveryUnitType[static_cast<size_t>(Draw(rng, 0, kEveryUnitType.size() - 1))];
+  const UnitMap& map = MapOf(plan.unitType);
+  ModelLine::Unit unit;
+  unit.words16 = Draw(rng, 0, 1) == 1;
+  unit.registers = RegistersAnswered(map);
+  unit.replyUs = Draw(rng, 1000, 36000);
+  unit.jitterUs = Draw(rng, 0, 4000);
+  plan.units.push_back(unit);
+  plan.faults.otherAddresses = {1, 99};
+  if (Draw(rng, 0, 1) == 1) {
+    plan.gateway.on = true;
+    plan.gateway.minUs = Draw(rng, 5000, 50000);
+    plan.gateway.maxUs = plan.gateway.minUs + Draw(rng, 0, 150000);
+  }
+  // The register: alone between registers the type lacks, or one with neighbours.
+  std::vector<int> lone;
+  std::vector<int> others;
+  const std::vector<bool> answered = RegistersAnswered(map);
+  for (int r = 1; r + 1 < CDatabase::kRegisterCount; ++r) {
+    if (!map.registers[static_cast<size_t>(r)] || r == 47 || r == 48) continue;
+    const bool alone = !answered[static_cast<size_t>(r - 1)] && !answered[static_cast<size_t>(r + 1)];
+    (alone ? lone : others).push_back(r);
+  }
+  const std::vector<int>& from = lone.empty() || Draw(rng, 0, 1) == 0 ? others : lone;
+  plan.faults.onlyRegister = from[static_cast<size_t>(Draw(rng, 0, static_cast<qint64>(from.size()) - 1))];
+  plan.faults.percent = static_cast<int>(Draw(rng, 30, 100));
+  static constexpr Fault kKinds[] = {Fault::DropRequest, Fault::DropReply, Fault::BadCrc, Fault::Truncate,
+                                     Fault::Damage, Fault::Hold};
+  for (const Fault f : kKinds)
+    if (Draw(rng, 0, 2) > 0) plan.faults.kinds.push_back(f);
+  if (plan.faults.kinds.empty()) plan.faults.kinds.push_back(Fault::DropRequest);
+  plan.holds = std::ranges::find(plan.faults.kinds, Fault::Hold) != plan.faults.kinds.end();
+  plan.faults.holdMaxUs = Draw(rng, 1000000, 15000000);
+  plan.text = Describe(plan).toStdString() +
+              QStringLiteral("; faults only on requests for register %1").arg(plan.faults.onlyRegister).toStdString();
+  return plan;
+}
 
 LinePlan DrawLinePlan(uint64_t seed, int version) {
   std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + 1);
@@ -285,10 +327,16 @@ std::string LineHistory::Run(LineTally& tally) {
 // most reads are answered with values.
 int16_t LineHistory::DrawStart(int16_t n) {
   const auto start = static_cast<int16_t>(Draw(rng_, 0, CDatabase::kRegisterCount - n));
-  if (Draw(rng_, 0, 4) == 0) return start;
+  // Under faults on one register, no read the unit refuses: a refusal while
+  // that register's reply is owed may be its, and is not taken (a doubt of
+  // another kind).
+  if (plan_.faults.onlyRegister < 0 && Draw(rng_, 0, 4) == 0) return start;
   const std::vector<bool>& map = MapOf(plan_.unitType).registers;
   for (int16_t s = start; s + n <= CDatabase::kRegisterCount; ++s)
     if (std::all_of(map.begin() + s, map.begin() + s + n, [](bool has) { return has; })) return s;
+  if (plan_.faults.onlyRegister >= 0)
+    for (int16_t s = 0; s < start; ++s)
+      if (std::all_of(map.begin() + s, map.begin() + s + n, [](bool has) { return has; })) return s;
   return start;
 }
 
@@ -298,6 +346,7 @@ int16_t LineHistory::DrawCount() {
 }
 
 bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background) {
+  if (!background) opStrikes_ = line_.Strikes();
   CCommsManager::ValueArray values(n, 0);
   const size_t before = line_.Requests().size();
   const bool ok = comms_.ReadRegisters(slave, start, n, values, QVariant(true));
@@ -309,6 +358,7 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
                            .arg(slave)
                            .arg(background ? " in a pass" : "");
   CheckClean(after - before, ok, slave, start, n, what);
+  CheckNoDoubtSpread(ok, slave, start, n, what);
   // Nothing sent: values the read before asked beside its own, from its replies.
   const auto [from, to] = after == before ? lastOnLine_ : std::pair{before, after};
   if (after != before) lastOnLine_ = {before, after};
@@ -363,6 +413,25 @@ void LineHistory::CheckClean(size_t requests, bool ok, uint8_t slave, int16_t st
              .arg(requests));
 }
 
+bool LineHistory::LoneByMap(int reg) const {
+  const std::vector<bool> map = RegistersAnswered(MapOf(plan_.unitType));
+  const auto has = [&map](int r) { return r >= 0 && r < static_cast<int>(map.size()) && map[static_cast<size_t>(r)]; };
+  return has(reg) && !has(reg - 1) && !has(reg + 1);
+}
+
+void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what) {
+  const int target = plan_.faults.onlyRegister;
+  if (target < 0 || ok || !failure_.empty() || opStrikes_ == 0 || line_.Strikes() != opStrikes_) return;
+  if (start <= target && target < start + n) return;  // its own
+  if (n == 1 && LoneByMap(target) && LoneByMap(start)) return;  // its only shape is the register's
+  if (line_.Lacks(slave, start, n) || !comms_.IsAnswering(slave)) return;
+  // A background pass asks a unit nothing more once it gave the pass no reply.
+  if (comms_.LastResult().outcome == CCommsManager::Outcome::NotSent) return;
+  Fail(QStringLiteral("a doubt spread: the %1 failed (%2) after faults on register %3 only")
+           .arg(what, comms_.LastResult().Describe())
+           .arg(target));
+}
+
 void LineHistory::CheckValues(uint8_t slave, int16_t start, const std::vector<int32_t>& values, size_t before,
                               size_t after, const QString& what) {
   ++values_;
@@ -399,8 +468,13 @@ void LineHistory::DumpRun(int16_t first, int count) {
   dump.Init();
   for (int16_t r = first; r < first + count && r < CDatabase::kRegisterCount && failure_.empty(); ++r) {
     const size_t before = line_.Requests().size();
+    opStrikes_ = line_.Strikes();
     dump.AddRawRegisterLineToRegDump(r);
     const size_t after = line_.Requests().size();
+    if (gDatabase().IsSupportedRegister(r)) {
+      const auto n = static_cast<int16_t>(CDatabase::RegistersPerValue(gDatabase().GetCommsType(r)));
+      CheckNoDoubtSpread(comms_.LastResult().Ok(), 1, r, n, QStringLiteral("dump's read of register %1").arg(r));
+    }
     if (after == before) {
       // A register the type lacks, one answered from the pool, or one the
       // read before asked beside its own: then from that read's reply.
@@ -434,13 +508,35 @@ void LineHistory::PoolRefresh() {
       for (int16_t r = first; r < first + length && r < CDatabase::kRegisterCount; ++r)
         if (map[static_cast<size_t>(r)] && Draw(rng_, 0, 3) > 0 && comms_.AddRegisterToPool(r)) pooled_.push_back(r);
     }
+    // Registers alone between gaps among them: the fault's register, and another.
+    if (plan_.faults.onlyRegister >= 0) {
+      for (int r = 1; r + 1 < CDatabase::kRegisterCount; ++r) {
+        const bool pick = r == plan_.faults.onlyRegister || (LoneByMap(r) && Draw(rng_, 0, 3) == 0);
+        if (pick && std::ranges::find(pooled_, r) == pooled_.end() && comms_.AddRegisterToPool(static_cast<int16_t>(r)))
+          pooled_.push_back(static_cast<int16_t>(r));
+      }
+    }
   }
   const size_t before = line_.Requests().size();
+  opStrikes_ = line_.Strikes();
   bool ok = false;
   {
     const CCommsManager::Background pass(comms_);
     ok = comms_.ReadRegisterPool();
   }
+  // A register the refresh reads in one request with the faults' register
+  // (a run of registers the unit has) is asked with it.
+  const std::vector<bool>& typeMap = MapOf(plan_.unitType).registers;
+  const auto withTarget = [&](int r) {
+    const int target = plan_.faults.onlyRegister;
+    if (target < 0 || std::abs(r - target) >= CCommsManager::kMaxValuesPerRequest) return false;
+    for (int k = std::min(r, target); k <= std::max(r, target); ++k)
+      if (!typeMap[static_cast<size_t>(k)] && !RegistersAnswered(MapOf(plan_.unitType))[static_cast<size_t>(k)]) return false;
+    return true;
+  };
+  for (const int16_t r : pooled_)
+    if (!withTarget(r))
+      CheckNoDoubtSpread(ok && !comms_.PooledValue(r).isNull(), 1, r, 1, QStringLiteral("register pool's refresh of %1").arg(r));
   const size_t after = line_.Requests().size();
   // Its first read may take values the read before it asked beside its own.
   const size_t from = std::min(before, lastOnLine_.first);
@@ -461,8 +557,19 @@ void LineHistory::PoolRefresh() {
 // Background passes, one a second, over every unit.
 void LineHistory::Passes(int count) {
   for (int p = 0; p < count && failure_.empty(); ++p) {
+    opStrikes_ = line_.Strikes();
     {
       const CCommsManager::Background pass(comms_);
+      // Under faults on one register: that register, or another alone between gaps, in the pass.
+      if (plan_.faults.onlyRegister >= 0 && Draw(rng_, 0, 1) == 0) {
+        int16_t lone = static_cast<int16_t>(plan_.faults.onlyRegister);
+        for (int r = static_cast<int>(Draw(rng_, 1, CDatabase::kRegisterCount - 2)); r + 1 < CDatabase::kRegisterCount; ++r)
+          if (LoneByMap(r) && Draw(rng_, 0, 1) == 0) {
+            lone = static_cast<int16_t>(r);
+            break;
+          }
+        Read(1, lone, 1, true);
+      }
       for (const ModelLine::Unit& u : plan_.units)
         for (qint64 k = Draw(rng_, 1, 3); k > 0 && failure_.empty(); --k) {
           if (plan_.version == 1) {

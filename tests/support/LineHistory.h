@@ -37,6 +37,12 @@ struct LinePlan {
 };
 
 LinePlan DrawLinePlan(uint64_t seed, int version = 2);
+// A plan whose faults strike only the requests that ask for one register
+// (one alone between registers the type lacks, or one with neighbours): no
+// read after the operation the first fault fell in may fail for it, but
+// those of that register and, for a register alone between gaps, of the
+// others alone between gaps, which share its only shape.
+LinePlan DrawOneRegisterFaultPlan(uint64_t seed);
 
 struct LineTally {
   int histories = 0;
@@ -76,6 +82,11 @@ class LineHistory {
   void CheckValues(uint8_t slave, int16_t start, const std::vector<int32_t>& values, size_t before, size_t after,
                    const QString& what);
   void CheckClean(size_t requests, bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
+  // With faults on one register only: a read of others that failed after an
+  // earlier operation met a fault, but for one that shares that register's
+  // only shape or asks for a register the unit lacks.
+  void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
+  bool LoneByMap(int reg) const;
   bool Unconnectable() const;
   std::string Fail(const QString& what);
 
@@ -90,6 +101,8 @@ class LineHistory {
   // The requests of the last operation that sent any: a read that sends
   // none may take values that operation's last read asked beside its own.
   std::pair<size_t, size_t> lastOnLine_{0, 0};
+  // The faults the line had met as the operation under way began.
+  int opStrikes_ = 0;
   int transactions_ = 0;
   int values_ = 0;
   int writes_ = 0;

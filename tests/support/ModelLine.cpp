@@ -188,12 +188,15 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
     scripted = script_.front();
     script_.pop_front();
     heard.fault = scripted.fault;
-  } else if (faultsOn_ && Chance(faults_.percent) && !faults_.kinds.empty()) {
+  } else if (faultsOn_ && Chance(faults_.percent) && !faults_.kinds.empty() &&
+             (faults_.onlyRegister < 0 || (heard.first <= faults_.onlyRegister &&
+                                           faults_.onlyRegister < heard.first + std::max(heard.count, 1)))) {
     heard.fault = faults_.kinds[static_cast<size_t>(Draw(0, static_cast<qint64>(faults_.kinds.size()) - 1))];
   }
   const auto index = static_cast<int>(requests_.size());
   Note(nowUs_, QStringLiteral("request #%1 %2%3").arg(index).arg(Hex(request), heard.fault == Fault::None ? QString() : QStringLiteral(", ") + QLatin1StringView(FaultName(heard.fault))));
   struck_ = struck_ || heard.fault != Fault::None;
+  strikes_ += heard.fault != Fault::None ? 1 : 0;
   if (heard.fault == Fault::DropRequest || unit == units_.end()) {
     requests_.push_back(heard);
     return true;

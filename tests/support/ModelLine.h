@@ -77,6 +77,8 @@ class ModelLine : public SerialLink {
     qint64 stallMaxUs = 0;
     // Another unit's frame comes from one of these other than the request's (none: 99).
     std::vector<uint8_t> otherAddresses;
+    // Faults strike only the requests that ask for this register (-1: any).
+    int onlyRegister = -1;
   };
   // What happens to one request in a directed history.
   struct Scripted {
@@ -128,6 +130,8 @@ class ModelLine : public SerialLink {
   qint64 NowUs() const { return nowUs_; }
   // Whether any fault or piece gap struck so far.
   bool Struck() const { return struck_; }
+  // How many requests met a fault.
+  int Strikes() const { return strikes_; }
 
   bool OpenPort(const QString&, int32_t, int16_t, const QString&, int16_t) override { return open_ = true; }
   void ClosePort() override { open_ = false; }
@@ -191,6 +195,7 @@ class ModelLine : public SerialLink {
   bool faultsOn_ = false;
   bool keepWrites_ = true;
   bool struck_ = false;
+  int strikes_ = 0;
   bool open_ = false;
   std::deque<Scripted> script_;
   std::vector<Request> requests_;
