@@ -8,7 +8,7 @@
 
 bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength) {
   const bool validLength = iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
-  Exchange exchange{validLength ? byMessage.first(static_cast<size_t>(iLength)) : byMessage.first(0)};
+  Exchange exchange = ExchangeOf(validLength ? byMessage.first(static_cast<size_t>(iLength)) : byMessage.first(0));
   return SendAttempt(exchange) == Heard::Reply;
 }
 
@@ -43,9 +43,10 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // Elapsed time comes from the monotonic clock, so an attempt that spans
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
-  owed_.Sent(request, sentMs, exchange.attempts++ > 0);
+  exchange.transaction = owed_.Sent(request, sentMs, exchange.transaction);
+  ++exchange.attempts;
   InFlightRequest_ = request;
-  trace_.Sent(sentMs, request, exchange.attempts);
+  trace_.Sent(sentMs, request, exchange.attempts, exchange.transaction);
   // Whole frames are heard one after another: the reply, an owed one of
   // another request (dropped, and the attempt listens on), or one nothing
   // explains.
