@@ -533,18 +533,27 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   RegSize = 0;
   RegSizeKnown_ = false;
   int32_t reg47 = 0;
+  // The words asked of the register (and of those asked beside it).
+  int words = 2;
   if (SimulationMode()) {
     reg47 = SimulatedRegister(47);
     SimulatedRegister(48);
   } else {
     // Always from the device: a pooled register 47 would say nothing about
-    // how the device frames its replies.
+    // how the device frames its replies. No write kept for later goes out
+    // meanwhile: the request and reply left in the buffers are the read's.
     ValueArray values{0};
-    if (!ReadRegisters(SlaveAddress, 47, 1, values, true)) return false;
+    const bool writingBack = std::exchange(writingBack_, true);
+    const bool read = ReadRegisters(SlaveAddress, 47, 1, values, true);
+    writingBack_ = writingBack;
+    if (!read) return false;
     reg47 = AsInt32(values[0]);
+    // Asked in a length no owed reply has, which is not always one register.
+    words = (TXBuffer[4] << 8) | TXBuffer[5];
   }
   ByteOrder = reg47 == -1 ? 1 : 0;
-  RegSize = RXBuffer[2] == 8 ? 1 : 0;
+  // A unit of 32-bit registers answers four bytes for each word asked.
+  RegSize = RXBuffer[2] == 4 * words ? 1 : 0;
   RegSizeKnown_ = !SimulationMode();
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QStringList>
 #include <cerrno>
 
 #include "base/Globals.h"
@@ -157,11 +158,19 @@ TEST_F(ModbusReplyChecksTest, AWriteEchoOfAnotherRegisterOrQuantityFailsTheWrite
   }
   // The failed writes' echoes are owed however long ago they went out: the
   // write's own echo may be one of them, and the unit holding the value says it is done.
+  // The trace says what each read-back found.
+  QStringList trace;
+  comms.Trace().SetSink([&trace](const QString& line) {
+    if (line.contains(QStringLiteral("read back"))) trace << line.section(u' ', 1);
+  });
   clock.Advance(10 * OwedReplies::kOwedMs);
   link.reply = Frame("01 10 0028 0001");
   link.readReply = Frame("01 03 04 00000006");
   CCommsManager::ValueArray values{5};
   EXPECT_FALSE(comms.WriteRegisters(1, 40, 1, values)) << "the unit holds another value";
+  ASSERT_FALSE(trace.isEmpty());
+  EXPECT_EQ(trace.back(), "write of 1 from 40 of unit 1 read back: register 40 holds 6, not 5");
   link.readReply = Frame("01 03 04 00000005");
   EXPECT_TRUE(comms.WriteRegisters(1, 40, 1, values));
+  EXPECT_EQ(trace.back(), "write of 1 from 40 of unit 1 read back: the values written");
 }
