@@ -483,6 +483,8 @@ class CCommsManager {
   static constexpr int kEarlyReplyMarginMs = 2;
   // Whether a frame (its first `length` bytes) could answer a request.
   OwedReplies::Fits FrameFits(std::span<const uint8_t> frame, int16_t length) const;
+  // Whether a whole frame is a write's echo (which names what it answers).
+  static bool IsEcho(std::span<const uint8_t> frame) { return frame.size() > 1 && frame[1] == 16; }
   // `ofUnit` counts the owed replies of `unit` among them.
   int16_t CountOffFrames(int16_t count, uint8_t unit = 0, int* ofUnit = nullptr);
   void TakeInOwedReplies();

@@ -89,7 +89,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     // Bytes that began sooner than a good unit's reply to this attempt can
     // are no reply to it (an earlier attempt's may be).
     const bool early = !heardFrame && StartedTooEarly(writeMs, request.size(), first);
-    const OwedReplies::Verdict verdict = owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early);
+    const OwedReplies::Verdict verdict =
+        owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early, true, IsEcho(RXBuffer));
     TraceHeard(startMs, heardMs, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     if (verdict == OwedReplies::Verdict::Take) {
       LastAttempt_ = Outcome::Done;
@@ -241,7 +242,7 @@ int16_t CCommsManager::CountOffFrames(int16_t count, uint8_t unit, int* ofUnit) 
     if (!IsReplyComplete(frame, length)) break;
     const qint64 now = Clock::MonotonicMs();
     const uint8_t from = frame.front();
-    const OwedReplies::Verdict verdict = owed_.Heard(from, FrameFits(frame, length), now, now, true, false);
+    const OwedReplies::Verdict verdict = owed_.Heard(from, FrameFits(frame, length), now, now, true, false, IsEcho(frame));
     const bool owed = verdict != OwedReplies::Verdict::Stray;
     TraceHeard(now, now, frame.first(static_cast<size_t>(length)), verdict);
     if (owed) MarkAnswering(from);

@@ -13,7 +13,7 @@ uint32_t OwedReplies::Sent(Request request, qint64 ms, uint32_t transaction) {
 }
 
 OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs,
-                                        bool mayBeThisAttempt, bool timed) {
+                                        bool mayBeThisAttempt, bool timed, bool echo) {
   Expire(startMs);
   settled_.clear();
   const bool inFlight = flight_.active && unit == flight_.unit;
@@ -27,6 +27,7 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, const Fits& fits, qint64 s
   uint32_t other = 0;
   for (auto it = u.owed.begin(); it != u.owed.end(); ++it) {
     if (inFlight && !mayBeThisAttempt && it->attempt == flight_.attempt) continue;
+    if (!echo && !Recent(*it, startMs)) continue;
     if (!fits(it->request)) continue;
     if (oldest == u.owed.end()) oldest = it;
     any = true;
@@ -157,10 +158,11 @@ void OwedReplies::Sample(Unit& unit, qint64 ms) {
 
 // A write's echo names only its first register and quantity, and carries no
 // time: one held longer than kOwedMs would pass for a later write's of the
-// same registers. So a write stays owed until a frame of its shape settles
+// same registers. So a write stays owed until an echo of its shape settles
 // it, however long ago it went out, and that later write is confirmed by
 // reading back (writes are rare; a read's owed attempts would cost every
-// read of their length a register more).
+// read of their length a register more). A refusal names nothing: past
+// kOwedMs it is no write's (else every later refusal of a write would be in doubt).
 void OwedReplies::Expire(qint64 nowMs) {
   for (auto& [address, unit] : units_)
     std::erase_if(unit.owed, [&](const Owed& o) {

@@ -67,8 +67,10 @@ class OwedReplies {
   // `mayBeThisAttempt`: false when it began before the attempt in flight
   // could have been answered (it may still answer an earlier attempt).
   // `timed`: the times are when the frame came (measure the unit by them).
+  // `echo`: a write's echo, which names its register and quantity: it alone
+  // may answer a write sent more than kOwedMs ago (a refusal names nothing).
   Verdict Heard(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs, bool mayBeThisAttempt = true,
-                bool timed = true);
+                bool timed = true, bool echo = false);
   // The attempt in flight ends with nothing taken; it stays owed.
   void Unanswered();
   // Until when the attempt in flight listens for its next frame.
@@ -119,8 +121,7 @@ class OwedReplies {
     uint64_t attempt = 0;
   };
 
-  // Whether a unit answering in order may still send that attempt's reply
-  // before the reply to one sent at `ms`.
+  // Whether that attempt's reply may still come at `ms`, as a read's may.
   static bool Recent(const Owed& owed, qint64 ms) { return owed.sentMs + kOwedMs > ms; }
   static qint64 Look(const Unit* unit);
   // The same of the second longest: one reply late by chance lengthens no wait.

@@ -18,6 +18,7 @@ enum class Kind {
   Write,     // a write of register `n` goes out (`of`: whose attempt it is)
   Reply,     // a read's reply of `n` registers comes from `unit`
   Echo,      // a write's echo of register `n` comes from `unit`
+  Refusal,   // an exception reply to a write comes from `unit`: any write's
   Early,     // a read's reply of `n` registers that began before the attempt in flight could be answered
   Ends,      // the attempt ends with nothing taken
   Listen,    // check: until when the attempt listens (`t`)
@@ -44,6 +45,7 @@ Event Write(qint64 t, int reg, int of = kNew) { return {Kind::Write, t, reg, of}
 Event Reply(qint64 t, int n, Verdict v, uint8_t unit = 1) { return {Kind::Reply, t, n, kNew, unit, v}; }
 Event Early(qint64 t, int n, Verdict v) { return {Kind::Early, t, n, kNew, 1, v}; }
 Event Echo(qint64 t, int reg, Verdict v) { return {Kind::Echo, t, reg, kNew, 1, v}; }
+Event Refusal(qint64 t, Verdict v) { return {Kind::Refusal, t, 0, kNew, 1, v}; }
 Event Ends() { return {Kind::Ends}; }
 Event Listen(qint64 until) { return {Kind::Listen, until}; }
 Event Owes(qint64 t, int n, bool owes) { return {Kind::Owes, t, n, kNew, 1, Verdict::Take, owes}; }
@@ -84,7 +86,14 @@ void Replay(const History& h) {
       case Kind::Early:
       case Kind::Echo: {
         const uint8_t function = e.kind == Kind::Echo ? 16 : 3;
-        EXPECT_EQ(owed.Heard(e.unit, FitsOf(e.unit, function, e.n), e.t, e.t + 10, e.kind != Kind::Early), e.verdict);
+        EXPECT_EQ(owed.Heard(e.unit, FitsOf(e.unit, function, e.n), e.t, e.t + 10, e.kind != Kind::Early, true,
+                             e.kind == Kind::Echo),
+                  e.verdict);
+        break;
+      }
+      case Kind::Refusal: {
+        const auto anyWrite = [&e](OwedReplies::Request r) { return r[0] == e.unit && r[1] == 16; };
+        EXPECT_EQ(owed.Heard(e.unit, anyWrite, e.t, e.t + 10), e.verdict);
         break;
       }
       case Kind::Ends: owed.Unanswered(); break;
@@ -132,6 +141,9 @@ const History kHistories[] = {
      "attempt listens only for the replies still owed in their time",
      {Write(0, 100), Ends(), Read(25000, 1), Reply(26500, 1, Verdict::Take), Write(60000, 100), Listen(61000),
       Echo(60010, 100, Verdict::Doubtful), Ends(), Write(61000, 101), Ends(), Echo(90000, 101, Verdict::Settled)}},
+    {"a refusal names no write: past 20 s it answers no earlier write, and within them it may",
+     {Write(0, 100), Ends(), Write(30000, 101), Refusal(30010, Verdict::Take), Write(40000, 102), Ends(),
+      Write(41000, 103), Refusal(41010, Verdict::Doubtful)}},
     {"a write's attempt after a read between its attempts is the write's: the read's late reply is no reply to it",
      {Write(0, 100), Ends(), Read(1000, 1), Ends(), Write(2000, 100, 0), Reply(2300, 1, Verdict::Settled),
       Echo(2310, 100, Verdict::Take)}},
