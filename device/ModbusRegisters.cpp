@@ -500,7 +500,10 @@ bool CCommsManager::ReadsBack(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iN
                   .arg(back.values[static_cast<size_t>(differs)])
                   .arg(AsInt32(varValues[differs]));
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("write of %1 from %2 of unit %3 read back: %4")
-                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(found));
+                                          .arg(iNumValues)
+                                          .arg(iStartLoc)
+                                          .arg(bySlaveAddr)
+                                          .arg(found));
   }
   return back.Ok() && differs < 0;
 }

@@ -242,7 +242,8 @@ int16_t CCommsManager::CountOffFrames(int16_t count, uint8_t unit, int* ofUnit) 
     if (!IsReplyComplete(frame, length)) break;
     const qint64 now = Clock::MonotonicMs();
     const uint8_t from = frame.front();
-    const OwedReplies::Verdict verdict = owed_.Heard(from, FrameFits(frame, length), now, now, true, false, IsEcho(frame));
+    const OwedReplies::Verdict verdict =
+        owed_.Heard(from, FrameFits(frame, length), now, now, true, false, IsEcho(frame));
     const bool owed = verdict != OwedReplies::Verdict::Stray;
     TraceHeard(now, now, frame.first(static_cast<size_t>(length)), verdict);
     if (owed) MarkAnswering(from);

@@ -58,8 +58,8 @@ CCommsManager::ValueArray Values(ModelLine& line, int16_t n) {
 }
 
 std::string RowText(const DirectedLine& l, const char* what, qint64 ms) {
-  return std::string(l.words16 ? "16-bit words" : "32-bit registers") + (l.gateway ? " behind a gateway, " : " direct, ") +
-         what + " " + std::to_string(ms) + " ms";
+  return std::string(l.words16 ? "16-bit words" : "32-bit registers") +
+         (l.gateway ? " behind a gateway, " : " direct, ") + what + " " + std::to_string(ms) + " ms";
 }
 
 class LineDirectedHistoriesTest : public IsolatedTest {
@@ -167,7 +167,8 @@ TEST_F(LineDirectedHistoriesTest, AWriteAfterAHeldEchoIsWrittenByItsNextAttempt)
         history.Clock().Advance(2000);
         history.Line().Script({Fault::DropRequest});
         EXPECT_TRUE(history.Write(1, w.reg, Values(history.Line(), w.n)));
-        EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, "echo held", holdMs) << ", " << w.n << " register(s)";
+        EXPECT_TRUE(history.Failure().empty())
+            << history.Failure() << RowText(l, "echo held", holdMs) << ", " << w.n << " register(s)";
       }
 }
 
@@ -187,8 +188,9 @@ TEST_F(LineDirectedHistoriesTest, AReadBacksLateReplyIsNoReplyToTheWritesNextAtt
     // The write's first request lost (the held echo comes meanwhile), the
     // read-back's first reply held 1.5 s, its retry answered; the write's
     // second request lost, its third answered, and read back again.
-    for (const ModelLine::Scripted scripted : {ModelLine::Scripted{Fault::DropRequest}, ModelLine::Scripted{Fault::Hold, 1500000},
-                                               ModelLine::Scripted{}, ModelLine::Scripted{Fault::DropRequest}})
+    for (const ModelLine::Scripted scripted :
+         {ModelLine::Scripted{Fault::DropRequest}, ModelLine::Scripted{Fault::Hold, 1500000}, ModelLine::Scripted{},
+          ModelLine::Scripted{Fault::DropRequest}})
       history.Line().Script(scripted);
     EXPECT_TRUE(history.Write(1, 146, Values(history.Line(), 1)));
     EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, "read-back held", 1500);
@@ -214,7 +216,8 @@ TEST_F(LineDirectedHistoriesTest, AnEchoHeldPastTwentySecondsConfirmsNoLaterWrit
         for (const Fault f : {Fault::DropRequest, Fault::None, Fault::DropRequest, Fault::DropRequest})
           history.Line().Script({f});
         EXPECT_FALSE(history.Write(1, w.reg, Values(history.Line(), w.n)));
-        EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, "echo held", holdMs) << ", " << w.n << " register(s)";
+        EXPECT_TRUE(history.Failure().empty())
+            << history.Failure() << RowText(l, "echo held", holdMs) << ", " << w.n << " register(s)";
       }
 }
 
@@ -237,8 +240,8 @@ TEST_F(LineDirectedHistoriesTest, AReadBackComparesEveryRegisterWritten) {
       for (const Fault f : {Fault::DropRequest, Fault::None, Fault::DropRequest, Fault::DropRequest})
         history.Line().Script({f});
       EXPECT_FALSE(history.Write(1, 150, values));
-      EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, "echo held", 4000) << ", register "
-                                             << 150 + differs << " differs";
+      EXPECT_TRUE(history.Failure().empty())
+          << history.Failure() << RowText(l, "echo held", 4000) << ", register " << 150 + differs << " differs";
     }
 }
 
@@ -276,7 +279,8 @@ TEST_F(LineDirectedHistoriesTest, AnotherReadsHeldRefusalIsNotTakenForThisOnes) 
       EXPECT_TRUE(history.Read(1, 160, 2));
       history.Line().Script({Fault::DropRequest});
       history.Read(1, 170, 2);
-      EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, "refusal held", 1500) << ", code " << int{code};
+      EXPECT_TRUE(history.Failure().empty())
+          << history.Failure() << RowText(l, "refusal held", 1500) << ", code " << int{code};
     }
 }
 

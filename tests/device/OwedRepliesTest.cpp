@@ -14,15 +14,15 @@ namespace {
 using Verdict = OwedReplies::Verdict;
 
 enum class Kind {
-  Read,      // a read of `n` registers goes out (`of`: whose attempt it is)
-  Write,     // a write of register `n` goes out (`of`: whose attempt it is)
-  Reply,     // a read's reply of `n` registers comes from `unit`
-  Echo,      // a write's echo of register `n` comes from `unit`
-  Refusal,   // an exception reply to a write comes from `unit`: any write's
-  Early,     // a read's reply of `n` registers that began before the attempt in flight could be answered
-  Ends,      // the attempt ends with nothing taken
-  Listen,    // check: until when the attempt listens (`t`)
-  Owes,      // check: whether a read of `n` registers is owed by another transaction (`owes`)
+  Read,     // a read of `n` registers goes out (`of`: whose attempt it is)
+  Write,    // a write of register `n` goes out (`of`: whose attempt it is)
+  Reply,    // a read's reply of `n` registers comes from `unit`
+  Echo,     // a write's echo of register `n` comes from `unit`
+  Refusal,  // an exception reply to a write comes from `unit`: any write's
+  Early,    // a read's reply of `n` registers that began before the attempt in flight could be answered
+  Ends,     // the attempt ends with nothing taken
+  Listen,   // check: until when the attempt listens (`t`)
+  Owes,     // check: whether a read of `n` registers is owed by another transaction (`owes`)
 };
 
 // An attempt's transaction: a new one, the last attempt's, or that of the attempt sent at event `of`.
@@ -76,7 +76,7 @@ void Replay(const History& h) {
     switch (e.kind) {
       case Kind::Read:
       case Kind::Write: {
-        const uint32_t of = e.of == kNew ? OwedReplies::kNewTransaction
+        const uint32_t of = e.of == kNew    ? OwedReplies::kNewTransaction
                             : e.of == kLast ? last
                                             : transactions.at(static_cast<size_t>(e.of));
         last = transactions[i] = owed.Sent(Request(e.unit, e.kind == Kind::Read ? 3 : 16, e.n), e.t, of);

@@ -420,8 +420,10 @@ void LineHistory::CheckWriteOnTheLine(uint8_t slave, int16_t start, const CComms
     for (int k = 0; k < n && readBack; ++k)
       readBack = r.values[static_cast<size_t>(start + k - r.first)] == static_cast<int32_t>(values[k].toLongLong());
     if (echo || readBack) {
-      Fail(QStringLiteral("the unit carried out the %1, and %2 #%3 came back clean, but the write was reported failed (%4)")
-               .arg(what, echo ? QStringLiteral("the echo of request") : QStringLiteral("the values written in the reply to request"))
+      Fail(QStringLiteral(
+               "the unit carried out the %1, and %2 #%3 came back clean, but the write was reported failed (%4)")
+               .arg(what, echo ? QStringLiteral("the echo of request")
+                               : QStringLiteral("the values written in the reply to request"))
                .arg(i)
                .arg(comms_.LastResult().Describe()));
       return;
@@ -442,8 +444,9 @@ bool LineHistory::InDoubt(size_t request, size_t before) const {
   for (size_t j = 0; j < own; ++j) {
     const ModelLine::Request& o = requests[j];
     if (o.unit != r.unit || o.function != r.function || o.bytes.size() < 8 || r.bytes.size() < 8) continue;
-    if (r.function == 16 ? j < before && o.bytes.left(6) == r.bytes.left(6)
-                         : o.bytes.mid(4, 2) == r.bytes.mid(4, 2) && o.sentUs + 1000LL * OwedReplies::kOwedMs > r.sentUs)
+    if (r.function == 16
+            ? j < before && o.bytes.left(6) == r.bytes.left(6)
+            : o.bytes.mid(4, 2) == r.bytes.mid(4, 2) && o.sentUs + 1000LL * OwedReplies::kOwedMs > r.sentUs)
       return true;
   }
   return false;

@@ -87,7 +87,8 @@ class LineHistory {
                            size_t after, bool ok, const QString& what);
   // (d) a read that failed though a reply to one of its requests [before,
   // after) came clean, in no doubt, with the values of every register asked.
-  void CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok, const QString& what);
+  void CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
+                     const QString& what);
   bool InDoubt(size_t request, size_t before) const;
   static bool Covers(const ModelLine::Request& request, uint8_t slave, int16_t start, int16_t n);
   // (d) the frames sent so far, and each attempt's against its transaction's first.

@@ -199,7 +199,8 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   const auto unit = units_.find(heard.unit);
   heard.wellFormed = WellFormed(request, unit != units_.end() && unit->second.unit.words16);
   if (!heard.wellFormed)
-    misdeeds_.push_back(QStringLiteral("request #%1 is no whole, well-formed request: %2").arg(requests_.size()).arg(Hex(request)));
+    misdeeds_.push_back(
+        QStringLiteral("request #%1 is no whole, well-formed request: %2").arg(requests_.size()).arg(Hex(request)));
   if (n >= 8) {
     heard.function = static_cast<uint8_t>(request[1]);
     heard.first = Word(request, 2);
@@ -223,7 +224,12 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
     heard.fault = faults_.kinds[static_cast<size_t>(Draw(0, static_cast<qint64>(faults_.kinds.size()) - 1))];
   }
   const auto index = static_cast<int>(requests_.size());
-  Note(nowUs_, QStringLiteral("request #%1 %2%3%4").arg(index).arg(Hex(request), heard.fault == Fault::None ? QString() : QStringLiteral(", ") + QLatin1StringView(FaultName(heard.fault)), heard.wellFormed ? QString() : QStringLiteral(", ignored: no whole request")));
+  Note(nowUs_, QStringLiteral("request #%1 %2%3%4")
+                   .arg(index)
+                   .arg(Hex(request),
+                        heard.fault == Fault::None ? QString()
+                                                   : QStringLiteral(", ") + QLatin1StringView(FaultName(heard.fault)),
+                        heard.wellFormed ? QString() : QStringLiteral(", ignored: no whole request")));
   struck_ = struck_ || heard.fault != Fault::None;
   // A unit ignores a frame that is no whole request of its function, as a damaged one.
   if (heard.fault == Fault::DropRequest || unit == units_.end() || !heard.wellFormed) {

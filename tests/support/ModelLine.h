@@ -232,7 +232,7 @@ class ModelLine : public SerialLink {
   std::deque<Pending> pending_;
   QByteArray buffer_;
   bool event_ = false;
-  std::vector<FrameRecord> frameRecords_;            // frame k at k - 1
-  std::vector<std::pair<qint64, int>> handedOver_;   // when bytes reached the program, and their frame
+  std::vector<FrameRecord> frameRecords_;           // frame k at k - 1
+  std::vector<std::pair<qint64, int>> handedOver_;  // when bytes reached the program, and their frame
   std::vector<QString> misdeeds_;
 };
