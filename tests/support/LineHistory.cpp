@@ -215,6 +215,8 @@ void LineHistory::NoteSent(const QString& traceLine) {
   const QRegularExpressionMatch m = kSent.match(traceLine);
   if (!m.hasMatch()) return;
   const uint32_t transaction = m.captured(2).toUInt();
+  // Said just after it went on the line (a probe's attempt is not said so).
+  if (!line_.Requests().empty()) transactionOf_[line_.Requests().size() - 1] = transaction;
   const auto [first, inserted] = attempts_.emplace(transaction, m.captured(1));
   if (!inserted && first->second != m.captured(1))
     misdeeds_.push_back(QStringLiteral("attempt %1 of transaction %2 sent %3, its first %4")
@@ -460,8 +462,15 @@ bool LineHistory::Covers(const ModelLine::Request& r, uint8_t slave, int16_t sta
 void LineHistory::CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
                                 const QString& what) {
   if (ok || !failure_.empty() || plan_.version < 2) return;
+  const auto transaction = [this](size_t i) {
+    const auto found = transactionOf_.find(i);
+    return found == transactionOf_.end() ? 0U : found->second;
+  };
+  uint32_t last = 0;
+  for (size_t i = before; i < after; ++i) last = std::max(last, transaction(i));
   for (size_t i = before; i < after; ++i)
-    if (Covers(line_.Requests()[i], slave, start, n) && line_.HeardClean(i) && !InDoubt(i, before)) {
+    if (last != 0 && transaction(i) == last && Covers(line_.Requests()[i], slave, start, n) && line_.HeardClean(i) &&
+        !InDoubt(i, before)) {
       Fail(QStringLiteral("the %1 failed (%2), but the reply to its request #%3 came back clean")
                .arg(what, comms_.LastResult().Describe())
                .arg(i));

@@ -85,8 +85,10 @@ class LineHistory {
   // (d) for a write of `values` from `start` of `slave` by requests [before, after).
   void CheckWriteOnTheLine(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values, size_t before,
                            size_t after, bool ok, const QString& what);
-  // (d) a read that failed though a reply to one of its requests [before,
-  // after) came clean, in no doubt, with the values of every register asked.
+  // (d) a read that failed though a reply to one of its last transaction's
+  // requests [before, after) came clean, in no doubt, with the values of
+  // every register asked (a read asked in parts takes from each reply only
+  // its part's).
   void CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
                      const QString& what);
   bool InDoubt(size_t request, size_t before) const;
@@ -105,6 +107,7 @@ class LineHistory {
   std::vector<std::string> trace_;
   std::vector<int16_t> pooled_;
   std::map<uint32_t, QString> attempts_;  // each transaction's request, as its first attempt sent it
+  std::map<size_t, uint32_t> transactionOf_;  // the model's request and the transaction it is an attempt of
   std::vector<QString> misdeeds_;
   std::string failure_;
   int transactions_ = 0;
