@@ -484,7 +484,12 @@ class CCommsManager {
   // lives as long as the transaction; only what the line still owes
   // (LineOwes) is left to the next one.
   struct Exchange {
-    std::span<uint8_t> request;
+    // Its own copy: what goes out between its attempts (a read-back, a
+    // write kept for later) is built in TXBuffer, and every attempt sends
+    // this request.
+    std::vector<uint8_t> request;
+    // Which transaction its attempts are of (OwedReplies::Sent), once the first has gone out.
+    uint32_t transaction = OwedReplies::kNewTransaction;
     int attempts = 0;
     bool replied = false;  // some attempt heard a reply from the unit
     bool doubtful = false;  // the last attempt heard a frame of its unit that may be its reply or another's
@@ -512,10 +517,14 @@ class CCommsManager {
   static constexpr int kEarlyReplyMarginMs = 2;
   // Whether a frame (its first `length` bytes) could answer a request.
   OwedReplies::Fits FrameFits(std::span<const uint8_t> frame, int16_t length) const;
+  // Whether a whole frame is a write's echo (which names what it answers).
+  static bool IsEcho(std::span<const uint8_t> frame) { return frame.size() > 1 && frame[1] == 16; }
   // `ofUnit` counts the owed replies of `unit` among them.
   int16_t CountOffFrames(int16_t count, uint8_t unit = 0, int* ofUnit = nullptr);
   void TakeInOwedReplies();
-  // One attempt of the request in TXBuffer within a read or write: a reply of
+  // A transaction of that request (its bytes copied).
+  static Exchange ExchangeOf(std::span<const uint8_t> request) { return {{request.begin(), request.end()}}; }
+  // One attempt of the exchange's request within a read or write: a reply of
   // the function to take, try again, or stop (the device gone).
   enum class AttemptNext { Reply, Retry, Stop };
   AttemptNext Attempt(Exchange& exchange, uint8_t function, Result& result);

@@ -50,9 +50,9 @@ LineTrace& LineTrace::operator=(LineTrace&& other) noexcept {
   return *this;
 }
 
-void LineTrace::Sent(qint64 ms, std::span<const uint8_t> request, int attempt) {
+void LineTrace::Sent(qint64 ms, std::span<const uint8_t> request, int attempt, uint32_t transaction) {
   if (!On()) return;
-  Write(QStringLiteral("%1 sent %2 attempt %3").arg(ms).arg(Hex(request)).arg(attempt));
+  Write(QStringLiteral("%1 sent %2 transaction %3 attempt %4").arg(ms).arg(Hex(request)).arg(transaction).arg(attempt));
 }
 
 void LineTrace::Heard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame, const char* decision,

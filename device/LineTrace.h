@@ -27,7 +27,8 @@ class LineTrace {
   // Every line goes to `sink` as well (a simulation's failure report); empty: none.
   void SetSink(std::function<void(const QString& line)> sink) { sink_ = std::move(sink); }
 
-  void Sent(qint64 ms, std::span<const uint8_t> request, int attempt);
+  // An attempt of a transaction (OwedReplies numbers them) went out.
+  void Sent(qint64 ms, std::span<const uint8_t> request, int attempt, uint32_t transaction);
   // A whole frame, its first bytes seen at `startMs`; `decision` and `why` as the rule said.
   void Heard(qint64 startMs, qint64 endMs, std::span<const uint8_t> frame, const char* decision, const char* why);
   // Anything else the transaction decided: an attempt ended, bytes dropped.

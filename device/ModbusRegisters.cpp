@@ -327,7 +327,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                                                    : QStringLiteral("a reply of its length is owed")));
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? shape->n : 2 * shape->n);
   BuildReadRequest(bySlaveAddr, shape->first, quantity);
-  Exchange exchange{std::span<uint8_t>(TXBuffer).first(8)};
+  Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
   exchange.replied = answered;
   const bool widened = shape->n != iNumValues;
   bool missing = true;
@@ -596,7 +596,7 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
   RunWriteBacks(bySlaveAddr);
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
   const int16_t length = BuildWriteRequest(bySlaveAddr, iStartLoc, iNumValues, quantity, varValues);
-  Exchange exchange{std::span<uint8_t>(TXBuffer).first(static_cast<size_t>(length + 2))};
+  Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(static_cast<size_t>(length + 2)));
   // The reply may come from the new address; every other write keeps the check.
   struct Moved {
     uint8_t& address;
@@ -632,13 +632,25 @@ bool CCommsManager::ReadsBack(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iN
   const bool writingBack = std::exchange(writingBack_, true);
   const Result back = Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
   writingBack_ = writingBack;
-  if (trace_.On())
+  // Every register written: the echo names only the first.
+  int differs = -1;
+  for (int i = 0; back.Ok() && i < iNumValues && differs < 0; ++i)
+    if (back.values[static_cast<size_t>(i)] != AsInt32(varValues[i])) differs = i;
+  if (trace_.On()) {
+    QString found = back.Describe();
+    if (back.Ok() && differs < 0) found = QStringLiteral("the values written");
+    if (differs >= 0)
+      found = QStringLiteral("register %1 holds %2, not %3")
+                  .arg(iStartLoc + differs)
+                  .arg(back.values[static_cast<size_t>(differs)])
+                  .arg(AsInt32(varValues[differs]));
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("write of %1 from %2 of unit %3 read back: %4")
-                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(back.Describe()));
-  if (!back.Ok()) return false;
-  for (int i = 0; i < iNumValues; ++i)
-    if (back.values[static_cast<size_t>(i)] != AsInt32(varValues[i])) return false;
-  return true;
+                                          .arg(iNumValues)
+                                          .arg(iStartLoc)
+                                          .arg(bySlaveAddr)
+                                          .arg(found));
+  }
+  return back.Ok() && differs < 0;
 }
 
 bool CCommsManager::WriteRegisters(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
@@ -669,18 +681,27 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   RegSize = 0;
   RegSizeKnown_ = false;
   int32_t reg47 = 0;
+  // The words asked of the register (and of those asked beside it).
+  int words = 2;
   if (SimulationMode()) {
     reg47 = SimulatedRegister(47);
     SimulatedRegister(48);
   } else {
     // Always from the device: a pooled register 47 would say nothing about
-    // how the device frames its replies.
+    // how the device frames its replies. No write kept for later goes out
+    // meanwhile: the request and reply left in the buffers are the read's.
     ValueArray values{0};
-    if (!ReadRegisters(SlaveAddress, 47, 1, values, true)) return false;
+    const bool writingBack = std::exchange(writingBack_, true);
+    const bool read = ReadRegisters(SlaveAddress, 47, 1, values, true);
+    writingBack_ = writingBack;
+    if (!read) return false;
     reg47 = AsInt32(values[0]);
+    // Asked in a length no owed reply has, which is not always one register.
+    words = (TXBuffer[4] << 8) | TXBuffer[5];
   }
   ByteOrder = reg47 == -1 ? 1 : 0;
-  RegSize = RXBuffer[2] == 8 ? 1 : 0;
+  // A unit of 32-bit registers answers four bytes for each word asked.
+  RegSize = RXBuffer[2] == 4 * words ? 1 : 0;
   RegSizeKnown_ = !SimulationMode();
   return true;
 }

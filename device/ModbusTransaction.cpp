@@ -8,7 +8,7 @@
 
 bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength) {
   const bool validLength = iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
-  Exchange exchange{validLength ? byMessage.first(static_cast<size_t>(iLength)) : byMessage.first(0)};
+  Exchange exchange = ExchangeOf(validLength ? byMessage.first(static_cast<size_t>(iLength)) : byMessage.first(0));
   return SendAttempt(exchange) == Heard::Reply;
 }
 
@@ -43,9 +43,10 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // Elapsed time comes from the monotonic clock, so an attempt that spans
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
-  owed_.Sent(request, sentMs, exchange.attempts++ > 0);
+  exchange.transaction = owed_.Sent(request, sentMs, exchange.transaction);
+  ++exchange.attempts;
   InFlightRequest_ = request;
-  trace_.Sent(sentMs, request, exchange.attempts);
+  trace_.Sent(sentMs, request, exchange.attempts, exchange.transaction);
   // Whole frames are heard one after another: the reply, an owed one of
   // another request (dropped, and the attempt listens on), or one nothing
   // explains.
@@ -88,7 +89,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     // Bytes that began sooner than a good unit's reply to this attempt can
     // are no reply to it (an earlier attempt's may be).
     const bool early = !heardFrame && StartedTooEarly(writeMs, request.size(), first);
-    const OwedReplies::Verdict verdict = owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early);
+    const OwedReplies::Verdict verdict =
+        owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early, true, IsEcho(RXBuffer));
     TraceHeard(startMs, heardMs, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     if (verdict == OwedReplies::Verdict::Take) {
       LastAttempt_ = Outcome::Done;
@@ -241,7 +243,8 @@ int16_t CCommsManager::CountOffFrames(int16_t count, uint8_t unit, int* ofUnit) 
     if (!IsReplyComplete(frame, length)) break;
     const qint64 now = Clock::MonotonicMs();
     const uint8_t from = frame.front();
-    const OwedReplies::Verdict verdict = owed_.Heard(from, FrameFits(frame, length), now, now, true, false);
+    const OwedReplies::Verdict verdict =
+        owed_.Heard(from, FrameFits(frame, length), now, now, true, false, IsEcho(frame));
     const bool owed = verdict != OwedReplies::Verdict::Stray;
     TraceHeard(now, now, frame.first(static_cast<size_t>(length)), verdict);
     if (owed) MarkAnswering(from);

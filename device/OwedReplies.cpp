@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-void OwedReplies::Sent(Request request, qint64 ms, bool retry) {
+uint32_t OwedReplies::Sent(Request request, qint64 ms, uint32_t transaction) {
   Expire(ms);
-  if (!retry) ++transactions_;
+  if (transaction == kNewTransaction) transaction = ++transactions_;
   flight_ = {};
-  if (request.empty()) return;
-  flight_ = {true, request.front(), ms, transactions_, ++attempts_};
-  units_[request.front()].owed.push_back({{request.begin(), request.end()}, ms, transactions_, attempts_});
+  if (request.empty()) return transaction;
+  flight_ = {true, request.front(), ms, transaction, ++attempts_};
+  units_[request.front()].owed.push_back({{request.begin(), request.end()}, ms, transaction, attempts_});
+  return transaction;
 }
 
 OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs,
-                                        bool mayBeThisAttempt, bool timed) {
+                                        bool mayBeThisAttempt, bool timed, bool echo) {
   Expire(startMs);
   settled_.clear();
   const bool inFlight = flight_.active && unit == flight_.unit;
@@ -26,6 +27,7 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, const Fits& fits, qint64 s
   uint32_t other = 0;
   for (auto it = u.owed.begin(); it != u.owed.end(); ++it) {
     if (inFlight && !mayBeThisAttempt && it->attempt == flight_.attempt) continue;
+    if (!echo && !Recent(*it, startMs)) continue;
     if (!fits(it->request)) continue;
     if (oldest == u.owed.end()) oldest = it;
     any = true;
@@ -82,7 +84,8 @@ qint64 OwedReplies::ListenUntil() const {
   // The reply wait, or longer for a unit measured slower more than once.
   qint64 until = flight_.sentMs + std::max(kReplyWaitMs, SteadyLook(u));
   // A unit that owes earlier replies sends them first, each in its time.
-  if (u && (u->owed.size() > 1 || u->lastFrameEndMs > flight_.sentMs))
+  const auto earlier = [this](const Owed& o) { return o.attempt != flight_.attempt && Recent(o, flight_.sentMs); };
+  if (u && (std::ranges::any_of(u->owed, earlier) || u->lastFrameEndMs > flight_.sentMs))
     until = std::max(until, std::max(flight_.sentMs, u->lastFrameEndMs) + Look(u));
   return until;
 }
@@ -109,7 +112,7 @@ bool OwedReplies::OwesAlike(uint8_t unit, const std::function<bool(Request owed)
   if (!u) return false;
   return std::ranges::any_of(u->owed, [&](const Owed& o) {
     const bool inFlight = flight_.active && o.transaction == flight_.transaction;
-    return !inFlight && (nowMs < 0 || o.sentMs + kOwedMs > nowMs) && alike(o.request);
+    return !inFlight && (nowMs < 0 || Recent(o, nowMs)) && alike(o.request);
   });
 }
 
@@ -153,10 +156,18 @@ void OwedReplies::Sample(Unit& unit, qint64 ms) {
   if (unit.samples.size() > kSamples) unit.samples.pop_front();
 }
 
+// A write's echo names only its first register and quantity, and carries no
+// time: one held longer than kOwedMs would pass for a later write's of the
+// same registers. So a write stays owed until an echo of its shape settles
+// it, however long ago it went out, and that later write is confirmed by
+// reading back (writes are rare; a read's owed attempts would cost every
+// read of their length a register more). A refusal names nothing: past
+// kOwedMs it is no write's (else every later refusal of a write would be in doubt).
 void OwedReplies::Expire(qint64 nowMs) {
   for (auto& [address, unit] : units_)
     std::erase_if(unit.owed, [&](const Owed& o) {
-      return o.sentMs + kOwedMs <= nowMs && !(flight_.active && o.attempt == flight_.attempt);
+      const bool write = o.request.size() > 1 && o.request[1] == kWriteFunction;
+      return !write && !Recent(o, nowMs) && !(flight_.active && o.attempt == flight_.attempt);
     });
 }
 

@@ -5,7 +5,8 @@
 //
 // The rule, in full:
 //  - every attempt sent is owed by its unit until a whole, good frame of its
-//    shape settles it, or kOwedMs pass;
+//    shape settles it, or kOwedMs pass (a write's, until its echo comes: see
+//    Expire);
 //  - a frame is taken by the request in flight only when every owed attempt
 //    whose shape it has belongs to that request's own transaction;
 //  - a frame whose shape only one other transaction's attempts have settles
@@ -53,17 +54,23 @@ class OwedReplies {
     Stray,     // no owed attempt has its shape: the line is out of step
   };
 
+  // Sent's `transaction` for the first attempt of a transaction.
+  static constexpr uint32_t kNewTransaction = 0;
   // An attempt goes on the line: owed from now, and in flight until it is
-  // answered (Take) or ends (Unanswered). `retry`: another attempt of the
-  // last request's transaction.
-  void Sent(Request request, qint64 ms, bool retry = false);
+  // answered (Take) or ends (Unanswered). `transaction`: the one it is an
+  // attempt of, as an earlier Sent returned it, however many transactions
+  // went out since (a read-back between a write's attempts is one of its
+  // own); kNewTransaction: a new one. Returns the attempt's transaction.
+  uint32_t Sent(Request request, qint64 ms, uint32_t transaction = kNewTransaction);
   // A whole, good frame from `unit`, its first bytes seen at `startMs` and its
   // end at `endMs`; `fits` tells which requests it may answer.
   // `mayBeThisAttempt`: false when it began before the attempt in flight
   // could have been answered (it may still answer an earlier attempt).
   // `timed`: the times are when the frame came (measure the unit by them).
+  // `echo`: a write's echo, which names its register and quantity: it alone
+  // may answer a write sent more than kOwedMs ago (a refusal names nothing).
   Verdict Heard(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs, bool mayBeThisAttempt = true,
-                bool timed = true);
+                bool timed = true, bool echo = false);
   // The attempt in flight ends with nothing taken; it stays owed.
   void Unanswered();
   // Until when the attempt in flight listens for its next frame.
@@ -94,6 +101,7 @@ class OwedReplies {
   void Forget();
 
  private:
+  static constexpr uint8_t kWriteFunction = 16;
   struct Owed {
     std::vector<uint8_t> request;
     qint64 sentMs = 0;
@@ -113,6 +121,8 @@ class OwedReplies {
     uint64_t attempt = 0;
   };
 
+  // Whether that attempt's reply may still come at `ms`, as a read's may.
+  static bool Recent(const Owed& owed, qint64 ms) { return owed.sentMs + kOwedMs > ms; }
   static qint64 Look(const Unit* unit);
   // The same of the second longest: one reply late by chance lengthens no wait.
   static qint64 SteadyLook(const Unit* unit);

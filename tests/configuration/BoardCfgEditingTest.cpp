@@ -245,3 +245,38 @@ TEST_F(BoardCfgEditingTest, EditsWriteExactlyTheirRegisters) {
   EXPECT_EQ(Writes(), expected);
   EXPECT_EQ(cfg.LblOutUnits[2]->Caption(), cfg.CmbOutUnits[2]->List(1));
 }
+
+// On a paced line: the line pressure written with its first echo held 4 s
+// (the retry answered), then 2 s later a new line pressure whose first
+// request is lost while the held echo comes. The held echo may be the
+// first write's, so the unit is asked what it holds; the write's next
+// attempt sends the write itself, and the unit holds what the box shows,
+// with nothing to say.
+TEST_F(BoardCfgEditingTest, ALinePressureWrittenWhileAnEarlierEchoIsHeldReachesTheUnit) {
+  FrmBoardCfg& cfg = Open({.unitType = kUnitTR21Standard});
+  clock.SetStep(0);
+  link.SetPacing(9600);
+  link.lateRepliesAside = true;
+  Profile::WriteWinIni("intl", "sDecimal", ".");
+  const auto type = [&cfg](const char* text) {
+    cfg.TxtPressure->setFocus();
+    cfg.TxtPressure->selectAll();
+    QTest::keyClick(cfg.TxtPressure, Qt::Key_Backspace);
+    QTest::keyClicks(cfg.TxtPressure, QString::fromLatin1(text));
+    QTest::keyClick(cfg.TxtPressure, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  };
+  sim.QueueFault({InstrumentSim::FaultKind::LateReply, 4000});
+  type("2.5");
+  EXPECT_EQ(sim.Register(1, 146), std::bit_cast<int32_t>(2.5f));
+  clock.Advance(2000);
+  sim.QueueFault({InstrumentSim::FaultKind::LostRequest});
+  type("3.5");
+  EXPECT_EQ(cfg.TxtPressure->text(), "3.5");
+  EXPECT_EQ(sim.Register(1, 146), std::bit_cast<int32_t>(3.5f));
+  EXPECT_TRUE(dialogs.messages.empty());
+  // Every attempt sent its own write; the unit was read between them.
+  const std::vector<Write> expected = {Float(146, 2.5f), Float(146, 2.5f), Float(146, 3.5f), Float(146, 3.5f)};
+  EXPECT_EQ(Writes(), expected);
+  EXPECT_GE(ReadsOf(146), 1);
+}

@@ -1,9 +1,12 @@
 // Directed line histories: small histories built by hand on the model line
 // (tests/support/ModelLine.h), each fault scripted for the request it
-// strikes, checked as the seeded histories are (LineHistory): a value taken
-// comes from a reply to its own transaction's requests, a write reported
-// done reached the unit, and on a clean line every transaction is answered
-// at its first attempt.
+// strikes (a read-back's requests among them), checked as the seeded
+// histories are (LineHistory): a value taken comes from a reply to its own
+// transaction's requests, a write reported done reached the unit, on a clean
+// line every transaction is answered at its first attempt, every frame sent
+// is a whole request, every attempt of a transaction sends its bytes, and a
+// write the unit carried out is reported done unless its every echo and
+// read-back was lost or in doubt.
 #include <gtest/gtest.h>
 
 #include "support/LineHistory.h"
@@ -39,6 +42,25 @@ LinePlan DirectedPlan(const DirectedLine& line, bool clean) {
 }
 
 constexpr DirectedLine kLines[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
+// Registers the unit type of the directed plan has (so a read-back may be
+// asked in another length), one alone and three in a row.
+struct Written {
+  int16_t reg;
+  int16_t n;
+};
+constexpr Written kWritten[] = {{16, 1}, {150, 3}};
+
+CCommsManager::ValueArray Values(ModelLine& line, int16_t n) {
+  CCommsManager::ValueArray values;
+  for (int i = 0; i < n; ++i) values.push_back(line.FreshValue());
+  return values;
+}
+
+std::string RowText(const DirectedLine& l, const char* what, qint64 ms) {
+  return std::string(l.words16 ? "16-bit words" : "32-bit registers") +
+         (l.gateway ? " behind a gateway, " : " direct, ") + what + " " + std::to_string(ms) + " ms";
+}
 
 class LineDirectedHistoriesTest : public IsolatedTest {
  protected:
@@ -124,5 +146,185 @@ TEST_F(LineDirectedHistoriesTest, LongReplySplitByAGatewayIsAnsweredAtTheFirstAt
         history.Read(1, static_cast<int16_t>(100 + n), n);
       }
     EXPECT_TRUE(history.Failure().empty()) << history.Failure() << (words16 ? "16-bit words" : "32-bit registers");
+  }
+}
+
+// A write whose first echo was held while its retry was answered, then, 2 s
+// later, a write of the same registers whose first request is lost: the held
+// echo, if it comes during the second write, is in doubt, so the second write
+// is read back; its next attempt sends the write itself, and it is done with
+// the unit holding its values, however long the echo is held.
+TEST_F(LineDirectedHistoriesTest, AWriteAfterAHeldEchoIsWrittenByItsNextAttempt) {
+  for (const DirectedLine& l : kLines)
+    for (const Written w : kWritten)
+      for (const qint64 holdMs : {1500, 4000, 10000, 19500}) {
+        const LinePlan plan = DirectedPlan(l, false);
+        LineHistory history(plan);
+        ASSERT_TRUE(history.Connect()) << history.Failure();
+        history.Line().Script({Fault::Hold, 1000 * holdMs});
+        history.Line().Script({});
+        EXPECT_TRUE(history.Write(1, w.reg, Values(history.Line(), w.n)));
+        history.Clock().Advance(2000);
+        history.Line().Script({Fault::DropRequest});
+        EXPECT_TRUE(history.Write(1, w.reg, Values(history.Line(), w.n)));
+        EXPECT_TRUE(history.Failure().empty())
+            << history.Failure() << RowText(l, "echo held", holdMs) << ", " << w.n << " register(s)";
+      }
+}
+
+// A write whose echo may be an earlier write's is read back; the read-back's
+// first reply is held past its retry, so it comes during the write's next
+// attempt: it answers the read-back, never the write, and the write's
+// attempts after it send the write.
+TEST_F(LineDirectedHistoriesTest, AReadBacksLateReplyIsNoReplyToTheWritesNextAttempt) {
+  for (const DirectedLine& l : kLines) {
+    const LinePlan plan = DirectedPlan(l, false);
+    LineHistory history(plan);
+    ASSERT_TRUE(history.Connect()) << history.Failure();
+    history.Line().Script({Fault::Hold, 4000000});
+    history.Line().Script({});
+    EXPECT_TRUE(history.Write(1, 146, Values(history.Line(), 1)));
+    history.Clock().Advance(2000);
+    // The write's first request lost (the held echo comes meanwhile), the
+    // read-back's first reply held 1.5 s, its retry answered; the write's
+    // second request lost, its third answered, and read back again.
+    for (const ModelLine::Scripted scripted :
+         {ModelLine::Scripted{Fault::DropRequest}, ModelLine::Scripted{Fault::Hold, 1500000}, ModelLine::Scripted{},
+          ModelLine::Scripted{Fault::DropRequest}})
+      history.Line().Script(scripted);
+    EXPECT_TRUE(history.Write(1, 146, Values(history.Line(), 1)));
+    EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, "read-back held", 1500);
+  }
+}
+
+// An echo held longer than a read's reply is owed (20 s) comes during a later
+// write of the same registers whose every request is lost: it confirms
+// nothing, and the write, read back, is not done.
+TEST_F(LineDirectedHistoriesTest, AnEchoHeldPastTwentySecondsConfirmsNoLaterWrite) {
+  for (const DirectedLine& l : kLines)
+    for (const Written w : kWritten)
+      for (const qint64 holdMs : {21000, 25000}) {
+        const LinePlan plan = DirectedPlan(l, false);
+        LineHistory history(plan);
+        ASSERT_TRUE(history.Connect()) << history.Failure();
+        const qint64 startMs = history.Clock().PeekMs();
+        history.Line().Script({Fault::Hold, 1000 * holdMs});
+        history.Line().Script({});
+        EXPECT_TRUE(history.Write(1, w.reg, Values(history.Line(), w.n)));
+        // The second write's first attempt listens when the echo comes.
+        history.Clock().Advance(startMs + holdMs - 500 - history.Clock().PeekMs());
+        for (const Fault f : {Fault::DropRequest, Fault::None, Fault::DropRequest, Fault::DropRequest})
+          history.Line().Script({f});
+        EXPECT_FALSE(history.Write(1, w.reg, Values(history.Line(), w.n)));
+        EXPECT_TRUE(history.Failure().empty())
+            << history.Failure() << RowText(l, "echo held", holdMs) << ", " << w.n << " register(s)";
+      }
+}
+
+// A write of three registers whose first value the unit holds already (an
+// earlier write's, its echo held), its first request lost: the read-back
+// finds the first value written but not the others, so the write is not
+// done by it.
+TEST_F(LineDirectedHistoriesTest, AReadBackComparesEveryRegisterWritten) {
+  for (const DirectedLine& l : kLines)
+    for (const int differs : {1, 2}) {
+      const LinePlan plan = DirectedPlan(l, false);
+      LineHistory history(plan);
+      ASSERT_TRUE(history.Connect()) << history.Failure();
+      CCommsManager::ValueArray values = Values(history.Line(), 3);
+      history.Line().Script({Fault::Hold, 4000000});
+      history.Line().Script({});
+      EXPECT_TRUE(history.Write(1, 150, values));
+      history.Clock().Advance(2000);
+      values[differs] = history.Line().FreshValue();
+      for (const Fault f : {Fault::DropRequest, Fault::None, Fault::DropRequest, Fault::DropRequest})
+        history.Line().Script({f});
+      EXPECT_FALSE(history.Write(1, 150, values));
+      EXPECT_TRUE(history.Failure().empty())
+          << history.Failure() << RowText(l, "echo held", 4000) << ", register " << 150 + differs << " differs";
+    }
+}
+
+// A read refused with exception 04 or 06 at its first attempt while another
+// read's reply is owed (the refusal may be that one's, so it is not taken):
+// its clean retry gives it its values.
+TEST_F(LineDirectedHistoriesTest, AReadRefusedOnceWhileAnotherIsOwedTakesItsRetrysValues) {
+  for (const DirectedLine& l : kLines)
+    for (const Fault refusal : {Fault::Exception04, Fault::Exception06}) {
+      const LinePlan plan = DirectedPlan(l, false);
+      LineHistory history(plan);
+      ASSERT_TRUE(history.Connect()) << history.Failure();
+      history.Line().Script({Fault::Hold, 3000000});
+      EXPECT_TRUE(history.Read(1, 150, 4));
+      history.Line().Script({refusal});
+      EXPECT_TRUE(history.Read(1, 160, 2));
+      EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, ModelLine::FaultName(refusal), 3000);
+    }
+}
+
+// Another read's refusal (04 or 06), held, comes while a read's first reply
+// is held too: the refusal may be either's, so it is not taken, and that
+// read takes its own values when they come. Taken, it would leave the read's
+// next attempt's reply unowed, for a later read of its length to take.
+TEST_F(LineDirectedHistoriesTest, AnotherReadsHeldRefusalIsNotTakenForThisOnes) {
+  for (const DirectedLine& l : kLines)
+    for (const uint8_t code : {4, 6}) {
+      const LinePlan plan = DirectedPlan(l, false);
+      LineHistory history(plan);
+      ASSERT_TRUE(history.Connect()) << history.Failure();
+      history.Line().Script({Fault::Hold, 1500000, -1, 0, 0, code});
+      EXPECT_TRUE(history.Read(1, 150, 4));
+      history.Line().Script({Fault::Hold, 1200000});
+      history.Line().Script({Fault::Hold, 1500000});
+      EXPECT_TRUE(history.Read(1, 160, 2));
+      history.Line().Script({Fault::DropRequest});
+      history.Read(1, 170, 2);
+      EXPECT_TRUE(history.Failure().empty())
+          << history.Failure() << RowText(l, "refusal held", 1500) << ", code " << int{code};
+    }
+}
+
+// A unit turned slower than the reply wait owes the reply to a read's retry
+// when a register alone between registers the unit type lacks is read: that
+// read listens while the unit may still send the owed reply, and is asked
+// once it has come.
+TEST_F(LineDirectedHistoriesTest, ARegisterAloneBetweenGapsIsAskedOnceASlowUnitsOwedReplyHasCome) {
+  for (const DirectedLine& l : kLines) {
+    LinePlan plan = DirectedPlan(l, false);
+    plan.units.front().slowFromUs = 1000000;
+    plan.units.front().slowUs = 1200000;
+    LineHistory history(plan);
+    ASSERT_TRUE(history.Connect()) << history.Failure();
+    history.Clock().Advance(1000);
+    EXPECT_TRUE(history.Read(1, 150, static_cast<int16_t>(1)));
+    EXPECT_TRUE(history.Read(1, 53, 1)) << "register 53 alone between gaps";
+    EXPECT_TRUE(history.Failure().empty()) << history.Failure() << RowText(l, "slow", 1200);
+  }
+}
+
+// The byte-order probe asked again while the unit owes a read's reply of a
+// length whose reply could pass for the probe's (the register editor asks it
+// after the register size is written): before the unit's register size is
+// known, a reply of either size may answer it, so it is asked in a length
+// no owed reply can have, takes its own reply at its first attempt, and
+// finds the register size the unit counts in.
+TEST_F(LineDirectedHistoriesTest, TheByteOrderProbeIsAskedInALengthNoOwedReplyHas) {
+  for (const DirectedLine& l : kLines) {
+    const LinePlan plan = DirectedPlan(l, false);
+    LineHistory history(plan);
+    ASSERT_TRUE(history.Connect()) << history.Failure();
+    CCommsManager& comms = gCommsManager();
+    const uint8_t size = comms.GetDeviceRegSize();
+    // A read of one register, its first reply held: 4 bytes from a unit of
+    // 32-bit registers, as a unit of words answers two words.
+    history.Line().Script({Fault::Hold, 1500000});
+    EXPECT_TRUE(history.Read(1, l.words16 ? 160 : 150, static_cast<int16_t>(l.words16 ? 2 : 1)));
+    // The probe's reply comes after the held one.
+    history.Line().Script({Fault::Hold, 700000});
+    const size_t before = history.Line().Requests().size();
+    EXPECT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    EXPECT_EQ(history.Line().Requests().size() - before, 1) << RowText(l, "held", 1500);
+    EXPECT_EQ(comms.GetDeviceRegSize(), size);
+    EXPECT_TRUE(history.Failure().empty()) << history.Failure();
   }
 }

@@ -100,6 +100,9 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {5003481, 1},  // the same, 16-bit words behind a gateway
       {2095052, 1},  // three units behind a splitting gateway: the rest of unit 2's split reply, beginning
                      // 03 10, taken for unit 3's damaged reply, and the real one by unit 3's next read
+      {1797297947002676, 2},  // a read asked in two parts, the first widened over both: the check took that
+                              // part's clean reply for the whole read's, which the second part's failure failed
+      {1797297947009985, 2},  // the same, the second part's reply cut short by a gateway's gap
   });
 }
 

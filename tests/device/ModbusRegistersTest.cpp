@@ -33,12 +33,17 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, ModbusFormatTest,
 TEST_P(ModbusFormatTest, ProbeFindsByteOrderAndRegisterSize) {
   EXPECT_EQ(comms.GetDeviceByteOrder(), GetParam().littleEndian ? 1 : 0);
   EXPECT_EQ(comms.GetDeviceRegSize(), GetParam().registers32 ? 1 : 0);
-  // Probed again: always a quantity-2 read of register 47, from the device.
+  // Probed again: always a quantity-2 read of register 47, from the device;
+  // a write kept for later waits for the read after it.
   comms.InitRegisterPool(512, std::vector<bool>(512, true), std::vector<uint8_t>(512, 0));
   comms.AddRegisterToPool(47);
+  comms.KeepWritingBack({.slave = 1, .reg = 9, .values = {int32_t{5}}, .stillThatUnit = {}, .done = {}});
   ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
   ASSERT_EQ(sim.RequestCount(), 1);
   EXPECT_EQ(sim.Requests()[0], Frame("01 03 00 2F 00 02"));
+  EXPECT_EQ(comms.GetDeviceByteOrder(), GetParam().littleEndian ? 1 : 0);
+  EXPECT_EQ(comms.GetDeviceRegSize(), GetParam().registers32 ? 1 : 0);
+  EXPECT_TRUE(comms.WriteBackPending(1));
 }
 
 TEST_P(ModbusFormatTest, IntegerWriteAndReadWithExactBytes) {

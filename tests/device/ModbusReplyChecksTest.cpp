@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QStringList>
+#include <cerrno>
 
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
@@ -15,19 +17,26 @@
 
 namespace {
 
-// A line on which every request is answered with the same frame.
+// A line on which every request is answered with the same frame (a read
+// with `readReply` where one is set). A wait for bytes that do not come
+// takes its time on the fake clock, and a program that asks on and on fails
+// here within kMostRequests, with its device gone: a fault makes the test
+// fail, never hang.
 class OneReplyLink : public SerialLink {
  public:
+  explicit OneReplyLink(FakeClock& clock) : clock_(clock) {}
   bool OpenPort(const QString&, int32_t, int16_t, const QString&, int16_t) override { return true; }
   void ClosePort() override {}
   bool FlushRXBuffer() override {
     buffer_.clear();
     return true;
   }
-  bool SendMessage(std::span<uint8_t>, int16_t&) override {
-    buffer_ = reply;
+  bool SendMessage(std::span<uint8_t> request, int16_t&) override {
+    if (++sent > kMostRequests) return false;
+    buffer_ = request.size() > 1 && request[1] == 3 && !readReply.isEmpty() ? readReply : reply;
     return true;
   }
+  int DeviceError() const override { return sent > kMostRequests ? EIO : 0; }
   int16_t GetCurrentRXBufferContents(std::span<uint8_t> buffer, int16_t) override {
     std::copy(buffer_.begin(), buffer_.end(), buffer.begin());
     return static_cast<int16_t>(buffer_.size());
@@ -38,12 +47,18 @@ class OneReplyLink : public SerialLink {
     buffer_.remove(0, taken);
     return static_cast<int16_t>(taken);
   }
-  void WaitForResponseBytes(int16_t, int32_t) override {}
+  void WaitForResponseBytes(int16_t wanted, int32_t ms) override {
+    if (buffer_.size() < wanted) clock_.Advance(ms);
+  }
   bool KeepsLineTime() const override { return false; }  // the reply comes with the request
 
+  static constexpr int kMostRequests = 100;
   QByteArray reply;
+  QByteArray readReply;
+  int sent = 0;
 
  private:
+  FakeClock& clock_;
   QByteArray buffer_;
 };
 
@@ -60,10 +75,14 @@ class ModbusReplyChecksTest : public IsolatedTest {
     ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
     ASSERT_EQ(comms.GetDeviceRegSize(), 1);
   }
+  void TearDown() override {
+    EXPECT_LE(link.sent, OneReplyLink::kMostRequests) << "the program asked on and on";
+    IsolatedTest::TearDown();
+  }
   static QByteArray Frame(const char* hex) { return InstrumentSim::WithCrc(QByteArray::fromHex(hex)); }
 
   FakeClock clock{QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 0};
-  OneReplyLink link;
+  OneReplyLink link{clock};
   CCommsManager comms;
 };
 
@@ -124,22 +143,34 @@ TEST_F(ModbusReplyChecksTest, AUnitFoundToCountWordsRefusesTheByteCountOfTheOthe
 TEST_F(ModbusReplyChecksTest, AWriteEchoOfAnotherRegisterOrQuantityFailsTheWrite) {
   const struct {
     const char* name;
-    const char* echo;  // to a write of register 30, one value
+    const char* echo;  // to a write of register 40, one value
   } cases[] = {
-      {"another register", "01 10 001F 0001"},
-      {"another quantity", "01 10 001E 0002"},
+      {"another register", "01 10 0029 0001"},
+      {"another quantity", "01 10 0028 0002"},
       {"an exception of another function", "01 83 02"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     link.reply = Frame(c.echo);
     CCommsManager::ValueArray values{5};
-    EXPECT_FALSE(comms.WriteRegisters(1, 30, 1, values));
+    EXPECT_FALSE(comms.WriteRegisters(1, 40, 1, values));
     EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::WrongReply);
   }
-  // Once the failed writes' echoes are no longer owed, the echo is the write's own.
-  clock.Advance(OwedReplies::kOwedMs);
-  link.reply = Frame("01 10 001E 0001");
+  // The failed writes' echoes are owed however long ago they went out: the
+  // write's own echo may be one of them, and the unit holding the value says it is done.
+  // The trace says what each read-back found.
+  QStringList trace;
+  comms.Trace().SetSink([&trace](const QString& line) {
+    if (line.contains(QStringLiteral("read back"))) trace << line.section(u' ', 1);
+  });
+  clock.Advance(10 * OwedReplies::kOwedMs);
+  link.reply = Frame("01 10 0028 0001");
+  link.readReply = Frame("01 03 04 00000006");
   CCommsManager::ValueArray values{5};
-  EXPECT_TRUE(comms.WriteRegisters(1, 30, 1, values));
+  EXPECT_FALSE(comms.WriteRegisters(1, 40, 1, values)) << "the unit holds another value";
+  ASSERT_FALSE(trace.isEmpty());
+  EXPECT_EQ(trace.back(), "write of 1 from 40 of unit 1 read back: register 40 holds 6, not 5");
+  link.readReply = Frame("01 03 04 00000005");
+  EXPECT_TRUE(comms.WriteRegisters(1, 40, 1, values));
+  EXPECT_EQ(trace.back(), "write of 1 from 40 of unit 1 read back: the values written");
 }

@@ -14,35 +14,41 @@ namespace {
 using Verdict = OwedReplies::Verdict;
 
 enum class Kind {
-  Read,      // a read of `n` registers goes out (`retry`: another attempt of the last one)
-  Write,     // a write of register `n` goes out
-  Reply,     // a read's reply of `n` registers comes from `unit`
-  Echo,      // a write's echo of register `n` comes from `unit`
-  Early,     // a read's reply of `n` registers that began before the attempt in flight could be answered
-  Ends,      // the attempt ends with nothing taken
-  Listen,    // check: until when the attempt listens (`t`)
-  Owes,      // check: whether a read of `n` registers is owed by another transaction (`owes`)
+  Read,     // a read of `n` registers goes out (`of`: whose attempt it is)
+  Write,    // a write of register `n` goes out (`of`: whose attempt it is)
+  Reply,    // a read's reply of `n` registers comes from `unit`
+  Echo,     // a write's echo of register `n` comes from `unit`
+  Refusal,  // an exception reply to a write comes from `unit`: any write's
+  Early,    // a read's reply of `n` registers that began before the attempt in flight could be answered
+  Ends,     // the attempt ends with nothing taken
+  Listen,   // check: until when the attempt listens (`t`)
+  Owes,     // check: whether a read of `n` registers is owed by another transaction (`owes`)
 };
+
+// An attempt's transaction: a new one, the last attempt's, or that of the attempt sent at event `of`.
+constexpr int kNew = -1;
+constexpr int kLast = -2;
 
 struct Event {
   Kind kind;
   qint64 t = 0;
   int n = 1;
-  bool retry = false;
+  int of = kNew;
   uint8_t unit = 1;
   Verdict verdict = Verdict::Take;
   bool owes = false;
 };
 
-Event Read(qint64 t, int n, uint8_t unit = 1) { return {Kind::Read, t, n, false, unit}; }
-Event Retry(qint64 t, int n) { return {Kind::Read, t, n, true}; }
-Event Write(qint64 t, int reg) { return {Kind::Write, t, reg}; }
-Event Reply(qint64 t, int n, Verdict v, uint8_t unit = 1) { return {Kind::Reply, t, n, false, unit, v}; }
-Event Early(qint64 t, int n, Verdict v) { return {Kind::Early, t, n, false, 1, v}; }
-Event Echo(qint64 t, int reg, Verdict v) { return {Kind::Echo, t, reg, false, 1, v}; }
+Event Read(qint64 t, int n, uint8_t unit = 1) { return {Kind::Read, t, n, kNew, unit}; }
+Event Retry(qint64 t, int n) { return {Kind::Read, t, n, kLast}; }
+Event Write(qint64 t, int reg, int of = kNew) { return {Kind::Write, t, reg, of}; }
+Event Reply(qint64 t, int n, Verdict v, uint8_t unit = 1) { return {Kind::Reply, t, n, kNew, unit, v}; }
+Event Early(qint64 t, int n, Verdict v) { return {Kind::Early, t, n, kNew, 1, v}; }
+Event Echo(qint64 t, int reg, Verdict v) { return {Kind::Echo, t, reg, kNew, 1, v}; }
+Event Refusal(qint64 t, Verdict v) { return {Kind::Refusal, t, 0, kNew, 1, v}; }
 Event Ends() { return {Kind::Ends}; }
 Event Listen(qint64 until) { return {Kind::Listen, until}; }
-Event Owes(qint64 t, int n, bool owes) { return {Kind::Owes, t, n, false, 1, Verdict::Take, owes}; }
+Event Owes(qint64 t, int n, bool owes) { return {Kind::Owes, t, n, kNew, 1, Verdict::Take, owes}; }
 
 std::vector<uint8_t> Request(uint8_t unit, uint8_t function, int n) {
   // A read of n registers from 0; a write of register n.
@@ -62,17 +68,32 @@ struct History {
 void Replay(const History& h) {
   SCOPED_TRACE(h.name);
   OwedReplies owed;
+  std::vector<uint32_t> transactions(h.events.size(), OwedReplies::kNewTransaction);
+  uint32_t last = OwedReplies::kNewTransaction;
   for (size_t i = 0; i < h.events.size(); ++i) {
     const Event& e = h.events[i];
     SCOPED_TRACE(testing::Message() << "event " << i);
     switch (e.kind) {
       case Kind::Read:
-      case Kind::Write: owed.Sent(Request(e.unit, e.kind == Kind::Read ? 3 : 16, e.n), e.t, e.retry); break;
+      case Kind::Write: {
+        const uint32_t of = e.of == kNew    ? OwedReplies::kNewTransaction
+                            : e.of == kLast ? last
+                                            : transactions.at(static_cast<size_t>(e.of));
+        last = transactions[i] = owed.Sent(Request(e.unit, e.kind == Kind::Read ? 3 : 16, e.n), e.t, of);
+        break;
+      }
       case Kind::Reply:
       case Kind::Early:
       case Kind::Echo: {
         const uint8_t function = e.kind == Kind::Echo ? 16 : 3;
-        EXPECT_EQ(owed.Heard(e.unit, FitsOf(e.unit, function, e.n), e.t, e.t + 10, e.kind != Kind::Early), e.verdict);
+        EXPECT_EQ(owed.Heard(e.unit, FitsOf(e.unit, function, e.n), e.t, e.t + 10, e.kind != Kind::Early, true,
+                             e.kind == Kind::Echo),
+                  e.verdict);
+        break;
+      }
+      case Kind::Refusal: {
+        const auto anyWrite = [&e](OwedReplies::Request r) { return r[0] == e.unit && r[1] == 16; };
+        EXPECT_EQ(owed.Heard(e.unit, anyWrite, e.t, e.t + 10), e.verdict);
         break;
       }
       case Kind::Ends: owed.Unanswered(); break;
@@ -116,6 +137,16 @@ const History kHistories[] = {
       Write(2000, 102), Ends(), Write(3000, 102), Echo(3010, 102, Verdict::Doubtful)}},
     {"an attempt is owed 20 s, then its length is free again",
      {Read(0, 1), Ends(), Owes(19999, 1, true), Owes(20000, 1, false), Read(20000, 1), Reply(20010, 1, Verdict::Take)}},
+    {"a write is owed until its echo comes, however late: a later write of its register is in doubt, and an "
+     "attempt listens only for the replies still owed in their time",
+     {Write(0, 100), Ends(), Read(25000, 1), Reply(26500, 1, Verdict::Take), Write(60000, 100), Listen(61000),
+      Echo(60010, 100, Verdict::Doubtful), Ends(), Write(61000, 101), Ends(), Echo(90000, 101, Verdict::Settled)}},
+    {"a refusal names no write: past 20 s it answers no earlier write, and within them it may",
+     {Write(0, 100), Ends(), Write(30000, 101), Refusal(30010, Verdict::Take), Write(40000, 102), Ends(),
+      Write(41000, 103), Refusal(41010, Verdict::Doubtful)}},
+    {"a write's attempt after a read between its attempts is the write's: the read's late reply is no reply to it",
+     {Write(0, 100), Ends(), Read(1000, 1), Ends(), Write(2000, 100, 0), Reply(2300, 1, Verdict::Settled),
+      Echo(2310, 100, Verdict::Take)}},
     {"the reply in flight's own earlier attempts do not make its length owed",
      {Read(0, 1), Ends(), Retry(1000, 1), Owes(1000, 1, false)}},
     {"a unit whose every reply is 1.2 s late: measured from the oldest attempt it may answer, then waited for",

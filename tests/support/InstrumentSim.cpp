@@ -405,6 +405,10 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::RespondOnTime(const QByteArray&
   std::lock_guard lock(mutex_);
   requests_.push_back(request);
   if (silentUntilNs_ > 0 && MonotonicNs() < silentUntilNs_) return {};
+  if (!faults_.empty() && faults_.front().kind == FaultKind::LostRequest) {
+    faults_.pop_front();
+    return {};
+  }
   QByteArray reply = Answer(request);
   std::optional<Fault> fault;
   if (!faults_.empty()) {
@@ -422,7 +426,8 @@ std::vector<InstrumentSim::Chunk> InstrumentSim::RespondOnTime(const QByteArray&
   if (reply.isEmpty() && !exceptionOnRequest) return {};
   switch (fault->kind) {
     case FaultKind::None: break;  // handled above
-    case FaultKind::Silence: return {};
+    case FaultKind::Silence:
+    case FaultKind::LostRequest: return {};
     case FaultKind::BadCrc: reply[reply.size() - 1] = static_cast<char>(reply[reply.size() - 1] ^ 0xFF); break;
     case FaultKind::Exception:
       reply = ExceptionReply(static_cast<uint8_t>(request.at(0)), static_cast<uint8_t>(request.at(1)),

@@ -59,6 +59,7 @@ class InstrumentSim {
     ShortByteCount,   // function-3 reply `param` data bytes short (default 4), CRC corrected
     LateReply,        // whole reply after `param` ms (default 1500)
     NoiseBefore,      // one noise byte before the reply
+    LostRequest,      // the request lost on its way: the unit hears nothing, so writes nothing
   };
   struct Fault {
     FaultKind kind = FaultKind::Silence;

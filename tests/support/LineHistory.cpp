@@ -1,12 +1,14 @@
 #include "support/LineHistory.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "base/Services.h"
 #include "device/CDatabase.h"
 #include "device/CTextManager.h"
 #include "device/ConnectedUnit.h"
+#include "support/InstrumentSim.h"
 #include "support/UnitMaps.h"
 
 namespace {
@@ -243,7 +245,30 @@ LineHistory::LineHistory(const LinePlan& plan)
   comms_ = CCommsManager();
   comms_.Init();
   comms_.SetControlProvider([this] { return &line_; });
-  comms_.Trace().SetSink(keep);
+  comms_.Trace().SetSink([this, keep](const QString& text) {
+    keep(text);
+    NoteSent(text);
+  });
+}
+
+// The trace's line for each attempt sent: "<ms> sent <bytes> transaction <t> attempt <n>".
+void LineHistory::NoteSent(const QString& traceLine) {
+  static const QRegularExpression kSent(QStringLiteral("^\\d+ sent ([0-9a-f ]+) transaction (\\d+) attempt (\\d+)$"));
+  const QRegularExpressionMatch m = kSent.match(traceLine);
+  if (!m.hasMatch()) return;
+  const uint32_t transaction = m.captured(2).toUInt();
+  // Said just after it went on the line (a probe's attempt is not said so).
+  if (!line_.Requests().empty()) transactionOf_[line_.Requests().size() - 1] = transaction;
+  const auto [first, inserted] = attempts_.emplace(transaction, m.captured(1));
+  if (!inserted && first->second != m.captured(1))
+    misdeeds_.push_back(QStringLiteral("attempt %1 of transaction %2 sent %3, its first %4")
+                            .arg(m.captured(3), m.captured(2), m.captured(1), first->second));
+}
+
+void LineHistory::CheckLine() {
+  for (QString& m : line_.TakeMisdeeds()) misdeeds_.push_back(std::move(m));
+  if (!misdeeds_.empty() && failure_.empty()) Fail(QStringLiteral("on the line: ") + misdeeds_.front());
+  misdeeds_.clear();
 }
 
 LineHistory::~LineHistory() {
@@ -267,7 +292,8 @@ bool LineHistory::Connect() {
     const UnitMap& map = MapOf(plan_.unitType);
     comms_.InitRegisterPool(CDatabase::kRegisterCount, map.registers, map.dataTypes);
   }
-  return true;
+  CheckLine();
+  return failure_.empty();
 }
 
 std::string LineHistory::Run(LineTally& tally) {
@@ -278,7 +304,7 @@ std::string LineHistory::Run(LineTally& tally) {
     return failure_;
   }
   line_.FaultsOn(true);
-  for (int ops = static_cast<int>(Draw(rng_, 8, 16)); ops > 0 && failure_.empty(); --ops) {
+  for (int ops = static_cast<int>(Draw(rng_, 8, 16)); ops > 0 && failure_.empty(); --ops, CheckLine()) {
     const qint64 op = Draw(rng_, 0, 99);
     if (plan_.version == 1) {
       if (op < 30) {
@@ -359,6 +385,8 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
                            .arg(background ? " in a pass" : "");
   CheckClean(after - before, ok, slave, start, n, what);
   CheckNoDoubtSpread(ok, slave, start, n, what);
+  CheckLine();
+  CheckAnswered(slave, start, n, before, after, ok, what);
   // Nothing sent: values the read before asked beside its own, from its replies.
   const auto [from, to] = after == before ? lastOnLine_ : std::pair{before, after};
   if (after != before) lastOnLine_ = {before, after};
@@ -376,7 +404,10 @@ bool LineHistory::Write(uint8_t slave, int16_t start, const CCommsManager::Value
   lastOnLine_ = {before, line_.Requests().size()};
   ++transactions_;
   const QString what = QStringLiteral("write of %1 register(s) from %2 of unit %3").arg(n).arg(start).arg(slave);
-  CheckClean(line_.Requests().size() - before, ok, slave, start, n, what);
+  const size_t after = line_.Requests().size();
+  CheckClean(after - before, ok, slave, start, n, what);
+  CheckLine();
+  if (failure_.empty() && plan_.version >= 2) CheckWriteOnTheLine(slave, start, values, before, after, ok, what);
   if (!ok || !failure_.empty() || plan_.version < 2) return ok;
   ++writes_;
   for (int16_t i = 0; i < n; ++i) {
@@ -430,6 +461,103 @@ void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int1
   Fail(QStringLiteral("a doubt spread: the %1 failed (%2) after faults on register %3 only")
            .arg(what, comms_.LastResult().Describe())
            .arg(target));
+}
+
+void LineHistory::CheckWriteOnTheLine(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values,
+                                      size_t before, size_t after, bool ok, const QString& what) {
+  const std::vector<ModelLine::Request>& requests = line_.Requests();
+  const auto n = static_cast<int>(values.size());
+  // Its own request: the values most significant byte first, as the units hold them.
+  const bool words16 = plan_.units.front().words16;
+  QByteArray own;
+  own += static_cast<char>(slave);
+  own += static_cast<char>(16);
+  const int quantity = words16 ? 2 * n : n;
+  for (const int word : {static_cast<int>(start), quantity}) {
+    own += static_cast<char>((word >> 8) & 0xFF);
+    own += static_cast<char>(word & 0xFF);
+  }
+  own += static_cast<char>(4 * n);
+  for (const QVariant& v : values)
+    for (int b = 3; b >= 0; --b) own += static_cast<char>((static_cast<uint32_t>(v.toLongLong()) >> (8 * b)) & 0xFF);
+  own = InstrumentSim::WithCrc(own);
+  bool executed = false;
+  for (size_t i = before; i < after; ++i) {
+    const ModelLine::Request& r = requests[i];
+    if (r.function != 16) continue;
+    if (r.bytes != own) {
+      Fail(QStringLiteral("the %1 sent request #%2 %3, not its own %4")
+               .arg(what)
+               .arg(i)
+               .arg(QString::fromLatin1(r.bytes.toHex(' ')), QString::fromLatin1(own.toHex(' '))));
+      return;
+    }
+    executed = executed || r.executed;
+  }
+  if (ok || !executed) return;
+  // Carried out, yet reported failed: only when every echo and read-back of it was lost or in doubt.
+  for (size_t i = before; i < after; ++i) {
+    const ModelLine::Request& r = requests[i];
+    if (!line_.HeardClean(i) || InDoubt(i, before)) continue;
+    const bool echo = r.function == 16 && r.executed;
+    bool readBack = Covers(r, slave, start, static_cast<int16_t>(n));
+    for (int k = 0; k < n && readBack; ++k)
+      readBack = r.values[static_cast<size_t>(start + k - r.first)] == static_cast<int32_t>(values[k].toLongLong());
+    if (echo || readBack) {
+      Fail(QStringLiteral(
+               "the unit carried out the %1, and %2 #%3 came back clean, but the write was reported failed (%4)")
+               .arg(what, echo ? QStringLiteral("the echo of request")
+                               : QStringLiteral("the values written in the reply to request"))
+               .arg(i)
+               .arg(comms_.LastResult().Describe()));
+      return;
+    }
+  }
+}
+
+// A reply is in doubt where the rule may take it for another transaction's:
+// one of its shape was asked before it, by a write however long ago (a write
+// is owed until its echo comes), by a read in the 20 s before (but for the
+// attempts just before it, its own). `before`: the first request of the
+// operation it is of.
+bool LineHistory::InDoubt(size_t request, size_t before) const {
+  const std::vector<ModelLine::Request>& requests = line_.Requests();
+  const ModelLine::Request& r = requests[request];
+  size_t own = request;
+  while (own > before && requests[own - 1].bytes == r.bytes) --own;
+  for (size_t j = 0; j < own; ++j) {
+    const ModelLine::Request& o = requests[j];
+    if (o.unit != r.unit || o.function != r.function || o.bytes.size() < 8 || r.bytes.size() < 8) continue;
+    if (r.function == 16
+            ? j < before && o.bytes.left(6) == r.bytes.left(6)
+            : o.bytes.mid(4, 2) == r.bytes.mid(4, 2) && o.sentUs + 1000LL * OwedReplies::kOwedMs > r.sentUs)
+      return true;
+  }
+  return false;
+}
+
+bool LineHistory::Covers(const ModelLine::Request& r, uint8_t slave, int16_t start, int16_t n) {
+  return r.function == 3 && r.unit == slave && r.exception == 0 && r.first <= start &&
+         start + n <= r.first + static_cast<int>(r.values.size());
+}
+
+void LineHistory::CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
+                                const QString& what) {
+  if (ok || !failure_.empty() || plan_.version < 2) return;
+  const auto transaction = [this](size_t i) {
+    const auto found = transactionOf_.find(i);
+    return found == transactionOf_.end() ? 0U : found->second;
+  };
+  uint32_t last = 0;
+  for (size_t i = before; i < after; ++i) last = std::max(last, transaction(i));
+  for (size_t i = before; i < after; ++i)
+    if (last != 0 && transaction(i) == last && Covers(line_.Requests()[i], slave, start, n) && line_.HeardClean(i) &&
+        !InDoubt(i, before)) {
+      Fail(QStringLiteral("the %1 failed (%2), but the reply to its request #%3 came back clean")
+               .arg(what, comms_.LastResult().Describe())
+               .arg(i));
+      return;
+    }
 }
 
 void LineHistory::CheckValues(uint8_t slave, int16_t start, const std::vector<int32_t>& values, size_t before,
@@ -491,6 +619,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
     const QString what = QStringLiteral("dump's read of register %1").arg(r);
     const auto n = static_cast<int16_t>(CDatabase::RegistersPerValue(gDatabase().GetCommsType(r)));
     CheckClean(after - before, result.Ok(), 1, r, n, what);
+    CheckAnswered(1, r, n, before, after, result.Ok(), what);
     if (result.Ok() && failure_.empty()) CheckValues(1, r, result.values, before, after, what);
   }
 }

@@ -8,13 +8,20 @@
 //  (a) every value taken comes from a reply to one of its own transaction's
 //      attempts (the register's own value in that reply);
 //  (b) a write reported done reached the unit: it holds those values;
-//  (c) on a clean line every transaction is answered at its first attempt.
+//  (c) on a clean line every transaction is answered at its first attempt;
+//  (d) what goes on the line: every frame the program sends is a whole,
+//      well-formed request, every attempt of a transaction sends the same
+//      bytes (a write's, its own request), a write the unit carried out is
+//      reported done unless every echo and read-back of it was lost or in
+//      doubt, and a read one of whose replies came clean and in no doubt
+//      is answered.
 // Plans are drawn two ways: version 1, the first model's (units without
 // register maps that never keep a write, faults to a CRC's last byte), kept
 // so that the seeds of its regression table draw the histories they once
 // did; version 2, every unit type's register map and the faults of real lines.
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +94,20 @@ class LineHistory {
   // only shape or asks for a register the unit lacks.
   void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
   bool LoneByMap(int reg) const;
+  // (d) for a write of `values` from `start` of `slave` by requests [before, after).
+  void CheckWriteOnTheLine(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values, size_t before,
+                           size_t after, bool ok, const QString& what);
+  // (d) a read that failed though a reply to one of its last transaction's
+  // requests [before, after) came clean, in no doubt, with the values of
+  // every register asked (a read asked in parts takes from each reply only
+  // its part's).
+  void CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
+                     const QString& what);
+  bool InDoubt(size_t request, size_t before) const;
+  static bool Covers(const ModelLine::Request& request, uint8_t slave, int16_t start, int16_t n);
+  // (d) the frames sent so far, and each attempt's against its transaction's first.
+  void CheckLine();
+  void NoteSent(const QString& traceLine);
   bool Unconnectable() const;
   std::string Fail(const QString& what);
 
@@ -97,6 +118,9 @@ class LineHistory {
   std::mt19937_64 rng_;
   std::vector<std::string> trace_;
   std::vector<int16_t> pooled_;
+  std::map<uint32_t, QString> attempts_;  // each transaction's request, as its first attempt sent it
+  std::map<size_t, uint32_t> transactionOf_;  // the model's request and the transaction it is an attempt of
+  std::vector<QString> misdeeds_;
   std::string failure_;
   // The requests of the last operation that sent any: a read that sends
   // none may take values that operation's last read asked beside its own.

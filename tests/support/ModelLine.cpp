@@ -99,6 +99,7 @@ QByteArray ModelLine::Answer(UnitState& state, const QByteArray& request, Reques
   }
   if (heard.exception != 0) return ExceptionFrame(heard.unit, heard.function, heard.exception);
   if (heard.function == kWrite) {
+    heard.executed = keepWrites_;
     for (int i = 0; i < heard.count && keepWrites_; ++i) {
       uint32_t v = 0;
       for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<uint8_t>(request[7 + 4 * i + b]);
@@ -162,6 +163,33 @@ QByteArray ModelLine::OtherFrame(const UnitState& state, const QByteArray& reque
   return InstrumentSim::WithCrc(frame);
 }
 
+bool ModelLine::WellFormed(const QByteArray& request, bool words16) {
+  if (request.size() < 8 || InstrumentSim::WithCrc(request.left(request.size() - 2)) != request) return false;
+  const auto function = static_cast<uint8_t>(request[1]);
+  const int quantity = Word(request, 4);
+  if (function == kRead) return request.size() == 8 && quantity >= 1 && quantity <= 125;
+  if (function != kWrite || request.size() < 11) return false;
+  const int bytes = static_cast<uint8_t>(request[6]);
+  return request.size() == 9 + bytes && bytes > 0 && bytes == (words16 ? 2 : 4) * quantity;
+}
+
+bool ModelLine::HeardClean(size_t request) const {
+  if (request >= requests_.size()) return false;
+  const Request& r = requests_[request];
+  if (r.fault != Fault::None || r.replyFrame <= 0) return false;
+  const FrameRecord& reply = frameRecords_[static_cast<size_t>(r.replyFrame - 1)];
+  // Whole within the reply wait (a margin for the program's whole
+  // milliseconds), its pieces never so far apart that it may be taken for cut short.
+  constexpr qint64 kWaitUs = 1000LL * (1000 - 2);
+  constexpr qint64 kGapUs = 200000;
+  if (reply.garbled || reply.handed < reply.size || reply.lastUs > r.sentUs + kWaitUs || reply.longestGapUs >= kGapUs)
+    return false;
+  const auto from = std::ranges::lower_bound(handedOver_, std::pair<qint64, int>{r.sentUs, 0});
+  for (auto it = from; it != handedOver_.end() && it->first <= reply.lastUs; ++it)
+    if (it->second != r.replyFrame) return false;
+  return true;
+}
+
 bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   if (!open_ || length <= 0) return true;
   FollowClock();
@@ -169,6 +197,10 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   const auto n = static_cast<qint64>(request.size());
   Request heard{request, nowUs_, Fault::None, 0, static_cast<uint8_t>(request[0]), 0, 0, 0, 0, {}};
   const auto unit = units_.find(heard.unit);
+  heard.wellFormed = WellFormed(request, unit != units_.end() && unit->second.unit.words16);
+  if (!heard.wellFormed)
+    misdeeds_.push_back(
+        QStringLiteral("request #%1 is no whole, well-formed request: %2").arg(requests_.size()).arg(Hex(request)));
   if (n >= 8) {
     heard.function = static_cast<uint8_t>(request[1]);
     heard.first = Word(request, 2);
@@ -194,14 +226,21 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
     heard.fault = faults_.kinds[static_cast<size_t>(Draw(0, static_cast<qint64>(faults_.kinds.size()) - 1))];
   }
   const auto index = static_cast<int>(requests_.size());
-  Note(nowUs_, QStringLiteral("request #%1 %2%3").arg(index).arg(Hex(request), heard.fault == Fault::None ? QString() : QStringLiteral(", ") + QLatin1StringView(FaultName(heard.fault))));
+  Note(nowUs_, QStringLiteral("request #%1 %2%3%4")
+                   .arg(index)
+                   .arg(Hex(request),
+                        heard.fault == Fault::None ? QString()
+                                                   : QStringLiteral(", ") + QLatin1StringView(FaultName(heard.fault)),
+                        heard.wellFormed ? QString() : QStringLiteral(", ignored: no whole request")));
   struck_ = struck_ || heard.fault != Fault::None;
   strikes_ += heard.fault != Fault::None ? 1 : 0;
-  if (heard.fault == Fault::DropRequest || unit == units_.end()) {
+  // A unit ignores a frame that is no whole request of its function, as a damaged one.
+  if (heard.fault == Fault::DropRequest || unit == units_.end() || !heard.wellFormed) {
     requests_.push_back(heard);
     return true;
   }
   UnitState& state = unit->second;
+  heard.exception = scripted.exception;
   QByteArray reply = Answer(state, request, heard);
   // A unit answers one request at a time, in the order heard: 3.5 characters
   // of silence, then its own time.
@@ -245,10 +284,16 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   if (heard.fault == Fault::Hold) {
     // Held while the unit answers the requests after it; some held replies
     // go on the line whatever is on it.
-    if (!reply.isEmpty()) Emit(reply, inUs + heard.lateUs, !directed && Chance(faults_.bargePercent));
+    if (!reply.isEmpty()) {
+      Emit(reply, inUs + heard.lateUs, !directed && Chance(faults_.bargePercent));
+      heard.replyFrame = frames_;
+    }
   } else {
     state.freeUs = startUs + frameUs + kCharacterUs * 7 / 2;
-    if (!reply.isEmpty()) state.freeUs = Emit(reply, startUs, false, scripted.cut) + kCharacterUs * 7 / 2;
+    if (!reply.isEmpty()) {
+      state.freeUs = Emit(reply, startUs, false, scripted.cut) + kCharacterUs * 7 / 2;
+      heard.replyFrame = frames_;
+    }
     if (heard.fault == Fault::Collide && !reply.isEmpty()) {
       // Another unit's frame during the reply: both garbled where they overlap.
       const QByteArray other = OtherFrame(state, request);
@@ -275,6 +320,7 @@ qint64 ModelLine::Emit(QByteArray frame, qint64 startUs, bool barges, qsizetype 
       }
   }
   const int id = ++frames_;
+  frameRecords_.push_back({frame.size(), 0, 0, false});
   // Frames that overlap garble each other's characters where they overlap.
   const auto character = [](qint64 us, bool end) { return static_cast<qsizetype>((us + (end ? kCharacterUs - 1 : 0)) / kCharacterUs); };
   for (const Airtime& f : busy_) {
@@ -282,6 +328,8 @@ qint64 ModelLine::Emit(QByteArray frame, qint64 startUs, bool barges, qsizetype 
     const qint64 to = std::min(f.endUs, startUs + lengthUs);
     if (from >= to) continue;
     struck_ = true;
+    frameRecords_[static_cast<size_t>(f.frame - 1)].garbled = true;
+    frameRecords_[static_cast<size_t>(id - 1)].garbled = true;
     Note(from, QStringLiteral("frames collide for %1 us").arg(to - from));
     Garble(f.frame, character(from - f.fromUs, false), character(to - f.fromUs, true));
     for (qsizetype i = character(from - startUs, false); i < character(to - startUs, true) && i < frame.size(); ++i)
@@ -373,7 +421,13 @@ void ModelLine::FollowClock() {
 
 void ModelLine::Hand(qint64 uptoUs) {
   while (!pending_.empty() && pending_.front().dueUs <= uptoUs) {
-    buffer_ += pending_.front().bytes;
+    const Pending& p = pending_.front();
+    buffer_ += p.bytes;
+    FrameRecord& record = frameRecords_[static_cast<size_t>(p.frame - 1)];
+    if (record.handed > 0) record.longestGapUs = std::max(record.longestGapUs, p.dueUs - record.lastUs);
+    record.handed += p.bytes.size();
+    record.lastUs = p.dueUs;
+    handedOver_.emplace_back(p.dueUs, p.frame);
     pending_.pop_front();
     event_ = true;
   }

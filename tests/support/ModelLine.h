@@ -3,6 +3,10 @@
 // read and write requests one at a time, in the order they hear them, on a
 // 9600-baud line or behind a network gateway, on a FakeClock.
 //
+// Units take a frame as a real unit does: one whose check fails over its
+// whole length, or that is no whole request of its function, is ignored
+// whole. Every such frame the program sends is a misdeed (Misdeeds()).
+//
 // Each unit keeps its registers: a write changes what it holds, a read gives
 // what it holds. A register never written gives a value never given before
 // at every read, so every value the program takes can be traced to the
@@ -28,6 +32,7 @@
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "device/SerialLink.h"
@@ -87,6 +92,7 @@ class ModelLine : public SerialLink {
     int byte = -1;      // Damage: this byte of the reply (-1: one drawn)
     uint8_t mask = 0;   // Damage: xored into it (0: drawn)
     qsizetype cut = 0;  // through a gateway, the reply in two pieces cut here, the rest once it has crossed
+    uint8_t exception = 0;  // the unit refuses the request with this code (with any fault: a refusal held)
   };
   // A request as the units heard it and what its reply carried.
   struct Request {
@@ -100,6 +106,9 @@ class ModelLine : public SerialLink {
     int count = 0;   // registers
     uint8_t exception = 0;        // the unit refused it with this code
     std::vector<int32_t> values;  // a read's reply: one value a register from `first` (empty: none sent)
+    bool wellFormed = true;       // a whole request of its function, its check good over all of it
+    bool executed = false;        // a write the unit carried out
+    int replyFrame = 0;           // the frame of its reply on the line (0: none)
   };
 
   ModelLine(FakeClock& clock, uint64_t seed) : clock_(clock), rng_(seed) {}
@@ -132,6 +141,15 @@ class ModelLine : public SerialLink {
   bool Struck() const { return struck_; }
   // How many requests met a fault.
   int Strikes() const { return strikes_; }
+  // Whether the reply to that request reached the program whole and
+  // undamaged within the attempt's reply wait, with no other byte between
+  // the request and the reply's end: the program could not but hear it.
+  bool HeardClean(size_t request) const;
+  // What the program did that no master may (a frame that is no whole
+  // request), each once, since the last call.
+  std::vector<QString> TakeMisdeeds() { return std::exchange(misdeeds_, {}); }
+  // The request frame a master sends.
+  static bool WellFormed(const QByteArray& request, bool words16);
 
   bool OpenPort(const QString&, int32_t, int16_t, const QString&, int16_t) override { return open_ = true; }
   void ClosePort() override { open_ = false; }
@@ -157,6 +175,15 @@ class ModelLine : public SerialLink {
     qint64 lineUs = 0;  // when it left the line: a gateway hands bytes over in that order
     int frame = 0;      // which frame, and where in it these bytes begin
     qsizetype offset = 0;
+  };
+  // A frame put on the line: its length, how much of it reached the
+  // program and when its last byte did, whether another frame garbled it.
+  struct FrameRecord {
+    qsizetype size = 0;
+    qsizetype handed = 0;
+    qint64 lastUs = 0;
+    qint64 longestGapUs = 0;  // between two of its pieces reaching the program
+    bool garbled = false;
   };
   // A frame's time on the line.
   struct Airtime {
@@ -210,4 +237,7 @@ class ModelLine : public SerialLink {
   std::deque<Pending> pending_;
   QByteArray buffer_;
   bool event_ = false;
+  std::vector<FrameRecord> frameRecords_;           // frame k at k - 1
+  std::vector<std::pair<qint64, int>> handedOver_;  // when bytes reached the program, and their frame
+  std::vector<QString> misdeeds_;
 };
