@@ -101,6 +101,7 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {1797297947002676, 2},  // a read asked in two parts, the first widened over both: the check took that
                               // part's clean reply for the whole read's, which the second part's failure failed
       {1797297947009985, 2},  // the same, the second part's reply cut short by a gateway's gap
+      {1797298181272993, 2},  // the same, the second part not asked (a register alone between gaps)
   });
 }
 

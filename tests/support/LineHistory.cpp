@@ -205,12 +205,18 @@ LineHistory::LineHistory(const LinePlan& plan)
   comms_.SetControlProvider([this] { return &line_; });
   comms_.Trace().SetSink([this, keep](const QString& text) {
     keep(text);
-    NoteSent(text);
+    NoteTrace(text);
   });
 }
 
-// The trace's line for each attempt sent: "<ms> sent <bytes> transaction <t> attempt <n>".
-void LineHistory::NoteSent(const QString& traceLine) {
+// The trace's line for each attempt sent, "<ms> sent <bytes> transaction <t>
+// attempt <n>", and those that name a read, "<ms> read of <n> from <start> of unit <u>...".
+void LineHistory::NoteTrace(const QString& traceLine) {
+  static const QRegularExpression kRead(QStringLiteral("^\\d+ read of (\\d+) from (\\d+) of unit (\\d+)"));
+  if (const QRegularExpressionMatch r = kRead.match(traceLine); r.hasMatch()) {
+    readsNoted_.push_back({r.captured(3).toInt(), r.captured(2).toInt(), r.captured(1).toInt()});
+    return;
+  }
   static const QRegularExpression kSent(QStringLiteral("^\\d+ sent ([0-9a-f ]+) transaction (\\d+) attempt (\\d+)$"));
   const QRegularExpressionMatch m = kSent.match(traceLine);
   if (!m.hasMatch()) return;
@@ -326,6 +332,7 @@ int16_t LineHistory::DrawCount() {
 bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background) {
   CCommsManager::ValueArray values(n, 0);
   const size_t before = line_.Requests().size();
+  readsNoted_.clear();
   const bool ok = comms_.ReadRegisters(slave, start, n, values, QVariant(true));
   const size_t after = line_.Requests().size();
   ++transactions_;
@@ -462,6 +469,9 @@ bool LineHistory::Covers(const ModelLine::Request& r, uint8_t slave, int16_t sta
 void LineHistory::CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
                                 const QString& what) {
   if (ok || !failure_.empty() || plan_.version < 2) return;
+  const bool inParts = std::ranges::any_of(
+      readsNoted_, [&](const NotedRead& r) { return r.unit == slave && (r.start != start || r.n != n); });
+  if (inParts) return;
   const auto transaction = [this](size_t i) {
     const auto found = transactionOf_.find(i);
     return found == transactionOf_.end() ? 0U : found->second;
@@ -514,6 +524,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
   dump.Init();
   for (int16_t r = first; r < first + count && r < CDatabase::kRegisterCount && failure_.empty(); ++r) {
     const size_t before = line_.Requests().size();
+    readsNoted_.clear();
     dump.AddRawRegisterLineToRegDump(r);
     const size_t after = line_.Requests().size();
     if (after == before) continue;  // a register the type lacks, or one answered from the pool
