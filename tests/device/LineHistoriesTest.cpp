@@ -74,6 +74,7 @@ class LineHistoriesTest : public IsolatedTest {
 // the first plan draw the histories they drew then.
 TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
   RunSeeds({
+      {777960, 2},  // a read asked in two parts whose first took the values the read before asked beside its own
       {43, 1},   // a retry's wait ended inside an owed reply: cut, it was taken for the retry's own, damaged,
                  // and the third attempt's reply was taken by the next read
       {857, 1},  // noise, then a reply split by the network: its second piece was taken for the retry's own
@@ -103,6 +104,7 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {1797297947002676, 2},  // a read asked in two parts, the first widened over both: the check took that
                               // part's clean reply for the whole read's, which the second part's failure failed
       {1797297947009985, 2},  // the same, the second part's reply cut short by a gateway's gap
+      {1797298181272993, 2},  // the same, the second part not asked (a register alone between gaps)
   });
 }
 

@@ -247,12 +247,18 @@ LineHistory::LineHistory(const LinePlan& plan)
   comms_.SetControlProvider([this] { return &line_; });
   comms_.Trace().SetSink([this, keep](const QString& text) {
     keep(text);
-    NoteSent(text);
+    NoteTrace(text);
   });
 }
 
-// The trace's line for each attempt sent: "<ms> sent <bytes> transaction <t> attempt <n>".
-void LineHistory::NoteSent(const QString& traceLine) {
+// The trace's line for each attempt sent, "<ms> sent <bytes> transaction <t>
+// attempt <n>", and those that name a read, "<ms> read of <n> from <start> of unit <u>...".
+void LineHistory::NoteTrace(const QString& traceLine) {
+  static const QRegularExpression kRead(QStringLiteral("^\\d+ read of (\\d+) from (\\d+) of unit (\\d+)"));
+  if (const QRegularExpressionMatch r = kRead.match(traceLine); r.hasMatch()) {
+    readsNoted_.push_back({r.captured(3).toInt(), r.captured(2).toInt(), r.captured(1).toInt()});
+    return;
+  }
   static const QRegularExpression kSent(QStringLiteral("^\\d+ sent ([0-9a-f ]+) transaction (\\d+) attempt (\\d+)$"));
   const QRegularExpressionMatch m = kSent.match(traceLine);
   if (!m.hasMatch()) return;
@@ -375,6 +381,7 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
   if (!background) opStrikes_ = line_.Strikes();
   CCommsManager::ValueArray values(n, 0);
   const size_t before = line_.Requests().size();
+  readsNoted_.clear();
   const bool ok = comms_.ReadRegisters(slave, start, n, values, QVariant(true));
   const size_t after = line_.Requests().size();
   ++transactions_;
@@ -387,8 +394,11 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
   CheckNoDoubtSpread(ok, slave, start, n, what);
   CheckLine();
   CheckAnswered(slave, start, n, before, after, ok, what);
-  // Nothing sent: values the read before asked beside its own, from its replies.
-  const auto [from, to] = after == before ? lastOnLine_ : std::pair{before, after};
+  // Values the read before asked beside its own (all of them when nothing
+  // was sent, a first part's when it was asked in parts) come from its replies.
+  const std::pair<size_t, size_t> from_to{after == before ? lastOnLine_.first : std::min(before, lastOnLine_.first),
+                                          after == before ? lastOnLine_.second : after};
+  const auto [from, to] = from_to;
   if (after != before) lastOnLine_ = {before, after};
   if (!ok || !failure_.empty()) return ok;
   std::vector<int32_t> got;
@@ -544,6 +554,9 @@ bool LineHistory::Covers(const ModelLine::Request& r, uint8_t slave, int16_t sta
 void LineHistory::CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
                                 const QString& what) {
   if (ok || !failure_.empty() || plan_.version < 2) return;
+  const bool inParts = std::ranges::any_of(
+      readsNoted_, [&](const NotedRead& r) { return r.unit == slave && (r.start != start || r.n != n); });
+  if (inParts) return;
   const auto transaction = [this](size_t i) {
     const auto found = transactionOf_.find(i);
     return found == transactionOf_.end() ? 0U : found->second;
@@ -597,6 +610,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
   for (int16_t r = first; r < first + count && r < CDatabase::kRegisterCount && failure_.empty(); ++r) {
     const size_t before = line_.Requests().size();
     opStrikes_ = line_.Strikes();
+    readsNoted_.clear();
     dump.AddRawRegisterLineToRegDump(r);
     const size_t after = line_.Requests().size();
     if (gDatabase().IsSupportedRegister(r)) {

@@ -99,15 +99,16 @@ class LineHistory {
                            size_t after, bool ok, const QString& what);
   // (d) a read that failed though a reply to one of its last transaction's
   // requests [before, after) came clean, in no doubt, with the values of
-  // every register asked (a read asked in parts takes from each reply only
-  // its part's).
+  // every register asked; not for a read asked in parts (it takes from each
+  // reply only its part's, and a part may go unasked).
   void CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
                      const QString& what);
   bool InDoubt(size_t request, size_t before) const;
   static bool Covers(const ModelLine::Request& request, uint8_t slave, int16_t start, int16_t n);
   // (d) the frames sent so far, and each attempt's against its transaction's first.
   void CheckLine();
-  void NoteSent(const QString& traceLine);
+  // What the trace says of the attempts sent and of the reads asked in parts.
+  void NoteTrace(const QString& traceLine);
   bool Unconnectable() const;
   std::string Fail(const QString& what);
 
@@ -120,6 +121,12 @@ class LineHistory {
   std::vector<int16_t> pooled_;
   std::map<uint32_t, QString> attempts_;  // each transaction's request, as its first attempt sent it
   std::map<size_t, uint32_t> transactionOf_;  // the model's request and the transaction it is an attempt of
+  struct NotedRead {
+    int unit;
+    int start;
+    int n;
+  };
+  std::vector<NotedRead> readsNoted_;  // the reads the trace named since the operation began
   std::vector<QString> misdeeds_;
   std::string failure_;
   // The requests of the last operation that sent any: a read that sends
