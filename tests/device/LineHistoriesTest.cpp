@@ -105,6 +105,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
                               // part's clean reply for the whole read's, which the second part's failure failed
       {1797297947009985, 2},  // the same, the second part's reply cut short by a gateway's gap
       {1797298181272993, 2},  // the same, the second part not asked (a register alone between gaps)
+      {1797298864205145, 2},  // a gateway handed over noise that left the line after a split reply together
+                              // with the reply's rest, inside it; the frame passed its check by chance
   });
 }
 

@@ -394,8 +394,14 @@ void ModelLine::Deliver(Pending pending) {
       if (p.lineUs < pending.lineUs) pending.dueUs = std::max(pending.dueUs, p.dueUs);
     for (Pending& p : pending_)
       if (p.lineUs > pending.lineUs) p.dueUs = std::max(p.dueUs, pending.dueUs);
-    std::stable_sort(pending_.begin(), pending_.end(),
-                     [](const Pending& a, const Pending& b) { return a.dueUs < b.dueUs; });
+    // Bytes handed over at one moment keep that order too (noise that left the
+    // line after a frame never lands inside it).
+    const auto before = [](const Pending& a, const Pending& b) {
+      return a.dueUs < b.dueUs || (a.dueUs == b.dueUs && a.lineUs < b.lineUs);
+    };
+    std::stable_sort(pending_.begin(), pending_.end(), before);
+    pending_.insert(std::upper_bound(pending_.begin(), pending_.end(), pending, before), std::move(pending));
+    return;
   }
   const auto at = std::upper_bound(pending_.begin(), pending_.end(), pending.dueUs,
                                    [](qint64 due, const Pending& p) { return due < p.dueUs; });
