@@ -582,6 +582,29 @@ static void FireTimers(const std::function<bool(QObject*)>& which) {
         QCoreApplication::postEvent(timer, new QTimerEvent(t.timerId));
   QCoreApplication::processEvents();
 }
+// The main window's pool and background-check timers stopped while alive:
+// their ticks come every real second, so under load one could land anywhere
+// in a test's steps. Started again as they were when it goes.
+class MainTimersHeld {
+ public:
+  MainTimersHeld() {
+    for (const char* name : {"tmrComms", "tmrBkgndChecks"})
+      if (QTimer* t = Window<FrmVNLmain>().findChild<QTimer*>(name); t && t->isActive()) {
+        t->stop();
+        held_.push_back(t);
+      }
+  }
+  ~MainTimersHeld() { Release(); }
+  MainTimersHeld(const MainTimersHeld&) = delete;
+  MainTimersHeld& operator=(const MainTimersHeld&) = delete;
+  void Release() {
+    for (QTimer* t : held_) t->start();
+    held_.clear();
+  }
+
+ private:
+  std::vector<QTimer*> held_;
+};
 // The scheduler's retry of a pass that fell due meanwhile: a single shot.
 static void FireRetry() {
   FireTimers([](QObject* o) { return o->parent() == QAbstractEventDispatcher::instance(); });
@@ -933,6 +956,13 @@ TEST_F(WindowClosedAtWorkTest, AStopHoldsWhenALauncherIsClickedBeforeItsOperatio
   for (const StopThenLaunch& s : kStopThenLaunch) {
     for (const qint64 launchAfterMs : {150, 900}) {
       SCOPED_TRACE(std::string(s.name) + ", the launcher clicked " + std::to_string(launchAfterMs) + " ms after");
+      // The stop falls on the operation's own request. A refresh of the pool
+      // between the live display's start and its pass would have read the
+      // display's value already (the pass then takes it from the pool and
+      // asks nothing), and in other operations its requests would be counted
+      // as theirs: the main window's background work runs only where it is
+      // fired, after the operation.
+      MainTimersHeld held;
       s.open(*this);
       sim.ClearRequests();
       dialogs.messages.clear();
@@ -992,6 +1022,7 @@ TEST_F(WindowClosedAtWorkTest, AStopHoldsWhenALauncherIsClickedBeforeItsOperatio
       EXPECT_TRUE(s.launcherWindowOpen()) << "the launcher's window opens";
       EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
       // The main window's poll asks the unit again.
+      held.Release();
       HideToolWindows();
       QCoreApplication::sendPostedEvents();
       sim.ClearRequests();
