@@ -22,6 +22,7 @@
 #include <QVariantList>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -447,6 +448,23 @@ class CCommsManager {
   };
   static constexpr qint64 kSpareMs = 1000;
   Spare spare_;
+  // Which registers each read sent lately was for, beside the ones it asked
+  // around them: a register whose own read is owed is the one in trouble,
+  // not those asked beside it.
+  // One the unit answered somehow (a refusal that may be another's, a reply
+  // that may be) does not make the unit fall silent.
+  struct SentRead {
+    uint32_t transaction = 0;
+    RegisterRange wanted;
+    qint64 ms = 0;
+    bool heard = false;
+  };
+  std::deque<SentRead> sentReads_;
+  void NoteSentRead(uint32_t transaction, RegisterRange wanted, qint64 ms);
+  void NoteReadHeard(uint32_t transaction);
+  // The registers of the reads the unit still owes replies to and has not
+  // answered at all.
+  std::vector<RegisterRange> UnheardReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const;
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
   // A single register no shape is left for: once the owed replies of its
@@ -493,6 +511,8 @@ class CCommsManager {
     int attempts = 0;
     bool replied = false;  // some attempt heard a reply from the unit
     bool doubtful = false;  // the last attempt heard a frame of its unit that may be its reply or another's
+    // A read's: the registers it was for (it may ask more around them).
+    std::optional<RegisterRange> wanted;
   };
   // How one attempt ended: a reply of the function (or its exception), or
   // the Outcome that failed it; OutOfStep: the unit's frames that may be
@@ -523,7 +543,11 @@ class CCommsManager {
   int16_t CountOffFrames(int16_t count, uint8_t unit = 0, int* ofUnit = nullptr);
   void TakeInOwedReplies();
   // A transaction of that request (its bytes copied).
-  static Exchange ExchangeOf(std::span<const uint8_t> request) { return {{request.begin(), request.end()}}; }
+  static Exchange ExchangeOf(std::span<const uint8_t> request) {
+    Exchange exchange;
+    exchange.request.assign(request.begin(), request.end());
+    return exchange;
+  }
   // One attempt of the exchange's request within a read or write: a reply of
   // the function to take, try again, or stop (the device gone).
   enum class AttemptNext { Reply, Retry, Stop };

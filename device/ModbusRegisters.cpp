@@ -237,39 +237,68 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
   // No longer length is left (a pair between gaps whose length is owed):
   // the register alone, rather than not at all. Only a fault of this read
   // too would hold back the registers alone between gaps.
-  // Not for a register whose own earlier read is owed: its trouble stays its own.
-  const auto ownReadOwed = [&] {
-    return owed_.OwesAlike(
-        bySlaveAddr,
-        [&](OwedReplies::Request owed) {
-          if (owed.size() < 6 || owed[1] != kReadFunction) return false;
-          const RegisterRange range = RequestRange(owed);
-          return range.first <= iStartLoc && iStartLoc < range.first + range.n;
-        },
-        nowMs < 0 ? Clock::MonotonicMs() : nowMs);
-  };
-  if (keptForLoneRegisters && free && !ownReadOwed()) return RegisterRange{iStartLoc, iNumValues};
-  return std::nullopt;
+  if (!keptForLoneRegisters || !free) return std::nullopt;
+  // Not while a read of it alone is owed, unanswered: asked alone again, its
+  // own fault would hold those back. One read only with others, or beside
+  // another's, may be: the fault may be theirs.
+  if (nowMs < 0) nowMs = Clock::MonotonicMs();
+  const std::vector<RegisterRange> troubled = UnheardReadsFor(bySlaveAddr, nowMs);
+  if (std::ranges::any_of(troubled, [iStartLoc](const RegisterRange& w) { return w.n == 1 && w.first == iStartLoc; }))
+    return std::nullopt;
+  return RegisterRange{iStartLoc, iNumValues};
+}
+
+void CCommsManager::NoteSentRead(uint32_t transaction, RegisterRange wanted, qint64 ms) {
+  // Kept past the owed time of the transaction's last attempt.
+  while (!sentReads_.empty() && sentReads_.front().ms + 2 * OwedReplies::kOwedMs <= ms) sentReads_.pop_front();
+  sentReads_.push_back({transaction, wanted, ms});
+}
+
+void CCommsManager::NoteReadHeard(uint32_t transaction) {
+  const auto sent = std::ranges::find(sentReads_, transaction, &SentRead::transaction);
+  if (sent != sentReads_.end()) sent->heard = true;
+}
+
+std::vector<CCommsManager::RegisterRange> CCommsManager::UnheardReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const {
+  std::vector<RegisterRange> wanted;
+  owed_.EachOwed(bySlaveAddr, nowMs, [&](OwedReplies::Request owed, uint32_t transaction) {
+    if (owed.size() < 6 || owed[1] != kReadFunction) return;
+    const auto sent = std::ranges::find(sentReads_, transaction, &SentRead::transaction);
+    // A read of no record (the probe's, the byte order's): every register it asked.
+    if (sent == sentReads_.end()) wanted.push_back(RequestRange(owed));
+    else if (!sent->heard) wanted.push_back(sent->wanted);
+  });
+  return wanted;
 }
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,
                                           bool answered) {
   Result result;
-  if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && !RegisterPool.Failure.Ok()) {
-    // The pool's last refresh failed (and was logged): its values are not
-    // the unit's now, and are not handed out.
-    Skipped_ = true;
-    return {RegisterPool.Failure.outcome, RegisterPool.Failure.exceptionCode, RegisterPool.Failure.deviceError, {}};
+  bool fromPool = !direct && AllRegistersPooled(iStartLoc, iNumValues);
+  // What the pool's last refresh could not give: a background pass fails it
+  // as the refresh did (its record holds the unit's values of one moment);
+  // the user's own read asks the unit.
+  if (fromPool && !RegisterPool.Failure.Ok()) {
+    // The refresh ended unanswered (and was logged): its values are not the unit's now.
+    if (InBackground()) {
+      Skipped_ = true;
+      return {RegisterPool.Failure.outcome, RegisterPool.Failure.exceptionCode, RegisterPool.Failure.deviceError, {}};
+    }
+    fromPool = false;
   }
-  if (!direct && AllRegistersPooled(iStartLoc, iNumValues)) {
+  if (fromPool) {
     // A register the last refresh went past fails as its own read did.
-    for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
+    for (int r = iStartLoc; r < iStartLoc + iNumValues && fromPool; ++r)
       if (const auto missed = RegisterPool.Missed.find(static_cast<int16_t>(r)); missed != RegisterPool.Missed.end()) {
+        if (!InBackground()) {
+          fromPool = false;
+          break;
+        }
         Skipped_ = true;
         return {missed->second.outcome, missed->second.exceptionCode, missed->second.deviceError, {}};
       }
   }
-  if (!direct && AllRegistersPooled(iStartLoc, iNumValues) && AllPooledValuesRead(iStartLoc, iNumValues)) {
+  if (fromPool && AllPooledValuesRead(iStartLoc, iNumValues)) {
     result.values.reserve(static_cast<size_t>(iNumValues));
     for (int i = 0; i < iNumValues; ++i) result.values.push_back(AsInt32(RegisterPool.Values[iStartLoc + i]));
     return result;
@@ -329,6 +358,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   BuildReadRequest(bySlaveAddr, shape->first, quantity);
   Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
   exchange.replied = answered;
+  exchange.wanted = RegisterRange{iStartLoc, iNumValues};
   const bool widened = shape->n != iNumValues;
   bool missing = true;
   for (int attempt = 0; attempt < attempts; ++attempt) {

@@ -24,12 +24,14 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   InReplyWait_ = true;
   struct WaitEnds {
     CCommsManager& comms;
+    const Exchange& exchange;
     ~WaitEnds() {
+      if (exchange.replied && exchange.wanted) comms.NoteReadHeard(exchange.transaction);
       comms.InReplyWait_ = false;
       comms.InFlightRequest_ = {};
       if (comms.replyWaitEndHook_) comms.replyWaitEndHook_();
     }
-  } waitEnds{*this};
+  } waitEnds{*this, exchange};
   const std::span<uint8_t> request = exchange.request;
   PrepareLine(request);
   // Read before the write, so that the request cannot have started sooner.
@@ -43,7 +45,9 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // Elapsed time comes from the monotonic clock, so an attempt that spans
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
+  const bool first = exchange.transaction == OwedReplies::kNewTransaction;
   exchange.transaction = owed_.Sent(request, sentMs, exchange.transaction);
+  if (first && exchange.wanted) NoteSentRead(exchange.transaction, *exchange.wanted, sentMs);
   ++exchange.attempts;
   InFlightRequest_ = request;
   trace_.Sent(sentMs, request, exchange.attempts, exchange.transaction);

@@ -127,9 +127,13 @@ TEST_F(DoubtCostTest, APoolRefreshGoesPastALoneRegisterItMayNotAsk) {
   EXPECT_EQ(comms.PooledValue(10), QVariant(77));
   EXPECT_FALSE(comms.PooledValue(kLone).isValid());
   CCommsManager::ValueArray pooled{0};
-  EXPECT_TRUE(comms.ReadRegisters(1, 10, 1, pooled));
-  EXPECT_EQ(pooled[0], QVariant(77));
-  EXPECT_FALSE(comms.ReadRegisters(1, kLone, 1, pooled));
+  {
+    // A pass reads them as the refresh left them.
+    const CCommsManager::Background pass(comms);
+    EXPECT_TRUE(comms.ReadRegisters(1, 10, 1, pooled));
+    EXPECT_EQ(pooled[0], QVariant(77));
+    EXPECT_FALSE(comms.ReadRegisters(1, kLone, 1, pooled));
+  }
   EXPECT_EQ(sim.RequestCount(), 1) << "both answered from the refresh";
   EXPECT_EQ(gModbusErrorCount, 1) << "the register left unasked is named once";
 }
@@ -157,4 +161,30 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   QVariant value;
   EXPECT_TRUE(ReadOne(kLone, value));
   EXPECT_EQ(value, QVariant(1000 + kLone));
+}
+
+// A read lost with a neighbour asked beside it: the neighbour is in no
+// trouble of its own and may take the lone registers' length when no other
+// is left; the register the read was for may not (asked alone, a fault of its
+// own would hold them back).
+TEST_F(DoubtCostTest, ALostReadHoldsBackItsOwnRegisterNotTheOneAskedBesideIt) {
+  // 60 and 61 between registers the unit lacks: their only longer shape is the pair.
+  std::vector<bool> map(512, true);
+  for (int r : {29, 31, 52, 54, 59, 62}) {
+    map[static_cast<size_t>(r)] = false;
+    sim.SetSupported(1, r, false);
+  }
+  ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
+  sim.QueueFault({FaultKind::Silence}, 3);
+  QVariant value;
+  EXPECT_FALSE(ReadOne(61, value));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>(3, {60, 2})));
+  sim.ClearRequests();
+  ASSERT_TRUE(ReadOne(60, value));
+  EXPECT_EQ(value, QVariant(1060));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{60, 1}}));
+  sim.ClearRequests();
+  EXPECT_FALSE(ReadOne(61, value));
+  EXPECT_EQ(sim.RequestCount(), 0) << "its own read is owed: not asked alone";
+  EXPECT_TRUE(ReadOne(kLone, value)) << "the lone registers' length is free";
 }

@@ -161,18 +161,30 @@ TEST_F(ModbusPoolTest, FailedRefreshHandsOutNoValueAndIsLoggedOnce) {
   EXPECT_EQ(comms.PooledValue(5), QVariant(1005));
   EXPECT_EQ(comms.PooledValue(300), QVariant(1300));
   EXPECT_EQ(Log(), "Error reading registers 5 to 5 (inclusive).\r\n");
-  // A pooled read fails as the refresh did, without a transaction or a
-  // second log line: the old value is not the unit's now.
+  // A pass's pooled read fails as the refresh did, without a transaction or
+  // a second log line: the old value is not the unit's now.
   CCommsManager::ValueArray read{-1};
-  EXPECT_FALSE(comms.ReadRegisters(1, 300, 1, read));
+  {
+    const CCommsManager::Background pass(comms);
+    EXPECT_FALSE(comms.ReadRegisters(1, 300, 1, read));
+  }
   EXPECT_EQ(read[0], QVariant(-1));
   EXPECT_EQ(comms.LastResult().outcome, CCommsManager::Outcome::NoReply);
   EXPECT_EQ(sim.RequestCount(), 3);
   EXPECT_EQ(Log(), "Error reading registers 5 to 5 (inclusive).\r\n");
-  // The next refresh that reads the unit hands its values out again.
-  ASSERT_TRUE(comms.ReadRegisterPool());
+  // The user's own read (a dump's line) asks the unit for it.
   ASSERT_TRUE(comms.ReadRegisters(1, 300, 1, read));
   EXPECT_EQ(read[0], QVariant(2));
+  EXPECT_EQ(sim.RequestCount(), 4);
+  // The next refresh that reads the unit hands its values out again.
+  ASSERT_TRUE(comms.ReadRegisterPool());
+  sim.ClearRequests();
+  {
+    const CCommsManager::Background pass(comms);
+    ASSERT_TRUE(comms.ReadRegisters(1, 300, 1, read));
+  }
+  EXPECT_EQ(read[0], QVariant(2));
+  EXPECT_EQ(sim.RequestCount(), 0);
 }
 
 // A register that joins the pool (again) holds nothing of the unit's until a

@@ -92,7 +92,11 @@ TEST_F(LivePassTest, FailedPoolRefreshBlanksOnlyPooledValues) {
   sim.QueueFault({Fault::Silence}, 3);
   RefreshPool();
   ASSERT_FALSE(gCommsManager().PoolReadValid());
-  live.RunPass();
+  {
+    // As the timers run it.
+    const CCommsManager::Background pass(gCommsManager());
+    live.RunPass();
+  }
   EXPECT_EQ(live.form.value[0], "<Exception>");
   EXPECT_EQ(live.form.value[4], "700.0") << "a further device is read past the pool";
   EXPECT_TRUE(plotted.isEmpty()) << "a value the refresh could not read is no point of the graph";

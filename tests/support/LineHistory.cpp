@@ -460,11 +460,25 @@ bool LineHistory::LoneByMap(int reg) const {
   return has(reg) && !has(reg - 1) && !has(reg + 1);
 }
 
+// Whether every run of registers the unit has that is longer than the read
+// and holds it holds `target` too: the read's register sits between the
+// target and a register the unit lacks, so only its one-register length,
+// kept for the registers alone between gaps, is left to it.
+bool LineHistory::WidenedOnlyOver(int start, int n, int target) const {
+  const std::vector<bool> map = RegistersAnswered(MapOf(plan_.unitType));
+  const auto has = [&map](int r) { return r >= 0 && r < static_cast<int>(map.size()) && map[static_cast<size_t>(r)]; };
+  const int end = start + n;
+  if (target == end) return !has(start - 1);
+  if (target == start - 1) return !has(end);
+  return false;
+}
+
 void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what) {
   const int target = plan_.faults.onlyRegister;
   if (target < 0 || ok || !failure_.empty() || opStrikes_ == 0 || line_.Strikes() != opStrikes_) return;
   if (start <= target && target < start + n) return;  // its own
   if (n == 1 && LoneByMap(target) && LoneByMap(start)) return;  // its only shape is the register's
+  if (WidenedOnlyOver(start, n, target)) return;  // every longer shape of it asks that register too
   if (line_.Lacks(slave, start, n) || !comms_.IsAnswering(slave)) return;
   // A background pass asks a unit nothing more once it gave the pass no reply.
   if (comms_.LastResult().outcome == CCommsManager::Outcome::NotSent) return;

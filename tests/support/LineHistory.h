@@ -94,6 +94,7 @@ class LineHistory {
   // only shape or asks for a register the unit lacks.
   void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
   bool LoneByMap(int reg) const;
+  bool WidenedOnlyOver(int start, int n, int target) const;
   // (d) for a write of `values` from `start` of `slave` by requests [before, after).
   void CheckWriteOnTheLine(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values, size_t before,
                            size_t after, bool ok, const QString& what);
