@@ -238,12 +238,15 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
   // the register alone, rather than not at all. Only a fault of this read
   // too would hold back the registers alone between gaps.
   if (!keptForLoneRegisters || !free) return std::nullopt;
-  // Not while a read of it alone is owed, unanswered: asked alone again, its
-  // own fault would hold those back. One read only with others, or beside
-  // another's, may be: the fault may be theirs.
+  // Not while a read that was for it is owed, unanswered (lost, damaged or
+  // late: the trouble may be that register's, and asked alone its fault
+  // would hold those back). One asked only beside another's read is in no
+  // such trouble.
   if (nowMs < 0) nowMs = Clock::MonotonicMs();
   const std::vector<RegisterRange> troubled = UnheardReadsFor(bySlaveAddr, nowMs);
-  if (std::ranges::any_of(troubled, [iStartLoc](const RegisterRange& w) { return w.n == 1 && w.first == iStartLoc; }))
+  if (std::ranges::any_of(troubled, [iStartLoc](const RegisterRange& w) {
+        return w.first <= iStartLoc && iStartLoc < w.first + w.n;
+      }))
     return std::nullopt;
   return RegisterRange{iStartLoc, iNumValues};
 }
@@ -264,9 +267,9 @@ std::vector<CCommsManager::RegisterRange> CCommsManager::UnheardReadsFor(uint8_t
   owed_.EachOwed(bySlaveAddr, nowMs, [&](OwedReplies::Request owed, uint32_t transaction) {
     if (owed.size() < 6 || owed[1] != kReadFunction) return;
     const auto sent = std::ranges::find(sentReads_, transaction, &SentRead::transaction);
-    // A read of no record (the probe's, the byte order's): every register it asked.
-    if (sent == sentReads_.end()) wanted.push_back(RequestRange(owed));
-    else if (!sent->heard) wanted.push_back(sent->wanted);
+    // A read of no record (the probe's, the byte order's) asks whether the
+    // unit answers at all: no register of it is in trouble.
+    if (sent != sentReads_.end() && !sent->heard) wanted.push_back(sent->wanted);
   });
   return wanted;
 }

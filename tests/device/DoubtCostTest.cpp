@@ -140,6 +140,13 @@ TEST_F(DoubtCostTest, APoolRefreshGoesPastALoneRegisterItMayNotAsk) {
 
 // A silent unit's probe leaves owed no reply of the lone registers' length.
 TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
+  // 47 and 48 between registers the unit lacks: the pair is their only longer shape.
+  std::vector<bool> map(512, true);
+  for (int r : {29, 31, 46, 49, 52, 54}) {
+    map[static_cast<size_t>(r)] = false;
+    sim.SetSupported(1, r, false);
+  }
+  ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
   sim.SetSilent(1, true);
   CCommsManager::ValueArray values{0};
   for (int pass = 0; pass <= CCommsManager::kSilentPasses; ++pass) {
@@ -161,6 +168,12 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   QVariant value;
   EXPECT_TRUE(ReadOne(kLone, value));
   EXPECT_EQ(value, QVariant(1000 + kLone));
+  // The lost probe asked whether the unit answers, not for 47: while its
+  // length is owed, 47 is asked alone.
+  sim.ClearRequests();
+  EXPECT_TRUE(ReadOne(47, value));
+  EXPECT_EQ(value, QVariant(1047));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 1}}));
 }
 
 // A read lost with a neighbour asked beside it: the neighbour is in no
@@ -187,4 +200,30 @@ TEST_F(DoubtCostTest, ALostReadHoldsBackItsOwnRegisterNotTheOneAskedBesideIt) {
   EXPECT_FALSE(ReadOne(61, value));
   EXPECT_EQ(sim.RequestCount(), 0) << "its own read is owed: not asked alone";
   EXPECT_TRUE(ReadOne(kLone, value)) << "the lone registers' length is free";
+}
+
+// A read the unit answered, if only with a refusal that an owed read could
+// have had, put none of its registers in trouble: the unit answers them.
+TEST_F(DoubtCostTest, ARefusalInDoubtPutsNoRegisterInTrouble) {
+  // 60 and 61 between registers the unit lacks.
+  std::vector<bool> map(512, true);
+  for (int r : {29, 31, 52, 54, 59, 62}) {
+    map[static_cast<size_t>(r)] = false;
+    sim.SetSupported(1, r, false);
+  }
+  ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
+  // A read of registers never answered yet, lost: a refusal could be its reply.
+  sim.QueueFault({FaultKind::Silence}, 3);
+  QVariant value;
+  EXPECT_FALSE(ReadOne(300, value));
+  // Refused (59 is not the unit's), every refusal in doubt.
+  sim.ClearRequests();
+  CCommsManager::ValueArray three{0, 0, 0};
+  EXPECT_FALSE(comms.ReadRegisters(1, 59, 3, three, true));
+  ASSERT_EQ(Asked().front(), (std::pair<int, int>{59, 3}));
+  // The pair's length is owed: 60 alone.
+  sim.ClearRequests();
+  ASSERT_TRUE(ReadOne(60, value));
+  EXPECT_EQ(value, QVariant(1060));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{60, 1}}));
 }

@@ -382,7 +382,9 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
   CCommsManager::ValueArray values(n, 0);
   const size_t before = line_.Requests().size();
   readsNoted_.clear();
+  const int strikesBefore = line_.Strikes();
   const bool ok = comms_.ReadRegisters(slave, start, n, values, QVariant(true));
+  NoteStruck(strikesBefore, start, n);
   const size_t after = line_.Requests().size();
   ++transactions_;
   const QString what = QStringLiteral("read of %1 register(s) from %2 of unit %3%4")
@@ -473,12 +475,25 @@ bool LineHistory::WidenedOnlyOver(int start, int n, int target) const {
   return false;
 }
 
+void LineHistory::NoteStruck(int strikesBefore, int16_t start, int16_t n) {
+  if (plan_.faults.onlyRegister >= 0 && line_.Strikes() != strikesBefore) struck_.push_back({start, n, line_.NowUs()});
+}
+
+bool LineHistory::SharedTheFault(int16_t start, int16_t n) const {
+  // Its attempts owed for 20 s from the last, which may come some seconds after the first.
+  constexpr qint64 kOwedUs = 1000 * (OwedReplies::kOwedMs + 10000);
+  return std::ranges::any_of(struck_, [&](const Struck& s) {
+    return line_.NowUs() - s.us < kOwedUs && s.first < start + n && start < s.first + s.n;
+  });
+}
+
 void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what) {
   const int target = plan_.faults.onlyRegister;
   if (target < 0 || ok || !failure_.empty() || opStrikes_ == 0 || line_.Strikes() != opStrikes_) return;
   if (start <= target && target < start + n) return;  // its own
   if (n == 1 && LoneByMap(target) && LoneByMap(start)) return;  // its only shape is the register's
   if (WidenedOnlyOver(start, n, target)) return;  // every longer shape of it asks that register too
+  if (SharedTheFault(start, n)) return;  // read with it when the fault struck: the doubt is theirs together
   if (line_.Lacks(slave, start, n) || !comms_.IsAnswering(slave)) return;
   // A background pass asks a unit nothing more once it gave the pass no reply.
   if (comms_.LastResult().outcome == CCommsManager::Outcome::NotSent) return;
@@ -629,6 +644,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
     const size_t after = line_.Requests().size();
     if (gDatabase().IsSupportedRegister(r)) {
       const auto n = static_cast<int16_t>(CDatabase::RegistersPerValue(gDatabase().GetCommsType(r)));
+      NoteStruck(opStrikes_, r, n);
       CheckNoDoubtSpread(comms_.LastResult().Ok(), 1, r, n, QStringLiteral("dump's read of register %1").arg(r));
     }
     if (after == before) {

@@ -135,6 +135,16 @@ class LineHistory {
   std::pair<size_t, size_t> lastOnLine_{0, 0};
   // The faults the line had met as the operation under way began.
   int opStrikes_ = 0;
+  // The registers of reads a fault struck, with when: their doubt is theirs
+  // together while its replies may still come.
+  struct Struck {
+    int16_t first = 0;
+    int16_t n = 0;
+    qint64 us = 0;
+  };
+  std::vector<Struck> struck_;
+  void NoteStruck(int strikesBefore, int16_t start, int16_t n);
+  bool SharedTheFault(int16_t start, int16_t n) const;
   int transactions_ = 0;
   int values_ = 0;
   int writes_ = 0;
