@@ -448,11 +448,10 @@ class CCommsManager {
   };
   static constexpr qint64 kSpareMs = 1000;
   Spare spare_;
-  // Which registers each read sent lately was for, beside the ones it asked
-  // around them: a register whose own read is owed is the one in trouble,
-  // not those asked beside it.
-  // One the unit answered somehow (a refusal that may be another's, a reply
-  // that may be) does not make the unit fall silent.
+  // Which registers each read sent lately was for, beside those it asked
+  // around them, and whether the unit answered it at all (a refusal or a
+  // reply that may be another's counts): a register whose read is owed
+  // unanswered may be in trouble of its own, not those asked beside it.
   struct SentRead {
     uint32_t transaction = 0;
     RegisterRange wanted;
