@@ -415,7 +415,12 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // again); a background pass asks it in another shape next time.
   const bool damaged = result.outcome == Outcome::BadCrc || result.outcome == Outcome::CutShort;
   const bool refusedOtherwise = result.outcome == Outcome::Exception && !missing;
-  if (widened && !askAsWanted_ && (damaged || refusedOtherwise)) {
+  // Not for damaged replies of a register asked with a neighbour only to
+  // keep the one-register length free: the damage may be its own as well as
+  // the neighbour's, and asked alone a fault of its own would leave that
+  // length owed, holding back the registers alone between gaps.
+  const bool keptFree = iNumValues == 1 && !LoneRegister(bySlaveAddr, iStartLoc);
+  if (widened && !askAsWanted_ && ((damaged && !keptFree) || refusedOtherwise)) {
     const auto markBeside = [&] {
       for (int r = shape->first; r < shape->first + shape->n; ++r)
         if (r < iStartLoc || r >= iStartLoc + iNumValues)

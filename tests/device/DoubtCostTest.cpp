@@ -227,3 +227,17 @@ TEST_F(DoubtCostTest, ARefusalInDoubtPutsNoRegisterInTrouble) {
   EXPECT_EQ(value, QVariant(1060));
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{60, 1}}));
 }
+
+// A register asked with its neighbour only to keep the one-register length
+// free, whose every reply comes damaged: not asked alone after them (the
+// damage may be its own, and would leave that length owed), so the lone
+// registers stay readable.
+TEST_F(DoubtCostTest, DamagedRepliesOfARegisterWithNeighboursLeaveTheLoneLengthFree) {
+  for (int i = 0; i < 6; ++i) sim.QueueDamagedReply(140);
+  QVariant value;
+  EXPECT_FALSE(ReadOne(140, value));
+  for (const auto& [first, n] : Asked()) EXPECT_NE(n, 1) << "asked alone";
+  sim.ClearRequests();
+  EXPECT_TRUE(ReadOne(kLone, value));
+  EXPECT_EQ(value, QVariant(1000 + kLone));
+}
