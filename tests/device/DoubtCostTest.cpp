@@ -20,14 +20,19 @@ class DoubtCostTest : public ModbusSimTest {
   void SetUp() override {
     ModbusSimTest::SetUp();
     Connect(true, false);
-    std::vector<bool> map(512, true);
-    for (int r : {29, 31, 52, 54}) {
-      map[static_cast<size_t>(r)] = false;
-      sim.SetSupported(1, r, false);
-    }
-    ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
+    Lacking({});
     for (int r = 0; r < 512; ++r) sim.SetRegister(1, r, 1000 + r);
     sim.ClearRequests();
+  }
+  // The unit and its type's map lack the registers beside the lone ones, and `more`.
+  void Lacking(std::initializer_list<int> more) {
+    std::vector<bool> map(512, true);
+    for (const std::initializer_list<int> regs : {std::initializer_list<int>{29, 31, 52, 54}, more})
+      for (int r : regs) {
+        map[static_cast<size_t>(r)] = false;
+        sim.SetSupported(1, r, false);
+      }
+    ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
   }
   // The (first register, quantity) of each request.
   std::vector<std::pair<int, int>> Asked() const {
@@ -141,12 +146,7 @@ TEST_F(DoubtCostTest, APoolRefreshGoesPastALoneRegisterItMayNotAsk) {
 // A silent unit's probe leaves owed no reply of the lone registers' length.
 TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   // 47 and 48 between registers the unit lacks: the pair is their only longer shape.
-  std::vector<bool> map(512, true);
-  for (int r : {29, 31, 46, 49, 52, 54}) {
-    map[static_cast<size_t>(r)] = false;
-    sim.SetSupported(1, r, false);
-  }
-  ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
+  Lacking({46, 49});
   sim.SetSilent(1, true);
   CCommsManager::ValueArray values{0};
   for (int pass = 0; pass <= CCommsManager::kSilentPasses; ++pass) {
@@ -182,12 +182,7 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
 // own would hold them back).
 TEST_F(DoubtCostTest, ALostReadHoldsBackItsOwnRegisterNotTheOneAskedBesideIt) {
   // 60 and 61 between registers the unit lacks: their only longer shape is the pair.
-  std::vector<bool> map(512, true);
-  for (int r : {29, 31, 52, 54, 59, 62}) {
-    map[static_cast<size_t>(r)] = false;
-    sim.SetSupported(1, r, false);
-  }
-  ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
+  Lacking({59, 62});
   sim.QueueFault({FaultKind::Silence}, 3);
   QVariant value;
   EXPECT_FALSE(ReadOne(61, value));
@@ -206,12 +201,7 @@ TEST_F(DoubtCostTest, ALostReadHoldsBackItsOwnRegisterNotTheOneAskedBesideIt) {
 // have had, put none of its registers in trouble: the unit answers them.
 TEST_F(DoubtCostTest, ARefusalInDoubtPutsNoRegisterInTrouble) {
   // 60 and 61 between registers the unit lacks.
-  std::vector<bool> map(512, true);
-  for (int r : {29, 31, 52, 54, 59, 62}) {
-    map[static_cast<size_t>(r)] = false;
-    sim.SetSupported(1, r, false);
-  }
-  ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
+  Lacking({59, 62});
   // A read of registers never answered yet, lost: a refusal could be its reply.
   sim.QueueFault({FaultKind::Silence}, 3);
   QVariant value;
