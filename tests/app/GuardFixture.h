@@ -24,6 +24,14 @@ class GuardTest : public ConnectionTest {
     ToolWindowCommands::Install();
   }
   void TearDown() override {
+    // What a test hooked into the line and the comms manager goes with it.
+    link.afterSend = nullptr;
+    CCommsManager& comms = gCommsManager();
+    comms.SetReplyWaitHook(nullptr);
+    comms.SetReplyWaitEndHook(nullptr);
+    comms.SetSilenceObserver(nullptr);
+    comms.SetNoReplyObserver(nullptr);
+    comms.SetDeviceGoneObserver(nullptr);
     FrmVNLmain::SetLauncherCommandHandler(nullptr);
     FrmVNLmain::SetMenuCommandHandler(nullptr);
     ToolWindowCommands::SetOperations(ToolWindowCommands::DefaultOperations());

@@ -49,13 +49,6 @@ class HeldClickOnSlowUnitTest : public GuardTest {
   }
   void TearDown() override {
     turn_.stop();
-    link.afterSend = nullptr;
-    CCommsManager& comms = gCommsManager();
-    comms.SetReplyWaitHook(nullptr);
-    comms.SetReplyWaitEndHook(nullptr);
-    comms.SetSilenceObserver(nullptr);
-    comms.SetNoReplyObserver(nullptr);
-    comms.SetDeviceGoneObserver(nullptr);
     sim.SetSlow(0);
     GuardTest::TearDown();
   }

@@ -85,14 +85,7 @@ class WindowClosedAtWorkTest : public GuardTest {
   }
   void TearDown() override {
     errorWatch_.stop();
-    link.afterSend = nullptr;
     dialogs.whileMessageOpen = nullptr;
-    CCommsManager& comms = gCommsManager();
-    comms.SetReplyWaitHook(nullptr);
-    comms.SetReplyWaitEndHook(nullptr);
-    comms.SetSilenceObserver(nullptr);
-    comms.SetNoReplyObserver(nullptr);
-    comms.SetDeviceGoneObserver(nullptr);
     gAbortRequested = gDumpLoadCancelled = false;
     GuardTest::TearDown();
   }
