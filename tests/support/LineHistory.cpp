@@ -382,9 +382,8 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
   CCommsManager::ValueArray values(n, 0);
   const size_t before = line_.Requests().size();
   readsNoted_.clear();
-  const int strikesBefore = line_.Strikes();
   const bool ok = comms_.ReadRegisters(slave, start, n, values, QVariant(true));
-  NoteStruck(strikesBefore, start, n);
+  NoteStruck(before);
   const size_t after = line_.Requests().size();
   ++transactions_;
   const QString what = QStringLiteral("read of %1 register(s) from %2 of unit %3%4")
@@ -462,6 +461,12 @@ bool LineHistory::LoneByMap(int reg) const {
   return has(reg) && !has(reg - 1) && !has(reg + 1);
 }
 
+// The same by the registers the unit has (its type's, but those it lacks).
+bool LineHistory::LoneOnUnit(uint8_t slave, int reg) const {
+  const auto has = [&](int r) { return r >= 0 && r < CDatabase::kRegisterCount && !line_.Lacks(slave, r, 1); };
+  return has(reg) && !has(reg - 1) && !has(reg + 1);
+}
+
 // Whether every run of registers the unit has that is longer than the read
 // and holds it holds `target` too: the read's register sits between the
 // target and a register the unit lacks, so only its one-register length,
@@ -475,8 +480,14 @@ bool LineHistory::WidenedOnlyOver(int start, int n, int target) const {
   return false;
 }
 
-void LineHistory::NoteStruck(int strikesBefore, int16_t start, int16_t n) {
-  if (plan_.faults.onlyRegister >= 0 && line_.Strikes() != strikesBefore) struck_.push_back({start, n, line_.NowUs()});
+// Every register a struck request asked for, whichever read it was for (a
+// block read ahead, a shape widened over its neighbours).
+void LineHistory::NoteStruck(size_t fromRequest) {
+  if (plan_.faults.onlyRegister < 0) return;
+  const std::vector<ModelLine::Request>& sent = line_.Requests();
+  for (size_t i = fromRequest; i < sent.size(); ++i)
+    if (sent[i].fault != Fault::None && sent[i].function == 3)
+      struck_.push_back({static_cast<int16_t>(sent[i].first), static_cast<int16_t>(sent[i].count), sent[i].sentUs});
 }
 
 bool LineHistory::SharedTheFault(int16_t start, int16_t n) const {
@@ -491,7 +502,7 @@ void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int1
   const int target = plan_.faults.onlyRegister;
   if (target < 0 || ok || !failure_.empty() || opStrikes_ == 0 || line_.Strikes() != opStrikes_) return;
   if (start <= target && target < start + n) return;  // its own
-  if (n == 1 && LoneByMap(target) && LoneByMap(start)) return;  // its only shape is the register's
+  if (n == 1 && LoneOnUnit(slave, target) && LoneOnUnit(slave, start)) return;  // its only shape is the register's
   if (WidenedOnlyOver(start, n, target)) return;  // every longer shape of it asks that register too
   if (SharedTheFault(start, n)) return;  // read with it when the fault struck: the doubt is theirs together
   if (line_.Lacks(slave, start, n) || !comms_.IsAnswering(slave)) return;
@@ -583,6 +594,12 @@ bool LineHistory::Covers(const ModelLine::Request& r, uint8_t slave, int16_t sta
 void LineHistory::CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t before, size_t after, bool ok,
                                 const QString& what) {
   if (ok || !failure_.empty() || plan_.version < 2) return;
+  // A refusal says the unit lacks a register of the read: never of one it has.
+  const CCommsManager::Result& result = comms_.LastResult();
+  if (result.outcome == CCommsManager::Outcome::Exception && result.exceptionCode == 2 && !line_.Lacks(slave, start, n)) {
+    Fail(QStringLiteral("the %1 was reported refused, but the unit has its registers").arg(what));
+    return;
+  }
   const bool inParts = std::ranges::any_of(
       readsNoted_, [&](const NotedRead& r) { return r.unit == slave && (r.start != start || r.n != n); });
   if (inParts) return;
@@ -644,7 +661,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
     const size_t after = line_.Requests().size();
     if (gDatabase().IsSupportedRegister(r)) {
       const auto n = static_cast<int16_t>(CDatabase::RegistersPerValue(gDatabase().GetCommsType(r)));
-      NoteStruck(opStrikes_, r, n);
+      NoteStruck(before);
       CheckNoDoubtSpread(comms_.LastResult().Ok(), 1, r, n, QStringLiteral("dump's read of register %1").arg(r));
     }
     if (after == before) {
@@ -697,6 +714,7 @@ void LineHistory::PoolRefresh() {
     const CCommsManager::Background pass(comms_);
     ok = comms_.ReadRegisterPool();
   }
+  NoteStruck(before);
   // A register the refresh reads in one request with the faults' register
   // (a run of registers the unit has) is asked with it.
   const std::vector<bool>& typeMap = MapOf(plan_.unitType).registers;

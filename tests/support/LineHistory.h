@@ -94,6 +94,7 @@ class LineHistory {
   // only shape or asks for a register the unit lacks.
   void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
   bool LoneByMap(int reg) const;
+  bool LoneOnUnit(uint8_t slave, int reg) const;
   bool WidenedOnlyOver(int start, int n, int target) const;
   // (d) for a write of `values` from `start` of `slave` by requests [before, after).
   void CheckWriteOnTheLine(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values, size_t before,
@@ -143,7 +144,7 @@ class LineHistory {
     qint64 us = 0;
   };
   std::vector<Struck> struck_;
-  void NoteStruck(int strikesBefore, int16_t start, int16_t n);
+  void NoteStruck(size_t fromRequest);
   bool SharedTheFault(int16_t start, int16_t n) const;
   int transactions_ = 0;
   int values_ = 0;
