@@ -448,22 +448,20 @@ class CCommsManager {
   };
   static constexpr qint64 kSpareMs = 1000;
   Spare spare_;
-  // Which registers each read sent lately was for, beside those it asked
-  // around them, and whether the unit answered it at all (a refusal or a
-  // reply that may be another's counts): a register whose read is owed
-  // unanswered may be in trouble of its own, not those asked beside it.
+  // The reads sent lately that the unit has not answered on some attempt
+  // (nothing came, or damaged bytes): while such an attempt is owed, every
+  // register it asked may be in trouble of its own. An attempt that heard a
+  // whole frame of the unit, if only a refusal that may be another's, was answered.
   struct SentRead {
     uint32_t transaction = 0;
-    RegisterRange wanted;
     qint64 ms = 0;
-    bool heard = false;
+    bool faulted = false;
   };
   std::deque<SentRead> sentReads_;
-  void NoteSentRead(uint32_t transaction, RegisterRange wanted, qint64 ms);
-  void NoteReadHeard(uint32_t transaction);
-  // The registers of the reads the unit still owes replies to and has not
-  // answered at all.
-  std::vector<RegisterRange> UnheardReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const;
+  void NoteSentRead(uint32_t transaction, qint64 ms);
+  void NoteReadFaulted(uint32_t transaction);
+  // The registers asked by the faulted reads the unit still owes replies to.
+  std::vector<RegisterRange> FaultedReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const;
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
   // A single register no shape is left for: once the owed replies of its
@@ -538,6 +536,9 @@ class CCommsManager {
   OwedReplies::Fits FrameFits(std::span<const uint8_t> frame, int16_t length) const;
   // Whether a whole frame is a write's echo (which names what it answers).
   static bool IsEcho(std::span<const uint8_t> frame) { return frame.size() > 1 && frame[1] == 16; }
+  static bool IsReadRefusal(std::span<const uint8_t> frame) {
+    return frame.size() > 2 && frame[1] == 0x83 && frame[2] == 2;  // exception 02 to a read
+  }
   // `ofUnit` counts the owed replies of `unit` among them.
   int16_t CountOffFrames(int16_t count, uint8_t unit = 0, int* ofUnit = nullptr);
   void TakeInOwedReplies();
@@ -563,6 +564,7 @@ class CCommsManager {
   // to that request (a unit of the other size swapped in at the address): one
   // that can also pass for another request's owed reply says nothing of
   // whether the unit answers.
+  bool DamagedFrameOfAnother(std::span<const uint8_t> request, int16_t count) const;
   bool OtherSizeReply(std::span<const uint8_t> request, int16_t length) const;
   bool ReplyFromAddress(std::span<const uint8_t> request) const;
   Outcome Unfinished(int16_t count);

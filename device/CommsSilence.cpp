@@ -115,7 +115,8 @@ void CCommsManager::SettleProbe(bool wait) {
     const bool timed = wait && ProbeSeenMs_ >= 0;
     const qint64 seenMs = ProbeSeenMs_ >= 0 ? ProbeSeenMs_ : now;
     const OwedReplies::Verdict verdict =
-        owed_.Heard(RXBuffer[0], FrameFits(RXBuffer, count), seenMs, now, true, timed, IsEcho(RXBuffer));
+        owed_.Heard(RXBuffer[0], FrameFits(RXBuffer, count), seenMs, now, true, timed, IsEcho(RXBuffer),
+                    IsReadRefusal(RXBuffer));
     TraceHeard(seenMs, now, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     const uint8_t from = RXBuffer[0];
     const bool otherSize = OtherSizeReply(ProbeRequest_, count);

@@ -238,12 +238,11 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
   // the register alone, rather than not at all. Only a fault of this read
   // too would hold back the registers alone between gaps.
   if (!keptForLoneRegisters || !free) return std::nullopt;
-  // Not while a read that was for it is owed, unanswered (lost, damaged or
-  // late: the trouble may be that register's, and asked alone its fault
-  // would hold those back). One asked only beside another's read is in no
-  // such trouble.
+  // Not while a read that asked it is owed after a lost or damaged reply:
+  // the trouble may be this register's, whichever the read was for, and
+  // asked alone its fault would hold those back.
   if (nowMs < 0) nowMs = Clock::MonotonicMs();
-  const std::vector<RegisterRange> troubled = UnheardReadsFor(bySlaveAddr, nowMs);
+  const std::vector<RegisterRange> troubled = FaultedReadsFor(bySlaveAddr, nowMs);
   if (std::ranges::any_of(troubled, [iStartLoc](const RegisterRange& w) {
         return w.first <= iStartLoc && iStartLoc < w.first + w.n;
       }))
@@ -251,27 +250,27 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
   return RegisterRange{iStartLoc, iNumValues};
 }
 
-void CCommsManager::NoteSentRead(uint32_t transaction, RegisterRange wanted, qint64 ms) {
+void CCommsManager::NoteSentRead(uint32_t transaction, qint64 ms) {
   // Kept past the owed time of the transaction's last attempt.
   while (!sentReads_.empty() && sentReads_.front().ms + 2 * OwedReplies::kOwedMs <= ms) sentReads_.pop_front();
-  sentReads_.push_back({transaction, wanted, ms});
+  sentReads_.push_back({transaction, ms});
 }
 
-void CCommsManager::NoteReadHeard(uint32_t transaction) {
+void CCommsManager::NoteReadFaulted(uint32_t transaction) {
   const auto sent = std::ranges::find(sentReads_, transaction, &SentRead::transaction);
-  if (sent != sentReads_.end()) sent->heard = true;
+  if (sent != sentReads_.end()) sent->faulted = true;
 }
 
-std::vector<CCommsManager::RegisterRange> CCommsManager::UnheardReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const {
-  std::vector<RegisterRange> wanted;
+std::vector<CCommsManager::RegisterRange> CCommsManager::FaultedReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const {
+  std::vector<RegisterRange> asked;
   owed_.EachOwed(bySlaveAddr, nowMs, [&](OwedReplies::Request owed, uint32_t transaction) {
     if (owed.size() < 6 || owed[1] != kReadFunction) return;
     const auto sent = std::ranges::find(sentReads_, transaction, &SentRead::transaction);
     // A read of no record (the probe's, the byte order's) asks whether the
     // unit answers at all: no register of it is in trouble.
-    if (sent != sentReads_.end() && !sent->heard) wanted.push_back(sent->wanted);
+    if (sent != sentReads_.end() && sent->faulted) asked.push_back(RequestRange(owed));
   });
-  return wanted;
+  return asked;
 }
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,

@@ -26,7 +26,6 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     CCommsManager& comms;
     const Exchange& exchange;
     ~WaitEnds() {
-      if (exchange.replied && exchange.wanted) comms.NoteReadHeard(exchange.transaction);
       comms.InReplyWait_ = false;
       comms.InFlightRequest_ = {};
       if (comms.replyWaitEndHook_) comms.replyWaitEndHook_();
@@ -47,7 +46,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   const qint64 sentMs = Clock::MonotonicMs();
   const bool first = exchange.transaction == OwedReplies::kNewTransaction;
   exchange.transaction = owed_.Sent(request, sentMs, exchange.transaction);
-  if (first && exchange.wanted) NoteSentRead(exchange.transaction, *exchange.wanted, sentMs);
+  if (first && exchange.wanted) NoteSentRead(exchange.transaction, sentMs);
   ++exchange.attempts;
   InFlightRequest_ = request;
   trace_.Sent(sentMs, request, exchange.attempts, exchange.transaction);
@@ -55,6 +54,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // another request (dropped, and the attempt listens on), or one nothing
   // explains.
   bool heardFrame = false;
+  bool refusalInDoubt = false;
   for (qint64 waited = 0;; waited = Clock::MonotonicMs() - sentMs) {
     bool complete = false;
     FirstBytes first;
@@ -64,6 +64,16 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       owed_.Unanswered();
       LastAttempt_ = Outcome::DeviceGone;
       return Heard::Failed;
+    }
+    if (!complete && count > 0 && DamagedFrameOfAnother(request, count)) {
+      // Another request's reply, damaged on the way: it says nothing of this
+      // attempt, which listens on for its own.
+      if (trace_.On())
+        trace_.Note(Clock::MonotonicMs(), QStringLiteral("dropped a damaged frame no reply to this request has the header of"),
+                    std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)));
+      int16_t length = AnnouncedLength(RXBuffer, count);
+      control->ExtractRXResponse(LineBuffer, 512, length);
+      continue;
     }
     if (!complete) {
       // No reply taken: the attempt stays owed. Damaged bytes settle nothing.
@@ -78,7 +88,23 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
                         .arg(owed_.Count(request.front())),
                     std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(std::max<int16_t>(count, 0))));
       NoteValuesHeader(request, count);
+      if (exchange.wanted && (count > 0 || !heardFrame)) NoteReadFaulted(exchange.transaction);
       owed_.Unanswered();
+      if (refusalInDoubt && owed_.ProveRefused(request.front(), exchange.transaction)) {
+        // One of the refusals heard is this read's: it is refused, as every
+        // attempt of it will be.
+        if (trace_.On())
+          trace_.Note(Clock::MonotonicMs(), QStringLiteral("refused: the refusals heard cannot all be other requests' replies"));
+        if (count > 0) AwaitQuietLine(kQuietMs);
+        const std::array<uint8_t, 3> refusal{request.front(), 0x83, 2};
+        std::ranges::copy(refusal, RXBuffer.begin());
+        RXLength = 5;
+        AppendCRC(RXBuffer, 3);
+        LastAttempt_ = Outcome::Done;
+        LastExceptionCode_ = 2;
+        exchange.replied = true;
+        return Heard::Reply;
+      }
       // The line falls quiet first: whole frames that come meanwhile count off what their units owe.
       if (count > 0) AwaitQuietLine(kQuietMs);
       return heardFrame ? Heard::OutOfStep : Heard::Failed;
@@ -94,7 +120,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     // are no reply to it (an earlier attempt's may be).
     const bool early = !heardFrame && StartedTooEarly(writeMs, request.size(), first);
     const OwedReplies::Verdict verdict =
-        owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early, true, IsEcho(RXBuffer));
+        owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early, true, IsEcho(RXBuffer),
+                    IsReadRefusal(RXBuffer));
     TraceHeard(startMs, heardMs, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     if (verdict == OwedReplies::Verdict::Take) {
       LastAttempt_ = Outcome::Done;
@@ -111,6 +138,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       const uint8_t from = RXBuffer[0];
       const bool otherSize = OtherSizeReply(request, count);
       if (fromUnit && !otherSize) exchange.replied = true;
+      refusalInDoubt = refusalInDoubt || (fromUnit && verdict == OwedReplies::Verdict::Doubtful &&
+                                          request[1] == 3 && IsReadRefusal(RXBuffer));
       heardFrame = heardFrame || fromUnit;
       if (fromUnit && verdict == OwedReplies::Verdict::Doubtful && answers && (RXBuffer[1] & 0x80) == 0) {
         // Its shape is this attempt's and another request's: no later frame
@@ -136,6 +165,15 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     AwaitQuietLine();
     return answers ? Heard::OutOfStep : Heard::Failed;
   }
+}
+
+// A whole frame that failed its check, whose address, function or byte
+// count no reply to the request has (were its header the damaged part, the
+// attempt ends unanswered all the same).
+bool CCommsManager::DamagedFrameOfAnother(std::span<const uint8_t> request, int16_t count) const {
+  const int16_t length = AnnouncedLength(RXBuffer, count);
+  if (length <= 0 || count < length) return false;
+  return !ReplyFromAddress(request) || !FrameAnswers(RXBuffer, length, request);
 }
 
 // What an earlier transaction left on the line is dealt with before this
@@ -248,7 +286,7 @@ int16_t CCommsManager::CountOffFrames(int16_t count, uint8_t unit, int* ofUnit) 
     const qint64 now = Clock::MonotonicMs();
     const uint8_t from = frame.front();
     const OwedReplies::Verdict verdict =
-        owed_.Heard(from, FrameFits(frame, length), now, now, true, false, IsEcho(frame));
+        owed_.Heard(from, FrameFits(frame, length), now, now, true, false, IsEcho(frame), IsReadRefusal(frame));
     const bool owed = verdict != OwedReplies::Verdict::Stray;
     TraceHeard(now, now, frame.first(static_cast<size_t>(length)), verdict);
     if (owed) MarkAnswering(from);

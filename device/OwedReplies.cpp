@@ -1,6 +1,9 @@
 #include "device/OwedReplies.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
 
 uint32_t OwedReplies::Sent(Request request, qint64 ms, uint32_t transaction) {
   Expire(ms);
@@ -13,7 +16,7 @@ uint32_t OwedReplies::Sent(Request request, qint64 ms, uint32_t transaction) {
 }
 
 OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs,
-                                        bool mayBeThisAttempt, bool timed, bool echo) {
+                                        bool mayBeThisAttempt, bool timed, bool echo, bool refusal) {
   Expire(startMs);
   settled_.clear();
   const bool inFlight = flight_.active && unit == flight_.unit;
@@ -25,10 +28,12 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, const Fits& fits, qint64 s
   bool others = false;
   bool severalOthers = false;
   uint32_t other = 0;
+  HeardRefusal heard{startMs, {}};
   for (auto it = u.owed.begin(); it != u.owed.end(); ++it) {
     if (inFlight && !mayBeThisAttempt && it->attempt == flight_.attempt) continue;
     if (!echo && !Recent(*it, startMs)) continue;
-    if (!fits(it->request)) continue;
+    if (!fits(it->request) || (it->refusalOnly && !refusal)) continue;
+    if (refusal) heard.attempts.emplace_back(it->attempt, it->transaction);
     if (oldest == u.owed.end()) oldest = it;
     any = true;
     if (inFlight && it->transaction == flight_.transaction) {
@@ -44,6 +49,11 @@ OwedReplies::Verdict OwedReplies::Heard(uint8_t unit, const Fits& fits, qint64 s
     u.lastFrameEndMs = endMs;
     why_ = "no owed request has its shape";
     return Verdict::Stray;
+  }
+  if (refusal) {
+    // Kept while the attempts it may answer could still be proven refused.
+    while (!u.refusals.empty() && u.refusals.front().ms + 2 * kOwedMs <= startMs) u.refusals.pop_front();
+    u.refusals.push_back(std::move(heard));
   }
   if (ours && others) {
     u.lastFrameEndMs = endMs;
@@ -78,6 +88,45 @@ void OwedReplies::Settle(Unit& u, std::deque<Owed>::iterator owed, qint64 startM
 
 void OwedReplies::Unanswered() { flight_ = {}; }
 
+// Each refusal heard answers a different attempt among those it may answer
+// (a unit answers a request once). If they can be so shared out, but not
+// without the transaction's attempts, one of them is its reply. Fewer
+// refusals kept (the oldest dropped) only ever prove less.
+bool OwedReplies::ProveRefused(uint8_t unit, uint32_t transaction) {
+  const auto found = units_.find(unit);
+  if (found == units_.end()) return false;
+  Unit& u = found->second;
+  const std::deque<HeardRefusal>& refusals = u.refusals;
+  const auto shareOut = [&refusals](std::optional<uint32_t> without) {
+    std::map<uint64_t, size_t> answering;  // attempt: the refusal it answers
+    for (size_t r = 0; r < refusals.size(); ++r) {
+      std::set<uint64_t> tried;
+      // Another attempt for it, or one for the refusal that has this one's.
+      std::function<bool(size_t)> place = [&](size_t k) {
+        for (const auto& [attempt, of] : refusals[k].attempts) {
+          if ((without && of == *without) || !tried.insert(attempt).second) continue;
+          const auto taken = answering.find(attempt);
+          if (taken == answering.end() || place(taken->second)) {
+            answering[attempt] = k;
+            return true;
+          }
+        }
+        return false;
+      };
+      if (!place(r)) return false;
+    }
+    return true;
+  };
+  const bool mayBeIts = std::ranges::any_of(refusals, [transaction](const HeardRefusal& r) {
+    return std::ranges::any_of(r.attempts, [transaction](const auto& a) { return a.second == transaction; });
+  });
+  // Refusals that no sharing out explains say nothing (a unit that answered twice).
+  if (!mayBeIts || shareOut(transaction) || !shareOut(std::nullopt)) return false;
+  for (Owed& o : u.owed)
+    if (o.transaction == transaction) o.refusalOnly = true;
+  return true;
+}
+
 qint64 OwedReplies::ListenUntil() const {
   if (!flight_.active) return 0;
   const Unit* u = Find(flight_.unit);
@@ -95,7 +144,7 @@ bool OwedReplies::OnlyInFlightFits(uint8_t unit, const Fits& fits) const {
   if (!flight_.active || unit != flight_.unit || !u) return false;
   bool any = false;
   for (const Owed& o : u->owed) {
-    if (!fits(o.request)) continue;
+    if (o.refusalOnly || !fits(o.request)) continue;
     if (o.transaction != flight_.transaction) return false;
     any = true;
   }
@@ -112,7 +161,7 @@ bool OwedReplies::OwesAlike(uint8_t unit, const std::function<bool(Request owed)
   if (!u) return false;
   return std::ranges::any_of(u->owed, [&](const Owed& o) {
     const bool inFlight = flight_.active && o.transaction == flight_.transaction;
-    return !inFlight && (nowMs < 0 || Recent(o, nowMs)) && alike(o.request);
+    return !inFlight && !o.refusalOnly && (nowMs < 0 || Recent(o, nowMs)) && alike(o.request);
   });
 }
 
@@ -129,7 +178,7 @@ qint64 OwedReplies::NewestAlikeMs(uint8_t unit, const std::function<bool(Request
   qint64 newest = -1;
   if (u)
     for (const Owed& o : u->owed)
-      if (alike(o.request)) newest = std::max(newest, o.sentMs);
+      if (!o.refusalOnly && alike(o.request)) newest = std::max(newest, o.sentMs);
   return newest;
 }
 

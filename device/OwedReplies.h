@@ -12,7 +12,11 @@
 //  - a frame whose shape only one other transaction's attempts have settles
 //    the oldest of them; one that several transactions' attempts share
 //    settles nothing (which of them it answers cannot be told);
-//  - damaged bytes settle nothing.
+//  - damaged bytes settle nothing;
+//  - a read's refusal depends on its registers alone, and each attempt has at
+//    most one reply: when the refusals heard lately could not all be replies
+//    to attempts of other transactions, one of them is a read's, which is
+//    refused, and its attempts owe refusals only from then on (ProveRefused).
 // The shape of a frame is what it can answer (the Fits the caller gives: the
 // unit, the function or its exception, a read's byte count, a write's echo).
 // The program asks its requests in shapes that no owed attempt of another
@@ -69,8 +73,15 @@ class OwedReplies {
   // `timed`: the times are when the frame came (measure the unit by them).
   // `echo`: a write's echo, which names its register and quantity: it alone
   // may answer a write sent more than kOwedMs ago (a refusal names nothing).
+  // `refusal`: a read's refusal (exception 02), which an attempt proven
+  // refused may still be owed.
   Verdict Heard(uint8_t unit, const Fits& fits, qint64 startMs, qint64 endMs, bool mayBeThisAttempt = true,
-                bool timed = true, bool echo = false);
+                bool timed = true, bool echo = false, bool refusal = false);
+  // Whether that transaction's read must have had one of the unit's
+  // refusals heard lately: they cannot each answer a different attempt of
+  // other transactions that was owed when it came. Its attempts then owe
+  // refusals only: no frame of values is theirs, nor is their length owed.
+  bool ProveRefused(uint8_t unit, uint32_t transaction);
   // The attempt in flight ends with nothing taken; it stays owed.
   void Unanswered();
   // Until when the attempt in flight listens for its next frame.
@@ -83,7 +94,8 @@ class OwedReplies {
   // Whether the unit owes a reply to an attempt of another transaction than
   // the one in flight that `alike` says a reply to the request about to go
   // out could be taken for; without the time now, one whose time ran out
-  // since the last request still counts.
+  // since the last request still counts. One that owes a refusal only is no
+  // read's values.
   bool OwesAlike(uint8_t unit, const std::function<bool(Request owed)>& alike, qint64 nowMs = -1) const;
   // Each attempt the unit owes a reply to, but the request in flight's own.
   void EachOwed(uint8_t unit, qint64 nowMs, const std::function<void(Request owed, uint32_t transaction)>& each) const;
@@ -109,9 +121,16 @@ class OwedReplies {
     qint64 sentMs = 0;
     uint32_t transaction = 0;
     uint64_t attempt = 0;
+    bool refusalOnly = false;  // of a read proven refused
+  };
+  // A refusal heard, and the owed attempts it may answer.
+  struct HeardRefusal {
+    qint64 ms = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> attempts;  // attempt, its transaction
   };
   struct Unit {
     std::deque<Owed> owed;  // oldest first
+    std::deque<HeardRefusal> refusals;  // oldest first
     std::deque<qint64> samples;
     qint64 lastFrameEndMs = -1;
   };

@@ -5,6 +5,7 @@
 // right after, as a run read in order asks it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "support/ModbusFixture.h"
@@ -176,25 +177,49 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 1}}));
 }
 
-// A read lost with a neighbour asked beside it: the neighbour is in no
-// trouble of its own and may take the lone registers' length when no other
-// is left; the register the read was for may not (asked alone, a fault of its
-// own would hold them back).
-TEST_F(DoubtCostTest, ALostReadHoldsBackItsOwnRegisterNotTheOneAskedBesideIt) {
-  // 60 and 61 between registers the unit lacks: their only longer shape is the pair.
-  Lacking({59, 62});
-  sim.QueueFault({FaultKind::Silence}, 3);
+// A read asked with a neighbour, its reply lost or damaged on some attempt:
+// which of the two is in trouble cannot be told, so while that reply is
+// owed neither takes the lone registers' length (asked alone, a fault of its
+// own would hold them back), though the unit answered a retry.
+TEST_F(DoubtCostTest, AFaultOnAPairHoldsBothFromTheLoneLength) {
+  const struct {
+    const char* name;
+    std::function<void()> fault;
+    bool answered;
+  } cases[] = {{"every attempt lost", [this] { sim.QueueFault({FaultKind::Silence}, 3); }, false},
+               {"the first damaged", [this] { sim.QueueDamagedReply(61); }, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Advance(OwedReplies::kOwedMs);  // a line that owes nothing
+    // 60 and 61 between registers the unit lacks: their only longer shape is the pair.
+    Lacking({59, 62});
+    sim.ClearRequests();
+    c.fault();
+    QVariant value;
+    EXPECT_EQ(ReadOne(61, value), c.answered);
+    for (const auto& asked : Asked()) EXPECT_EQ(asked, (std::pair<int, int>{60, 2}));
+    sim.ClearRequests();
+    EXPECT_FALSE(ReadOne(60, value));
+    EXPECT_FALSE(ReadOne(61, value));
+    EXPECT_EQ(sim.RequestCount(), 0) << "asked alone while the pair's reply is owed";
+    EXPECT_TRUE(ReadOne(kLone, value)) << "the lone registers' length is free";
+    EXPECT_EQ(value, QVariant(1000 + kLone));
+  }
+}
+
+// Another request's late reply, damaged on the way, heard while a read of
+// another shape waits: it ends nothing, and the read takes its own reply.
+TEST_F(DoubtCostTest, ADamagedFrameOfAnotherShapeLeavesTheAttemptListening) {
+  sim.QueueDamagedReply(140);
+  sim.QueueLateReply(140, 1500);
   QVariant value;
-  EXPECT_FALSE(ReadOne(61, value));
-  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>(3, {60, 2})));
+  ASSERT_TRUE(ReadOne(140, value));  // the retry answered at once
+  ASSERT_EQ(sim.RequestCount(), 2);
   sim.ClearRequests();
-  ASSERT_TRUE(ReadOne(60, value));
-  EXPECT_EQ(value, QVariant(1060));
-  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{60, 1}}));
-  sim.ClearRequests();
-  EXPECT_FALSE(ReadOne(61, value));
-  EXPECT_EQ(sim.RequestCount(), 0) << "its own read is owed: not asked alone";
-  EXPECT_TRUE(ReadOne(kLone, value)) << "the lone registers' length is free";
+  sim.SetReplyDelay(kLone, 900);  // its reply comes after the damaged frame
+  ASSERT_TRUE(ReadOne(kLone, value));
+  EXPECT_EQ(value, QVariant(1000 + kLone));
+  EXPECT_EQ(sim.RequestCount(), 1);
 }
 
 // A read the unit answered, if only with a refusal that an owed read could

@@ -19,6 +19,8 @@ enum class Kind {
   Reply,    // a read's reply of `n` registers comes from `unit`
   Echo,     // a write's echo of register `n` comes from `unit`
   Refusal,  // an exception reply to a write comes from `unit`: any write's
+  Refused,  // a read's refusal (exception 02) comes from `unit`: any read's
+  Proves,   // check: whether the read sent at event `of` is proven refused (`owes`)
   Early,    // a read's reply of `n` registers that began before the attempt in flight could be answered
   Ends,     // the attempt ends with nothing taken
   Listen,   // check: until when the attempt listens (`t`)
@@ -46,6 +48,8 @@ Event Reply(qint64 t, int n, Verdict v, uint8_t unit = 1) { return {Kind::Reply,
 Event Early(qint64 t, int n, Verdict v) { return {Kind::Early, t, n, kNew, 1, v}; }
 Event Echo(qint64 t, int reg, Verdict v) { return {Kind::Echo, t, reg, kNew, 1, v}; }
 Event Refusal(qint64 t, Verdict v) { return {Kind::Refusal, t, 0, kNew, 1, v}; }
+Event Refused(qint64 t, Verdict v) { return {Kind::Refused, t, 0, kNew, 1, v}; }
+Event Proves(int of, bool proven) { return {Kind::Proves, 0, 0, of, 1, Verdict::Take, proven}; }
 Event Ends() { return {Kind::Ends}; }
 Event Listen(qint64 until) { return {Kind::Listen, until}; }
 Event Owes(qint64 t, int n, bool owes) { return {Kind::Owes, t, n, kNew, 1, Verdict::Take, owes}; }
@@ -96,6 +100,12 @@ void Replay(const History& h) {
         EXPECT_EQ(owed.Heard(e.unit, anyWrite, e.t, e.t + 10), e.verdict);
         break;
       }
+      case Kind::Refused: {
+        const auto anyRead = [&e](OwedReplies::Request r) { return r[0] == e.unit && r[1] == 3; };
+        EXPECT_EQ(owed.Heard(e.unit, anyRead, e.t, e.t + 10, true, true, false, true), e.verdict);
+        break;
+      }
+      case Kind::Proves: EXPECT_EQ(owed.ProveRefused(e.unit, transactions.at(static_cast<size_t>(e.of))), e.owes); break;
       case Kind::Ends: owed.Unanswered(); break;
       case Kind::Listen: EXPECT_EQ(owed.ListenUntil(), e.t); break;
       case Kind::Owes: {
@@ -147,6 +157,15 @@ const History kHistories[] = {
     {"a write's attempt after a read between its attempts is the write's: the read's late reply is no reply to it",
      {Write(0, 100), Ends(), Read(1000, 1), Ends(), Write(2000, 100, 0), Reply(2300, 1, Verdict::Settled),
       Echo(2310, 100, Verdict::Take)}},
+    {"refusals more than other transactions' attempts could have had: one is the read's, whose length is then free",
+     {Read(0, 1), Ends(), Read(1000, 2), Refused(1010, Verdict::Doubtful), Ends(), Proves(2, false), Retry(2000, 2),
+      Refused(2010, Verdict::Doubtful), Ends(), Proves(2, true), Owes(3000, 2, false), Owes(3000, 1, true),
+      Read(3000, 2), Reply(3010, 2, Verdict::Take),
+      // Its late refusal may still come, and is no other read's.
+      Refused(3020, Verdict::Doubtful)}},
+    {"as many refusals as other transactions' attempts may answer prove nothing",
+     {Read(0, 1), Ends(), Retry(1000, 1), Ends(), Read(2000, 2), Refused(2010, Verdict::Doubtful),
+      Refused(2020, Verdict::Doubtful), Ends(), Proves(4, false), Owes(3000, 2, true)}},
     {"the reply in flight's own earlier attempts do not make its length owed",
      {Read(0, 1), Ends(), Retry(1000, 1), Owes(1000, 1, false)}},
     {"a unit whose every reply is 1.2 s late: measured from the oldest attempt it may answer, then waited for",
