@@ -448,20 +448,11 @@ class CCommsManager {
   };
   static constexpr qint64 kSpareMs = 1000;
   Spare spare_;
-  // The reads sent lately that the unit has not answered on some attempt
-  // (nothing came, or damaged bytes): while such an attempt is owed, every
-  // register it asked may be in trouble of its own. An attempt that heard a
-  // whole frame of the unit, if only a refusal that may be another's, was answered.
-  struct SentRead {
-    uint32_t transaction = 0;
-    qint64 ms = 0;
-    bool faulted = false;
-  };
-  std::deque<SentRead> sentReads_;
-  void NoteSentRead(uint32_t transaction, qint64 ms);
-  void NoteReadFaulted(uint32_t transaction);
-  // The registers asked by the faulted reads the unit still owes replies to.
-  std::vector<RegisterRange> FaultedReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const;
+  // A read that heard nothing or damaged bytes on some attempt: every
+  // register it asked may be in trouble of its own, while that attempt's
+  // reply is owed and until a read of it is answered with values.
+  void NoteReadFaulted(std::span<const uint8_t> request);
+  bool InTrouble(uint8_t bySlaveAddr, int reg);
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
   // A single register no shape is left for: once the owed replies of its
@@ -482,6 +473,13 @@ class CCommsManager {
     std::vector<bool> answered;
     std::vector<bool> notBeside;
     std::vector<bool> refused;  // of those, asked beside others and refused: the unit lacks one
+    // Asked by a read that heard nothing or damaged bytes on some attempt:
+    // when last, and when values of them came since (-1: none).
+    struct Fault {
+      qint64 ms = 0;
+      qint64 valuesMs = -1;
+    };
+    std::map<int, Fault> faulted;
   };
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).
@@ -564,7 +562,7 @@ class CCommsManager {
   // to that request (a unit of the other size swapped in at the address): one
   // that can also pass for another request's owed reply says nothing of
   // whether the unit answers.
-  bool DamagedFrameOfAnother(std::span<const uint8_t> request, int16_t count) const;
+  int16_t DamagedFrameOfAnother(std::span<const uint8_t> request, int16_t count) const;
   bool OtherSizeReply(std::span<const uint8_t> request, int16_t length) const;
   bool ReplyFromAddress(std::span<const uint8_t> request) const;
   Outcome Unfinished(int16_t count);

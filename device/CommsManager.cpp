@@ -53,7 +53,6 @@ void CCommsManager::ForgetLine() {
   UnitMap_.clear();
   RegSizeKnown_ = false;
   spare_ = {};
-  sentReads_.clear();
 }
 
 void CCommsManager::ConvertFloatToBufferValue(float fValue, ValueArray& varValues, int16_t iIndex) const {

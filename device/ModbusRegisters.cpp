@@ -130,6 +130,31 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
   };
   mark(answered ? known.answered : known.notBeside);
   if (refused) mark(known.refused);
+  if (answered && !known.faulted.empty()) {
+    const qint64 now = Clock::MonotonicMs();
+    for (auto f = known.faulted.lower_bound(range.first); f != known.faulted.end() && f->first < range.first + range.n; ++f)
+      f->second.valuesMs = now;
+  }
+}
+
+void CCommsManager::NoteReadFaulted(std::span<const uint8_t> request) {
+  if (request.size() < 6) return;
+  const RegisterRange range = RequestRange(request);
+  const qint64 now = Clock::MonotonicMs();
+  auto& faulted = known_[request[0]].faulted;
+  for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) faulted[r] = {now, -1};
+}
+
+bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg) {
+  const auto unit = known_.find(bySlaveAddr);
+  if (unit == known_.end()) return false;
+  auto& faulted = unit->second.faulted;
+  const auto f = faulted.find(reg);
+  if (f == faulted.end()) return false;
+  const bool owed = Clock::MonotonicMs() < f->second.ms + OwedReplies::kOwedMs;
+  if (owed || f->second.valuesMs < f->second.ms) return true;
+  faulted.erase(f);  // its reply no longer owed, and its values came since
+  return false;
 }
 
 bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg, bool troubledToo) const {
@@ -238,39 +263,12 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
   // the register alone, rather than not at all. Only a fault of this read
   // too would hold back the registers alone between gaps.
   if (!keptForLoneRegisters || !free) return std::nullopt;
-  // Not while a read that asked it is owed after a lost or damaged reply:
-  // the trouble may be this register's, whichever the read was for, and
-  // asked alone its fault would hold those back.
-  if (nowMs < 0) nowMs = Clock::MonotonicMs();
-  const std::vector<RegisterRange> troubled = FaultedReadsFor(bySlaveAddr, nowMs);
-  if (std::ranges::any_of(troubled, [iStartLoc](const RegisterRange& w) {
-        return w.first <= iStartLoc && iStartLoc < w.first + w.n;
-      }))
-    return std::nullopt;
+  // Not after a read that asked it went unanswered or damaged, while that
+  // reply is owed and until its values come: the trouble may be this
+  // register's, whichever the read was for, and asked alone its fault would
+  // hold those back.
+  if (InTrouble(bySlaveAddr, iStartLoc)) return std::nullopt;
   return RegisterRange{iStartLoc, iNumValues};
-}
-
-void CCommsManager::NoteSentRead(uint32_t transaction, qint64 ms) {
-  // Kept past the owed time of the transaction's last attempt.
-  while (!sentReads_.empty() && sentReads_.front().ms + 2 * OwedReplies::kOwedMs <= ms) sentReads_.pop_front();
-  sentReads_.push_back({transaction, ms});
-}
-
-void CCommsManager::NoteReadFaulted(uint32_t transaction) {
-  const auto sent = std::ranges::find(sentReads_, transaction, &SentRead::transaction);
-  if (sent != sentReads_.end()) sent->faulted = true;
-}
-
-std::vector<CCommsManager::RegisterRange> CCommsManager::FaultedReadsFor(uint8_t bySlaveAddr, qint64 nowMs) const {
-  std::vector<RegisterRange> asked;
-  owed_.EachOwed(bySlaveAddr, nowMs, [&](OwedReplies::Request owed, uint32_t transaction) {
-    if (owed.size() < 6 || owed[1] != kReadFunction) return;
-    const auto sent = std::ranges::find(sentReads_, transaction, &SentRead::transaction);
-    // A read of no record (the probe's, the byte order's) asks whether the
-    // unit answers at all: no register of it is in trouble.
-    if (sent != sentReads_.end() && sent->faulted) asked.push_back(RequestRange(owed));
-  });
-  return asked;
 }
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,

@@ -44,9 +44,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // Elapsed time comes from the monotonic clock, so an attempt that spans
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
-  const bool first = exchange.transaction == OwedReplies::kNewTransaction;
   exchange.transaction = owed_.Sent(request, sentMs, exchange.transaction);
-  if (first && exchange.wanted) NoteSentRead(exchange.transaction, sentMs);
   ++exchange.attempts;
   InFlightRequest_ = request;
   trace_.Sent(sentMs, request, exchange.attempts, exchange.transaction);
@@ -55,6 +53,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // explains.
   bool heardFrame = false;
   bool refusalInDoubt = false;
+  bool maybeOwnHeard = false;  // a frame that may be this attempt's reply or another's
+  bool droppedDamaged = false;  // another request's damaged frame: the line may still carry its rest
   for (qint64 waited = 0;; waited = Clock::MonotonicMs() - sentMs) {
     bool complete = false;
     FirstBytes first;
@@ -65,14 +65,15 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       LastAttempt_ = Outcome::DeviceGone;
       return Heard::Failed;
     }
-    if (!complete && count > 0 && DamagedFrameOfAnother(request, count)) {
-      // Another request's reply, damaged on the way: it says nothing of this
-      // attempt, which listens on for its own.
+    if (const int16_t other = complete ? 0 : DamagedFrameOfAnother(request, count); other > 0) {
+      // Another request's reply, damaged or cut on the way: it says nothing
+      // of this attempt, which listens on for its own.
       if (trace_.On())
         trace_.Note(Clock::MonotonicMs(), QStringLiteral("dropped a damaged frame no reply to this request has the header of"),
-                    std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)));
-      int16_t length = AnnouncedLength(RXBuffer, count);
+                    std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(other)));
+      int16_t length = other;
       control->ExtractRXResponse(LineBuffer, 512, length);
+      droppedDamaged = true;
       continue;
     }
     if (!complete) {
@@ -88,14 +89,14 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
                         .arg(owed_.Count(request.front())),
                     std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(std::max<int16_t>(count, 0))));
       NoteValuesHeader(request, count);
-      if (exchange.wanted && (count > 0 || !heardFrame)) NoteReadFaulted(exchange.transaction);
+      if (exchange.wanted && (count > 0 || !maybeOwnHeard)) NoteReadFaulted(request);
       owed_.Unanswered();
       if (refusalInDoubt && owed_.ProveRefused(request.front(), exchange.transaction)) {
         // One of the refusals heard is this read's: it is refused, as every
         // attempt of it will be.
         if (trace_.On())
           trace_.Note(Clock::MonotonicMs(), QStringLiteral("refused: the refusals heard cannot all be other requests' replies"));
-        if (count > 0) AwaitQuietLine(kQuietMs);
+        if (count > 0 || droppedDamaged) AwaitQuietLine(kQuietMs);
         const std::array<uint8_t, 3> refusal{request.front(), 0x83, 2};
         std::ranges::copy(refusal, RXBuffer.begin());
         RXLength = 5;
@@ -106,7 +107,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
         return Heard::Reply;
       }
       // The line falls quiet first: whole frames that come meanwhile count off what their units owe.
-      if (count > 0) AwaitQuietLine(kQuietMs);
+      if (count > 0 || droppedDamaged) AwaitQuietLine(kQuietMs);
       return heardFrame ? Heard::OutOfStep : Heard::Failed;
     }
     const bool fromUnit = ReplyFromAddress(request);
@@ -138,6 +139,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       const uint8_t from = RXBuffer[0];
       const bool otherSize = OtherSizeReply(request, count);
       if (fromUnit && !otherSize) exchange.replied = true;
+      maybeOwnHeard = maybeOwnHeard || (answers && verdict == OwedReplies::Verdict::Doubtful);
       refusalInDoubt = refusalInDoubt || (fromUnit && verdict == OwedReplies::Verdict::Doubtful &&
                                           request[1] == 3 && IsReadRefusal(RXBuffer));
       heardFrame = heardFrame || fromUnit;
@@ -167,13 +169,15 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   }
 }
 
-// A whole frame that failed its check, whose address, function or byte
-// count no reply to the request has (were its header the damaged part, the
-// attempt ends unanswered all the same).
-bool CCommsManager::DamagedFrameOfAnother(std::span<const uint8_t> request, int16_t count) const {
+// The bytes of a frame that failed its check or was cut short (the line fell
+// silent before its end), whose address, function or byte count no reply to
+// the request has: the whole frame, or what came of it (0: none such). Were
+// its header the damaged part, the attempt ends unanswered all the same.
+int16_t CCommsManager::DamagedFrameOfAnother(std::span<const uint8_t> request, int16_t count) const {
   const int16_t length = AnnouncedLength(RXBuffer, count);
-  if (length <= 0 || count < length) return false;
-  return !ReplyFromAddress(request) || !FrameAnswers(RXBuffer, length, request);
+  if (length <= 0) return 0;
+  if (ReplyFromAddress(request) && FrameAnswers(RXBuffer, length, request)) return 0;
+  return std::min(length, count);
 }
 
 // What an earlier transaction left on the line is dealt with before this

@@ -107,7 +107,27 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {1797298181272993, 2},  // the same, the second part not asked (a register alone between gaps)
       {1797298864205145, 2},  // a gateway handed over noise that left the line after a split reply together
                               // with the reply's rest, inside it; the frame passed its check by chance
+      // Faults on one register's requests: no other register's read may fail for them.
+      {11001446, 3},  // the faulted register, asked with its neighbour for the neighbour, then alone
+      {12019802, 3},  // its held reply, damaged, ended another read's attempt
+      {19079860, 3},  // its held reply, cut short, the same
+      {22000593, 3},  // asked alone once its failed read's time was over, though no value of it had come
   });
+}
+
+// Histories whose faults strike only the requests for one register: a read
+// that does not ask for it gets its values (tests/support/LineHistory.h says
+// which reads share its doubt). A quarter as many as the other plan.
+TEST_F(LineHistoriesTest, DoubtsOfOneRegisterCostNoOther) {
+  const int count = HistoriesEnvInt("VARNEL_HISTORIES", 2000) / 4;
+  bool given = false;
+  const uint64_t first = qEnvironmentVariable("VARNEL_HISTORY_SEED").toULongLong(&given);
+  const uint64_t from = given ? first : 1;
+  std::printf("line histories with faults on one register: seeds %llu to %llu (plan 3)\n",
+              static_cast<unsigned long long>(from), static_cast<unsigned long long>(from + count - 1));
+  std::vector<SeedRow> seeds;
+  for (int i = 0; i < count; ++i) seeds.push_back({from + static_cast<uint64_t>(i), 3});
+  RunSeeds(seeds);
 }
 
 // VARNEL_HISTORY_PLAN=1 replays a seed of the first plan.

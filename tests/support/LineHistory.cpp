@@ -374,11 +374,20 @@ int16_t LineHistory::DrawStart(int16_t n) {
 
 // A few registers, as the windows read them, or up to the most a request may ask.
 int16_t LineHistory::DrawCount() {
-  return static_cast<int16_t>(Draw(rng_, 0, 1) == 0 ? Draw(rng_, 1, 8) : Draw(rng_, 9, CCommsManager::kMaxValuesPerRequest));
+  const auto n = static_cast<int16_t>(Draw(rng_, 0, 1) == 0 ? Draw(rng_, 1, 8) : Draw(rng_, 9, CCommsManager::kMaxValuesPerRequest));
+  if (plan_.faults.onlyRegister < 0) return n;
+  // Under faults on one register no read the unit refuses: none longer than its longest run.
+  int longest = 0;
+  int run = 0;
+  for (const bool has : MapOf(plan_.unitType).registers) longest = std::max(longest, run = has ? run + 1 : 0);
+  return static_cast<int16_t>(std::min<int>(n, longest));
 }
 
 bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background) {
-  if (!background) opStrikes_ = line_.Strikes();
+  if (!background) {
+    opStrikes_ = line_.Strikes();
+    opStruck_ = struck_.size();
+  }
   CCommsManager::ValueArray values(n, 0);
   const size_t before = line_.Requests().size();
   readsNoted_.clear();
@@ -481,29 +490,59 @@ bool LineHistory::WidenedOnlyOver(int start, int n, int target) const {
 }
 
 // Every register a struck request asked for, whichever read it was for (a
-// block read ahead, a shape widened over its neighbours).
+// block read ahead, a shape widened over its neighbours), and those of a
+// request whose reply the fault's frames reached first (held or damaged,
+// they are the only bytes that can keep a reply from coming clean).
 void LineHistory::NoteStruck(size_t fromRequest) {
   if (plan_.faults.onlyRegister < 0) return;
   const std::vector<ModelLine::Request>& sent = line_.Requests();
   for (size_t i = fromRequest; i < sent.size(); ++i)
-    if (sent[i].fault != Fault::None && sent[i].function == 3)
+    if ((sent[i].fault != Fault::None || !line_.HeardClean(i)) && sent[i].function == 3)
       struck_.push_back({static_cast<int16_t>(sent[i].first), static_cast<int16_t>(sent[i].count), sent[i].sentUs});
 }
 
-bool LineHistory::SharedTheFault(int16_t start, int16_t n) const {
+// Whether a request the fault struck lately (the faulted register's, or
+// one its frames reached) had each length the read may be asked in: its
+// own, and each of a run of the unit's registers around it.
+bool LineHistory::EveryLengthStruck(uint8_t slave, int16_t start, int16_t n) const {
+  int first = start;
+  int end = start + n;
+  while (first > 0 && !line_.Lacks(slave, first - 1, 1)) --first;
+  while (end < CDatabase::kRegisterCount && !line_.Lacks(slave, end, 1)) ++end;
+  const int longest = std::min(end - first, static_cast<int>(CCommsManager::kMaxValuesPerRequest));
+  // The faulted register asked alone though it has neighbours holds the lone
+  // registers' length by the program's choice, not the fault's.
+  const int target = plan_.faults.onlyRegister;
+  const bool targetAloneByChoice = !LoneOnUnit(slave, target);
+  for (int length = n; length <= longest; ++length)
+    if (std::ranges::none_of(struck_, [&](const Struck& s) {
+          return s.n == length && StruckLately(s) && !(targetAloneByChoice && s.n == 1 && s.first == target);
+        }))
+      return false;
+  return true;
+}
+
+bool LineHistory::StruckLately(const Struck& s) const {
   // Its attempts owed for 20 s from the last, which may come some seconds after the first.
-  constexpr qint64 kOwedUs = 1000 * (OwedReplies::kOwedMs + 10000);
+  return line_.NowUs() - s.us < 1000 * (OwedReplies::kOwedMs + 10000);
+}
+
+bool LineHistory::SharedTheFault(int16_t start, int16_t n) const {
   return std::ranges::any_of(struck_, [&](const Struck& s) {
-    return line_.NowUs() - s.us < kOwedUs && s.first < start + n && start < s.first + s.n;
+    return StruckLately(s) && s.first < start + n && start < s.first + s.n;
   });
 }
 
 void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what) {
   const int target = plan_.faults.onlyRegister;
-  if (target < 0 || ok || !failure_.empty() || opStrikes_ == 0 || line_.Strikes() != opStrikes_) return;
+  // Not in an operation the fault fell in, nor one whose request its frames struck.
+  if (target < 0 || ok || !failure_.empty() || opStrikes_ == 0 || line_.Strikes() != opStrikes_ ||
+      struck_.size() != opStruck_)
+    return;
   if (start <= target && target < start + n) return;  // its own
   if (n == 1 && LoneOnUnit(slave, target) && LoneOnUnit(slave, start)) return;  // its only shape is the register's
   if (WidenedOnlyOver(start, n, target)) return;  // every longer shape of it asks that register too
+  if (EveryLengthStruck(slave, start, n)) return;  // the fault's requests hold every length it has
   if (SharedTheFault(start, n)) return;  // read with it when the fault struck: the doubt is theirs together
   if (line_.Lacks(slave, start, n) || !comms_.IsAnswering(slave)) return;
   // A background pass asks a unit nothing more once it gave the pass no reply.
@@ -656,6 +695,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
   for (int16_t r = first; r < first + count && r < CDatabase::kRegisterCount && failure_.empty(); ++r) {
     const size_t before = line_.Requests().size();
     opStrikes_ = line_.Strikes();
+    opStruck_ = struck_.size();
     readsNoted_.clear();
     dump.AddRawRegisterLineToRegDump(r);
     const size_t after = line_.Requests().size();
@@ -709,6 +749,7 @@ void LineHistory::PoolRefresh() {
   }
   const size_t before = line_.Requests().size();
   opStrikes_ = line_.Strikes();
+  opStruck_ = struck_.size();
   bool ok = false;
   {
     const CCommsManager::Background pass(comms_);
@@ -749,6 +790,7 @@ void LineHistory::PoolRefresh() {
 void LineHistory::Passes(int count) {
   for (int p = 0; p < count && failure_.empty(); ++p) {
     opStrikes_ = line_.Strikes();
+    opStruck_ = struck_.size();
     {
       const CCommsManager::Background pass(comms_);
       // Under faults on one register: that register, or another alone between gaps, in the pass.

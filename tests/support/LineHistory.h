@@ -91,7 +91,10 @@ class LineHistory {
   void CheckClean(size_t requests, bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
   // With faults on one register only: a read of others that failed after an
   // earlier operation met a fault, but for one that shares that register's
-  // only shape or asks for a register the unit lacks.
+  // only shape, one of registers a struck request asked (lately), one whose
+  // every length struck requests hold, or one of a register the unit lacks.
+  // A request is struck when the fault met it or its frames kept its reply
+  // from coming clean.
   void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
   bool LoneByMap(int reg) const;
   bool LoneOnUnit(uint8_t slave, int reg) const;
@@ -136,6 +139,7 @@ class LineHistory {
   std::pair<size_t, size_t> lastOnLine_{0, 0};
   // The faults the line had met as the operation under way began.
   int opStrikes_ = 0;
+  size_t opStruck_ = 0;  // struck_'s size when the operation began
   // The registers of reads a fault struck, with when: their doubt is theirs
   // together while its replies may still come.
   struct Struck {
@@ -146,6 +150,8 @@ class LineHistory {
   std::vector<Struck> struck_;
   void NoteStruck(size_t fromRequest);
   bool SharedTheFault(int16_t start, int16_t n) const;
+  bool StruckLately(const Struck& s) const;
+  bool EveryLengthStruck(uint8_t slave, int16_t start, int16_t n) const;
   int transactions_ = 0;
   int values_ = 0;
   int writes_ = 0;
