@@ -264,9 +264,10 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
   // too would hold back the registers alone between gaps.
   if (!keptForLoneRegisters || !free) return std::nullopt;
   // Not after a read that asked it went unanswered or damaged, while that
-  // reply is owed and until its values come: the trouble may be this
+  // reply is owed (a retry's values do not tell a passing fault from one of
+  // the register's own) and until its values come: the trouble may be this
   // register's, whichever the read was for, and asked alone its fault would
-  // hold those back.
+  // hold those back. A pair between gaps so waits, like a register alone.
   if (InTrouble(bySlaveAddr, iStartLoc)) return std::nullopt;
   return RegisterRange{iStartLoc, iNumValues};
 }
