@@ -256,3 +256,24 @@ TEST_F(DoubtCostTest, DamagedRepliesOfARegisterWithNeighboursLeaveTheLoneLengthF
   EXPECT_TRUE(ReadOne(kLone, value));
   EXPECT_EQ(value, QVariant(1000 + kLone));
 }
+
+// A dump stopped in the silent reply wait of a register with neighbours: the
+// board configuration read that follows reads every register, the lone ones
+// and the one asked beside the stopped read among them.
+TEST_F(DoubtCostTest, AReadStoppedInASilentReplyWaitHoldsBackNoOtherRegister) {
+  sim.QueueFault({FaultKind::Silence});
+  bool stop = false;
+  link.afterSend = [&stop] { stop = true; };
+  QVariant value;
+  {
+    const CCommsManager::StopOn stopOn(comms, [&stop] { return stop; });
+    EXPECT_FALSE(ReadOne(140, value));
+  }
+  link.afterSend = nullptr;
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{140, 2}}));
+  for (const int16_t reg : {kOtherLone, kLone, int16_t{141}}) {
+    SCOPED_TRACE(reg);
+    ASSERT_TRUE(ReadOne(reg, value));
+    EXPECT_EQ(value, QVariant(1000 + reg));
+  }
+}
