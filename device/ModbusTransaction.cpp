@@ -175,7 +175,9 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
 // its header the damaged part, the attempt ends unanswered all the same.
 int16_t CCommsManager::DamagedFrameOfAnother(std::span<const uint8_t> request, int16_t count) const {
   const int16_t length = AnnouncedLength(RXBuffer, count);
-  if (length <= 0) return 0;
+  // Judged only by bytes that came: an echo by its register and quantity too.
+  const int16_t judged = RXBuffer[1] == 0x10 ? 6 : 3;
+  if (length <= 0 || count < judged) return 0;
   if (ReplyFromAddress(request) && FrameAnswers(RXBuffer, length, request)) return 0;
   return std::min(length, count);
 }
