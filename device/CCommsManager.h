@@ -506,8 +506,9 @@ class CCommsManager {
     int attempts = 0;
     bool replied = false;  // some attempt heard a reply from the unit
     bool doubtful = false;  // the last attempt heard a frame of its unit that may be its reply or another's
-    // A read's: the registers it was for (it may ask more around them).
-    std::optional<RegisterRange> wanted;
+    // A read for a caller's registers (not the probe's, nor the byte
+    // order's): a fault of it puts the registers it asked in trouble.
+    bool forRegisters = false;
   };
   // How one attempt ended: a reply of the function (or its exception), or
   // the Outcome that failed it; OutOfStep: the unit's frames that may be

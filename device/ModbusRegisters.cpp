@@ -359,7 +359,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   BuildReadRequest(bySlaveAddr, shape->first, quantity);
   Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
   exchange.replied = answered;
-  exchange.wanted = RegisterRange{iStartLoc, iNumValues};
+  exchange.forRegisters = true;
   const bool widened = shape->n != iNumValues;
   bool missing = true;
   for (int attempt = 0; attempt < attempts; ++attempt) {

@@ -165,14 +165,6 @@ bool OwedReplies::OwesAlike(uint8_t unit, const std::function<bool(Request owed)
   });
 }
 
-void OwedReplies::EachOwed(uint8_t unit, qint64 nowMs,
-                           const std::function<void(Request owed, uint32_t transaction)>& each) const {
-  const Unit* u = Find(unit);
-  if (!u) return;
-  for (const Owed& o : u->owed)
-    if (!(flight_.active && o.transaction == flight_.transaction) && Recent(o, nowMs)) each(o.request, o.transaction);
-}
-
 qint64 OwedReplies::NewestAlikeMs(uint8_t unit, const std::function<bool(Request owed)>& alike) const {
   const Unit* u = Find(unit);
   qint64 newest = -1;

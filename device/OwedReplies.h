@@ -97,8 +97,6 @@ class OwedReplies {
   // since the last request still counts. One that owes a refusal only is no
   // read's values.
   bool OwesAlike(uint8_t unit, const std::function<bool(Request owed)>& alike, qint64 nowMs = -1) const;
-  // Each attempt the unit owes a reply to, but the request in flight's own.
-  void EachOwed(uint8_t unit, qint64 nowMs, const std::function<void(Request owed, uint32_t transaction)>& each) const;
   // When the newest attempt of the unit that `alike` says was sent (-1: none owed).
   qint64 NewestAlikeMs(uint8_t unit, const std::function<bool(Request owed)>& alike) const;
   // How many attempts of the unit are owed.
