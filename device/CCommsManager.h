@@ -32,6 +32,7 @@
 
 #include "device/LineTrace.h"
 #include "device/OwedReplies.h"
+#include "device/ReadShape.h"
 
 class SerialLink;
 
@@ -233,11 +234,7 @@ class CCommsManager {
   bool AOUT2PWMsValid();
 
   // Registers first .. first + n - 1.
-  struct RegisterRange {
-    int16_t first = 0;
-    int16_t n = 0;
-    bool operator==(const RegisterRange&) const = default;
-  };
+  using RegisterRange = ReadRange;
   // While alive, reads of one unit's registers inside one of the blocks are
   // answered from a single read of that block, made as the scope starts:
   // values that a pass needs together cost one transaction on a slow line.
@@ -274,6 +271,10 @@ class CCommsManager {
   // the user starts (outside the scope, or in a Foreground scope) keep their
   // three attempts; any reply from the unit counts it as answering again.
   static constexpr int kProbePaceMs = 5000;
+  // A read that went unanswered is asked in another shape only of a unit
+  // that answered with values this shortly before it: a unit gone quiet
+  // costs a command no more than its three attempts.
+  static constexpr qint64 kAnsweredLatelyMs = 5000;
   static constexpr int kSilentPasses = 2;
   static constexpr int kReplyWaitMs = 1000;
   class Background {
@@ -424,15 +425,12 @@ class CCommsManager {
   // reply the moment it comes and never another's. `answered`: the unit has
   // answered this read already (it refused registers asked beside).
   Result Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct, bool answered = false);
-  // Which registers a read of those asks: the same, or more around them (of
-  // those the unit has) to a length whose reply no owed read of the unit
-  // could give; none when no such length is left.
-  std::optional<RegisterRange> ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues);
+  // Which registers a read of those asks now (ChooseReadShape on what is
+  // known of the unit): the same, or more around them, or none.
+  ReadShapeChoice ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ReadTry& how = {});
+  RegisterStanding Standing(uint8_t bySlaveAddr, int reg) const;
   // Whether a read of that many registers may be asked now in its own length.
   bool ReadShapeFree(uint8_t bySlaveAddr, int16_t iNumValues) const;
-  // A widened read was refused: the read is asked as wanted, to tell whose
-  // register the unit lacks.
-  bool askAsWanted_ = false;
   // A register the unit has, none of whose neighbours may be asked beside
   // it: the one-register length is its only shape.
   bool LoneRegister(uint8_t bySlaveAddr, int reg) const;
@@ -445,19 +443,23 @@ class CCommsManager {
     RegisterRange range;
     std::vector<int32_t> values;
     qint64 ms = 0;
+    uint32_t pass = 0;  // the background pass (or the time between two) it was read in
   };
   static constexpr qint64 kSpareMs = 1000;
+  // Counts the starts and ends of background passes: a value asked beside
+  // answers only a read of the same pass, or of the same stretch between two.
+  uint32_t passEpoch_ = 0;
   Spare spare_;
   // A read that heard nothing or damaged bytes on some attempt: every
   // register it asked may be in trouble of its own, while that attempt's
   // reply is owed and until a read of it is answered with values.
   void NoteReadFaulted(std::span<const uint8_t> request);
-  bool InTrouble(uint8_t bySlaveAddr, int reg);
+  bool InTrouble(uint8_t bySlaveAddr, int reg) const;
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
   // A single register no shape is left for: once the owed replies of its
   // length a slow unit would still send have come, its own, if any.
-  std::optional<RegisterRange> AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc);
+  std::optional<RegisterRange> AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how);
   // A read no shape is left for: two reads of its halves.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
   // Whether a frame could answer both read requests.
@@ -480,14 +482,22 @@ class CCommsManager {
       qint64 valuesMs = -1;
     };
     std::map<int, Fault> faulted;
+    // The registers of each read that went unanswered, less those answered
+    // since: not asked beside each other while another shape is left. A
+    // group of one is the register singled out as not answering.
+    std::vector<std::vector<int>> unanswered;
+    qint64 loneAskedMs = -1;  // when a register alone between gaps was last asked
+    qint64 valuesMs = -1;     // when the unit last answered a read with values
   };
+  static constexpr size_t kUnansweredGroups = 32;
+  // `sinceMs`: when the read's first attempt went out.
+  void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, qint64 sinceMs);
+  bool Apart(const KnownRegisters& known, int a, int b) const;
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).
   std::vector<bool> UnitMap_;
   bool RegistersAnswered(std::span<const uint8_t> request) const;
   void NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool answered, bool refused = false);
-  // `troubledToo`: also one whose reads failed for other reasons than a refusal.
-  bool MayAskBeside(uint8_t bySlaveAddr, int reg, bool troubledToo = false) const;
   // A write whose echo may be another's is confirmed by reading its registers back.
   bool ReadsBack(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
   Result Write(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ValueArray& varValues);
@@ -645,6 +655,11 @@ class CCommsManager {
   std::array<uint8_t, 256> PassHeard_{};  // 0: not asked, 1: no reply yet, 2: answered
   std::array<uint8_t, 256> SilentPasses_{};
   bool RegSizeKnown_ = false;  // the byte-order probe found the register size
+  // When the byte-order read found another register size than the one known
+  // before it (-1: never): replies owed from before may have either size's
+  // byte count, so both count alike while they may still come.
+  qint64 sizeChangedMs_ = -1;
+  bool SizesMixed() const;
   bool InReplyWait_ = false;
   std::array<bool, 256> Silent_{};
   std::array<qint64, 256> ProbeDue_{};

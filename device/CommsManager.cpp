@@ -52,6 +52,7 @@ void CCommsManager::ForgetLine() {
   known_.clear();
   UnitMap_.clear();
   RegSizeKnown_ = false;
+  sizeChangedMs_ = -1;
   spare_ = {};
 }
 

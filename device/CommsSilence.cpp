@@ -38,12 +38,16 @@ int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
 
 void CCommsManager::BeginPass() {
   ++BackgroundDepth_;
-  if (PassDepth_++ == 0) PassHeard_.fill(kNotAsked);
+  if (PassDepth_++ == 0) {
+    PassHeard_.fill(kNotAsked);
+    ++passEpoch_;
+  }
 }
 
 void CCommsManager::EndPass() {
   --BackgroundDepth_;
   if (--PassDepth_ > 0) return;
+  ++passEpoch_;
   for (int slave = 1; slave < 256; ++slave) {
     const auto s = static_cast<size_t>(slave);
     if (PassHeard_[s] != kNoReply) continue;

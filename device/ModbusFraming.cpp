@@ -48,7 +48,10 @@ bool CCommsManager::FrameAnswers(std::span<const uint8_t> frame, int16_t length,
     // Four bytes a 32-bit register or two a word, as the unit was found to
     // count; either while that is still being found.
     const int quantity = (request[4] << 8) | request[5];
-    if (RegSizeKnown_) return frame[2] == (RegSize == 1 ? 4 : 2) * quantity;
+    // An owed read sent before the unit's size changed has the old size's
+    // count; the request in flight was sent in the size known now.
+    const bool eitherSize = !RegSizeKnown_ || (SizesMixed() && !std::ranges::equal(request, InFlightRequest_));
+    if (!eitherSize) return frame[2] == (RegSize == 1 ? 4 : 2) * quantity;
     return frame[2] == 2 * quantity || frame[2] == 4 * quantity;
   }
   if (request[1] == 16 && request.size() >= 8)

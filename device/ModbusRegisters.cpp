@@ -98,7 +98,7 @@ bool CCommsManager::RepliesAlike(std::span<const uint8_t> a, std::span<const uin
   // register or two a word, either while the unit's size is not yet known.
   const int qa = (a[4] << 8) | a[5];
   const int qb = (b[4] << 8) | b[5];
-  if (RegSizeKnown_) return qa == qb;
+  if (RegSizeKnown_ && !SizesMixed()) return qa == qb;
   return qa == qb || 2 * qa == qb || qa == 2 * qb;
 }
 
@@ -130,11 +130,16 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
   };
   mark(answered ? known.answered : known.notBeside);
   if (refused) mark(known.refused);
-  if (answered && !known.faulted.empty()) {
+  if (!answered) return;
+  if (!known.faulted.empty()) {
     const qint64 now = Clock::MonotonicMs();
     for (auto f = known.faulted.lower_bound(range.first); f != known.faulted.end() && f->first < range.first + range.n; ++f)
       f->second.valuesMs = now;
   }
+  // Registers that answered are no longer suspects of the reads that went unanswered.
+  for (std::vector<int>& group : known.unanswered)
+    std::erase_if(group, [&](int r) { return r >= range.first && r < range.first + range.n; });
+  std::erase_if(known.unanswered, [](const std::vector<int>& group) { return group.empty(); });
 }
 
 void CCommsManager::NoteReadFaulted(std::span<const uint8_t> request) {
@@ -145,38 +150,66 @@ void CCommsManager::NoteReadFaulted(std::span<const uint8_t> request) {
   for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) faulted[r] = {now, -1};
 }
 
-bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg) {
-  const auto unit = known_.find(bySlaveAddr);
-  if (unit == known_.end()) return false;
-  auto& faulted = unit->second.faulted;
-  const auto f = faulted.find(reg);
-  if (f == faulted.end()) return false;
-  const bool owed = Clock::MonotonicMs() < f->second.ms + OwedReplies::kOwedMs;
-  if (owed || f->second.valuesMs < f->second.ms) return true;
-  faulted.erase(f);  // its reply no longer owed, and its values came since
+// Which of a read's registers does not answer cannot be told from its own
+// silence: they are suspects together, until each answers in another shape.
+// A read with a register already singled out (every other suspect of an
+// earlier silence answered since) is taken for that register's silence.
+void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, qint64 sinceMs) {
+  KnownRegisters& known = known_[bySlaveAddr];
+  for (const std::vector<int>& group : known.unanswered) {
+    const int culprit = group.front();
+    if (group.size() != 1 || culprit < shape.first || culprit >= shape.first + shape.n) continue;
+    // Nor are the others in trouble for it.
+    std::erase_if(known.faulted, [&](const auto& f) {
+      return f.first != culprit && f.first >= shape.first && f.first < shape.first + shape.n && f.second.ms >= sinceMs;
+    });
+    return;
+  }
+  std::vector<int> group;
+  for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) group.push_back(r);
+  known.unanswered.push_back(std::move(group));
+  if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());
+}
+
+bool CCommsManager::Apart(const KnownRegisters& known, int a, int b) const {
+  for (const std::vector<int>& group : known.unanswered)
+    if (std::ranges::binary_search(group, a) && std::ranges::binary_search(group, b)) return true;
   return false;
 }
 
-bool CCommsManager::MayAskBeside(uint8_t bySlaveAddr, int reg, bool troubledToo) const {
-  if (reg < 0 || reg > INT16_MAX) return false;
+bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg) const {
+  const auto unit = known_.find(bySlaveAddr);
+  if (unit == known_.end()) return false;
+  const auto& faulted = unit->second.faulted;
+  const auto f = faulted.find(reg);
+  if (f == faulted.end()) return false;
+  // While its reply is owed, and until its values come.
+  return Clock::MonotonicMs() < f->second.ms + OwedReplies::kOwedMs || f->second.valuesMs < f->second.ms;
+}
+
+RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg) const {
+  RegisterStanding s;
+  if (reg < 0 || reg > INT16_MAX) return NoRegister();
   const auto r = static_cast<size_t>(reg);
-  const auto found = known_.find(bySlaveAddr);
-  if (found != known_.end()) {
-    const KnownRegisters& known = found->second;
-    if (!known.refused.empty() && known.refused[r]) return false;
-    if (!troubledToo && !known.notBeside.empty() && known.notBeside[r]) return false;
-    if (!known.answered.empty() && known.answered[r]) return true;
-  }
   // The register map of the unit type connected on this opening of the port, where one is known.
-  if (UnitMap_.empty()) return true;
-  return r < UnitMap_.size() && UnitMap_[r];
+  s.typeHas = UnitMap_.empty() || (r < UnitMap_.size() && UnitMap_[r]);
+  const auto found = known_.find(bySlaveAddr);
+  if (found == known_.end()) return s;
+  const KnownRegisters& known = found->second;
+  const auto marked = [r](const std::vector<bool>& marks) { return !marks.empty() && marks[r]; };
+  s.refused = marked(known.refused);
+  s.notBeside = marked(known.notBeside);
+  s.answered = marked(known.answered);
+  for (const std::vector<int>& group : known.unanswered) s.singledOut = s.singledOut || group == std::vector<int>{reg};
+  if (!known.faulted.empty()) s.inTrouble = InTrouble(bySlaveAddr, reg);
+  return s;
 }
 
 // Only a neighbour the unit lacks makes a register alone: one whose reads
 // failed otherwise is still the unit's, and may be asked beside it when no
 // other is left.
 bool CCommsManager::LoneRegister(uint8_t bySlaveAddr, int reg) const {
-  return !MayAskBeside(bySlaveAddr, reg - 1, true) && !MayAskBeside(bySlaveAddr, reg + 1, true);
+  return !MayAskBeside(Standing(bySlaveAddr, reg - 1), true) && !MayAskBeside(Standing(bySlaveAddr, reg + 1), true);
 }
 
 bool CCommsManager::ReadShapeFree(uint8_t bySlaveAddr, int16_t iNumValues) const {
@@ -196,18 +229,22 @@ bool CCommsManager::ReadShapeFree(uint8_t bySlaveAddr, int16_t iNumValues) const
 // registers the unit has, whose length nothing owed has. Its reply then
 // cannot be taken for the owed one, nor the owed one for it, wherever either
 // lands. That costs a few bytes a read while there is doubt, and nothing
-// where there is none.
-//
-// A register alone between registers the unit lacks can only be asked
-// alone; so that no other read's doubt falls on it, the one-register length
-// is kept for such registers: any other register read alone is asked with a
-// neighbour the unit has, the one after it first (the next read of a run
-// read in order takes its value: see Spare).
-std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
-                                                                       int16_t iNumValues) {
+// where there is none. The rules are ChooseReadShape's; this gathers what
+// the line taught of the unit for it.
+ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
+                                         const ReadTry& how) {
   std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction};
   qint64 nowMs = -1;
-  const auto lengthFree = [&](int n) {
+  ReadShapeFacts facts;
+  facts.start = iStartLoc;
+  facts.n = iNumValues;
+  facts.maxValues = kMaxValuesPerRequest;
+  facts.sizeKnown = RegSizeKnown_;
+  facts.mapKnown = !UnitMap_.empty();
+  facts.asWanted = how.asWanted;
+  facts.reask = how.reask;
+  facts.tried = how.tried;
+  facts.lengthFree = [&](int n) {
     const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
     request[4] = static_cast<uint8_t>(quantity >> 8);
     request[5] = static_cast<uint8_t>(quantity & 0xFF);
@@ -217,60 +254,30 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::ReadShape(uint8_t byS
     if (nowMs < 0) nowMs = Clock::MonotonicMs();
     return !owed_.OwesAlike(bySlaveAddr, alike, nowMs);
   };
-  // The register's own trouble (not to be asked beside others) is no reason
-  // to ask it alone: its neighbour's value is not wanted.
-  const bool typeHasIt = static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)];
-  const bool keptForLoneRegisters = iNumValues == 1 && RegSizeKnown_ && typeHasIt && !askAsWanted_ &&
-                                    !LoneRegister(bySlaveAddr, iStartLoc);
-  const bool free = lengthFree(iNumValues);
-  if (!keptForLoneRegisters && free) return RegisterRange{iStartLoc, iNumValues};
-  // Asked with a neighbour only to keep the length for lone registers: the
-  // next one, whose read then takes its value, where the unit has it.
-  const bool forward = keptForLoneRegisters && free;
-  const int end = iStartLoc + iNumValues;  // one past the last wanted
-  const auto answered = [this, bySlaveAddr](int r) {
-    const auto found = known_.find(bySlaveAddr);
-    return found != known_.end() && !found->second.answered.empty() && found->second.answered[static_cast<size_t>(r)];
-  };
-  // Registers beside whose reads failed for reasons of their own only where
-  // no other shape is left.
-  for (const bool troubledToo : {false, true})
-  for (int n = iNumValues + 1; n <= kMaxValuesPerRequest; ++n) {
-    if (!lengthFree(n)) continue;
-    // Registers the unit has answered with values first (a run read in
-    // order has them before it), then those after the ones wanted.
-    std::optional<RegisterRange> best;
-    int bestUnknown = n + 1;
-    for (int first = iStartLoc; first >= end - n; --first) {
-      if (first < 0 || first + n - 1 > INT16_MAX) continue;
-      bool fits = true;
-      int unknown = 0;
-      for (int r = first; r < first + n && fits; ++r) {
-        if (r >= iStartLoc && r < end) continue;
-        fits = MayAskBeside(bySlaveAddr, r, troubledToo);
-        unknown += answered(r) ? 0 : 1;
-      }
-      if (fits && forward && first == iStartLoc)
-        return RegisterRange{static_cast<int16_t>(first), static_cast<int16_t>(n)};
-      if (fits && unknown < bestUnknown) {
-        best = RegisterRange{static_cast<int16_t>(first), static_cast<int16_t>(n)};
-        bestUnknown = unknown;
-      }
-    }
-    if (best) return best;
+  facts.standing = [this, bySlaveAddr](int reg) { return Standing(bySlaveAddr, reg); };
+  const auto found = known_.find(bySlaveAddr);
+  if (found != known_.end()) {
+    const KnownRegisters& known = found->second;
+    if (!known.unanswered.empty()) facts.apart = [this, &known](int a, int b) { return Apart(known, a, b); };
+    facts.loneNeedSingle = known.loneAskedMs >= 0 && Clock::MonotonicMs() < known.loneAskedMs + OwedReplies::kOwedMs;
+  } else {
+    facts.loneNeedSingle = false;
   }
-  // No longer length is left (a pair between gaps whose length is owed):
-  // the register alone, rather than not at all. Only a fault of this read
-  // too would hold back the registers alone between gaps.
-  if (!keptForLoneRegisters || !free) return std::nullopt;
-  // Not after a read that asked it went unanswered or damaged, while that
-  // reply is owed (a retry's values do not tell a passing fault from one of
-  // the register's own) and until its values come: the trouble may be this
-  // register's, whichever the read was for, and asked alone its fault would
-  // hold those back. A pair between gaps so waits, like a register alone.
-  if (InTrouble(bySlaveAddr, iStartLoc)) return std::nullopt;
-  return RegisterRange{iStartLoc, iNumValues};
+  return ChooseReadShape(facts);
 }
+
+namespace {
+const char* ShapeReason(ShapeWhy why) {
+  switch (why) {
+    case ShapeWhy::KeptForLone: return "its length is kept for registers alone between gaps";
+    case ShapeWhy::LengthOwed: return "a reply of its length is owed";
+    case ShapeWhy::AloneAtLast: return "no longer length is left";
+    case ShapeWhy::AsWanted:
+    case ShapeWhy::None: break;
+  }
+  return "";
+}
+}  // namespace
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,
                                           bool answered) {
@@ -320,134 +327,176 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     Skipped_ = true;
     return {Outcome::NotSent, 0, 0, {}};
   }
-  int attempts = AttemptsAllowed(bySlaveAddr);
-  Skipped_ = attempts == 0;
-  if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
+  const int allowed = AttemptsAllowed(bySlaveAddr);
+  Skipped_ = allowed == 0;
+  if (allowed == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
   // A probe still out is settled first: its reply may be owed.
   SettleProbe(true);
-  std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, iStartLoc, iNumValues);
-  if (!shape) {
-    if (trace_.On())
-      trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: a reply of every length around it is owed")
-                                            .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
-    if (iNumValues > 1) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered);
-    // A slow unit's owed reply comes within its time: listened for first.
-    if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)])
-      shape = AwaitShape(bySlaveAddr, iStartLoc);
-  }
-  if (!shape) {
-    // A register alone between registers the unit lacks, while a reply of its
-    // length is owed: its values could not be told from the owed reply's.
-    // One the unit type has is not asked (named, never given another's
-    // value; its attempts would only leave more replies owed); one it lacks
-    // is asked once, for the refusal, which can be told where the owed reads
-    // are of registers the unit has.
-    if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
-      LeftUnasked_ = true;
-      return {Outcome::WrongReply, 0, 0, {}};
+  const RegisterRange wanted{iStartLoc, iNumValues};
+  const auto unitKnown = known_.find(bySlaveAddr);
+  const bool answeredLately = !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.valuesMs >= 0 &&
+                              Clock::MonotonicMs() - unitKnown->second.valuesMs < kAnsweredLatelyMs;
+  // A register alone between gaps wants the one-register length, asked or not.
+  if (iNumValues == 1 && RegSizeKnown_ && LoneRegister(bySlaveAddr, iStartLoc))
+    known_[bySlaveAddr].loneAskedMs = Clock::MonotonicMs();
+  // A read of a register singled out as not answering is not asked again
+  // in another shape: its silence is that register's.
+  bool wantedSingledOut = false;
+  for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
+    wantedSingledOut = wantedSingledOut || Standing(bySlaveAddr, r).singledOut;
+  ReadTry how;
+  // A shape refused or failed before: when the read's own values come, the
+  // registers asked beside in it are not asked beside again.
+  std::optional<RegisterRange> besideOnValues;
+  bool besideRefused = false;
+  const auto markBeside = [&](RegisterRange tried, bool refused) {
+    for (int r = tried.first; r < tried.first + tried.n; ++r)
+      if (r < iStartLoc || r >= iStartLoc + iNumValues)
+        NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false, refused);
+  };
+  // Each pass asks the read in a new shape: a refusal marks registers the
+  // unit lacks, a failed shape is not asked again, so the passes are few.
+  for (int shapes = 0;; ++shapes) {
+    int attempts = allowed;
+    const ReadShapeChoice choice = ReadShape(bySlaveAddr, iStartLoc, iNumValues, how);
+    std::optional<RegisterRange> shape = choice.shape;
+    if (!shape) {
+      if (trace_.On())
+        trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: a reply of every length around it is owed")
+                                              .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
+      if (iNumValues > 1) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered);
+      // A slow unit's owed reply comes within its time: listened for first.
+      if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)])
+        shape = AwaitShape(bySlaveAddr, iStartLoc, how);
     }
-    shape = RegisterRange{iStartLoc, iNumValues};
-    attempts = std::min(attempts, 1);
-  }
-  if (trace_.On() && (shape->first != iStartLoc || shape->n != iNumValues))
-    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 asks %4 from %5: %6")
-                                          .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(shape->n).arg(shape->first)
-                                          .arg(ReadShapeFree(bySlaveAddr, iNumValues)
-                                                   ? QStringLiteral("its length is kept for registers alone between gaps")
-                                                   : QStringLiteral("a reply of its length is owed")));
-  const auto quantity = static_cast<int16_t>(RegSize == 1 ? shape->n : 2 * shape->n);
-  BuildReadRequest(bySlaveAddr, shape->first, quantity);
-  Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
-  exchange.replied = answered;
-  exchange.forRegisters = true;
-  const bool widened = shape->n != iNumValues;
-  bool missing = true;
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    if (attempt > 0 && StopRequested()) break;
-    const AttemptNext next = Attempt(exchange, kReadFunction, result);
-    const bool refused = result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
-    missing = missing && refused;
-    if (refused && widened) {
-      // The unit lacks a register asked for beside, or one wanted. The unit
-      // has answered. Asked as wanted where that length is free, the reply
-      // tells which: a refusal is the read's own; values clear the wanted
-      // registers, and those beside are not asked beside again. Else none of
-      // them is asked beside again, and the read is asked in another shape.
-      MarkAnswering(bySlaveAddr);
-      const auto markBeside = [&] {
-        for (int r = shape->first; r < shape->first + shape->n; ++r)
-          if (r < iStartLoc || r >= iStartLoc + iNumValues)
-            NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false, true);
-      };
-      if (!askAsWanted_ && ReadShapeFree(bySlaveAddr, iNumValues)) {
-        askAsWanted_ = true;
-        Result asWanted = Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
-        askAsWanted_ = false;
-        if (asWanted.Ok()) markBeside();
-        return asWanted;
+    if (!shape) {
+      // A register alone between registers the unit lacks, while a reply of its
+      // length is owed: its values could not be told from the owed reply's.
+      // One the unit type has is not asked (named, never given another's
+      // value; its attempts would only leave more replies owed); one it lacks
+      // is asked once, for the refusal, which can be told where the owed reads
+      // are of registers the unit has.
+      if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
+        LeftUnasked_ = true;
+        return {Outcome::WrongReply, 0, 0, {}};
       }
-      markBeside();
-      return Read(bySlaveAddr, iStartLoc, iNumValues, true, true);
+      shape = wanted;
+      attempts = std::min(attempts, 1);
     }
-    if (next == AttemptNext::Stop) break;
-    if (next == AttemptNext::Retry) continue;
-    if (!ReadReplyCovers(shape->n)) {
-      result.outcome = Outcome::WrongReply;
+    if (trace_.On() && *shape != wanted)
+      trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 asks %4 from %5: %6")
+                                            .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(shape->n).arg(shape->first)
+                                            .arg(QString::fromLatin1(ShapeReason(choice.why))));
+    const auto quantity = static_cast<int16_t>(RegSize == 1 ? shape->n : 2 * shape->n);
+    BuildReadRequest(bySlaveAddr, shape->first, quantity);
+    const qint64 shapeSentMs = Clock::MonotonicMs();
+    Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
+    exchange.replied = answered;
+    exchange.forRegisters = true;
+    const bool widened = *shape != wanted;
+    bool missing = true;
+    bool refusedWidened = false;
+    bool took = false;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      if (attempt > 0 && StopRequested()) break;
+      const AttemptNext next = Attempt(exchange, kReadFunction, result);
+      const bool refused = result.outcome == Outcome::Exception && result.exceptionCode == kIllegalDataAddress;
+      missing = missing && refused;
+      // The unit lacks a register asked for beside, or one wanted: asked in another shape below.
+      if (refused && widened) {
+        refusedWidened = true;
+        break;
+      }
+      if (next == AttemptNext::Stop) break;
+      if (next == AttemptNext::Retry) continue;
+      if (!ReadReplyCovers(shape->n)) {
+        result.outcome = Outcome::WrongReply;
+        continue;
+      }
+      took = true;
+      break;
+    }
+    if (took) {
+      NoteRegisters(bySlaveAddr, *shape, true);
+      known_[bySlaveAddr].valuesMs = Clock::MonotonicMs();
+      if (besideOnValues) markBeside(*besideOnValues, besideRefused);
+      const int offset = iStartLoc - shape->first;
+      result.values.reserve(static_cast<size_t>(iNumValues));
+      for (int i = 0; i < iNumValues; ++i) result.values.push_back(ReplyRegisterValue(3 + 4 * (offset + i)));
+      KeepSpare(bySlaveAddr, *shape, iStartLoc + iNumValues);
+      MarkAnswering(bySlaveAddr);
+      RunWriteBacks(bySlaveAddr);
+      return result;
+    }
+    if (shapes >= kMaxValuesPerRequest) return Unanswered(bySlaveAddr, exchange, std::move(result));
+    if (refusedWidened) {
+      // The unit has answered. Asked as wanted where that length is free,
+      // the reply tells which register it lacks: a refusal is the read's own;
+      // values clear the wanted registers, and those beside are not asked
+      // beside again. Else none of them is asked beside again, and the read
+      // is asked in another shape.
+      MarkAnswering(bySlaveAddr);
+      answered = true;
+      besideOnValues.reset();
+      if (!how.asWanted && ReadShapeFree(bySlaveAddr, iNumValues)) {
+        besideOnValues = *shape;
+        besideRefused = true;
+        how = ReadTry{true, false, std::nullopt};
+      } else {
+        markBeside(*shape, true);
+        how = {};
+      }
       continue;
     }
-    NoteRegisters(bySlaveAddr, *shape, true);
-    const int offset = iStartLoc - shape->first;
-    result.values.reserve(static_cast<size_t>(iNumValues));
-    for (int i = 0; i < iNumValues; ++i) result.values.push_back(ReplyRegisterValue(3 + 4 * (offset + i)));
-    KeepSpare(bySlaveAddr, *shape, iStartLoc + iNumValues);
-    MarkAnswering(bySlaveAddr);
-    RunWriteBacks(bySlaveAddr);
-    return result;
-  }
-  RefusedEveryAttempt_ = missing;
-  if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
-  // A read asked with registers beside its own that the unit refused, or
-  // answered only with damaged replies: a register beside may be the cause,
-  // and would cost this one. The user's read is asked as wanted, where that
-  // length is free (when its values come, those beside are not asked beside
-  // again); a background pass asks it in another shape next time.
-  const bool damaged = result.outcome == Outcome::BadCrc || result.outcome == Outcome::CutShort;
-  const bool refusedOtherwise = result.outcome == Outcome::Exception && !missing;
-  // Not for damaged replies of a register asked with a neighbour only to
-  // keep the one-register length free: the damage may be its own as well as
-  // the neighbour's, and asked alone a fault of its own would leave that
-  // length owed, holding back the registers alone between gaps.
-  const bool keptFree = iNumValues == 1 && !LoneRegister(bySlaveAddr, iStartLoc);
-  if (widened && !askAsWanted_ && ((damaged && !keptFree) || refusedOtherwise)) {
-    const auto markBeside = [&] {
-      for (int r = shape->first; r < shape->first + shape->n; ++r)
-        if (r < iStartLoc || r >= iStartLoc + iNumValues)
-          NoteRegisters(bySlaveAddr, {static_cast<int16_t>(r), 1}, false);
-    };
-    if (attempts > 1 && !StopRequested() && DeviceGone_ == 0 && ReadShapeFree(bySlaveAddr, iNumValues)) {
-      if (exchange.replied) MarkAnswering(bySlaveAddr);
-      askAsWanted_ = true;
-      Result asWanted = Read(bySlaveAddr, iStartLoc, iNumValues, true, exchange.replied);
-      askAsWanted_ = false;
-      if (asWanted.Ok()) markBeside();
-      return asWanted;
+    RefusedEveryAttempt_ = missing;
+    if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
+    const bool damaged = result.outcome == Outcome::BadCrc || result.outcome == Outcome::CutShort;
+    const bool refusedOtherwise = result.outcome == Outcome::Exception && !missing;
+    const bool heardNothing = !exchange.replied && !damaged && result.outcome != Outcome::Exception &&
+                              result.outcome != Outcome::DeviceGone;
+    // Registers asked together that the unit did not answer at all are not
+    // asked beside each other again while another shape is left.
+    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, shapeSentMs);
+    const bool askAgain = widened && !how.asWanted && !how.reask && attempts > 1 && !StopRequested() &&
+                          DeviceGone_ == 0;
+    // A read asked with registers beside its own that the unit refused (but
+    // for 02), answered only with damaged replies, or left unanswered: a
+    // register beside may be the cause, and would cost this one. The user's
+    // read is asked in another shape (never the one-register length a
+    // register with neighbours is kept from), and those beside are not asked
+    // beside again when its values come; a background pass asks it in
+    // another shape next time. Not for damaged replies of a register asked
+    // with a neighbour only to keep the one-register length free: the damage
+    // may be its own as well as the neighbour's.
+    const bool keptFree = iNumValues == 1 && !LoneRegister(bySlaveAddr, iStartLoc);
+    if (askAgain && ((damaged && !keptFree) || refusedOtherwise || (heardNothing && answeredLately && !wantedSingledOut))) {
+      const ReadTry again{false, true, *shape};
+      if (ReadShape(bySlaveAddr, iStartLoc, iNumValues, again).shape) {
+        if (exchange.replied) MarkAnswering(bySlaveAddr);
+        if (!heardNothing) besideOnValues = *shape;
+        besideRefused = false;
+        answered = answered || exchange.replied;
+        how = again;
+        continue;
+      }
     }
-    if (refusedOtherwise) markBeside();
+    if (widened && refusedOtherwise) markBeside(*shape, false);
+    // Registers the unit answered about without values (an exception but 02,
+    // damaged replies, a reply that would not do) would take reads asked with
+    // them down too. A read that heard nothing of the unit says nothing of its
+    // registers.
+    if ((exchange.replied || damaged) && result.outcome != Outcome::DeviceGone && !missing)
+      NoteRegisters(bySlaveAddr, wanted, false);
+    return Unanswered(bySlaveAddr, exchange, std::move(result));
   }
-  // Registers the unit answered about without values (an exception but 02,
-  // damaged replies, a reply that would not do) would take reads asked with
-  // them down too. A read that heard nothing of the unit says nothing of its
-  // registers.
-  if ((exchange.replied || damaged) && result.outcome != Outcome::DeviceGone && !missing)
-    NoteRegisters(bySlaveAddr, {iStartLoc, iNumValues}, false);
-  return Unanswered(bySlaveAddr, exchange, std::move(result));
 }
 
 // A read that has no shape of its own waits for the owed replies of its
 // length while a unit that is merely slow would still send them (its time
 // after the newest of them), settling what comes; a lost request's reply,
 // whose time has passed, is not waited for.
-std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc) {
+std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc,
+                                                                      const ReadTry& how) {
   const std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction, 0, 0, 0, static_cast<uint8_t>(RegSize == 1 ? 1 : 2)};
   const qint64 newest =
       owed_.NewestAlikeMs(bySlaveAddr, [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); });
@@ -463,7 +512,7 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t by
     if (NoteDeviceError(control)) break;
     LetWindowsPaint();
     if (control->GetCurrentRXBufferContents(LineBuffer, 512) > count) AwaitQuietLine(kQuietMs);
-    shape = ReadShape(bySlaveAddr, iStartLoc, 1);
+    shape = ReadShape(bySlaveAddr, iStartLoc, 1, how).shape;
   }
   if (trace_.On())
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
@@ -471,13 +520,16 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t by
   return shape;
 }
 
+// Values read before the register size and byte order are known would be
+// decoded in a guess: none is kept.
 void CCommsManager::KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd) {
   spare_ = {};
   const int n = shape.first + shape.n - wantedEnd;
-  if (n <= 0) return;
+  if (n <= 0 || !RegSizeKnown_) return;
   spare_.slave = bySlaveAddr;
   spare_.range = {static_cast<int16_t>(wantedEnd), static_cast<int16_t>(n)};
   spare_.ms = LastTakenMs_;
+  spare_.pass = passEpoch_;
   for (int i = 0; i < n; ++i) spare_.values.push_back(ReplyRegisterValue(3 + 4 * (wantedEnd - shape.first + i)));
 }
 
@@ -486,7 +538,8 @@ bool CCommsManager::TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iN
   if (spare_.values.empty() || spare_.slave != bySlaveAddr || iStartLoc != spare_.range.first ||
       iNumValues > spare_.range.n || !RegSizeKnown_)
     return false;
-  if (Clock::MonotonicMs() - spare_.ms >= kSpareMs) {
+  // A later pass, or the user's read after one, is another moment: the unit is asked.
+  if (Clock::MonotonicMs() - spare_.ms >= kSpareMs || spare_.pass != passEpoch_) {
     spare_ = {};
     return false;
   }
@@ -508,8 +561,8 @@ CCommsManager::Result CCommsManager::ReadInTwo(uint8_t bySlaveAddr, int16_t iSta
     const int k = iNumValues / 2 + ((away % 2) != 0 ? (away + 1) / 2 : -(away / 2));
     if (k < 1 || k >= iNumValues) continue;
     const auto rest = static_cast<int16_t>(iStartLoc + k);
-    if (ReadShape(bySlaveAddr, iStartLoc, static_cast<int16_t>(k)) &&
-        ReadShape(bySlaveAddr, rest, static_cast<int16_t>(iNumValues - k))) {
+    if (ReadShape(bySlaveAddr, iStartLoc, static_cast<int16_t>(k)).shape &&
+        ReadShape(bySlaveAddr, rest, static_cast<int16_t>(iNumValues - k)).shape) {
       split = static_cast<int16_t>(k);
       break;
     }
@@ -712,7 +765,15 @@ void CCommsManager::TellOfDeviceGone() {
   if (deviceGoneObserver_) deviceGoneObserver_(DeviceGone_);
 }
 
+bool CCommsManager::SizesMixed() const {
+  return sizeChangedMs_ >= 0 && Clock::MonotonicMs() < sizeChangedMs_ + OwedReplies::kOwedMs;
+}
+
 bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
+  const bool sizeKnownBefore = RegSizeKnown_;
+  const uint8_t sizeBefore = RegSize;
+  // Values kept from before were decoded in the order and size known then.
+  spare_ = {};
   ByteOrder = 0;
   RegSize = 0;
   RegSizeKnown_ = false;
@@ -739,6 +800,9 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   // A unit of 32-bit registers answers four bytes for each word asked.
   RegSize = RXBuffer[2] == 4 * words ? 1 : 0;
   RegSizeKnown_ = !SimulationMode();
+  if (RegSizeKnown_ && sizeKnownBefore && RegSize != sizeBefore) sizeChangedMs_ = Clock::MonotonicMs();
+  // Values the byte-order read asked beside its own were decoded before the order was known.
+  spare_ = {};
   return true;
 }
 

@@ -99,7 +99,14 @@ TEST_F(DoubtCostTest, TheNeighboursValueAnswersOnlyTheReadRightAfter) {
                {"after a write", [this] {
                   CCommsManager::ValueArray v{7};
                   ASSERT_TRUE(comms.WriteRegisters(1, 300, 1, v));
+                }},
+               {"after another unit's read of it", [this] {
+                  CCommsManager::ValueArray v{0};
+                  ASSERT_TRUE(comms.ReadRegisters(2, 151, 1, v, true));
+                  EXPECT_EQ(v[0], QVariant(2151));
                 }}};
+  sim.AddSlave(2);
+  sim.SetRegister(2, 151, 2151);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(ReadOne(150, value));
@@ -177,31 +184,44 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 1}}));
 }
 
-// A read asked with a neighbour, its reply lost or damaged on some attempt:
-// which of the two is in trouble cannot be told, so while that reply is
-// owed neither takes the lone registers' length (asked alone, a fault of its
-// own would hold them back), though the unit answered a retry.
-TEST_F(DoubtCostTest, AFaultOnAPairHoldsBothFromTheLoneLength) {
+// A pair between gaps whose read failed on some attempt, its length owed:
+// which of the two is in trouble cannot be told, so while a register alone
+// between gaps was asked lately neither takes that length (asked alone, a
+// fault of its own would hold them back); else each is asked alone rather
+// than not at all. After a read of the pair that went unanswered, the
+// register that answers alone first is cleared, the other singled out (not
+// asked alone: it may never answer).
+TEST_F(DoubtCostTest, AFaultOnAPairBetweenGapsCostsTheLoneLengthOnlyWhileNoLoneRegisterNeedsIt) {
   const struct {
     const char* name;
-    std::function<void()> fault;
-    bool answered;
-  } cases[] = {{"every attempt lost", [this] { sim.QueueFault({FaultKind::Silence}, 3); }, false},
-               {"the first damaged", [this] { sim.QueueDamagedReply(61); }, true}};
+    bool everyAttemptLost;
+    bool loneAskedLately;
+    bool firstAnswersAlone, secondAnswersAlone;
+  } cases[] = {{"lost, no lone register asked", true, false, true, false},
+               {"lost, a lone register asked lately", true, true, false, false},
+               {"damaged, no lone register asked", false, false, true, true},
+               {"damaged, a lone register asked lately", false, true, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    clock.Advance(OwedReplies::kOwedMs);  // a line that owes nothing
+    comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
     // 60 and 61 between registers the unit lacks: their only longer shape is the pair.
     Lacking({59, 62});
-    sim.ClearRequests();
-    c.fault();
     QVariant value;
-    EXPECT_EQ(ReadOne(61, value), c.answered);
+    if (c.loneAskedLately) { ASSERT_TRUE(ReadOne(kLone, value)); }
+    clock.Advance(CCommsManager::kAnsweredLatelyMs);
+    sim.ClearRequests();
+    if (c.everyAttemptLost)
+      sim.QueueFault({FaultKind::Silence}, 3);
+    else
+      sim.QueueDamagedReply(61);
+    EXPECT_EQ(ReadOne(61, value), !c.everyAttemptLost);
     for (const auto& asked : Asked()) EXPECT_EQ(asked, (std::pair<int, int>{60, 2}));
     sim.ClearRequests();
-    EXPECT_FALSE(ReadOne(60, value));
-    EXPECT_FALSE(ReadOne(61, value));
-    EXPECT_EQ(sim.RequestCount(), 0) << "asked alone while the pair's reply is owed";
+    EXPECT_EQ(ReadOne(60, value), c.firstAnswersAlone);
+    EXPECT_EQ(ReadOne(61, value), c.secondAnswersAlone);
+    for (const auto& asked : Asked()) EXPECT_EQ(asked.second, 1);
     EXPECT_TRUE(ReadOne(kLone, value)) << "the lone registers' length is free";
     EXPECT_EQ(value, QVariant(1000 + kLone));
   }
@@ -228,6 +248,7 @@ TEST_F(DoubtCostTest, ARefusalInDoubtPutsNoRegisterInTrouble) {
   // 60 and 61 between registers the unit lacks.
   Lacking({59, 62});
   // A read of registers never answered yet, lost: a refusal could be its reply.
+  clock.Advance(CCommsManager::kAnsweredLatelyMs);
   sim.QueueFault({FaultKind::Silence}, 3);
   QVariant value;
   EXPECT_FALSE(ReadOne(300, value));
@@ -276,4 +297,143 @@ TEST_F(DoubtCostTest, AReadStoppedInASilentReplyWaitHoldsBackNoOtherRegister) {
     ASSERT_TRUE(ReadOne(reg, value));
     EXPECT_EQ(value, QVariant(1000 + reg));
   }
+}
+
+// A register that never answers (every request that asks it goes unanswered,
+// or is answered from another address) costs only itself: a read asked with
+// it is asked again without it, and the registers beside it are read, in a
+// run read in order as in a pair between gaps, which then shares the lone
+// registers' length.
+TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
+  const struct {
+    const char* name;
+    FaultKind fault;
+    int16_t dead;
+    std::vector<int16_t> run;
+    std::initializer_list<int> lacking;
+  } cases[] = {{"silent, with neighbours", FaultKind::Silence, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
+               {"another address, with neighbours", FaultKind::OtherAddress, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
+               {"silent, a run of three between gaps", FaultKind::Silence, 264, {263, 264, 265}, {262, 266}},
+               {"another address, a pair between gaps", FaultKind::OtherAddress, 61, {60, 61}, {59, 62}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    Lacking(c.lacking);
+    sim.SetRegisterFault(c.dead, {c.fault});
+    QVariant value;
+    for (const int16_t reg : c.run) {
+      SCOPED_TRACE(reg);
+      EXPECT_EQ(ReadOne(reg, value), reg != c.dead);
+      if (reg != c.dead) { EXPECT_EQ(value, QVariant(1000 + reg)); }
+    }
+    sim.SetRegisterFault(c.dead, {FaultKind::None});
+    EXPECT_TRUE(ReadOne(kLone, value)) << "a lone register is read";
+  }
+}
+
+// A refusal (04, 06) of a read asked with a neighbour: the read is asked in
+// another shape, never alone (the lone registers' length), or fails.
+TEST_F(DoubtCostTest, ARefusedWidenedReadIsAskedInAnotherShapeNeverAlone) {
+  const struct {
+    const char* name;
+    int code;
+    int16_t reg;
+    std::initializer_list<int> lacking;
+    bool read;
+  } cases[] = {{"04, with neighbours", 4, 140, {}, true},
+               {"06, with neighbours", 6, 140, {}, true},
+               {"04, a pair between gaps", 4, 60, {59, 62}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock.Advance(OwedReplies::kOwedMs);
+    Lacking(c.lacking);
+    sim.ClearRequests();
+    sim.QueueFault({FaultKind::Exception, c.code}, CCommsManager::kAttempts);
+    QVariant value;
+    EXPECT_EQ(ReadOne(c.reg, value), c.read);
+    if (c.read) { EXPECT_EQ(value, QVariant(1000 + c.reg)); }
+    for (const auto& [first, n] : Asked()) EXPECT_NE(n, 1) << "asked alone";
+    EXPECT_TRUE(ReadOne(kLone, value));
+  }
+}
+
+// A run between gaps too short for another length while two lengths are
+// owed: each register is asked alone while no lone register was asked lately.
+TEST_F(DoubtCostTest, TwoFaultsLeaveAShortRunBetweenGapsReadable) {
+  Lacking({262, 266});  // 263 to 265
+  CCommsManager::ValueArray two{0, 0};
+  CCommsManager::ValueArray three{0, 0, 0};
+  const auto pass = [&](int16_t first, CCommsManager::ValueArray& values) {
+    const CCommsManager::Background background(comms);
+    return comms.ReadRegisters(1, first, static_cast<int16_t>(values.size()), values);
+  };
+  sim.QueueFault({FaultKind::Silence});
+  EXPECT_FALSE(pass(263, two));
+  clock.Advance(1000);
+  ASSERT_TRUE(pass(263, two));  // asked 263 to 265
+  clock.Advance(1000);
+  sim.QueueFault({FaultKind::Silence});
+  EXPECT_FALSE(pass(257, three));
+  clock.Advance(1000);
+  ASSERT_TRUE(pass(263, two));
+  EXPECT_EQ(two, (CCommsManager::ValueArray{1263, 1264}));
+}
+
+// A slow unit's retry leaves a lone register's length owed: the next lone
+// register waits for that reply, then is asked, not named.
+TEST_F(DoubtCostTest, ALoneRegisterWaitsForASlowUnitsOwedReplyOfItsLength) {
+  sim.SetReplyDelay(kLone, 1500);
+  QVariant value;
+  ASSERT_TRUE(ReadOne(kLone, value));
+  ASSERT_EQ(sim.RequestCount(), 2);
+  sim.SetReplyDelay(kLone, 0);
+  ASSERT_TRUE(ReadOne(kOtherLone, value));
+  EXPECT_EQ(value, QVariant(1000 + kOtherLone));
+}
+
+// A value asked beside answers only a read of the same pass.
+TEST_F(DoubtCostTest, AValueAskedBesideAnswersNoLaterPass) {
+  CCommsManager::ValueArray values{0};
+  const auto pass = [&](int16_t reg) {
+    const CCommsManager::Background background(comms);
+    return comms.ReadRegisters(1, reg, 1, values);
+  };
+  ASSERT_TRUE(pass(258));
+  sim.SetRegister(1, 259, 7259);
+  sim.ClearRequests();
+  ASSERT_TRUE(pass(259));
+  EXPECT_EQ(values[0], QVariant(7259));
+  EXPECT_EQ(sim.RequestCount(), 1);
+}
+
+// Replies owed from before the unit changed its register size: none is
+// taken for a read after the change, and values read beside the byte-order
+// read are not kept.
+TEST_F(DoubtCostTest, NoReplyOwedFromBeforeASizeChangeIsTaken) {
+  sim.SetRegister(1, 200, 7);
+  sim.SetRegister(1, 201, 8);
+  sim.QueueLateReply(100, 1800);  // the first attempt's reply comes after the retry's
+  CCommsManager::ValueArray two{0, 0};
+  ASSERT_TRUE(comms.ReadRegisters(1, 100, 2, two, true));
+  sim.SetRegisters32(1, false);
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  sim.QueueFault({FaultKind::Silence});  // the late reply lands in the next read's wait
+  const bool ok = comms.ReadRegisters(1, 200, 2, two, true);
+  if (ok) { EXPECT_EQ(two, (CCommsManager::ValueArray{7, 8})); }
+
+  // The byte order of a unit turned least significant byte first, while the
+  // lone length is owed: 47 is asked with those after it.
+  clock.Advance(OwedReplies::kOwedMs);
+  sim.SetRegisters32(1, true);
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  sim.QueueFault({FaultKind::Silence});
+  QVariant value;
+  ASSERT_TRUE(ReadOne(kLone, value));
+  sim.SetLittleEndian(1, true);
+  sim.SetRegister(1, 48, 1048);
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  ASSERT_TRUE(ReadOne(48, value));
+  EXPECT_EQ(value, QVariant(1048));
 }

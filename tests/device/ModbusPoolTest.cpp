@@ -154,6 +154,8 @@ TEST_F(ModbusPoolTest, FailedRefreshHandsOutNoValueAndIsLoggedOnce) {
   sim.SetRegister(1, 5, 1);
   sim.SetRegister(1, 300, 2);
   sim.ClearRequests();
+  // A unit quiet for a while: its read is not asked again in another shape.
+  clock.Advance(CCommsManager::kAnsweredLatelyMs);
   sim.QueueFault({Fault::Silence}, 3);
   EXPECT_FALSE(comms.ReadRegisterPool());
   EXPECT_FALSE(comms.PoolReadValid());

@@ -261,6 +261,8 @@ TEST_F(ModbusSimTest, AWriteOfTheSlaveAddressTakesTheReplyFromTheNewAddress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sim.ClearRequests();
+    // A unit quiet for a while: a read it leaves unanswered is not asked again in another shape.
+    clock.Advance(CCommsManager::kAnsweredLatelyMs);
     CCommsManager::ValueArray values{c.value};
     const bool ok = c.write ? comms.WriteRegisters(1, static_cast<int16_t>(c.reg), 1, values)
                             : comms.ReadRegisters(1, static_cast<int16_t>(c.reg), 1, values, true);

@@ -1,0 +1,91 @@
+#pragma once
+// Which registers a read asks: the one place where what the line taught of a
+// unit (its map, the registers it refused, those whose reads went
+// unanswered, the lengths it owes) decides a read's shape.
+//
+// A read's reply carries only its byte count, so a read is asked in a length
+// no owed read of its unit has. The one-register length is kept for the
+// registers alone between two the unit lacks: any other register read alone
+// is asked with a neighbour, the one after it first (the next read of a run
+// read in order takes its value). Registers asked together in a read that
+// went unanswered are not asked beside each other again while a shape
+// without them is left: a register that never answers is singled out, and
+// costs only itself.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+struct ReadRange {
+  int16_t first = 0;
+  int16_t n = 0;
+  bool operator==(const ReadRange&) const = default;
+};
+
+// What is known of one register of the unit.
+struct RegisterStanding {
+  bool typeHas = true;      // by the unit type's map (true where none is known)
+  bool refused = false;     // asked beside others and refused: the unit lacks it
+  bool notBeside = false;   // reads asked with it got no usable reply
+  bool answered = false;    // the unit answered it with values
+  bool inTrouble = false;   // a read that asked it heard nothing or damaged bytes lately
+  bool singledOut = false;  // every other register of a read that went unanswered has answered since
+};
+
+// A register number outside the protocol's range: never asked.
+inline RegisterStanding NoRegister() {
+  RegisterStanding s;
+  s.typeHas = false;
+  s.refused = true;
+  return s;
+}
+
+struct ReadShapeFacts {
+  int16_t start = 0;
+  int16_t n = 1;
+  int maxValues = 62;
+  bool sizeKnown = true;
+  bool mapKnown = true;  // the unit type's register map
+  // Told apart after a widened read was refused with exception 02: asked as
+  // wanted where that length is free.
+  bool asWanted = false;
+  // Asked again after its shape failed (no reply, or a refusal but 02): not
+  // in that shape, not alone unless alone between gaps (or but for
+  // neighbours asked with it in a read that went unanswered), and with
+  // nothing beside it that such a read asked with its registers.
+  bool reask = false;
+  std::optional<ReadRange> tried;
+  // A register alone between gaps was asked lately: the one-register length
+  // is theirs, even for a register whose neighbours' lengths are all owed.
+  bool loneNeedSingle = true;
+  std::function<bool(int n)> lengthFree;
+  std::function<RegisterStanding(int reg)> standing;
+  // Asked together in a read that went unanswered, neither answered since.
+  std::function<bool(int a, int b)> apart;
+};
+
+// How a read is asked again after a shape of it failed (see ReadShapeFacts).
+struct ReadTry {
+  bool asWanted = false;
+  bool reask = false;
+  std::optional<ReadRange> tried;
+};
+
+enum class ShapeWhy : uint8_t {
+  AsWanted,
+  KeptForLone,  // widened: the one-register length is the lone registers'
+  LengthOwed,   // widened: a reply of the wanted length is owed
+  AloneAtLast,  // a register with neighbours asked alone: no longer length is left
+  None,         // no shape is left
+};
+
+struct ReadShapeChoice {
+  std::optional<ReadRange> shape;
+  ShapeWhy why = ShapeWhy::None;
+};
+
+ReadShapeChoice ChooseReadShape(const ReadShapeFacts& facts);
+
+// Whether a register may be asked beside others: the unit has it (answered,
+// or its type has it), it was not refused beside others, and (unless
+// `troubledToo`) reads with it did not fail otherwise.
+bool MayAskBeside(const RegisterStanding& s, bool troubledToo);
