@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <array>
+#include <utility>
 
 #include "app/FrmVNLmain.h"
 #include "app/HeldInput.h"
@@ -22,10 +23,22 @@ namespace {
 // Every unit has the byte-order register.
 constexpr int16_t kProbeRegister = 47;
 
-// Units whose loss is still to be named, and the one named last (0: none).
+// Units whose loss is still to be named.
 std::array<bool, 256>& noticeDue() {
   static std::array<bool, 256> due{};
   return due;
+}
+
+// The notice that names a silent unit, while it may be on the screen: it
+// goes when that unit answers again, so that no box says "No reply" over
+// the values the unit gives once more.
+struct NamedLoss {
+  uint8_t slave = 0;  // 0: none
+  int notice = 0;
+};
+NamedLoss& namedLoss() {
+  static NamedLoss named;
+  return named;
 }
 
 void ShowNotAnswering() {
@@ -51,6 +64,7 @@ bool LongOperationRunning() { return gBusy || gDumpInProgress || gLoadInProgress
 
 void OnSilence(uint8_t slave, bool answering) {
   noticeDue()[slave] = !answering;
+  if (answering && namedLoss().slave == slave) Dialogs::CloseNotice(std::exchange(namedLoss(), {}).notice);
   ShowNotAnswering();
 }
 
@@ -83,6 +97,7 @@ QString NoReplyText(uint8_t slave) { return QStringLiteral("No reply from %1.").
 
 void InstallUnitSilenceWatch() {
   noticeDue() = {};
+  namedLoss() = {};
   CCommsManager& comms = gCommsManager();
   namedInOperation() = false;
   comms.SetSilenceObserver(OnSilence);
@@ -109,8 +124,9 @@ void ShowSilenceNotice() {
     if (!gCommsManager().IsPortOpen() || gCommsManager().IsAnswering(static_cast<uint8_t>(slave))) continue;
     // Not modal: the background passes, and the logs with them, go on
     // while it is on the screen.
-    Dialogs::Notice(NoReplyText(static_cast<uint8_t>(slave)), Msg::Exclamation | Msg::OKOnly,
-                    QStringLiteral("Communications Error"));
+    namedLoss() = {static_cast<uint8_t>(slave),
+                   Dialogs::Notice(NoReplyText(static_cast<uint8_t>(slave)), Msg::Exclamation | Msg::OKOnly,
+                                   QStringLiteral("Communications Error"))};
     return;  // one box at a time: another unit's loss comes at a later tick
   }
 }

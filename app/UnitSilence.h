@@ -2,7 +2,8 @@
 // The window side of a unit that stops answering: the comms manager reports
 // the loss and the return of each unit; the main window shows the loss until
 // the unit answers, and one notice names it (unit, port and device) once per
-// loss, from the background checks, never over another message.
+// loss, from the background checks, never over another message; that notice
+// goes when the unit answers again.
 #include <QString>
 #include <cstdint>
 

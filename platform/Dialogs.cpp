@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -68,18 +69,29 @@ QList<ButtonSpec> Fill(QMessageBox& box, const MessageRequest& r) {
 
 class QtResponder : public DialogResponder {
  public:
-  void Notice(const MessageRequest& r) override {
-    // Owned by nobody but itself: it goes when the user closes it.
+  int Notice(const MessageRequest& r) override {
+    // Owned by nobody but itself: it goes when it is closed.
     auto* box = new QMessageBox(QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     MessageRequest okOnly = r;
     okOnly.style = Msg::Icon(r.style);
     Fill(*box, okOnly);
-    notice_ = box;
+    std::erase_if(notices_, [](const auto& open) { return open.second.isNull(); });
+    notices_[++lastNotice_] = box;
     box->show();
+    return lastNotice_;
   }
-  bool NoticeShowing() const override { return notice_ && notice_->isVisible(); }
+  void CloseNotice(int notice) override {
+    const auto open = notices_.find(notice);
+    if (open == notices_.end()) return;
+    if (open->second) open->second->close();
+    notices_.erase(open);
+  }
+  bool NoticeShowing() const override {
+    const auto last = notices_.find(lastNotice_);
+    return last != notices_.end() && last->second && last->second->isVisible();
+  }
   int Message(const MessageRequest& r) override {
     // On the heap behind a guard: the parent may be deleted while the box
     // is open, and would then delete the box with it.
@@ -115,7 +127,9 @@ class QtResponder : public DialogResponder {
   }
 
  private:
-  QPointer<QMessageBox> notice_;
+  // The notices not yet known to be closed, by number.
+  std::map<int, QPointer<QMessageBox>> notices_;
+  int lastNotice_ = 0;
 };
 
 // Without a display: every message goes to standard error and is answered as
@@ -161,8 +175,12 @@ int MsgBox(const QString& text, int style, const QString& title) {
   return responder()->Message(r);
 }
 
-void Notice(const QString& text, int style, const QString& title) {
-  responder()->Notice(MessageRequest{text, title.isEmpty() ? appTitle() : title, style});
+int Notice(const QString& text, int style, const QString& title) {
+  return responder()->Notice(MessageRequest{text, title.isEmpty() ? appTitle() : title, style});
+}
+
+void CloseNotice(int notice) {
+  if (notice > 0) responder()->CloseNotice(notice);
 }
 
 bool NoticeShowing() { return responder()->NoticeShowing(); }

@@ -53,9 +53,15 @@ class DialogResponder {
  public:
   virtual ~DialogResponder() = default;
   virtual int Message(const MessageRequest& request) = 0;
-  // A message shown without waiting for it to be closed (OK only). By default
-  // it is answered as a message box.
-  virtual void Notice(const MessageRequest& request) { Message(request); }
+  // A message shown without waiting for it to be closed (OK only); returns a
+  // number (above 0) that names it to CloseNotice. By default it is answered
+  // as a message box, and there is nothing left to close.
+  virtual int Notice(const MessageRequest& request) {
+    Message(request);
+    return 0;
+  }
+  // Takes the notice down if it is still on the screen.
+  virtual void CloseNotice(int /*notice*/) {}
   // A notice is still on the screen.
   virtual bool NoticeShowing() const { return false; }
   // Empty optional text on cancel: the caller sees "" as with a classic InputBox.
@@ -72,8 +78,11 @@ void SetApplicationTitle(const QString& title);
 
 int MsgBox(const QString& text, int style = Msg::OKOnly, const QString& title = {});
 // A message with an OK button that stays on the screen while the program
-// goes on; Notice returns at once. NoticeShowing: the last one is still open.
-void Notice(const QString& text, int style = Msg::OKOnly, const QString& title = {});
+// goes on; Notice returns at once, with the number CloseNotice takes it down
+// by when its cause has gone before the user closed it (0: nothing to close).
+// NoticeShowing: the last one is still open.
+int Notice(const QString& text, int style = Msg::OKOnly, const QString& title = {});
+void CloseNotice(int notice);
 bool NoticeShowing();
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                  bool* cancelled = nullptr);

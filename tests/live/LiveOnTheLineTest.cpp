@@ -4,12 +4,13 @@
 // neither stops the log nor leaves its last values in it.
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
-#include <QTemporaryDir>
 
 #include "app/BackgroundTimers.h"
 #include "app/UnitSilence.h"
@@ -47,7 +48,10 @@ class LiveOnTheLineTest : public LiveTest {
       gCommsManager().ReadRegisterPool(giveWay);
       return !gCommsManager().PoolRefreshUnfinished();
     };
-    ops.RunDataLoggingLiveDisplay = [this] { live.RunPass(); };
+    ops.RunDataLoggingLiveDisplay = [this] {
+      if (beforePass) beforePass();
+      live.RunPass();
+    };
     ops.ShowSilenceNotice = ShowSilenceNotice;
     // Work that fell due during a pass runs from the event loop, as in the program.
     ops.RunDueSoon = [this] { timers.RunSoon(); };
@@ -210,6 +214,8 @@ class LiveOnTheLineTest : public LiveTest {
   }
 
   QTemporaryDir dir;
+  // Runs as each background checks tick begins the live display's pass.
+  std::function<void()> beforePass;
   BackgroundScheduler scheduler{Operations()};
   LineTimers timers{clock, scheduler};
 
@@ -557,6 +563,88 @@ TEST_F(LiveOnTheLineTest, AfterALongSilenceTheOnlyUnitIsLoggedAgainWithinTwoSeco
     dialogs.notices.clear();
     dialogs.messages.clear();
   }
+}
+
+// The only unit of a one-second log is silent for 30 s and nobody closes the
+// notice that names it: it is the one box of the silence, it is gone when the
+// first background tick after the unit's first answer begins, the records
+// from then on hold the unit's values, and the next loss is named again.
+TEST_F(LiveOnTheLineTest, TheNoticeOfASilentUnitGoesByTheTickAfterItsFirstAnswer) {
+  ConnectUnits({1});
+  StartLogging(1);
+  timers.RunFor(10000);
+  sim.SetSilent(1, true);
+  timers.RunFor(5000);
+  ASSERT_EQ(dialogs.notices.size(), 1);
+  EXPECT_EQ(dialogs.notices[0].title, "Communications Error");
+  EXPECT_EQ(Msg::Icon(dialogs.notices[0].style), Msg::Exclamation);
+  EXPECT_TRUE(dialogs.notices[0].text.startsWith("No reply from the unit at address 1 on COM1"))
+      << dialogs.notices[0].text.toStdString();
+  dialogs.noticeShowing = true;
+  timers.RunFor(25000);
+  EXPECT_EQ(dialogs.notices.size(), 1);
+  EXPECT_TRUE(dialogs.closedNotices.isEmpty());
+
+  sim.SetSilent(1, false);
+  // The first request after the silence is answered within a few
+  // milliseconds; it is the probe's, whose reply is looked for later.
+  qint64 firstAnswerMs = -1;
+  link.afterSend = [&] {
+    if (firstAnswerMs < 0) firstAnswerMs = clock.MonotonicMs() + 1;
+  };
+  // The first tick to begin after that answer, and whether the notice was up then.
+  QTime tickAfterTheAnswer;
+  bool upThen = true;
+  beforePass = [&] {
+    if (firstAnswerMs < 0 || clock.MonotonicMs() < firstAnswerMs || tickAfterTheAnswer.isValid()) return;
+    tickAfterTheAnswer = clock.Now().time();
+    upThen = dialogs.noticeShowing;
+  };
+  timers.RunFor(20000);
+  link.afterSend = nullptr;
+  beforePass = nullptr;
+
+  ASSERT_TRUE(tickAfterTheAnswer.isValid());
+  EXPECT_FALSE(upThen) << "up at " << tickAfterTheAnswer.toString("hh:mm:ss.zzz").toStdString();
+  EXPECT_EQ(dialogs.closedNotices, QList<int>{1});
+  const std::vector<LogRecord> records = Records();
+  const auto after = std::ranges::find_if(records, [&](const LogRecord& r) { return r.time > tickAfterTheAnswer; });
+  ASSERT_NE(after, records.end());
+  for (auto r = after; r != records.end(); ++r) {
+    EXPECT_EQ(r->exceptions, 0) << r->line.toStdString();
+    EXPECT_TRUE(r->line.contains("998.25")) << r->line.toStdString();
+  }
+
+  sim.SetSilent(1, true);
+  timers.RunFor(10000);
+  ASSERT_EQ(dialogs.notices.size(), 2) << "the new loss is named";
+  EXPECT_EQ(dialogs.notices[1].text, dialogs.notices[0].text);
+}
+
+// Unit 2's notice is up when unit 3 goes silent and comes back: unit 2's
+// notice stays, and no second box comes over it; it goes when unit 2 answers.
+TEST_F(LiveOnTheLineTest, TheNoticeOfASilentUnitStaysWhenAnotherUnitAnswersAgain) {
+  ConnectUnits({1, 2, 3});
+  StartLogging(3);
+  timers.RunFor(5000);
+  sim.SetSilent(2, true);
+  timers.RunFor(5000);
+  ASSERT_EQ(dialogs.notices.size(), 1);
+  ASSERT_TRUE(dialogs.notices[0].text.startsWith("No reply from the unit at address 2 on COM1"))
+      << dialogs.notices[0].text.toStdString();
+  dialogs.noticeShowing = true;
+  sim.SetSilent(3, true);
+  timers.RunFor(10000);
+  sim.SetSilent(3, false);
+  timers.RunFor(10000);
+  EXPECT_EQ(dialogs.notices.size(), 1);
+  EXPECT_TRUE(dialogs.closedNotices.isEmpty());
+  EXPECT_TRUE(dialogs.noticeShowing);
+
+  sim.SetSilent(2, false);
+  timers.RunFor(10000);
+  EXPECT_EQ(dialogs.closedNotices, QList<int>{1});
+  EXPECT_EQ(dialogs.notices.size(), 1);
 }
 
 // One request of a background pass goes unanswered, garbled or cut short,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,4 +64,30 @@ TEST_F(DialogsTest, RealBoxSurvivesItsParentBeingDeleted) {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   });
   EXPECT_EQ(Dialogs::MsgBox("Parent goes away", Msg::YesNo), Msg::No);
+}
+
+// A notice taken down by its number goes from the screen; another notice
+// shown after it stays, and numbers already closed or never given do nothing.
+TEST_F(DialogsTest, ANoticeClosedByItsNumberLeavesTheOthersUp) {
+  const auto visibleTexts = [] {
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) texts << box->text();
+    texts.sort();
+    return texts;
+  };
+  const int silent = Dialogs::Notice("No reply", Msg::Exclamation, "Communications Error");
+  const int lost = Dialogs::Notice("Lost COM1", Msg::Critical, "Communications Error");
+  ASSERT_GT(silent, 0);
+  ASSERT_NE(silent, lost);
+  EXPECT_EQ(visibleTexts(), (QStringList{"Lost COM1", "No reply"}));
+  Dialogs::CloseNotice(silent);
+  Dialogs::CloseNotice(silent);
+  Dialogs::CloseNotice(0);
+  EXPECT_EQ(visibleTexts(), QStringList{"Lost COM1"});
+  EXPECT_TRUE(Dialogs::NoticeShowing());
+  Dialogs::CloseNotice(lost);
+  EXPECT_FALSE(Dialogs::NoticeShowing());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(visibleTexts().isEmpty());
 }

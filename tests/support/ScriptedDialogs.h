@@ -19,9 +19,16 @@ class ScriptedDialogs : public DialogResponder {
 
   int Message(const MessageRequest& r) override;
   // Recorded in `messages` and in `notices`; the program goes on at once.
-  void Notice(const MessageRequest& r) override {
+  // Numbered by its place in `notices`, from 1.
+  int Notice(const MessageRequest& r) override {
     messages << r;
     notices << r;
+    return static_cast<int>(notices.size());
+  }
+  // Recorded in `closedNotices`; the last one closed is no longer showing.
+  void CloseNotice(int notice) override {
+    closedNotices << notice;
+    if (notice == notices.size()) noticeShowing = false;
   }
   bool NoticeShowing() const override { return noticeShowing; }
   QString Input(const InputRequest& r, bool* cancelled) override;
@@ -30,6 +37,7 @@ class ScriptedDialogs : public DialogResponder {
   QList<MessageRequest> messages;
   QList<MessageRequest> notices;
   bool noticeShowing = false;  // as the test says: the user has not closed the last notice
+  QList<int> closedNotices;    // the notices the program took down, by number
   // Runs while a message box waits for its answer (time passing with the box up).
   std::function<void()> whileMessageOpen;
   QList<InputRequest> inputs;
