@@ -486,7 +486,6 @@ class CCommsManager {
     // since: not asked beside each other while another shape is left. A
     // group of one is the register singled out as not answering.
     std::vector<std::vector<int>> unanswered;
-    qint64 loneAskedMs = -1;  // when a register alone between gaps was last asked
     qint64 valuesMs = -1;     // when the unit last answered a read with values
   };
   static constexpr size_t kUnansweredGroups = 32;

@@ -259,9 +259,6 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   if (found != known_.end()) {
     const KnownRegisters& known = found->second;
     if (!known.unanswered.empty()) facts.apart = [this, &known](int a, int b) { return Apart(known, a, b); };
-    facts.loneNeedSingle = known.loneAskedMs >= 0 && Clock::MonotonicMs() < known.loneAskedMs + OwedReplies::kOwedMs;
-  } else {
-    facts.loneNeedSingle = false;
   }
   return ChooseReadShape(facts);
 }
@@ -336,9 +333,6 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   const auto unitKnown = known_.find(bySlaveAddr);
   const bool answeredLately = !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.valuesMs >= 0 &&
                               Clock::MonotonicMs() - unitKnown->second.valuesMs < kAnsweredLatelyMs;
-  // A register alone between gaps wants the one-register length, asked or not.
-  if (iNumValues == 1 && RegSizeKnown_ && LoneRegister(bySlaveAddr, iStartLoc))
-    known_[bySlaveAddr].loneAskedMs = Clock::MonotonicMs();
   // A read of a register singled out as not answering is not asked again
   // in another shape: its silence is that register's.
   bool wantedSingledOut = false;

@@ -21,12 +21,6 @@ struct Chooser {
   bool Apart(int a, int b) const { return f.apart && f.apart(a, b); }
   // None of its neighbours may be asked beside it: the one-register length is its only shape.
   bool Lone(int reg) const { return !Beside(reg - 1, true) && !Beside(reg + 1, true); }
-  // Alone but for neighbours it was asked with in a read that went unanswered.
-  bool AloneByApart(int reg) const {
-    for (const int neighbour : {reg - 1, reg + 1})
-      if (Beside(neighbour, true) && !Apart(reg, neighbour)) return false;
-    return true;
-  }
   bool Tried(ReadRange shape) const { return f.tried && *f.tried == shape; }
 
   // The shortest free run longer than wanted around the registers wanted,
@@ -69,14 +63,9 @@ struct Chooser {
     const bool single = f.n == 1;
     const RegisterStanding own = At(f.start);
     // The one-register length is the lone registers': a register with
-    // neighbours is asked alone only where nothing else is left. A register
-    // whose every neighbour was asked with it in a read that went unanswered
-    // takes it while none of those was asked lately (asked beside, it would
-    // fail with them), but for one singled out as the register that does not
-    // answer.
+    // neighbours is asked alone only where nothing else is left.
     const bool lone = !f.sizeKnown || !f.mapKnown || !own.typeHas || Lone(f.start);
-    const bool aloneByApart = !lone && !own.singledOut && !f.loneNeedSingle && AloneByApart(f.start);
-    const bool keptForLone = single && !lone && !aloneByApart;
+    const bool keptForLone = single && !lone;
     const bool free = f.lengthFree(f.n);
     if (free && !Tried(wanted) && (!keptForLone || f.asWanted)) return {wanted, ShapeWhy::AsWanted};
     const ShapeWhy why = keptForLone && free ? ShapeWhy::KeptForLone : ShapeWhy::LengthOwed;
@@ -88,13 +77,12 @@ struct Chooser {
       for (const bool troubledToo : {false, true})
         if (const auto shape = Widened(troubledToo, apartToo, keptForLone && free && !apartToo)) return {shape, why};
     }
-    // No longer length is left (a short run between gaps whose lengths are
-    // owed): the register alone rather than not at all, but never after its
-    // shape failed, nor for one singled out as not answering; and one whose
-    // read went unanswered or damaged lately (its fault would hold the lone
-    // registers back) only while none of those was asked lately.
-    if (!single || !free || f.reask || Tried(wanted)) return {};
-    if (own.singledOut || (own.inTrouble && f.loneNeedSingle)) return {};
+    // No longer length is left (a pair between gaps whose length is owed):
+    // the register alone rather than not at all, but never after its shape
+    // failed, nor for one singled out as not answering, or whose read went
+    // unanswered or damaged lately: the trouble may be that register's, and
+    // asked alone its fault would hold the lone registers back.
+    if (!single || !free || f.reask || Tried(wanted) || own.singledOut || own.inTrouble) return {};
     return {wanted, ShapeWhy::AloneAtLast};
   }
 };

@@ -49,14 +49,10 @@ struct ReadShapeFacts {
   // wanted where that length is free.
   bool asWanted = false;
   // Asked again after its shape failed (no reply, or a refusal but 02): not
-  // in that shape, not alone unless alone between gaps (or but for
-  // neighbours asked with it in a read that went unanswered), and with
-  // nothing beside it that such a read asked with its registers.
+  // in that shape, not alone unless alone between gaps, and with nothing
+  // beside it that a read which went unanswered asked with its registers.
   bool reask = false;
   std::optional<ReadRange> tried;
-  // A register alone between gaps was asked lately: the one-register length
-  // is theirs, even for a register whose neighbours' lengths are all owed.
-  bool loneNeedSingle = true;
   std::function<bool(int n)> lengthFree;
   std::function<RegisterStanding(int reg)> standing;
   // Asked together in a read that went unanswered, neither answered since.

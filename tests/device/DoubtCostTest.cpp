@@ -96,7 +96,8 @@ TEST_F(DoubtCostTest, TheNeighboursValueAnswersOnlyTheReadRightAfter) {
     const char* name;
     std::function<void()> between;
   } cases[] = {{"a second later", [this] { clock.Advance(1000); }},
-               {"after a write", [this] {
+               {"after a write",
+                [this] {
                   CCommsManager::ValueArray v{7};
                   ASSERT_TRUE(comms.WriteRegisters(1, 300, 1, v));
                 }},
@@ -184,44 +185,31 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 1}}));
 }
 
-// A pair between gaps whose read failed on some attempt, its length owed:
-// which of the two is in trouble cannot be told, so while a register alone
-// between gaps was asked lately neither takes that length (asked alone, a
-// fault of its own would hold them back); else each is asked alone rather
-// than not at all. After a read of the pair that went unanswered, the
-// register that answers alone first is cleared, the other singled out (not
-// asked alone: it may never answer).
-TEST_F(DoubtCostTest, AFaultOnAPairBetweenGapsCostsTheLoneLengthOnlyWhileNoLoneRegisterNeedsIt) {
+// A read asked with a neighbour, its reply lost or damaged on some attempt:
+// which of the two is in trouble cannot be told, so while that reply is
+// owed neither takes the lone registers' length (asked alone, a fault of its
+// own would hold them back), though the unit answered a retry.
+TEST_F(DoubtCostTest, AFaultOnAPairHoldsBothFromTheLoneLength) {
   const struct {
     const char* name;
-    bool everyAttemptLost;
-    bool loneAskedLately;
-    bool firstAnswersAlone, secondAnswersAlone;
-  } cases[] = {{"lost, no lone register asked", true, false, true, false},
-               {"lost, a lone register asked lately", true, true, false, false},
-               {"damaged, no lone register asked", false, false, true, true},
-               {"damaged, a lone register asked lately", false, true, false, false}};
+    std::function<void()> fault;
+    bool answered;
+  } cases[] = {{"every attempt lost", [this] { sim.QueueFault({FaultKind::Silence}, 3); }, false},
+               {"the first damaged", [this] { sim.QueueDamagedReply(61); }, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
-    ASSERT_TRUE(comms.OpenPort(1));
-    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    clock.Advance(OwedReplies::kOwedMs);  // a line that owes nothing
     // 60 and 61 between registers the unit lacks: their only longer shape is the pair.
     Lacking({59, 62});
-    QVariant value;
-    if (c.loneAskedLately) { ASSERT_TRUE(ReadOne(kLone, value)); }
-    clock.Advance(CCommsManager::kAnsweredLatelyMs);
     sim.ClearRequests();
-    if (c.everyAttemptLost)
-      sim.QueueFault({FaultKind::Silence}, 3);
-    else
-      sim.QueueDamagedReply(61);
-    EXPECT_EQ(ReadOne(61, value), !c.everyAttemptLost);
+    c.fault();
+    QVariant value;
+    EXPECT_EQ(ReadOne(61, value), c.answered);
     for (const auto& asked : Asked()) EXPECT_EQ(asked, (std::pair<int, int>{60, 2}));
     sim.ClearRequests();
-    EXPECT_EQ(ReadOne(60, value), c.firstAnswersAlone);
-    EXPECT_EQ(ReadOne(61, value), c.secondAnswersAlone);
-    for (const auto& asked : Asked()) EXPECT_EQ(asked.second, 1);
+    EXPECT_FALSE(ReadOne(60, value));
+    EXPECT_FALSE(ReadOne(61, value));
+    EXPECT_EQ(sim.RequestCount(), 0) << "asked alone while the pair's reply is owed";
     EXPECT_TRUE(ReadOne(kLone, value)) << "the lone registers' length is free";
     EXPECT_EQ(value, QVariant(1000 + kLone));
   }
@@ -301,9 +289,7 @@ TEST_F(DoubtCostTest, AReadStoppedInASilentReplyWaitHoldsBackNoOtherRegister) {
 
 // A register that never answers (every request that asks it goes unanswered,
 // or is answered from another address) costs only itself: a read asked with
-// it is asked again without it, and the registers beside it are read, in a
-// run read in order as in a pair between gaps, which then shares the lone
-// registers' length.
+// it is asked again without it, and the registers beside it are read.
 TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
   const struct {
     const char* name;
@@ -313,8 +299,7 @@ TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
     std::initializer_list<int> lacking;
   } cases[] = {{"silent, with neighbours", FaultKind::Silence, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
                {"another address, with neighbours", FaultKind::OtherAddress, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
-               {"silent, a run of three between gaps", FaultKind::Silence, 264, {263, 264, 265}, {262, 266}},
-               {"another address, a pair between gaps", FaultKind::OtherAddress, 61, {60, 61}, {59, 62}}};
+               {"silent, its neighbour between gaps", FaultKind::Silence, 264, {262, 263, 264}, {265}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
@@ -326,7 +311,9 @@ TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
     for (const int16_t reg : c.run) {
       SCOPED_TRACE(reg);
       EXPECT_EQ(ReadOne(reg, value), reg != c.dead);
-      if (reg != c.dead) { EXPECT_EQ(value, QVariant(1000 + reg)); }
+      if (reg != c.dead) {
+        EXPECT_EQ(value, QVariant(1000 + reg));
+      }
     }
     sim.SetRegisterFault(c.dead, {FaultKind::None});
     EXPECT_TRUE(ReadOne(kLone, value)) << "a lone register is read";
@@ -353,32 +340,12 @@ TEST_F(DoubtCostTest, ARefusedWidenedReadIsAskedInAnotherShapeNeverAlone) {
     sim.QueueFault({FaultKind::Exception, c.code}, CCommsManager::kAttempts);
     QVariant value;
     EXPECT_EQ(ReadOne(c.reg, value), c.read);
-    if (c.read) { EXPECT_EQ(value, QVariant(1000 + c.reg)); }
+    if (c.read) {
+      EXPECT_EQ(value, QVariant(1000 + c.reg));
+    }
     for (const auto& [first, n] : Asked()) EXPECT_NE(n, 1) << "asked alone";
     EXPECT_TRUE(ReadOne(kLone, value));
   }
-}
-
-// A run between gaps too short for another length while two lengths are
-// owed: each register is asked alone while no lone register was asked lately.
-TEST_F(DoubtCostTest, TwoFaultsLeaveAShortRunBetweenGapsReadable) {
-  Lacking({262, 266});  // 263 to 265
-  CCommsManager::ValueArray two{0, 0};
-  CCommsManager::ValueArray three{0, 0, 0};
-  const auto pass = [&](int16_t first, CCommsManager::ValueArray& values) {
-    const CCommsManager::Background background(comms);
-    return comms.ReadRegisters(1, first, static_cast<int16_t>(values.size()), values);
-  };
-  sim.QueueFault({FaultKind::Silence});
-  EXPECT_FALSE(pass(263, two));
-  clock.Advance(1000);
-  ASSERT_TRUE(pass(263, two));  // asked 263 to 265
-  clock.Advance(1000);
-  sim.QueueFault({FaultKind::Silence});
-  EXPECT_FALSE(pass(257, three));
-  clock.Advance(1000);
-  ASSERT_TRUE(pass(263, two));
-  EXPECT_EQ(two, (CCommsManager::ValueArray{1263, 1264}));
 }
 
 // A slow unit's retry leaves a lone register's length owed: the next lone
@@ -421,7 +388,9 @@ TEST_F(DoubtCostTest, NoReplyOwedFromBeforeASizeChangeIsTaken) {
   ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
   sim.QueueFault({FaultKind::Silence});  // the late reply lands in the next read's wait
   const bool ok = comms.ReadRegisters(1, 200, 2, two, true);
-  if (ok) { EXPECT_EQ(two, (CCommsManager::ValueArray{7, 8})); }
+  if (ok) {
+    EXPECT_EQ(two, (CCommsManager::ValueArray{7, 8}));
+  }
 
   // The byte order of a unit turned least significant byte first, while the
   // lone length is owed: 47 is asked with those after it.

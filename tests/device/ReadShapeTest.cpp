@@ -19,7 +19,6 @@ struct Row {
   std::set<int> owed;                   // lengths a reply of which is owed
   std::set<std::pair<int, int>> apart;  // asked together in a read that went unanswered
   ReadTry how;
-  bool loneNeedSingle;
   std::optional<ReadRange> shape;
 };
 
@@ -32,7 +31,6 @@ ReadShapeChoice Choose(const Row& row) {
   f.asWanted = row.how.asWanted;
   f.reask = row.how.reask;
   f.tried = row.how.tried;
-  f.loneNeedSingle = row.loneNeedSingle;
   f.lengthFree = [&](int n) { return !row.owed.contains(n); };
   f.standing = [&](int reg) {
     RegisterStanding s;
@@ -57,23 +55,15 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
   const ReadTry reaskAfter23{false, true, ReadRange{2, 2}};
   const ReadTry asWanted{true, false, std::nullopt};
   const Row rows[] = {
-      {"a run is asked as wanted while its length is free", "......", 1, 3, {}, {}, plain, true, ReadRange{1, 3}},
-      {"a register alone between gaps takes the one-register length",
-       ".x.x..",
-       2,
-       1,
-       {},
-       {},
-       plain,
-       true,
-       ReadRange{2, 1}},
-      {"one with neighbours is asked with the one after it", "......", 2, 1, {}, {}, plain, true, ReadRange{2, 2}},
-      {"with the one before where the one after is lacking", "...x..", 2, 1, {}, {}, plain, true, ReadRange{1, 2}},
-      {"an owed length: the shortest free one around", "......", 2, 1, {1, 2}, {}, plain, true, ReadRange{2, 3}},
-      {"registers refused beside are not asked beside", "..r...", 1, 1, {}, {}, plain, true, ReadRange{0, 2}},
-      {"one whose reads failed, only where nothing else is left", "n.n...", 1, 1, {}, {}, plain, true, ReadRange{1, 2}},
-      {"asked as wanted to tell a refusal apart", "......", 2, 1, {}, {}, asWanted, true, ReadRange{2, 1}},
-      {"a run none of whose lengths is free has no shape", "x..x..", 1, 2, {2, 3}, {}, plain, true, std::nullopt},
+      {"a run is asked as wanted while its length is free", "......", 1, 3, {}, {}, plain, ReadRange{1, 3}},
+      {"a register alone between gaps takes the one-register length", ".x.x..", 2, 1, {}, {}, plain, ReadRange{2, 1}},
+      {"one with neighbours is asked with the one after it", "......", 2, 1, {}, {}, plain, ReadRange{2, 2}},
+      {"with the one before where the one after is lacking", "...x..", 2, 1, {}, {}, plain, ReadRange{1, 2}},
+      {"an owed length: the shortest free one around", "......", 2, 1, {1, 2}, {}, plain, ReadRange{2, 3}},
+      {"registers refused beside are not asked beside", "..r...", 1, 1, {}, {}, plain, ReadRange{0, 2}},
+      {"one whose reads failed, only where nothing else is left", "n.n...", 1, 1, {}, {}, plain, ReadRange{1, 2}},
+      {"asked as wanted to tell a refusal apart", "......", 2, 1, {}, {}, asWanted, ReadRange{2, 1}},
+      {"a run none of whose lengths is free has no shape", "x..x..", 1, 2, {2, 3}, {}, plain, std::nullopt},
       {"registers of an unanswered read are not asked beside each other",
        "......",
        2,
@@ -81,14 +71,11 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        {},
        {{2, 3}},
        plain,
-       true,
        ReadRange{1, 2}},
-      {"but where no other shape is left", "x....x", 2, 1, {2}, {{2, 3}}, plain, true, ReadRange{2, 3}},
-      {"alone but for such neighbours, it shares the lone length", "x..x..", 1, 1, {}, {{1, 2}}, plain, false, ReadRange{1, 1}},
-      {"not while a lone register needs it", "x..x..", 1, 1, {}, {{1, 2}}, plain, true, ReadRange{1, 2}},
-      {"a singled-out register never takes it", "x.sx..", 2, 1, {2}, {}, plain, false, std::nullopt},
-      {"asked again: not its failed shape, nor alone", "x...x.", 1, 1, {}, {}, reaskAfter12, true, ReadRange{1, 3}},
-      {"asked again with no other shape: none", "x..x..", 1, 1, {}, {}, reaskAfter12, true, std::nullopt},
+      {"but where no other shape is left", "x....x", 2, 1, {2}, {{2, 3}}, plain, ReadRange{2, 3}},
+      {"a register singled out never takes it alone", "x.sx..", 2, 1, {2}, {}, plain, std::nullopt},
+      {"asked again: not its failed shape, nor alone", "x...x.", 1, 1, {}, {}, reaskAfter12, ReadRange{1, 3}},
+      {"asked again with no other shape: none", "x..x..", 1, 1, {}, {}, reaskAfter12, std::nullopt},
       {"asked again: nothing of an unanswered read beside it",
        "x....x",
        2,
@@ -96,13 +83,9 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        {2},
        {{2, 3}},
        reaskAfter23,
-       true,
        std::nullopt},
-      {"asked again alone but for such neighbours: alone", "x..x..", 1, 1, {}, {{1, 2}}, reaskAfter12, false,
-       ReadRange{1, 1}},
-      {"a short run with its lengths owed: alone at last", "x..x..", 1, 1, {2}, {}, plain, true, ReadRange{1, 1}},
-      {"not in trouble while a lone register needs the length", "xt.x..", 1, 1, {2}, {}, plain, true, std::nullopt},
-      {"in trouble, while none does", "xt.x..", 1, 1, {2}, {}, plain, false, ReadRange{1, 1}},
+      {"a short run with its lengths owed: alone at last", "x..x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
+      {"nor one in trouble", "xt.x..", 1, 1, {2}, {}, plain, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rule);
