@@ -56,6 +56,7 @@ TEST_F(VerifyEndToEndTest, FixesTravelToTheUnitAndOKEndsThem) {
 TEST_F(VerifyEndToEndTest, MeasuredQIsTheUnitsResultWhileTheDiagnosticsPoolReadsBehind) {
   ConnectUnit({.unitType = kUnitVS31Quellmont});
   sim.SetRegister(1, 256, 0x3);
+  clock.SetStep(1);  // each poll of the request bit stays within its second
   FrmVerify& verify = OpenFromMenu();
   constexpr int32_t kQ2150 = 0x45066000;
   // The unit measures for three seconds: meanwhile the comms timer refreshes
