@@ -66,6 +66,12 @@ void ModelLine::AddUnit(const Unit& unit) {
                                  {kRegisterSizeRegister, unit.words16 ? 0 : -1}};
 }
 
+const ModelLine::Unit& ModelLine::UnitNow(uint8_t address) const {
+  static const Unit kNone;
+  const auto u = units_.find(address);
+  return u == units_.end() ? kNone : u->second.unit;
+}
+
 void ModelLine::FollowSettings(UnitState& state) {
   if (!state.unit.settings) return;
   state.unit.lsbFirst = state.held[kByteOrderRegister] == -1;

@@ -150,8 +150,8 @@ class ModelLine : public SerialLink {
   int Origin(int32_t value) const;
   // What a unit holds in a register written since it started; nullopt: never written.
   std::optional<int32_t> Holds(uint8_t unit, int reg) const;
-  // The unit as it is now (its size and byte order may have been written).
-  const Unit& UnitNow(uint8_t address) const { return units_.at(address).unit; }
+  // The unit as it is now (its size and byte order may have been written); a default one where none is.
+  const Unit& UnitNow(uint8_t address) const;
   // Whether the unit lacks one of `count` registers from `first`.
   bool Lacks(uint8_t unit, int first, int count) const;
   // A value no reply has carried nor will, for a write.
