@@ -41,8 +41,7 @@ class LineHistoriesTest : public IsolatedTest {
     LineTally tally;
     int reported = 0;
     for (const SeedRow& row : seeds) {
-      // Plan 3: faults on the requests for one register only.
-      const LinePlan plan = row.version == 3 ? DrawOneRegisterFaultPlan(row.seed) : DrawLinePlan(row.seed, row.version);
+      const LinePlan plan = DrawLinePlan(row.seed, row.version);
       std::string failure;
       {
         LineHistory history(plan);
@@ -65,6 +64,18 @@ class LineHistoriesTest : public IsolatedTest {
                 "slower than three reply waits not connected\n",
                 tally.histories, tally.failed, tally.transactions, tally.values, tally.writes, tally.unconnectable);
     EXPECT_EQ(tally.failed, 0);
+  }
+  // A share of VARNEL_HISTORIES (2,000) histories of a plan, from VARNEL_HISTORY_SEED.
+  static void RunShare(int version, int share, const char* what) {
+    const int count = HistoriesEnvInt("VARNEL_HISTORIES", 2000) / share;
+    bool given = false;
+    const uint64_t first = qEnvironmentVariable("VARNEL_HISTORY_SEED").toULongLong(&given);
+    const uint64_t from = given ? first : 1;
+    std::printf("line histories %s: seeds %llu to %llu (plan %d)\n", what, static_cast<unsigned long long>(from),
+                static_cast<unsigned long long>(from + count - 1), version);
+    std::vector<SeedRow> seeds;
+    for (int i = 0; i < count; ++i) seeds.push_back({from + static_cast<uint64_t>(i), version});
+    RunSeeds(seeds);
   }
 };
 
@@ -118,29 +129,40 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
 // Histories whose faults strike only the requests for one register: a read
 // that does not ask for it gets its values (tests/support/LineHistory.h says
 // which reads share its doubt). A quarter as many as the other plan.
-TEST_F(LineHistoriesTest, DoubtsOfOneRegisterCostNoOther) {
-  const int count = HistoriesEnvInt("VARNEL_HISTORIES", 2000) / 4;
-  bool given = false;
-  const uint64_t first = qEnvironmentVariable("VARNEL_HISTORY_SEED").toULongLong(&given);
-  const uint64_t from = given ? first : 1;
-  std::printf("line histories with faults on one register: seeds %llu to %llu (plan 3)\n",
-              static_cast<unsigned long long>(from), static_cast<unsigned long long>(from + count - 1));
-  std::vector<SeedRow> seeds;
-  for (int i = 0; i < count; ++i) seeds.push_back({from + static_cast<uint64_t>(i), 3});
-  RunSeeds(seeds);
+TEST_F(LineHistoriesTest, DoubtsOfOneRegisterCostNoOther) { RunShare(3, 4, "with faults on one register"); }
+
+// A register that never answers for a whole history costs only itself:
+// every read of another register is answered, within the operation.
+TEST_F(LineHistoriesTest, ARegisterThatNeverAnswersCostsOnlyItself) {
+  RunShare(4, 8, "with a register that never answers");
 }
 
-// VARNEL_HISTORY_PLAN=1 replays a seed of the first plan.
+// No reply owed from before a turn of the unit's register size or byte
+// order is taken after it, and every value is decoded as the unit sent it.
+TEST_F(LineHistoriesTest, NoReplyCrossesATurnOfSizeOrByteOrder) {
+  RunShare(5, 8, "across turns of size and byte order");
+}
+
+// Refusals (04, 06) of one register's requests, reads widened over it
+// among them, cost no other register.
+TEST_F(LineHistoriesTest, RefusalsOfOneRegisterCostNoOther) { RunShare(6, 8, "with refusals of one register"); }
+
+// Writes whose requests and echoes are lost or held (past 20 s too) reach
+// the unit with the values reported written.
+TEST_F(LineHistoriesTest, WritesWithLostOrHeldEchoesHold) { RunShare(7, 4, "of writes with echoes lost or held"); }
+
+// VARNEL_HISTORY_PLAN=1 to 7 replays a seed of that plan (LineHistory.h).
 TEST_F(LineHistoriesTest, EveryValueTakenAnswersItsOwnRequest) {
   const int count = HistoriesEnvInt("VARNEL_HISTORIES", 2000);
   const int version = HistoriesEnvInt("VARNEL_HISTORY_PLAN", 2);
   bool given = false;
   const uint64_t first = qEnvironmentVariable("VARNEL_HISTORY_SEED").toULongLong(&given);
   const uint64_t from = given ? first : 1;
-  std::printf("line histories: seeds %llu to %llu (plan %d); one alone: VARNEL_HISTORIES=1 VARNEL_HISTORY_SEED=<seed>%s "
-              "bin/varnel_tests --gtest_filter='LineHistoriesTest.Every*'\n",
-              static_cast<unsigned long long>(from), static_cast<unsigned long long>(from + count - 1), version,
-              version == 1 ? " VARNEL_HISTORY_PLAN=1" : "");
+  std::printf(
+      "line histories: seeds %llu to %llu (plan %d); one alone: VARNEL_HISTORIES=1 VARNEL_HISTORY_SEED=<seed>%s "
+      "bin/varnel_tests --gtest_filter='LineHistoriesTest.Every*'\n",
+      static_cast<unsigned long long>(from), static_cast<unsigned long long>(from + count - 1), version,
+      version != 2 ? (" VARNEL_HISTORY_PLAN=" + std::to_string(version)).c_str() : "");
   std::fflush(stdout);
   std::vector<SeedRow> seeds;
   for (int i = 0; i < count; ++i) seeds.push_back({from + static_cast<uint64_t>(i), version});

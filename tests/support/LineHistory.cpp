@@ -216,7 +216,146 @@ LinePlan DrawOneRegisterFaultPlan(uint64_t seed) {
   return plan;
 }
 
+namespace {
+
+// One unit of the type's map, answering in 1 to 40 ms, on a direct line or
+// behind a gateway that keeps frames whole.
+void DrawPlainUnit(std::mt19937_64& rng, LinePlan& plan) {
+  ModelLine::Unit unit;
+  unit.words16 = Draw(rng, 0, 1) == 1;
+  unit.registers = RegistersAnswered(MapOf(plan.unitType));
+  unit.replyUs = Draw(rng, 1000, 36000);
+  unit.jitterUs = Draw(rng, 0, 4000);
+  plan.units.push_back(unit);
+  plan.faults.otherAddresses = {1, 99};
+  if (Draw(rng, 0, 1) == 1) {
+    plan.gateway.on = true;
+    plan.gateway.minUs = Draw(rng, 5000, 50000);
+    plan.gateway.maxUs = plan.gateway.minUs + Draw(rng, 0, 150000);
+  }
+}
+
+// A register the type has with a neighbour, or one alone between registers it lacks.
+int DrawRegister(std::mt19937_64& rng, int32_t unitType, bool alone) {
+  const std::vector<bool> answered = RegistersAnswered(MapOf(unitType));
+  std::vector<int> lone;
+  std::vector<int> others;
+  for (int r = 1; r + 1 < CDatabase::kRegisterCount; ++r) {
+    if (!MapOf(unitType).registers[static_cast<size_t>(r)] || r == 47 || r == 48) continue;
+    (!answered[static_cast<size_t>(r - 1)] && !answered[static_cast<size_t>(r + 1)] ? lone : others).push_back(r);
+  }
+  const std::vector<int>& from = lone.empty() || !alone ? others : lone;
+  return from[static_cast<size_t>(Draw(rng, 0, static_cast<qint64>(from.size()) - 1))];
+}
+
+// Plan 4: one register never answers, the standard densitometer's 9 or 264
+// (registers on both sides, read in order by a dump) a third of the time.
+LinePlan DrawSilentRegisterPlan(uint64_t seed) {
+  std::mt19937_64 rng(seed * 0xA0761D6478BD642FULL + 4);
+  LinePlan plan;
+  plan.version = 4;
+  plan.seed = seed;
+  const bool standard = Draw(rng, 0, 2) == 0;
+  plan.unitType =
+      standard ? kUnitTR21Standard : kEveryUnitType[static_cast<size_t>(Draw(rng, 0, kEveryUnitType.size() - 1))];
+  DrawPlainUnit(rng, plan);
+  plan.faults.onlyRegister =
+      standard ? (Draw(rng, 0, 1) == 0 ? 9 : 264) : DrawRegister(rng, plan.unitType, Draw(rng, 0, 3) == 0);
+  plan.faults.percent = 100;
+  static constexpr Fault kKinds[] = {Fault::DropRequest, Fault::DropReply, Fault::OtherAddress};
+  for (const Fault f : kKinds)
+    if (Draw(rng, 0, 1) == 1) plan.faults.kinds.push_back(f);
+  if (plan.faults.kinds.empty()) plan.faults.kinds.push_back(Fault::DropReply);
+  plan.text = Describe(plan).toStdString() +
+              QStringLiteral("; register %1 never answers").arg(plan.faults.onlyRegister).toStdString();
+  return plan;
+}
+
+// Plan 5: a unit that keeps its size and byte order in registers 48 and 47,
+// which the history writes; replies held 1 to 6 s (so that they come after
+// the turn), requests and replies lost.
+LinePlan DrawTurningUnitPlan(uint64_t seed) {
+  std::mt19937_64 rng(seed * 0xE7037ED1A0B428DBULL + 5);
+  LinePlan plan;
+  plan.version = 5;
+  plan.seed = seed;
+  plan.unitType = kEveryUnitType[static_cast<size_t>(Draw(rng, 0, kEveryUnitType.size() - 1))];
+  DrawPlainUnit(rng, plan);
+  ModelLine::Unit& unit = plan.units.front();
+  unit.settings = true;
+  unit.lsbFirst = Draw(rng, 0, 1) == 1;
+  unit.registers[47] = unit.registers[48] = true;
+  plan.faults.percent = static_cast<int>(Draw(rng, 5, 25));
+  plan.faults.kinds = {Fault::Hold, Fault::DropRequest};
+  if (Draw(rng, 0, 1) == 1) plan.faults.kinds.push_back(Fault::DropReply);
+  plan.holds = true;
+  plan.faults.holdMaxUs = Draw(rng, 1500000, 6000000);
+  plan.text = Describe(plan).toStdString() + (unit.lsbFirst ? "; least significant byte first" : "") +
+              "; its register size and byte order written";
+  return plan;
+}
+
+// Plan 6: the requests for one register refused (04, 06) or lost: the
+// vibrating viscometer's 140 (neighbours on both sides) a third of the time.
+LinePlan DrawRefusalPlan(uint64_t seed) {
+  std::mt19937_64 rng(seed * 0xC2B2AE3D27D4EB4FULL + 6);
+  LinePlan plan;
+  plan.version = 6;
+  plan.seed = seed;
+  const bool viscometer = Draw(rng, 0, 2) == 0;
+  plan.unitType =
+      viscometer ? kUnitVS31Quellmont : kEveryUnitType[static_cast<size_t>(Draw(rng, 0, kEveryUnitType.size() - 1))];
+  DrawPlainUnit(rng, plan);
+  plan.faults.onlyRegister = viscometer ? 140 : DrawRegister(rng, plan.unitType, Draw(rng, 0, 3) == 0);
+  plan.faults.percent = static_cast<int>(Draw(rng, 40, 100));
+  const qint64 refusals = Draw(rng, 0, 2);
+  if (refusals != 1) plan.faults.kinds.push_back(Fault::Exception04);
+  if (refusals != 0) plan.faults.kinds.push_back(Fault::Exception06);
+  if (Draw(rng, 0, 2) > 0) plan.faults.kinds.push_back(Fault::DropRequest);
+  if (Draw(rng, 0, 1) == 1) plan.faults.kinds.push_back(Fault::DropReply);
+  if (Draw(rng, 0, 2) == 0) plan.faults.kinds.push_back(Fault::Hold);
+  plan.holds = std::ranges::find(plan.faults.kinds, Fault::Hold) != plan.faults.kinds.end();
+  plan.faults.holdMaxUs = Draw(rng, 1000000, 15000000);
+  plan.text = Describe(plan).toStdString() +
+              QStringLiteral("; faults only on requests for register %1").arg(plan.faults.onlyRegister).toStdString();
+  return plan;
+}
+
+// Plan 7: writes of the same few registers again and again, requests and
+// echoes lost or held, echoes up to 30 s (past the 20 s a read's reply is
+// owed; a read's reply later than that may pass for a later read's).
+LinePlan DrawEchoPlan(uint64_t seed) {
+  std::mt19937_64 rng(seed * 0x94D049BB133111EBULL + 7);
+  LinePlan plan;
+  plan.version = 7;
+  plan.seed = seed;
+  plan.unitType = kEveryUnitType[static_cast<size_t>(Draw(rng, 0, kEveryUnitType.size() - 1))];
+  DrawPlainUnit(rng, plan);
+  plan.faults.percent = static_cast<int>(Draw(rng, 15, 40));
+  plan.faults.kinds = {Fault::DropRequest, Fault::DropReply, Fault::Hold};
+  if (Draw(rng, 0, 1) == 1) plan.faults.kinds.push_back(Fault::BadCrc);
+  if (Draw(rng, 0, 1) == 1) plan.faults.kinds.push_back(Fault::Damage);
+  plan.holds = true;
+  plan.faults.holdMaxUs = Draw(rng, 1000000, 15000000);
+  plan.faults.echoHoldMaxUs = Draw(rng, 21000000, 30000000);
+  plan.text =
+      Describe(plan).toStdString() + QStringLiteral(", echoes to %1 s; writes of a few registers again and again")
+                                         .arg(plan.faults.echoHoldMaxUs / 1000000.0)
+                                         .toStdString();
+  return plan;
+}
+
+}  // namespace
+
 LinePlan DrawLinePlan(uint64_t seed, int version) {
+  switch (version) {
+    case 3: return DrawOneRegisterFaultPlan(seed);
+    case 4: return DrawSilentRegisterPlan(seed);
+    case 5: return DrawTurningUnitPlan(seed);
+    case 6: return DrawRefusalPlan(seed);
+    case 7: return DrawEchoPlan(seed);
+    default: break;
+  }
   std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + 1);
   LinePlan plan;
   plan.version = version;
@@ -310,9 +449,17 @@ std::string LineHistory::Run(LineTally& tally) {
     return failure_;
   }
   line_.FaultsOn(true);
-  for (int ops = static_cast<int>(Draw(rng_, 8, 16)); ops > 0 && failure_.empty(); --ops, CheckLine()) {
+  // Plan 7's registers, written again and again: runs the unit has.
+  while (plan_.version == 7 && spots_.size() < 2) {
+    const auto n = static_cast<int16_t>(Draw(rng_, 1, 3));
+    const auto start = static_cast<int16_t>(Draw(rng_, 100, 500 - n));
+    if (!line_.Lacks(1, start, n)) spots_.emplace_back(start, n);
+  }
+  for (int ops = static_cast<int>(Draw(rng_, 8, 16)); ops > 0 && failure_.empty() && !ended_; --ops, CheckLine()) {
     const qint64 op = Draw(rng_, 0, 99);
-    if (plan_.version == 1) {
+    if (plan_.version >= 4) {
+      Operation(op);
+    } else if (plan_.version == 1) {
       if (op < 30) {
         const auto first = static_cast<int16_t>(Draw(rng_, 0, 450));
         for (int16_t r = first; r < first + Draw(rng_, 5, 30) && failure_.empty(); ++r) Read(1, r, 1);
@@ -401,7 +548,9 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
                            .arg(slave)
                            .arg(background ? " in a pass" : "");
   CheckClean(after - before, ok, slave, start, n, what);
-  CheckNoDoubtSpread(ok, slave, start, n, what);
+  NoteOwnReads(before, start, n);
+  readBefore_ = before;
+  CheckNoDoubtSpread(ok, slave, start, n, what, background);
   CheckLine();
   CheckAnswered(slave, start, n, before, after, ok, what);
   // Values the read before asked beside its own (all of them when nothing
@@ -418,6 +567,7 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
 }
 
 bool LineHistory::Write(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values) {
+  const ModelLine::Unit framing = line_.UnitNow(slave);
   const size_t before = line_.Requests().size();
   const auto n = static_cast<int16_t>(values.size());
   const bool ok = comms_.WriteRegisters(slave, start, n, values);
@@ -427,7 +577,8 @@ bool LineHistory::Write(uint8_t slave, int16_t start, const CCommsManager::Value
   const size_t after = line_.Requests().size();
   CheckClean(after - before, ok, slave, start, n, what);
   CheckLine();
-  if (failure_.empty() && plan_.version >= 2) CheckWriteOnTheLine(slave, start, values, before, after, ok, what);
+  if (failure_.empty() && plan_.version >= 2)
+    CheckWriteOnTheLine(slave, start, values, before, after, ok, what, framing);
   if (!ok || !failure_.empty() || plan_.version < 2) return ok;
   ++writes_;
   for (int16_t i = 0; i < n; ++i) {
@@ -505,18 +656,22 @@ void LineHistory::NoteStruck(size_t fromRequest) {
 // one its frames reached) had each length the read may be asked in: its
 // own, and each of a run of the unit's registers around it.
 bool LineHistory::EveryLengthStruck(uint8_t slave, int16_t start, int16_t n) const {
+  // The faulted register asked alone though it has neighbours holds the lone
+  // registers' length by the program's choice, not the fault's.
+  return EveryLengthHeld(struck_, slave, start, n, !LoneOnUnit(slave, plan_.faults.onlyRegister));
+}
+
+bool LineHistory::EveryLengthHeld(const std::vector<Struck>& by, uint8_t slave, int16_t start, int16_t n,
+                                  bool notAloneTarget) const {
   int first = start;
   int end = start + n;
   while (first > 0 && !line_.Lacks(slave, first - 1, 1)) --first;
   while (end < CDatabase::kRegisterCount && !line_.Lacks(slave, end, 1)) ++end;
   const int longest = std::min(end - first, static_cast<int>(CCommsManager::kMaxValuesPerRequest));
-  // The faulted register asked alone though it has neighbours holds the lone
-  // registers' length by the program's choice, not the fault's.
   const int target = plan_.faults.onlyRegister;
-  const bool targetAloneByChoice = !LoneOnUnit(slave, target);
   for (int length = n; length <= longest; ++length)
-    if (std::ranges::none_of(struck_, [&](const Struck& s) {
-          return s.n == length && StruckLately(s) && !(targetAloneByChoice && s.n == 1 && s.first == target);
+    if (std::ranges::none_of(by, [&](const Struck& s) {
+          return s.n == length && StruckLately(s) && !(notAloneTarget && s.n == 1 && s.first == target);
         }))
       return false;
   return true;
@@ -533,8 +688,13 @@ bool LineHistory::SharedTheFault(int16_t start, int16_t n) const {
   });
 }
 
-void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what) {
+void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what,
+                                     bool background) {
   const int target = plan_.faults.onlyRegister;
+  if (plan_.version == 4 && !ok && failure_.empty()) {
+    CheckSilenceSpread(slave, start, n, what, background);
+    return;
+  }
   // Not in an operation the fault fell in, nor one whose request its frames struck.
   if (target < 0 || ok || !failure_.empty() || opStrikes_ == 0 || line_.Strikes() != opStrikes_ ||
       struck_.size() != opStruck_)
@@ -553,11 +713,12 @@ void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int1
 }
 
 void LineHistory::CheckWriteOnTheLine(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values,
-                                      size_t before, size_t after, bool ok, const QString& what) {
+                                      size_t before, size_t after, bool ok, const QString& what,
+                                      const ModelLine::Unit& framing) {
   const std::vector<ModelLine::Request>& requests = line_.Requests();
   const auto n = static_cast<int>(values.size());
-  // Its own request: the values most significant byte first, as the units hold them.
-  const bool words16 = plan_.units.front().words16;
+  // Its own request: the values in the unit's byte order, as it holds them.
+  const bool words16 = framing.words16;
   QByteArray own;
   own += static_cast<char>(slave);
   own += static_cast<char>(16);
@@ -568,7 +729,8 @@ void LineHistory::CheckWriteOnTheLine(uint8_t slave, int16_t start, const CComms
   }
   own += static_cast<char>(4 * n);
   for (const QVariant& v : values)
-    for (int b = 3; b >= 0; --b) own += static_cast<char>((static_cast<uint32_t>(v.toLongLong()) >> (8 * b)) & 0xFF);
+    for (int k = 3; k >= 0; --k)
+      own += static_cast<char>((static_cast<uint32_t>(v.toLongLong()) >> (8 * (framing.lsbFirst ? 3 - k : k))) & 0xFF);
   own = InstrumentSim::WithCrc(own);
   bool executed = false;
   for (size_t i = before; i < after; ++i) {
@@ -589,7 +751,8 @@ void LineHistory::CheckWriteOnTheLine(uint8_t slave, int16_t start, const CComms
     const ModelLine::Request& r = requests[i];
     if (!line_.HeardClean(i) || InDoubt(i, before)) continue;
     const bool echo = r.function == 16 && r.executed;
-    bool readBack = Covers(r, slave, start, static_cast<int16_t>(n));
+    // A read-back answered in the other register size (the write turned the unit) cannot be read.
+    bool readBack = Covers(r, slave, start, static_cast<int16_t>(n)) && r.words16 == framing.words16;
     for (int k = 0; k < n && readBack; ++k)
       readBack = r.values[static_cast<size_t>(start + k - r.first)] == static_cast<int32_t>(values[k].toLongLong());
     if (echo || readBack) {
@@ -617,9 +780,14 @@ bool LineHistory::InDoubt(size_t request, size_t before) const {
   for (size_t j = 0; j < own; ++j) {
     const ModelLine::Request& o = requests[j];
     if (o.unit != r.unit || o.function != r.function || o.bytes.size() < 8 || r.bytes.size() < 8) continue;
-    if (r.function == 16
-            ? j < before && o.bytes.left(6) == r.bytes.left(6)
-            : o.bytes.mid(4, 2) == r.bytes.mid(4, 2) && o.sentUs + 1000LL * OwedReplies::kOwedMs > r.sentUs)
+    // Across a turn of the unit's register size a reply of twice or half the quantity has the same length.
+    const auto quantity = [](const ModelLine::Request& q) {
+      return (static_cast<uint8_t>(q.bytes[4]) << 8) | static_cast<uint8_t>(q.bytes[5]);
+    };
+    const bool alike = o.bytes.mid(4, 2) == r.bytes.mid(4, 2) ||
+                       (plan_.version == 5 && (quantity(o) == 2 * quantity(r) || 2 * quantity(o) == quantity(r)));
+    if (r.function == 16 ? j < before && o.bytes.left(6) == r.bytes.left(6)
+                         : alike && o.sentUs + 1000LL * OwedReplies::kOwedMs > r.sentUs)
       return true;
   }
   return false;
@@ -650,7 +818,7 @@ void LineHistory::CheckAnswered(uint8_t slave, int16_t start, int16_t n, size_t 
   for (size_t i = before; i < after; ++i) last = std::max(last, transaction(i));
   for (size_t i = before; i < after; ++i)
     if (last != 0 && transaction(i) == last && Covers(line_.Requests()[i], slave, start, n) && line_.HeardClean(i) &&
-        !InDoubt(i, before)) {
+        !InDoubt(i, before) && line_.Requests()[i].words16 == line_.UnitNow(slave).words16) {
       Fail(QStringLiteral("the %1 failed (%2), but the reply to its request #%3 came back clean")
                .arg(what, comms_.LastResult().Describe())
                .arg(i));
@@ -702,6 +870,8 @@ void LineHistory::DumpRun(int16_t first, int count) {
     if (gDatabase().IsSupportedRegister(r)) {
       const auto n = static_cast<int16_t>(CDatabase::RegistersPerValue(gDatabase().GetCommsType(r)));
       NoteStruck(before);
+      NoteOwnReads(before, r, n);
+      readBefore_ = before;
       CheckNoDoubtSpread(comms_.LastResult().Ok(), 1, r, n, QStringLiteral("dump's read of register %1").arg(r));
     }
     if (after == before) {
@@ -729,6 +899,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
 // registers joined, refreshed in a background pass, every pooled value checked.
 void LineHistory::PoolRefresh() {
   const std::vector<bool>& map = MapOf(plan_.unitType).registers;
+  const int silent = plan_.version == 4 ? plan_.faults.onlyRegister : -1;
   if (pooled_.empty() || Draw(rng_, 0, 2) == 0) {
     for (const int16_t r : pooled_) comms_.RemoveRegisterFromPool(r);
     pooled_.clear();
@@ -736,12 +907,24 @@ void LineHistory::PoolRefresh() {
       const auto first = static_cast<int16_t>(Draw(rng_, 0, CDatabase::kRegisterCount - 1));
       const auto length = static_cast<int16_t>(Draw(rng_, 1, 70));
       for (int16_t r = first; r < first + length && r < CDatabase::kRegisterCount; ++r)
-        if (map[static_cast<size_t>(r)] && Draw(rng_, 0, 3) > 0 && comms_.AddRegisterToPool(r)) pooled_.push_back(r);
+        if (map[static_cast<size_t>(r)] && r != silent && Draw(rng_, 0, 3) > 0 && comms_.AddRegisterToPool(r))
+          pooled_.push_back(r);
+    }
+    // A register that never answers is never pooled (its read would end every
+    // refresh); its neighbours are, read in runs of their own.
+    if (silent >= 0) {
+      const int from = std::max(0, silent - static_cast<int>(Draw(rng_, 1, 8)));
+      const int to = std::min(CDatabase::kRegisterCount - 1, silent + static_cast<int>(Draw(rng_, 1, 8)));
+      for (int r = from; r <= to; ++r)
+        if (r != silent && map[static_cast<size_t>(r)] && std::ranges::find(pooled_, r) == pooled_.end() &&
+            comms_.AddRegisterToPool(static_cast<int16_t>(r)))
+          pooled_.push_back(static_cast<int16_t>(r));
     }
     // Registers alone between gaps among them: the fault's register, and another.
     if (plan_.faults.onlyRegister >= 0) {
       for (int r = 1; r + 1 < CDatabase::kRegisterCount; ++r) {
-        const bool pick = r == plan_.faults.onlyRegister || (LoneByMap(r) && Draw(rng_, 0, 3) == 0);
+        const bool pick =
+            (r == plan_.faults.onlyRegister && r != silent) || (r != silent && LoneByMap(r) && Draw(rng_, 0, 3) == 0);
         if (pick && std::ranges::find(pooled_, r) == pooled_.end() && comms_.AddRegisterToPool(static_cast<int16_t>(r)))
           pooled_.push_back(static_cast<int16_t>(r));
       }
@@ -756,6 +939,7 @@ void LineHistory::PoolRefresh() {
     ok = comms_.ReadRegisterPool();
   }
   NoteStruck(before);
+  NoteOwnReads(before, -1, 0);
   // A register the refresh reads in one request with the faults' register
   // (a run of registers the unit has) is asked with it.
   const std::vector<bool>& typeMap = MapOf(plan_.unitType).registers;
@@ -766,9 +950,14 @@ void LineHistory::PoolRefresh() {
       if (!typeMap[static_cast<size_t>(k)] && !RegistersAnswered(MapOf(plan_.unitType))[static_cast<size_t>(k)]) return false;
     return true;
   };
+  readBefore_ = before;
+  // A refresh that ended unanswered fails every register it holds, read or not.
+  const QString ended = ok ? QStringLiteral(" (gone past)")
+                           : QStringLiteral(" (the refresh ended: %1)").arg(comms_.LastResult().Describe());
   for (const int16_t r : pooled_)
-    if (!withTarget(r))
-      CheckNoDoubtSpread(ok && !comms_.PooledValue(r).isNull(), 1, r, 1, QStringLiteral("register pool's refresh of %1").arg(r));
+    if (silent >= 0 || !withTarget(r))
+      CheckNoDoubtSpread(ok && !comms_.PooledValue(r).isNull(), 1, r, 1,
+                         QStringLiteral("register pool's refresh of %1%2").arg(r).arg(ended), true);
   const size_t after = line_.Requests().size();
   // Its first read may take values the read before it asked beside its own.
   const size_t from = std::min(before, lastOnLine_.first);
@@ -794,7 +983,7 @@ void LineHistory::Passes(int count) {
     {
       const CCommsManager::Background pass(comms_);
       // Under faults on one register: that register, or another alone between gaps, in the pass.
-      if (plan_.faults.onlyRegister >= 0 && Draw(rng_, 0, 1) == 0) {
+      if (plan_.faults.onlyRegister >= 0 && plan_.version != 4 && Draw(rng_, 0, 1) == 0) {
         int16_t lone = static_cast<int16_t>(plan_.faults.onlyRegister);
         for (int r = static_cast<int>(Draw(rng_, 1, CDatabase::kRegisterCount - 2)); r + 1 < CDatabase::kRegisterCount; ++r)
           if (LoneByMap(r) && Draw(rng_, 0, 1) == 0) {
@@ -809,13 +998,260 @@ void LineHistory::Passes(int count) {
             Read(u.address, static_cast<int16_t>(Draw(rng_, 0, 500)), static_cast<int16_t>(Draw(rng_, 1, 4)), true);
           } else {
             const auto n = static_cast<int16_t>(Draw(rng_, 1, 4));
-            Read(u.address, DrawStart(n), n, true);
+            Read(u.address, plan_.version == 4 ? NearStart(n) : DrawStart(n), n, true);
           }
         }
+      // A register that never answers: last, so that the pass has had its unit's replies.
+      if (plan_.version == 4 && failure_.empty() && Draw(rng_, 0, 1) == 0)
+        Read(1, static_cast<int16_t>(plan_.faults.onlyRegister), 1, true);
     }
     const qint64 now = clock_.PeekMs();
     clock_.Advance(1000 - now % 1000);
   }
+}
+
+void LineHistory::Operation(qint64 op) {
+  const int target = plan_.faults.onlyRegister;
+  const auto reads = [this](qint64 count, int16_t most) {
+    for (qint64 k = count; k > 0 && failure_.empty(); --k) {
+      const auto n = static_cast<int16_t>(Draw(rng_, 1, most));
+      Read(1, DrawStart(n), n);
+    }
+  };
+  switch (plan_.version) {
+    case 4:
+    case 6:
+      // Dumps over the faults' register and its neighbours, reads about it, refreshes, passes.
+      if (op < 30)
+        DumpRun(static_cast<int16_t>(std::max(0, target - static_cast<int>(Draw(rng_, 1, 12)))),
+                static_cast<int>(Draw(rng_, 6, 30)));
+      else if (op < 50)
+        ReadsNear(static_cast<int>(Draw(rng_, 1, 4)));
+      else if (op < 60)
+        for (qint64 k = Draw(rng_, 1, 3); k > 0 && failure_.empty(); --k) {
+          const int16_t n = DrawCount();
+          Read(1, DrawStart(n), n);
+        }
+      else if (op < 75)
+        PoolRefresh();
+      else
+        Passes(static_cast<int>(Draw(rng_, 2, 5)));
+      break;
+    case 5:
+      // Reads of one to four registers, so that a reply held across a turn meets a read of its length.
+      if (op < 35) {
+        TurnUnit();
+      } else if (op < 75) {
+        reads(Draw(rng_, 2, 6), 4);
+      } else if (op < 85) {
+        const auto n = static_cast<int16_t>(Draw(rng_, 1, 3));
+        const auto start = static_cast<int16_t>(Draw(rng_, 100, 500 - n));
+        CCommsManager::ValueArray values;
+        for (int i = 0; i < n; ++i) values.push_back(line_.FreshValue());
+        if (Write(1, start, values) && Draw(rng_, 0, 1) == 1) Read(1, start, n);
+      } else if (op < 95) {
+        Passes(static_cast<int>(Draw(rng_, 1, 3)));
+      } else {
+        PoolRefresh();
+      }
+      break;
+    default:
+      if (op < 60) {
+        WriteSpot();
+      } else if (op < 75) {
+        const auto [start, n] = spots_[static_cast<size_t>(Draw(rng_, 0, static_cast<qint64>(spots_.size()) - 1))];
+        Read(1, start, n);
+      } else if (op < 85) {
+        reads(Draw(rng_, 1, 3), 8);
+      } else {
+        Passes(static_cast<int>(Draw(rng_, 1, 3)));
+      }
+      // An echo held past the 20 s a read's reply is owed meets a later write of its registers.
+      if (Draw(rng_, 0, 3) == 0) clock_.Advance(Draw(rng_, 15000, 26000));
+      break;
+  }
+}
+
+// A start from a few registers before the faults' register to a few after,
+// the read of registers the unit has (a refusal while its reply is owed may
+// be its: a doubt of another kind).
+int16_t LineHistory::NearStart(int16_t n) {
+  const int target = plan_.faults.onlyRegister;
+  for (int tries = 0; tries < 8; ++tries) {
+    const int start = std::clamp(target + static_cast<int>(Draw(rng_, -n - 3, 4)), 0, CDatabase::kRegisterCount - n);
+    if (!line_.Lacks(1, start, n)) return static_cast<int16_t>(start);
+  }
+  return DrawStart(n);
+}
+
+void LineHistory::ReadsNear(int count) {
+  for (int k = 0; k < count && failure_.empty(); ++k) {
+    const auto n = static_cast<int16_t>(Draw(rng_, 1, 8));
+    Read(1, NearStart(n), n);
+  }
+}
+
+// Reads of one to four registers, the unit's size or byte order turned as
+// the register editor or a load does (a write of 48 or 47, then the
+// byte-order read), then reads again: the byte-order read's neighbours
+// first, or a dump's lines from 47, or others.
+void LineHistory::TurnUnit() {
+  const auto reads = [this](qint64 count) {
+    for (qint64 k = count; k > 0 && failure_.empty(); --k) {
+      const auto n = static_cast<int16_t>(Draw(rng_, 1, 4));
+      Read(1, DrawStart(n), n);
+    }
+  };
+  const bool order = Draw(rng_, 0, 2) == 0;
+  // Half the turns of the size are met by a reply held across them: a read
+  // whose first reply comes 3 to 9 s late, and after the turn, as it is
+  // about to come, a read of as many registers whose first request is lost.
+  const bool crossing = !order && Draw(rng_, 0, 1) == 0;
+  const auto n = static_cast<int16_t>(Draw(rng_, 1, 4));
+  const size_t held = line_.Requests().size();
+  const qint64 holdUs = Draw(rng_, 3000000, 9000000);
+  // Registers the unit has: a held refusal says nothing of a size.
+  const auto answeredStart = [this, n] {
+    for (int tries = 0; tries < 20; ++tries) {
+      const auto start = static_cast<int16_t>(Draw(rng_, 0, CDatabase::kRegisterCount - n));
+      if (!line_.Lacks(1, start, n)) return start;
+    }
+    return DrawStart(n);
+  };
+  if (crossing) {
+    line_.Script({Fault::Hold, holdUs});
+    Read(1, answeredStart(), n);
+  }
+  reads(Draw(rng_, 0, 2));
+  if (!failure_.empty()) return;
+  const ModelLine::Unit& unit = line_.UnitNow(1);
+  const int32_t value = order ? (unit.lsbFirst ? 0 : -1) : (unit.words16 ? -1 : 0);
+  Write(1, static_cast<int16_t>(order ? 47 : 48), {QVariant(value)});
+  if (!failure_.empty()) return;
+  if (!FindByteOrder()) {
+    ended_ = true;
+    return;
+  }
+  if (crossing && held < line_.Requests().size()) {
+    const qint64 dueUs = line_.Requests()[held].sentUs + holdUs - Draw(rng_, 100000, 700000);
+    if (dueUs > line_.NowUs()) clock_.Advance((dueUs - line_.NowUs()) / 1000);
+    line_.Script({Fault::DropRequest});
+    Read(1, answeredStart(), n);
+  }
+  const qint64 next = Draw(rng_, 0, 2);
+  if (next == 0)
+    Read(1, 48, 2);
+  else if (next == 1)
+    DumpRun(47, static_cast<int>(Draw(rng_, 3, 8)));
+  reads(Draw(rng_, 1, 4));
+}
+
+bool LineHistory::FindByteOrder() {
+  // Asked again for as long as replies it cannot be told from may be owed.
+  for (int tries = 0; tries < 15 && failure_.empty(); ++tries) {
+    ++transactions_;
+    const size_t before = line_.Requests().size();
+    const bool found = comms_.EstablishDeviceByteOrderAndRegSize();
+    // The next read may take what it asked beside register 47.
+    if (line_.Requests().size() != before) lastOnLine_ = {before, line_.Requests().size()};
+    // It widens only over registers the type has, which the unit has: a
+    // refusal says it asked for others (words the unit counts as registers).
+    for (size_t i = before; i < line_.Requests().size() && failure_.empty(); ++i) {
+      const ModelLine::Request& r = line_.Requests()[i];
+      if (r.exception == 2)
+        Fail(QStringLiteral("the byte-order read's request #%1 %2 asked for registers %3 to %4 of a unit of %5, "
+                            "which it lacks")
+                 .arg(i)
+                 .arg(QString::fromLatin1(r.bytes.toHex(' ')))
+                 .arg(r.first)
+                 .arg(r.first + r.count - 1)
+                 .arg(r.words16 ? "16-bit words" : "32-bit registers"));
+    }
+    if (!found) {
+      clock_.Advance(Draw(rng_, 1000, 3000));
+      continue;
+    }
+    const ModelLine::Unit& unit = line_.UnitNow(1);
+    const auto text = [](bool words16, bool lsbFirst) {
+      return QStringLiteral("%1, %2 byte first")
+          .arg(words16 ? "16-bit words" : "32-bit registers", lsbFirst ? "least significant" : "most significant");
+    };
+    if (comms_.GetDeviceRegSize() != (unit.words16 ? 0 : 1) || comms_.GetDeviceByteOrder() != (unit.lsbFirst ? 1 : 0))
+      Fail(QStringLiteral("the byte-order read found %1, but the unit has %2")
+               .arg(text(comms_.GetDeviceRegSize() == 0, comms_.GetDeviceByteOrder() == 1),
+                    text(unit.words16, unit.lsbFirst)));
+    return true;
+  }
+  return false;
+}
+
+// A third of the time an echo held 15 to 28 s meets the next write of its
+// registers: its first request lost, it listens as the echo comes.
+void LineHistory::WriteSpot() {
+  const auto [start, n] = spots_[static_cast<size_t>(Draw(rng_, 0, static_cast<qint64>(spots_.size()) - 1))];
+  const auto fresh = [this, n] {
+    CCommsManager::ValueArray values;
+    for (int i = 0; i < n; ++i) values.push_back(line_.FreshValue());
+    return values;
+  };
+  if (Draw(rng_, 0, 2) == 0) {
+    const size_t held = line_.Requests().size();
+    const qint64 lateUs = Draw(rng_, 15000000, 28000000);
+    line_.Script({Fault::Hold, lateUs});
+    Write(1, start, fresh());
+    if (!failure_.empty() || held >= line_.Requests().size()) return;
+    const qint64 dueUs = line_.Requests()[held].sentUs + lateUs - Draw(rng_, 100000, 700000);
+    if (dueUs > line_.NowUs()) clock_.Advance((dueUs - line_.NowUs()) / 1000);
+    line_.Script({Fault::DropRequest});
+  }
+  if (Write(1, start, fresh()) && Draw(rng_, 0, 2) == 0) Read(1, start, n);
+}
+
+void LineHistory::NoteOwnReads(size_t fromRequest, int16_t start, int16_t n) {
+  const int target = plan_.faults.onlyRegister;
+  if (plan_.version != 4) return;
+  ScanTouches();
+  // The read that first met it could not know: its lengths too.
+  const bool first = firstTouch_ != SIZE_MAX && firstTouch_ >= fromRequest;
+  if (!first && (target < start || target >= start + n)) return;
+  const std::vector<ModelLine::Request>& sent = line_.Requests();
+  for (size_t i = fromRequest; i < sent.size(); ++i)
+    if (sent[i].function == 3 && sent[i].first <= target && target < sent[i].first + sent[i].count)
+      ownReads_.push_back({static_cast<int16_t>(sent[i].first), static_cast<int16_t>(sent[i].count), sent[i].sentUs});
+}
+
+void LineHistory::ScanTouches() {
+  const int target = plan_.faults.onlyRegister;
+  const std::vector<ModelLine::Request>& sent = line_.Requests();
+  for (; touchesScanned_ < sent.size(); ++touchesScanned_) {
+    const ModelLine::Request& r = sent[touchesScanned_];
+    if (target < r.first || target >= r.first + std::max(r.count, 1)) continue;
+    if (firstTouch_ == SIZE_MAX) firstTouch_ = touchesScanned_;
+    if (r.function == 3 && r.count == 1) aloneUs_ = r.sentUs;
+  }
+}
+
+void LineHistory::CheckSilenceSpread(uint8_t slave, int16_t start, int16_t n, const QString& what, bool background) {
+  const int target = plan_.faults.onlyRegister;
+  if (start <= target && target < start + n) return;  // its own
+  ScanTouches();
+  // While it is asked alone (its only shape, or singled out), the registers
+  // alone between gaps share that shape.
+  const bool aloneLately = aloneUs_ >= 0 && line_.NowUs() - aloneUs_ < 1000 * (OwedReplies::kOwedMs + 10000);
+  if (n == 1 && LoneOnUnit(slave, start) && (LoneOnUnit(slave, target) || aloneLately)) return;
+  if (line_.Lacks(slave, start, n)) return;
+  // Reads that wanted it hold every length the read may be asked in.
+  if (EveryLengthHeld(ownReads_, slave, start, n, false)) return;
+  if (background) {
+    // A pass asks nothing more of a unit that gave it no reply, and its one
+    // attempt cannot know a register no request has met yet.
+    if (comms_.LastResult().outcome == CCommsManager::Outcome::NotSent || !comms_.IsAnswering(slave)) return;
+    if (firstTouch_ != SIZE_MAX && firstTouch_ >= readBefore_) return;
+  }
+  Fail(QStringLiteral("a register that never answers cost another: the %1 failed (%2); no request for register %3 "
+                      "is ever answered")
+           .arg(what, comms_.LastResult().Describe())
+           .arg(target));
 }
 
 bool LineHistory::Unconnectable() const {

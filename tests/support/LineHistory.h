@@ -15,10 +15,26 @@
 //      reported done unless every echo and read-back of it was lost or in
 //      doubt, and a read one of whose replies came clean and in no doubt
 //      is answered.
-// Plans are drawn two ways: version 1, the first model's (units without
-// register maps that never keep a write, faults to a CRC's last byte), kept
-// so that the seeds of its regression table draw the histories they once
-// did; version 2, every unit type's register map and the faults of real lines.
+// Plans are drawn in kinds, each from a generator of its own, so that a
+// seed of one kind draws the same history whatever is added to another:
+//  1  the first model's (units without register maps that never keep a
+//     write, faults to a CRC's last byte), kept so that the seeds of its
+//     regression table draw the histories they once did;
+//  2  every unit type's register map and the faults of real lines;
+//  3  faults on the requests for one register only (DrawOneRegisterFaultPlan);
+//  4  a register that never answers: every request for it lost or answered
+//     from another address, for the whole history. Every read of another
+//     register is answered, within the operation, but for one alone
+//     between gaps while that register is asked in the single shape, and a
+//     pass's one attempt that first met it;
+//  5  the unit's register size or byte order written (registers 48, 47) and
+//     the byte-order read run while replies are held, late or lost: no
+//     value of another request is taken, and each is decoded in the order
+//     and size the unit sent it in;
+//  6  refusals (exceptions 04 and 06) and losses of the requests for one
+//     register, those of reads widened over it among them, checked as plan 3;
+//  7  writes of a few registers whose requests and echoes are lost or held
+//     (past 20 s too), with read-backs between their attempts.
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -43,6 +59,7 @@ struct LinePlan {
   std::string text;
 };
 
+// Any kind (1 to 7) of plan.
 LinePlan DrawLinePlan(uint64_t seed, int version = 2);
 // A plan whose faults strike only the requests that ask for one register
 // (one alone between registers the type lacks, or one with neighbours): no
@@ -83,6 +100,17 @@ class LineHistory {
   void DumpRun(int16_t first, int count);
   void PoolRefresh();
   void Passes(int count);
+  // An operation of plans 4 to 7.
+  void Operation(qint64 op);
+  // Reads of a few registers about the faults' register, some taking it in.
+  void ReadsNear(int count);
+  int16_t NearStart(int16_t n);
+  // Plan 5: the register size or byte order written, then the byte-order read.
+  void TurnUnit();
+  // The byte-order read, asked again while it goes unanswered; false: never answered.
+  bool FindByteOrder();
+  // Plan 7: a write of one of the spots, then perhaps its read.
+  void WriteSpot();
   int16_t DrawStart(int16_t n);
   int16_t DrawCount();
   // (a) for `values` taken for registers from `start` of `slave` by requests [before, after).
@@ -95,13 +123,21 @@ class LineHistory {
   // every length struck requests hold, or one of a register the unit lacks.
   // A request is struck when the fault met it or its frames kept its reply
   // from coming clean.
-  void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
+  void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what,
+                          bool background = false);
+  // Plan 4: a read of other registers that failed, but for one alone
+  // between gaps while the silent register is asked in the single shape,
+  // and a background pass's one attempt that first met it.
+  void CheckSilenceSpread(uint8_t slave, int16_t start, int16_t n, const QString& what, bool background);
+  // The first request that asked for the faults' register, and the last that asked for it alone.
+  void ScanTouches();
   bool LoneByMap(int reg) const;
   bool LoneOnUnit(uint8_t slave, int reg) const;
   bool WidenedOnlyOver(int start, int n, int target) const;
-  // (d) for a write of `values` from `start` of `slave` by requests [before, after).
+  // (d) for a write of `values` from `start` of `slave` by requests [before, after),
+  // framed as for `framing` (the unit as the write began).
   void CheckWriteOnTheLine(uint8_t slave, int16_t start, const CCommsManager::ValueArray& values, size_t before,
-                           size_t after, bool ok, const QString& what);
+                           size_t after, bool ok, const QString& what, const ModelLine::Unit& framing);
   // (d) a read that failed though a reply to one of its last transaction's
   // requests [before, after) came clean, in no doubt, with the values of
   // every register asked; not for a read asked in parts (it takes from each
@@ -152,6 +188,24 @@ class LineHistory {
   bool SharedTheFault(int16_t start, int16_t n) const;
   bool StruckLately(const Struck& s) const;
   bool EveryLengthStruck(uint8_t slave, int16_t start, int16_t n) const;
+  // Whether requests of `by` asked lately hold each length the read may be
+  // asked in (`notAloneTarget`: but the faults' register asked alone).
+  bool EveryLengthHeld(const std::vector<Struck>& by, uint8_t slave, int16_t start, int16_t n,
+                       bool notAloneTarget) const;
+  // Plan 4: the requests of reads that wanted the silent register (those
+  // lengths its reads cost whatever the program does).
+  std::vector<Struck> ownReads_;
+  void NoteOwnReads(size_t fromRequest, int16_t start, int16_t n);
+  // Plan 4: the first request of the read being checked; the first request
+  // for the silent register, and when it was last asked alone.
+  size_t readBefore_ = 0;
+  size_t firstTouch_ = SIZE_MAX;
+  size_t touchesScanned_ = 0;
+  qint64 aloneUs_ = -1;
+  // Plan 7: the runs of registers written, again and again.
+  std::vector<std::pair<int16_t, int16_t>> spots_;
+  // Plan 5: the byte-order read went unanswered: the program cannot know how to frame.
+  bool ended_ = false;
   int transactions_ = 0;
   int values_ = 0;
   int writes_ = 0;

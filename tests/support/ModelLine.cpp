@@ -10,20 +10,36 @@ QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' 
 constexpr uint8_t kRead = 3;
 constexpr uint8_t kWrite = 16;
 constexpr uint8_t kIllegalDataAddress = 2;
+constexpr uint8_t kIllegalDataValue = 3;
 constexpr uint8_t kAddressNeverAsked = 99;
+constexpr int kByteOrderRegister = 47;
+constexpr int kRegisterSizeRegister = 48;
 int Word(const QByteArray& bytes, qsizetype at) {
   return (static_cast<uint8_t>(bytes[at]) << 8) | static_cast<uint8_t>(bytes[at + 1]);
 }
 // Values go on the line most significant byte first, as a unit that sends its high byte first does.
-void AppendValue(QByteArray& frame, int32_t v) {
-  for (int b = 3; b >= 0; --b) frame += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+void AppendValue(QByteArray& frame, int32_t v, bool lsbFirst = false) {
+  for (int k = 3; k >= 0; --k) {
+    const int b = lsbFirst ? 3 - k : k;
+    frame += static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+  }
 }
 }  // namespace
 
 const char* ModelLine::FaultName(Fault fault) {
-  static constexpr const char* kNames[] = {"",           "request lost", "reply lost",   "bad CRC",
-                                           "cut short",  "noise",        "another unit's frame", "held",
-                                           "a byte damaged", "exception 04", "exception 06", "a frame collides"};
+  static constexpr const char* kNames[] = {"",
+                                           "request lost",
+                                           "reply lost",
+                                           "bad CRC",
+                                           "cut short",
+                                           "noise",
+                                           "another unit's frame",
+                                           "held",
+                                           "a byte damaged",
+                                           "exception 04",
+                                           "exception 06",
+                                           "a frame collides",
+                                           "from another address"};
   return kNames[static_cast<int>(fault)];
 }
 
@@ -42,6 +58,25 @@ int32_t ModelLine::Fresh() {
 }
 
 int32_t ModelLine::FreshValue() { return Fresh(); }
+
+void ModelLine::AddUnit(const Unit& unit) {
+  units_[unit.address] = {unit, 0, {}};
+  if (unit.settings)
+    units_[unit.address].held = {{kByteOrderRegister, unit.lsbFirst ? -1 : 0},
+                                 {kRegisterSizeRegister, unit.words16 ? 0 : -1}};
+}
+
+const ModelLine::Unit& ModelLine::UnitNow(uint8_t address) const {
+  static const Unit kNone;
+  const auto u = units_.find(address);
+  return u == units_.end() ? kNone : u->second.unit;
+}
+
+void ModelLine::FollowSettings(UnitState& state) {
+  if (!state.unit.settings) return;
+  state.unit.lsbFirst = state.held[kByteOrderRegister] == -1;
+  state.unit.words16 = state.held[kRegisterSizeRegister] == 0;
+}
 
 bool ModelLine::Carried(size_t from, size_t to, uint8_t unit, int reg, int32_t value) const {
   for (size_t i = from; i < to && i < requests_.size(); ++i) {
@@ -92,7 +127,13 @@ QByteArray ModelLine::ExceptionFrame(uint8_t address, uint8_t function, uint8_t 
 // gives what it holds, fresh values for registers never written.
 QByteArray ModelLine::Answer(UnitState& state, const QByteArray& request, Request& heard) {
   if (heard.function != kRead && heard.function != kWrite) return {};
-  if (Lacks(heard.unit, heard.first, heard.count)) {
+  const Unit& unit = state.unit;
+  // A unit of words asked an odd number of them sends the first half of the last register.
+  const int words = Word(request, 4);
+  const bool halfRegister = heard.function == kRead && unit.words16 && words % 2 == 1;
+  if (unit.settings && heard.function == kWrite && static_cast<uint8_t>(request[6]) != (unit.words16 ? 2 : 4) * words) {
+    heard.exception = kIllegalDataValue;  // framed in the other register size
+  } else if (Lacks(heard.unit, heard.first, heard.count + (halfRegister ? 1 : 0))) {
     heard.exception = kIllegalDataAddress;
   } else if (heard.fault == Fault::Exception04 || heard.fault == Fault::Exception06) {
     heard.exception = heard.fault == Fault::Exception04 ? 4 : 6;
@@ -102,34 +143,52 @@ QByteArray ModelLine::Answer(UnitState& state, const QByteArray& request, Reques
     heard.executed = keepWrites_;
     for (int i = 0; i < heard.count && keepWrites_; ++i) {
       uint32_t v = 0;
-      for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<uint8_t>(request[7 + 4 * i + b]);
+      for (int b = 0; b < 4; ++b) v = (v << 8) | static_cast<uint8_t>(request[7 + 4 * i + (unit.lsbFirst ? 3 - b : b)]);
       state.held[heard.first + i] = static_cast<int32_t>(v);
+    }
+    const bool turns = heard.first <= kRegisterSizeRegister && kByteOrderRegister < heard.first + heard.count;
+    if (unit.settings && keepWrites_ && turns) {
+      FollowSettings(state);
+      Note(nowUs_, QStringLiteral("unit %1 turns to %2, %3 byte first")
+                       .arg(heard.unit)
+                       .arg(state.unit.words16 ? "16-bit words" : "32-bit registers",
+                            state.unit.lsbFirst ? "least significant" : "most significant"));
     }
     return InstrumentSim::WithCrc(request.left(6));
   }
   QByteArray reply = request.left(2);
-  reply += static_cast<char>(4 * heard.count);
+  reply += static_cast<char>(halfRegister ? 2 * words : 4 * heard.count);
   const auto index = static_cast<int>(requests_.size());
+  const auto value = [&](int reg) {
+    const auto held = state.held.find(reg);
+    if (held != state.held.end()) return held->second;
+    const int32_t v = Fresh();
+    origin_.emplace(v, index);
+    return v;
+  };
   for (int i = 0; i < heard.count; ++i) {
-    const auto held = state.held.find(heard.first + i);
-    int32_t v = 0;
-    if (held != state.held.end()) {
-      v = held->second;
-    } else {
-      v = Fresh();
-      origin_.emplace(v, index);
-    }
+    const int32_t v = value(heard.first + i);
     heard.values.push_back(v);
-    AppendValue(reply, v);
+    AppendValue(reply, v, unit.lsbFirst);
+  }
+  if (halfRegister) {
+    QByteArray last;
+    AppendValue(last, value(heard.first + heard.count), unit.lsbFirst);
+    reply += last.left(2);
   }
   return InstrumentSim::WithCrc(reply);
 }
 
-QByteArray ModelLine::OtherFrame(const UnitState& state, const QByteArray& request) {
+uint8_t ModelLine::OtherAddressThan(uint8_t address) {
   std::vector<uint8_t> others;
   for (const uint8_t a : faults_.otherAddresses)
-    if (a != static_cast<uint8_t>(request[0])) others.push_back(a);
-  const uint8_t address = others.empty() ? kAddressNeverAsked : others[static_cast<size_t>(Draw(0, static_cast<qint64>(others.size()) - 1))];
+    if (a != address) others.push_back(a);
+  return others.empty() ? kAddressNeverAsked
+                        : others[static_cast<size_t>(Draw(0, static_cast<qint64>(others.size()) - 1))];
+}
+
+QByteArray ModelLine::OtherFrame(const UnitState& state, const QByteArray& request) {
+  const uint8_t address = OtherAddressThan(static_cast<uint8_t>(request[0]));
   QByteArray frame;
   frame += static_cast<char>(address);
   const auto function = static_cast<uint8_t>(request[1]);
@@ -197,7 +256,10 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
   const auto n = static_cast<qint64>(request.size());
   Request heard{request, nowUs_, Fault::None, 0, static_cast<uint8_t>(request[0]), 0, 0, 0, 0, {}};
   const auto unit = units_.find(heard.unit);
-  heard.wellFormed = WellFormed(request, unit != units_.end() && unit->second.unit.words16);
+  const bool known = unit != units_.end();
+  // A unit whose size is written is framed for in either size until the program has found it.
+  heard.wellFormed = WellFormed(request, known && unit->second.unit.words16) ||
+                     (known && unit->second.unit.settings && WellFormed(request, !unit->second.unit.words16));
   if (!heard.wellFormed)
     misdeeds_.push_back(
         QStringLiteral("request #%1 is no whole, well-formed request: %2").arg(requests_.size()).arg(Hex(request)));
@@ -205,6 +267,7 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
     heard.function = static_cast<uint8_t>(request[1]);
     heard.first = Word(request, 2);
     const bool words16 = unit != units_.end() && unit->second.unit.words16;
+    heard.words16 = words16;
     if (heard.function == kRead) heard.count = (words16 ? 2 * Word(request, 4) : 4 * Word(request, 4)) / 4;
     if (heard.function == kWrite && n >= 9) heard.count = static_cast<uint8_t>(request[6]) / 4;
   }
@@ -276,9 +339,17 @@ bool ModelLine::SendMessage(std::span<uint8_t> buffer, int16_t& length) {
       if (!frame.isEmpty()) Emit(frame, nowUs_ + Draw(0, 1000000));
       break;
     }
-    case Fault::Hold:
-      heard.lateUs = directed ? scripted.lateUs : Draw(1000000, std::max<qint64>(1000000, faults_.holdMaxUs));
+    case Fault::OtherAddress:
+      if (!reply.isEmpty()) {
+        reply[0] = static_cast<char>(OtherAddressThan(heard.unit));
+        reply = InstrumentSim::WithCrc(reply.left(reply.size() - 2));
+      }
       break;
+    case Fault::Hold: {
+      const bool echo = heard.function == kWrite && heard.exception == 0 && faults_.echoHoldMaxUs > 0;
+      const qint64 maxUs = echo ? faults_.echoHoldMaxUs : faults_.holdMaxUs;
+      heard.lateUs = directed ? scripted.lateUs : Draw(1000000, std::max<qint64>(1000000, maxUs));
+    } break;
     default: break;
   }
   if (heard.fault == Fault::Hold) {

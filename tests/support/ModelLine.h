@@ -14,14 +14,18 @@
 // the transaction's own requests. A unit refuses a request that touches a
 // register it lacks with exception 02.
 //
+// A unit may keep its byte order and register size in registers 47 and 48
+// (Unit::settings): a write of them changes how it frames what it hears
+// after it, as a real unit does.
+//
 // Faults are drawn per request from a seeded generator: a request or reply
 // lost, a reply damaged (its check's last byte, or any byte), cut short,
 // refused with exception 04 or 06, noise bytes, another unit's frame (from
-// an address the program polls or one it never asks), frames colliding on
-// the half-duplex line, a reply held seconds while the unit answers the
-// later requests (out of order); the program's reader held up; a gateway
-// that splits a frame into pieces. A directed history scripts the faults of
-// the next requests instead.
+// an address the program polls or one it never asks), the reply sent from
+// another address, frames colliding on the half-duplex line, a reply held
+// seconds while the unit answers the later requests (out of order); the
+// program's reader held up; a gateway that splits a frame into pieces. A
+// directed history scripts the faults of the next requests instead.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -44,6 +48,12 @@ class ModelLine : public SerialLink {
   struct Unit {
     uint8_t address = 1;
     bool words16 = false;  // counts 16-bit words
+    bool lsbFirst = false;  // sends a value's least significant byte first
+    // Registers 47 and 48 hold the byte order (0, or -1: least significant
+    // byte first) and the register size (-1: 32-bit registers, 0: 16-bit
+    // words); a write of them turns the unit. It refuses a write framed in
+    // the other size (exception 03). Off: they read as any register.
+    bool settings = false;
     qint64 replyUs = 20000;   // from the request's end to its reply's start
     qint64 jitterUs = 2000;   // drawn on top of it
     // From slowFromUs (-1: never) until slowToUs (-1: for good) each reply
@@ -66,17 +76,26 @@ class ModelLine : public SerialLink {
     bool gapAfterFrame = true;
   };
   enum class Fault : uint8_t {
-    None, DropRequest, DropReply, BadCrc, Truncate, Noise, OtherUnit, Hold,
-    Damage,       // one byte of the reply, any
-    Exception04,  // the unit fails the request: nothing written
-    Exception06,  // the unit is busy: nothing written
-    Collide,      // another frame goes on the line during the reply
+    None,
+    DropRequest,
+    DropReply,
+    BadCrc,
+    Truncate,
+    Noise,
+    OtherUnit,
+    Hold,
+    Damage,        // one byte of the reply, any
+    Exception04,   // the unit fails the request: nothing written
+    Exception06,   // the unit is busy: nothing written
+    Collide,       // another frame goes on the line during the reply
+    OtherAddress,  // the reply comes from another address
   };
   static const char* FaultName(Fault fault);
   struct Faults {
     int percent = 0;           // of requests that meet a fault
     std::vector<Fault> kinds;  // drawn from these
     qint64 holdMaxUs = 0;      // a held reply comes up to this late
+    qint64 echoHoldMaxUs = 0;  // a write's held echo (0: as any reply; a refusal is held as any reply)
     int bargePercent = 0;      // of held replies that go on the line whatever is on it
     int stallPercent = 0;      // of waits after which the program's reader is held up
     qint64 stallMaxUs = 0;
@@ -109,11 +128,12 @@ class ModelLine : public SerialLink {
     bool wellFormed = true;       // a whole request of its function, its check good over all of it
     bool executed = false;        // a write the unit carried out
     int replyFrame = 0;           // the frame of its reply on the line (0: none)
+    bool words16 = false;         // the unit counted 16-bit words when it heard it
   };
 
   ModelLine(FakeClock& clock, uint64_t seed) : clock_(clock), rng_(seed) {}
 
-  void AddUnit(const Unit& unit) { units_[unit.address] = {unit, 0, {}}; }
+  void AddUnit(const Unit& unit);
   void SetGateway(const Gateway& gateway) { gateway_ = gateway; }
   void SetFaults(const Faults& faults) { faults_ = faults; }
   // Faults apply from now on (off while connecting).
@@ -130,6 +150,8 @@ class ModelLine : public SerialLink {
   int Origin(int32_t value) const;
   // What a unit holds in a register written since it started; nullopt: never written.
   std::optional<int32_t> Holds(uint8_t unit, int reg) const;
+  // The unit as it is now (its size and byte order may have been written); a default one where none is.
+  const Unit& UnitNow(uint8_t address) const;
   // Whether the unit lacks one of `count` registers from `first`.
   bool Lacks(uint8_t unit, int first, int count) const;
   // A value no reply has carried nor will, for a write.
@@ -200,6 +222,9 @@ class ModelLine : public SerialLink {
   QByteArray ExceptionFrame(uint8_t address, uint8_t function, uint8_t code) const;
   // Another unit's frame heard during this request's time.
   QByteArray OtherFrame(const UnitState& state, const QByteArray& request);
+  uint8_t OtherAddressThan(uint8_t address);
+  // A unit with settings takes a write of its byte order or register size.
+  static void FollowSettings(UnitState& state);
   // Puts a frame on the line from `startUs` (later while the line is busy,
   // unless it barges in: then frames that overlap garble each other) and
   // hands it to the program: returns when its last byte went out.
