@@ -405,6 +405,9 @@ class CCommsManager {
   bool ReadReplyCovers(int16_t iNumValues) const;
 
   int16_t PoolRunLength(int16_t first) const;
+  // Whether a read may take in a register no one asked for: not one the unit
+  // refused, singled out, or asked in a read that went unanswered since.
+  bool MayReadAcross(uint8_t bySlaveAddr, int reg) const;
   int16_t ExtendRunForText(int16_t first, int16_t length) const;
   bool AllRegistersPooled(int16_t first, int16_t n) const;
   bool AllPooledValuesRead(int16_t first, int16_t n) const;
@@ -428,7 +431,8 @@ class CCommsManager {
   // Which registers a read of those asks now (ChooseReadShape on what is
   // known of the unit): the same, or more around them, or none.
   ReadShapeChoice ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, const ReadTry& how = {});
-  RegisterStanding Standing(uint8_t bySlaveAddr, int reg) const;
+  // `nowMs`: the time of the shape's choice, read once for all its registers.
+  RegisterStanding Standing(uint8_t bySlaveAddr, int reg, qint64* nowMs = nullptr) const;
   // Whether a read of that many registers may be asked now in its own length.
   bool ReadShapeFree(uint8_t bySlaveAddr, int16_t iNumValues) const;
   // A register the unit has, none of whose neighbours may be asked beside
@@ -450,11 +454,11 @@ class CCommsManager {
   // answers only a read of the same pass, or of the same stretch between two.
   uint32_t passEpoch_ = 0;
   Spare spare_;
-  // A read that heard nothing or damaged bytes on some attempt: every
-  // register it asked may be in trouble of its own, while that attempt's
+  // A read that heard nothing or damaged bytes on some attempt: each
+  // register it was for may be in trouble of its own, while that attempt's
   // reply is owed and until a read of it is answered with values.
-  void NoteReadFaulted(std::span<const uint8_t> request);
-  bool InTrouble(uint8_t bySlaveAddr, int reg) const;
+  void NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange wanted);
+  bool InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs = nullptr) const;
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
   // A single register no shape is left for: once the owed replies of its
@@ -515,9 +519,10 @@ class CCommsManager {
     int attempts = 0;
     bool replied = false;  // some attempt heard a reply from the unit
     bool doubtful = false;  // the last attempt heard a frame of its unit that may be its reply or another's
-    // A read for a caller's registers (not the probe's, nor the byte
-    // order's): a fault of it puts the registers it asked in trouble.
-    bool forRegisters = false;
+    // A read's: the registers a caller wanted of it (not the probe's, nor
+    // the byte order's). A fault of it puts those in trouble, not the ones
+    // asked around them: one that never answers costs its neighbours nothing.
+    std::optional<RegisterRange> wanted;
   };
   // How one attempt ended: a reply of the function (or its exception), or
   // the Outcome that failed it; OutOfStep: the unit's frames that may be

@@ -142,11 +142,9 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
   std::erase_if(known.unanswered, [](const std::vector<int>& group) { return group.empty(); });
 }
 
-void CCommsManager::NoteReadFaulted(std::span<const uint8_t> request) {
-  if (request.size() < 6) return;
-  const RegisterRange range = RequestRange(request);
+void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range) {
   const qint64 now = Clock::MonotonicMs();
-  auto& faulted = known_[request[0]].faulted;
+  auto& faulted = known_[bySlaveAddr].faulted;
   for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) faulted[r] = {now, -1};
 }
 
@@ -177,17 +175,19 @@ bool CCommsManager::Apart(const KnownRegisters& known, int a, int b) const {
   return false;
 }
 
-bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg) const {
+bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs) const {
   const auto unit = known_.find(bySlaveAddr);
   if (unit == known_.end()) return false;
   const auto& faulted = unit->second.faulted;
   const auto f = faulted.find(reg);
   if (f == faulted.end()) return false;
-  // While its reply is owed, and until its values come.
-  return Clock::MonotonicMs() < f->second.ms + OwedReplies::kOwedMs || f->second.valuesMs < f->second.ms;
+  if (f->second.valuesMs < f->second.ms) return true;  // until its values come
+  qint64 now = nowMs && *nowMs >= 0 ? *nowMs : Clock::MonotonicMs();
+  if (nowMs) *nowMs = now;
+  return now < f->second.ms + OwedReplies::kOwedMs;  // and while its reply is owed
 }
 
-RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg) const {
+RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* nowMs) const {
   RegisterStanding s;
   if (reg < 0 || reg > INT16_MAX) return NoRegister();
   const auto r = static_cast<size_t>(reg);
@@ -201,8 +201,17 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg) const {
   s.notBeside = marked(known.notBeside);
   s.answered = marked(known.answered);
   for (const std::vector<int>& group : known.unanswered) s.singledOut = s.singledOut || group == std::vector<int>{reg};
-  if (!known.faulted.empty()) s.inTrouble = InTrouble(bySlaveAddr, reg);
+  if (!known.faulted.empty()) s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
   return s;
+}
+
+bool CCommsManager::MayReadAcross(uint8_t bySlaveAddr, int reg) const {
+  const RegisterStanding s = Standing(bySlaveAddr, reg);
+  if (!MayAskBeside(s, false) || s.singledOut) return false;
+  const auto found = known_.find(bySlaveAddr);
+  if (found == known_.end()) return true;
+  return std::ranges::none_of(found->second.unanswered,
+                              [reg](const std::vector<int>& group) { return std::ranges::binary_search(group, reg); });
 }
 
 // Only a neighbour the unit lacks makes a register alone: one whose reads
@@ -244,6 +253,7 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   facts.asWanted = how.asWanted;
   facts.reask = how.reask;
   facts.tried = how.tried;
+  facts.unanswered = how.unanswered;
   facts.lengthFree = [&](int n) {
     const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
     request[4] = static_cast<uint8_t>(quantity >> 8);
@@ -254,7 +264,7 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
     if (nowMs < 0) nowMs = Clock::MonotonicMs();
     return !owed_.OwesAlike(bySlaveAddr, alike, nowMs);
   };
-  facts.standing = [this, bySlaveAddr](int reg) { return Standing(bySlaveAddr, reg); };
+  facts.standing = [this, bySlaveAddr, &nowMs](int reg) { return Standing(bySlaveAddr, reg, &nowMs); };
   const auto found = known_.find(bySlaveAddr);
   if (found != known_.end()) {
     const KnownRegisters& known = found->second;
@@ -386,7 +396,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     const qint64 shapeSentMs = Clock::MonotonicMs();
     Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
     exchange.replied = answered;
-    exchange.forRegisters = true;
+    exchange.wanted = wanted;
     const bool widened = *shape != wanted;
     bool missing = true;
     bool refusedWidened = false;
@@ -464,7 +474,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // may be its own as well as the neighbour's.
     const bool keptFree = iNumValues == 1 && !LoneRegister(bySlaveAddr, iStartLoc);
     if (askAgain && ((damaged && !keptFree) || refusedOtherwise || (heardNothing && answeredLately && !wantedSingledOut))) {
-      const ReadTry again{false, true, *shape};
+      const ReadTry again{false, true, *shape, heardNothing};
       if (ReadShape(bySlaveAddr, iStartLoc, iNumValues, again).shape) {
         if (exchange.replied) MarkAnswering(bySlaveAddr);
         if (!heardNothing) besideOnValues = *shape;

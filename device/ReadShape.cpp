@@ -22,6 +22,14 @@ struct Chooser {
   // None of its neighbours may be asked beside it: the one-register length is its only shape.
   bool Lone(int reg) const { return !Beside(reg - 1, true) && !Beside(reg + 1, true); }
   bool Tried(ReadRange shape) const { return f.tried && *f.tried == shape; }
+  // Asked again after its shape went unanswered, beside registers the unit
+  // never answered: alone, the register tells whether the silence is its own.
+  bool SinglingOut() const {
+    if (!f.reask || !f.unanswered || !f.tried) return false;
+    for (int r = f.tried->first; r < f.tried->first + f.tried->n; ++r)
+      if ((r < f.start || r >= f.start + f.n) && At(r).answered) return false;
+    return true;
+  }
 
   // The shortest free run longer than wanted around the registers wanted,
   // of registers that may be asked beside them. `forward`: the one that
@@ -31,18 +39,23 @@ struct Chooser {
     const int end = f.start + f.n;
     for (int n = f.n + 1; n <= f.maxValues; ++n) {
       if (!f.lengthFree(n)) continue;
+      // While the size is being found a read is asked in words, two a
+      // register, and a unit of 32-bit registers reads each word asked as a
+      // register: all of those must be registers it has.
+      const int reads = f.sizeKnown ? n : 2 * n;
       std::optional<ReadRange> best;
-      int bestUnknown = n + 1;
+      int bestUnknown = reads + 1;
       for (int first = f.start; first >= end - n; --first) {
-        if (first < 0 || first + n - 1 > INT16_MAX) continue;
+        if (first < 0 || first + reads - 1 > INT16_MAX) continue;
         const ReadRange shape{static_cast<int16_t>(first), static_cast<int16_t>(n)};
         if (Tried(shape)) continue;
         bool fits = true;
         int unknown = 0;
-        for (int r = first; r < first + n && fits; ++r) {
+        for (int r = first; r < first + reads && fits; ++r) {
           if (r >= f.start && r < end) continue;
           const RegisterStanding s = At(r);
-          fits = MayAskBeside(s, troubledToo);
+          // One singled out as not answering would cost the read its reply.
+          fits = MayAskBeside(s, troubledToo) && !s.singledOut;
           for (int o = first; o < first + n && fits && !apartToo; ++o) fits = o == r || !Apart(r, o);
           unknown += s.answered ? 0 : 1;
         }
@@ -70,20 +83,24 @@ struct Chooser {
     if (free && !Tried(wanted) && (!keptForLone || f.asWanted)) return {wanted, ShapeWhy::AsWanted};
     const ShapeWhy why = keptForLone && free ? ShapeWhy::KeptForLone : ShapeWhy::LengthOwed;
     // Neighbours whose reads failed for reasons of their own only where no
-    // other shape is left; registers asked together in an unanswered read
-    // last, and never for a read asked again after its shape went unanswered.
-    for (const bool apartToo : {false, true}) {
-      if (apartToo && f.reask) break;
-      for (const bool troubledToo : {false, true})
-        if (const auto shape = Widened(troubledToo, apartToo, keptForLone && free && !apartToo)) return {shape, why};
-    }
-    // No longer length is left (a pair between gaps whose length is owed):
-    // the register alone rather than not at all, but never after its shape
-    // failed, nor for one singled out as not answering, or whose read went
-    // unanswered or damaged lately: the trouble may be that register's, and
-    // asked alone its fault would hold the lone registers back.
-    if (!single || !free || f.reask || Tried(wanted) || own.singledOut || own.inTrouble) return {};
-    return {wanted, ShapeWhy::AloneAtLast};
+    // other shape is left.
+    for (const bool troubledToo : {false, true})
+      if (const auto shape = Widened(troubledToo, false, keptForLone && free)) return {shape, why};
+    // No longer length is left without a register that went unanswered
+    // beside it (a short run, a pair between gaps whose length is owed): the
+    // register alone rather than with one that never answers, but never for
+    // one singled out as not answering, or whose read went unanswered or
+    // damaged lately (the trouble may be that register's, and asked alone
+    // its fault would hold the lone registers back), nor after its shape
+    // failed, unless to single it out.
+    if (single && free && !Tried(wanted) && !own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble))
+      return {wanted, ShapeWhy::AloneAtLast};
+    // Registers asked together in an unanswered read last, and never for a
+    // read asked again after its shape went unanswered.
+    if (f.reask) return {};
+    for (const bool troubledToo : {false, true})
+      if (const auto shape = Widened(troubledToo, true, false)) return {shape, why};
+    return {};
   }
 };
 

@@ -49,10 +49,13 @@ struct ReadShapeFacts {
   // wanted where that length is free.
   bool asWanted = false;
   // Asked again after its shape failed (no reply, or a refusal but 02): not
-  // in that shape, not alone unless alone between gaps, and with nothing
-  // beside it that a read which went unanswered asked with its registers.
+  // in that shape, and with nothing beside it that a read which went
+  // unanswered asked with its registers; not alone unless alone between
+  // gaps, or its shape heard nothing and asked beside it only registers the
+  // unit never answered (alone, it tells whose the silence is).
   bool reask = false;
   std::optional<ReadRange> tried;
+  bool unanswered = false;  // that shape heard nothing of the unit
   std::function<bool(int n)> lengthFree;
   std::function<RegisterStanding(int reg)> standing;
   // Asked together in a read that went unanswered, neither answered since.
@@ -64,6 +67,7 @@ struct ReadTry {
   bool asWanted = false;
   bool reask = false;
   std::optional<ReadRange> tried;
+  bool unanswered = false;
 };
 
 enum class ShapeWhy : uint8_t {

@@ -79,6 +79,9 @@ int16_t CCommsManager::PoolRunLength(int16_t first) const {
   for (int k = 0; k < kMaxRunScan; ++k) {
     const int r = first + k;
     if (r >= RegisterPool.Size || !RegisterPool.RegistersValid[r]) break;
+    // A register no one pooled is read across only while nothing says it
+    // would cost the run its reply.
+    if (RegisterPool.RefCounts[r] == 0 && !MayReadAcross(SlaveAddress, r)) break;
     if (RegisterPool.RefCounts[r] != 0) length = static_cast<int16_t>(k + 1);
   }
   return length;

@@ -186,10 +186,11 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
 }
 
 // A read asked with a neighbour, its reply lost or damaged on some attempt:
-// which of the two is in trouble cannot be told, so while that reply is
-// owed neither takes the lone registers' length (asked alone, a fault of its
-// own would hold them back), though the unit answered a retry.
-TEST_F(DoubtCostTest, AFaultOnAPairHoldsBothFromTheLoneLength) {
+// the register it was for does not take the lone registers' length while
+// that reply is owed (asked alone, a fault of its own would hold them back),
+// though the unit answered a retry. The neighbour asked beside it is in no
+// trouble: with no other shape left it is read alone.
+TEST_F(DoubtCostTest, AFaultOnAPairHoldsItsOwnRegisterFromTheLoneLength) {
   const struct {
     const char* name;
     std::function<void()> fault;
@@ -207,9 +208,11 @@ TEST_F(DoubtCostTest, AFaultOnAPairHoldsBothFromTheLoneLength) {
     EXPECT_EQ(ReadOne(61, value), c.answered);
     for (const auto& asked : Asked()) EXPECT_EQ(asked, (std::pair<int, int>{60, 2}));
     sim.ClearRequests();
-    EXPECT_FALSE(ReadOne(60, value));
     EXPECT_FALSE(ReadOne(61, value));
-    EXPECT_EQ(sim.RequestCount(), 0) << "asked alone while the pair's reply is owed";
+    EXPECT_EQ(sim.RequestCount(), 0) << "asked alone while its read's reply is owed";
+    EXPECT_TRUE(ReadOne(60, value));
+    EXPECT_EQ(value, QVariant(1060));
+    EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{60, 1}}));
     EXPECT_TRUE(ReadOne(kLone, value)) << "the lone registers' length is free";
     EXPECT_EQ(value, QVariant(1000 + kLone));
   }

@@ -11,7 +11,8 @@ namespace {
 
 // One character a register from register 0: '.' the unit has it, 'x' its
 // type lacks it, 'r' refused beside others, 'n' not to be asked beside
-// (reads with it failed), 't' in trouble, 's' singled out as not answering.
+// (reads with it failed), 't' in trouble, 's' singled out as not answering,
+// 'a' answered with values.
 struct Row {
   const char* rule;
   const char* map;
@@ -20,6 +21,7 @@ struct Row {
   std::set<std::pair<int, int>> apart;  // asked together in a read that went unanswered
   ReadTry how;
   std::optional<ReadRange> shape;
+  bool sizeUnknown = false;
 };
 
 ReadShapeChoice Choose(const Row& row) {
@@ -28,9 +30,11 @@ ReadShapeChoice Choose(const Row& row) {
   f.start = row.start;
   f.n = row.n;
   f.maxValues = 8;
+  f.sizeKnown = !row.sizeUnknown;
   f.asWanted = row.how.asWanted;
   f.reask = row.how.reask;
   f.tried = row.how.tried;
+  f.unanswered = row.how.unanswered;
   f.lengthFree = [&](int n) { return !row.owed.contains(n); };
   f.standing = [&](int reg) {
     RegisterStanding s;
@@ -40,6 +44,7 @@ ReadShapeChoice Choose(const Row& row) {
     s.notBeside = c == 'n';
     s.inTrouble = c == 't';
     s.singledOut = c == 's';
+    s.answered = c == 'a';
     return s;
   };
   if (!row.apart.empty())
@@ -54,6 +59,7 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
   const ReadTry reaskAfter12{false, true, ReadRange{1, 2}};
   const ReadTry reaskAfter23{false, true, ReadRange{2, 2}};
   const ReadTry asWanted{true, false, std::nullopt};
+  const ReadTry unansweredBeside{false, true, ReadRange{1, 2}, true};
   const Row rows[] = {
       {"a run is asked as wanted while its length is free", "......", 1, 3, {}, {}, plain, ReadRange{1, 3}},
       {"a register alone between gaps takes the one-register length", ".x.x..", 2, 1, {}, {}, plain, ReadRange{2, 1}},
@@ -72,10 +78,14 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        {{2, 3}},
        plain,
        ReadRange{1, 2}},
-      {"but where no other shape is left", "x....x", 2, 1, {2}, {{2, 3}}, plain, ReadRange{2, 3}},
+      {"where no other is left, alone rather than beside them", "x....x", 2, 1, {2}, {{2, 3}}, plain, ReadRange{2, 1}},
+      {"and beside them where alone is owed too", "x....x", 2, 1, {1, 2}, {{2, 3}}, plain, ReadRange{2, 3}},
       {"a register singled out never takes it alone", "x.sx..", 2, 1, {2}, {}, plain, std::nullopt},
+      {"nor is asked beside another", "x.s..x", 1, 1, {1, 2}, {}, plain, std::nullopt},
       {"asked again: not its failed shape, nor alone", "x...x.", 1, 1, {}, {}, reaskAfter12, ReadRange{1, 3}},
       {"asked again with no other shape: none", "x..x..", 1, 1, {}, {}, reaskAfter12, std::nullopt},
+      {"but alone after silence beside one never answered", "xt.x..", 1, 1, {2}, {}, unansweredBeside, ReadRange{1, 1}},
+      {"not after silence beside one that answered", "xtax..", 1, 1, {2}, {}, unansweredBeside, std::nullopt},
       {"asked again: nothing of an unanswered read beside it",
        "x....x",
        2,
@@ -86,6 +96,15 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        std::nullopt},
       {"a short run with its lengths owed: alone at last", "x..x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"nor one in trouble", "xt.x..", 1, 1, {2}, {}, plain, std::nullopt},
+      {"while the size is found, each word asked is a register the unit has",
+       "....x...",
+       1,
+       1,
+       {1},
+       {},
+       plain,
+       ReadRange{0, 2},
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rule);

@@ -286,7 +286,8 @@ TEST_F(RegisterEditorOnlineTest, AFailedReadBackLightsRedAndGreen) {
   editor().TxtRegister->setText("9");
   editor().CmbValue->setEditText("2");
   sim.QueueFault({InstrumentSim::FaultKind::None});
-  sim.QueueFault({InstrumentSim::FaultKind::Silence}, CCommsManager::kAttempts);
+  // The read-back's attempts, and those of its read asked again in another shape.
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 2 * CCommsManager::kAttempts);
   editor().BtnWrite->click();
   EXPECT_EQ(sim.Register(1, 9), 2);
   EXPECT_EQ(dialogs.LastMessage().text, "Unable to read register.");
