@@ -20,6 +20,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -488,13 +489,21 @@ class CCommsManager {
     std::map<int, Fault> faulted;
     // The registers of each read that went unanswered, less those answered
     // since: not asked beside each other while another shape is left. A
-    // group of one is the register singled out as not answering.
-    std::vector<std::vector<int>> unanswered;
+    // group of one that the read was for is the register singled out as not
+    // answering (one only asked beside is left by a wanted register that
+    // answered since, which may have failed that once).
+    struct Unanswered {
+      std::vector<int> regs;
+      std::vector<int> wanted;
+      bool SinglesOut(int reg) const {
+        return regs.size() == 1 && regs.front() == reg && std::ranges::binary_search(wanted, reg);
+      }
+    };
+    std::vector<Unanswered> unanswered;
     qint64 valuesMs = -1;     // when the unit last answered a read with values
   };
   static constexpr size_t kUnansweredGroups = 32;
-  // `sinceMs`: when the read's first attempt went out.
-  void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, qint64 sinceMs);
+  void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted);
   bool Apart(const KnownRegisters& known, int a, int b) const;
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -137,9 +138,9 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
       f->second.valuesMs = now;
   }
   // Registers that answered are no longer suspects of the reads that went unanswered.
-  for (std::vector<int>& group : known.unanswered)
-    std::erase_if(group, [&](int r) { return r >= range.first && r < range.first + range.n; });
-  std::erase_if(known.unanswered, [](const std::vector<int>& group) { return group.empty(); });
+  for (KnownRegisters::Unanswered& group : known.unanswered)
+    std::erase_if(group.regs, [&](int r) { return r >= range.first && r < range.first + range.n; });
+  std::erase_if(known.unanswered, [](const KnownRegisters::Unanswered& group) { return group.regs.empty(); });
 }
 
 void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range) {
@@ -152,26 +153,24 @@ void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range) {
 // silence: they are suspects together, until each answers in another shape.
 // A read with a register already singled out (every other suspect of an
 // earlier silence answered since) is taken for that register's silence.
-void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, qint64 sinceMs) {
+void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted) {
   KnownRegisters& known = known_[bySlaveAddr];
-  for (const std::vector<int>& group : known.unanswered) {
-    const int culprit = group.front();
-    if (group.size() != 1 || culprit < shape.first || culprit >= shape.first + shape.n) continue;
-    // Nor are the others in trouble for it.
-    std::erase_if(known.faulted, [&](const auto& f) {
-      return f.first != culprit && f.first >= shape.first && f.first < shape.first + shape.n && f.second.ms >= sinceMs;
-    });
-    return;
+  for (const KnownRegisters::Unanswered& group : known.unanswered)
+    if (group.regs.size() == 1 && group.SinglesOut(group.regs.front()) && group.regs.front() >= shape.first &&
+        group.regs.front() < shape.first + shape.n)
+      return;
+  KnownRegisters::Unanswered group;
+  for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) {
+    group.regs.push_back(r);
+    if (r >= wanted.first && r < wanted.first + wanted.n) group.wanted.push_back(r);
   }
-  std::vector<int> group;
-  for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) group.push_back(r);
   known.unanswered.push_back(std::move(group));
   if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());
 }
 
 bool CCommsManager::Apart(const KnownRegisters& known, int a, int b) const {
-  for (const std::vector<int>& group : known.unanswered)
-    if (std::ranges::binary_search(group, a) && std::ranges::binary_search(group, b)) return true;
+  for (const KnownRegisters::Unanswered& group : known.unanswered)
+    if (std::ranges::binary_search(group.regs, a) && std::ranges::binary_search(group.regs, b)) return true;
   return false;
 }
 
@@ -200,7 +199,7 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
   s.refused = marked(known.refused);
   s.notBeside = marked(known.notBeside);
   s.answered = marked(known.answered);
-  for (const std::vector<int>& group : known.unanswered) s.singledOut = s.singledOut || group == std::vector<int>{reg};
+  for (const KnownRegisters::Unanswered& group : known.unanswered) s.singledOut = s.singledOut || group.SinglesOut(reg);
   if (!known.faulted.empty()) s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
   return s;
 }
@@ -210,8 +209,9 @@ bool CCommsManager::MayReadAcross(uint8_t bySlaveAddr, int reg) const {
   if (!MayAskBeside(s, false) || s.singledOut) return false;
   const auto found = known_.find(bySlaveAddr);
   if (found == known_.end()) return true;
-  return std::ranges::none_of(found->second.unanswered,
-                              [reg](const std::vector<int>& group) { return std::ranges::binary_search(group, reg); });
+  return std::ranges::none_of(found->second.unanswered, [reg](const KnownRegisters::Unanswered& group) {
+    return std::ranges::binary_search(group.regs, reg);
+  });
 }
 
 // Only a neighbour the unit lacks makes a register alone: one whose reads
@@ -393,7 +393,6 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                                             .arg(QString::fromLatin1(ShapeReason(choice.why))));
     const auto quantity = static_cast<int16_t>(RegSize == 1 ? shape->n : 2 * shape->n);
     BuildReadRequest(bySlaveAddr, shape->first, quantity);
-    const qint64 shapeSentMs = Clock::MonotonicMs();
     Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
     exchange.replied = answered;
     exchange.wanted = wanted;
@@ -422,6 +421,16 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     }
     if (took) {
       NoteRegisters(bySlaveAddr, *shape, true);
+      // Asked alone right after its shape went unanswered beside registers
+      // never answered, it answered: the silence was theirs, not its own.
+      if (how.reask && how.unanswered && shape->n == 1) {
+        KnownRegisters& known = known_[bySlaveAddr];
+        known.faulted.erase(iStartLoc);
+        const RegisterRange tried = *how.tried;
+        for (KnownRegisters::Unanswered& group : known.unanswered)
+          if (std::ranges::all_of(group.regs, [&](int r) { return r >= tried.first && r < tried.first + tried.n; }))
+            group.wanted = group.regs;
+      }
       known_[bySlaveAddr].valuesMs = Clock::MonotonicMs();
       if (besideOnValues) markBeside(*besideOnValues, besideRefused);
       const int offset = iStartLoc - shape->first;
@@ -460,7 +469,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                               result.outcome != Outcome::DeviceGone;
     // Registers asked together that the unit did not answer at all are not
     // asked beside each other again while another shape is left.
-    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, shapeSentMs);
+    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted);
     const bool askAgain = widened && !how.asWanted && !how.reask && attempts > 1 && !StopRequested() &&
                           DeviceGone_ == 0;
     // A read asked with registers beside its own that the unit refused (but

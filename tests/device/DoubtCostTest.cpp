@@ -302,7 +302,9 @@ TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
     std::initializer_list<int> lacking;
   } cases[] = {{"silent, with neighbours", FaultKind::Silence, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
                {"another address, with neighbours", FaultKind::OtherAddress, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
-               {"silent, its neighbour between gaps", FaultKind::Silence, 264, {262, 263, 264}, {265}}};
+               {"silent, its neighbour between gaps", FaultKind::Silence, 264, {262, 263, 264}, {265}},
+               // 263's only longer shape takes in 264: asked alone, it answers, and is in no trouble for 264's silence.
+               {"silent, the pair between gaps", FaultKind::Silence, 264, {263, 264, 263}, {262, 265}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
@@ -318,6 +320,18 @@ TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
         EXPECT_EQ(value, QVariant(1000 + reg));
       }
     }
+    // A pool of the registers around it, read in one run but for it.
+    for (const int16_t reg : c.run) {
+      if (reg != c.dead) {
+        ASSERT_TRUE(comms.AddRegisterToPool(reg));
+      }
+    }
+    EXPECT_TRUE(comms.ReadRegisterPool());
+    for (const int16_t reg : c.run)
+      if (reg != c.dead) {
+        EXPECT_EQ(comms.PooledValue(reg), QVariant(1000 + reg)) << reg;
+        comms.RemoveRegisterFromPool(reg);
+      }
     sim.SetRegisterFault(c.dead, {FaultKind::None});
     EXPECT_TRUE(ReadOne(kLone, value)) << "a lone register is read";
   }

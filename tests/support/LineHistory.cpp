@@ -657,8 +657,16 @@ void LineHistory::NoteStruck(size_t fromRequest) {
 // own, and each of a run of the unit's registers around it.
 bool LineHistory::EveryLengthStruck(uint8_t slave, int16_t start, int16_t n) const {
   // The faulted register asked alone though it has neighbours holds the lone
-  // registers' length by the program's choice, not the fault's.
-  return EveryLengthHeld(struck_, slave, start, n, !LoneOnUnit(slave, plan_.faults.onlyRegister));
+  // registers' length by the program's choice, not the fault's, unless the
+  // fault's requests hold every longer length it has: then the one-register
+  // length is its only shape, which the lone registers share.
+  const int target = plan_.faults.onlyRegister;
+  const bool onlyAlone = LoneOnUnit(slave, target) ||
+                         (target + 1 < CDatabase::kRegisterCount && !line_.Lacks(slave, target + 1, 1) &&
+                          EveryLengthHeld(struck_, slave, static_cast<int16_t>(target), 2, true)) ||
+                         (target > 0 && !line_.Lacks(slave, target - 1, 1) &&
+                          EveryLengthHeld(struck_, slave, static_cast<int16_t>(target - 1), 2, true));
+  return EveryLengthHeld(struck_, slave, start, n, !onlyAlone);
 }
 
 bool LineHistory::EveryLengthHeld(const std::vector<Struck>& by, uint8_t slave, int16_t start, int16_t n,
