@@ -672,6 +672,7 @@ class CCommsManager {
   // before it (-1: never): replies owed from before may have either size's
   // byte count, so both count alike while they may still come.
   qint64 sizeChangedMs_ = -1;
+  std::optional<uint8_t> lastKnownSize_;  // the size the last byte-order read that succeeded found
   bool SizesMixed() const;
   bool InReplyWait_ = false;
   std::array<bool, 256> Silent_{};

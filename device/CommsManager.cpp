@@ -53,6 +53,7 @@ void CCommsManager::ForgetLine() {
   UnitMap_.clear();
   RegSizeKnown_ = false;
   sizeChangedMs_ = -1;
+  lastKnownSize_.reset();
   spare_ = {};
 }
 

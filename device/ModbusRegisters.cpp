@@ -783,8 +783,6 @@ bool CCommsManager::SizesMixed() const {
 }
 
 bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
-  const bool sizeKnownBefore = RegSizeKnown_;
-  const uint8_t sizeBefore = RegSize;
   // Values kept from before were decoded in the order and size known then.
   spare_ = {};
   ByteOrder = 0;
@@ -813,7 +811,11 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   // A unit of 32-bit registers answers four bytes for each word asked.
   RegSize = RXBuffer[2] == 4 * words ? 1 : 0;
   RegSizeKnown_ = !SimulationMode();
-  if (RegSizeKnown_ && sizeKnownBefore && RegSize != sizeBefore) sizeChangedMs_ = Clock::MonotonicMs();
+  // Against the size last found, though a byte-order read between failed.
+  if (RegSizeKnown_) {
+    if (lastKnownSize_ && *lastKnownSize_ != RegSize) sizeChangedMs_ = Clock::MonotonicMs();
+    lastKnownSize_ = RegSize;
+  }
   // Values the byte-order read asked beside its own were decoded before the order was known.
   spare_ = {};
   return true;

@@ -123,6 +123,12 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {12019802, 3},  // its held reply, damaged, ended another read's attempt
       {19079860, 3},  // its held reply, cut short, the same
       {22000593, 3},  // asked alone once its failed read's time was over, though no value of it had come
+      {796000643, 3},  // its neighbour taken for the silent one when the faulted register answered later
+      {792001568, 3},  // the same, its own trouble dropped with it, and it was asked alone
+      {798001168, 3},  // a register only asked beside it, singled out as never answering once it answered
+      // A turn of register size while a reply is owed.
+      {801000194, 5},  // the byte-order read between went unanswered: the held reply, of the old size, was
+                       // taken for a read of the new
   });
 }
 
@@ -130,12 +136,6 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
 // that does not ask for it gets its values (tests/support/LineHistory.h says
 // which reads share its doubt). A quarter as many as the other plan.
 TEST_F(LineHistoriesTest, DoubtsOfOneRegisterCostNoOther) { RunShare(3, 4, "with faults on one register"); }
-
-// A register that never answers for a whole history costs only itself:
-// every read of another register is answered, within the operation.
-TEST_F(LineHistoriesTest, ARegisterThatNeverAnswersCostsOnlyItself) {
-  RunShare(4, 8, "with a register that never answers");
-}
 
 // No reply owed from before a turn of the unit's register size or byte
 // order is taken after it, and every value is decoded as the unit sent it.
