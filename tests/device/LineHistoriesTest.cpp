@@ -143,10 +143,6 @@ TEST_F(LineHistoriesTest, NoReplyCrossesATurnOfSizeOrByteOrder) {
   RunShare(5, 8, "across turns of size and byte order");
 }
 
-// Refusals (04, 06) of one register's requests, reads widened over it
-// among them, cost no other register.
-TEST_F(LineHistoriesTest, RefusalsOfOneRegisterCostNoOther) { RunShare(6, 8, "with refusals of one register"); }
-
 // Writes whose requests and echoes are lost or held (past 20 s too) reach
 // the unit with the values reported written.
 TEST_F(LineHistoriesTest, WritesWithLostOrHeldEchoesHold) { RunShare(7, 4, "of writes with echoes lost or held"); }

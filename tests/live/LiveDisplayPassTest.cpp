@@ -89,7 +89,8 @@ TEST_F(LivePassTest, FailedPoolRefreshBlanksOnlyPooledValues) {
   Use(4, 257, 2);
   gGraphSlot = 0;
   graphVisible = true;
-  sim.QueueFault({Fault::Silence}, 3);
+  // The refresh's attempts, and those of its read asked again in another shape.
+  sim.QueueFault({Fault::Silence}, 2 * CCommsManager::kAttempts);
   RefreshPool();
   ASSERT_FALSE(gCommsManager().PoolReadValid());
   {
