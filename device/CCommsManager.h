@@ -504,7 +504,6 @@ class CCommsManager {
   };
   static constexpr size_t kUnansweredGroups = 32;
   void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted);
-  bool Apart(const KnownRegisters& known, int a, int b) const;
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).
   std::vector<bool> UnitMap_;
@@ -669,8 +668,9 @@ class CCommsManager {
   std::array<uint8_t, 256> SilentPasses_{};
   bool RegSizeKnown_ = false;  // the byte-order probe found the register size
   // When the byte-order read found another register size than the one known
-  // before it (-1: never): replies owed from before may have either size's
-  // byte count, so both count alike while they may still come.
+  // before it (-1: never, or long enough ago): replies owed from before may
+  // have either size's byte count, so both count alike while they may still
+  // come (until an attempt goes out after their time).
   qint64 sizeChangedMs_ = -1;
   std::optional<uint8_t> lastKnownSize_;  // the size the last byte-order read that succeeded found
   bool SizesMixed() const;

@@ -168,12 +168,6 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
   if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());
 }
 
-bool CCommsManager::Apart(const KnownRegisters& known, int a, int b) const {
-  for (const KnownRegisters::Unanswered& group : known.unanswered)
-    if (std::ranges::binary_search(group.regs, a) && std::ranges::binary_search(group.regs, b)) return true;
-  return false;
-}
-
 bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs) const {
   const auto unit = known_.find(bySlaveAddr);
   if (unit == known_.end()) return false;
@@ -272,7 +266,8 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   const auto found = known_.find(bySlaveAddr);
   if (found != known_.end()) {
     const KnownRegisters& known = found->second;
-    if (!known.unanswered.empty()) facts.apart = [this, &known](int a, int b) { return Apart(known, a, b); };
+    for (const KnownRegisters::Unanswered& group : known.unanswered)
+      if (group.regs.size() > 1) facts.apart.push_back(group.regs);
   }
   return ChooseReadShape(facts);
 }
@@ -782,9 +777,7 @@ void CCommsManager::TellOfDeviceGone() {
   if (deviceGoneObserver_) deviceGoneObserver_(DeviceGone_);
 }
 
-bool CCommsManager::SizesMixed() const {
-  return sizeChangedMs_ >= 0 && Clock::MonotonicMs() < sizeChangedMs_ + OwedReplies::kOwedMs;
-}
+bool CCommsManager::SizesMixed() const { return sizeChangedMs_ >= 0; }
 
 bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   // Values kept from before were decoded in the order and size known then.

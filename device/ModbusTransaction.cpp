@@ -44,6 +44,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
   // Elapsed time comes from the monotonic clock, so an attempt that spans
   // midnight still gets its full second.
   const qint64 sentMs = Clock::MonotonicMs();
+  // Replies sent before a change of size are owed no longer than any reply.
+  if (sizeChangedMs_ >= 0 && sentMs >= sizeChangedMs_ + OwedReplies::kOwedMs) sizeChangedMs_ = -1;
   exchange.transaction = owed_.Sent(request, sentMs, exchange.transaction);
   ++exchange.attempts;
   InFlightRequest_ = request;

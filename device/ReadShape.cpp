@@ -1,6 +1,8 @@
 #include "device/ReadShape.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 bool MayAskBeside(const RegisterStanding& s, bool troubledToo) {
   if (s.refused) return false;
@@ -12,13 +14,30 @@ namespace {
 
 struct Chooser {
   const ReadShapeFacts& f;
+  // Each register's standing, asked of the unit's record once a choice.
+  int base = f.start - f.maxValues;
+  mutable std::vector<std::optional<RegisterStanding>> seen =
+      std::vector<std::optional<RegisterStanding>>(static_cast<size_t>(f.n + 3 * f.maxValues + 2));
 
   RegisterStanding At(int reg) const {
     if (reg < 0 || reg > INT16_MAX) return NoRegister();
-    return f.standing(reg);
+    const int k = reg - base;
+    if (k < 0 || static_cast<size_t>(k) >= seen.size()) return f.standing(reg);
+    std::optional<RegisterStanding>& s = seen[static_cast<size_t>(k)];
+    if (!s) s = f.standing(reg);
+    return *s;
   }
   bool Beside(int reg, bool troubledToo) const { return MayAskBeside(At(reg), troubledToo); }
-  bool Apart(int a, int b) const { return f.apart && f.apart(a, b); }
+  // Whether the run holds two registers of one unanswered read, one of them
+  // not wanted (the wanted ones are asked together whatever the shape).
+  bool HoldsApart(int first, int n) const {
+    for (const std::vector<int>& group : f.apart) {
+      const auto lo = std::ranges::lower_bound(group, first);
+      const auto hi = std::ranges::lower_bound(group, first + n);
+      if (hi - lo >= 2 && (*lo < f.start || *(hi - 1) >= f.start + f.n)) return true;
+    }
+    return false;
+  }
   // None of its neighbours may be asked beside it: the one-register length is its only shape.
   bool Lone(int reg) const { return !Beside(reg - 1, true) && !Beside(reg + 1, true); }
   bool Tried(ReadRange shape) const { return f.tried && *f.tried == shape; }
@@ -49,14 +68,13 @@ struct Chooser {
         if (first < 0 || first + reads - 1 > INT16_MAX) continue;
         const ReadRange shape{static_cast<int16_t>(first), static_cast<int16_t>(n)};
         if (Tried(shape)) continue;
-        bool fits = true;
+        bool fits = apartToo || !HoldsApart(first, n);
         int unknown = 0;
         for (int r = first; r < first + reads && fits; ++r) {
           if (r >= f.start && r < end) continue;
           const RegisterStanding s = At(r);
           // One singled out as not answering would cost the read its reply.
           fits = MayAskBeside(s, troubledToo) && !s.singledOut;
-          for (int o = first; o < first + n && fits && !apartToo; ++o) fits = o == r || !Apart(r, o);
           unknown += s.answered ? 0 : 1;
         }
         if (!fits) continue;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct ReadRange {
   int16_t first = 0;
@@ -59,8 +60,9 @@ struct ReadShapeFacts {
   bool unanswered = false;  // that shape heard nothing of the unit
   std::function<bool(int n)> lengthFree;
   std::function<RegisterStanding(int reg)> standing;
-  // Asked together in a read that went unanswered, neither answered since.
-  std::function<bool(int a, int b)> apart;
+  // The registers of each read that went unanswered, less those answered
+  // since (each sorted): not asked beside each other.
+  std::vector<std::vector<int>> apart;
 };
 
 // How a read is asked again after a shape of it failed (see ReadShapeFacts).

@@ -2,6 +2,7 @@
 // text, the lengths owed, what else is known, and the shape chosen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -48,8 +49,7 @@ ReadShapeChoice Choose(const Row& row) {
     s.answered = c == 'a';
     return s;
   };
-  if (!row.apart.empty())
-    f.apart = [&](int a, int b) { return row.apart.contains({a, b}) || row.apart.contains({b, a}); };
+  for (const auto& [a, b] : row.apart) f.apart.push_back({std::min(a, b), std::max(a, b)});
   return ChooseReadShape(f);
 }
 
