@@ -458,7 +458,7 @@ class CCommsManager {
   // A read that heard nothing or damaged bytes on some attempt: each
   // register it was for may be in trouble of its own, while that attempt's
   // reply is owed and until a read of it is answered with values.
-  void NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange wanted);
+  void NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange wanted, std::span<const uint8_t> request, bool heardNothing);
   bool InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs = nullptr) const;
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
@@ -495,6 +495,8 @@ class CCommsManager {
     struct Unanswered {
       std::vector<int> regs;
       std::vector<int> wanted;
+      qint64 ms = 0;     // when a read asking them last went unanswered
+      int silences = 0;  // of those reads, ones asked while the unit answered others
       bool SinglesOut(int reg) const {
         return regs.size() == 1 && regs.front() == reg && std::ranges::binary_search(wanted, reg);
       }
@@ -503,7 +505,14 @@ class CCommsManager {
     qint64 valuesMs = -1;     // when the unit last answered a read with values
   };
   static constexpr size_t kUnansweredGroups = 32;
-  void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted);
+  void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted, bool unitAnswering);
+  // The silence of every other unanswered read that asked a register singled
+  // out is that register's: those reads' other registers are no suspects.
+  static void ExplainBySingledOut(KnownRegisters& known);
+  // Whether the range holds a register singled out as not answering, whose
+  // read went unanswered again after that, the last time less than kOwedMs
+  // ago; each time the unit answered others just before, and it has since.
+  bool SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs) const;
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).
   std::vector<bool> UnitMap_;

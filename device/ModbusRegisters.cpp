@@ -141,11 +141,40 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
   for (KnownRegisters::Unanswered& group : known.unanswered)
     std::erase_if(group.regs, [&](int r) { return r >= range.first && r < range.first + range.n; });
   std::erase_if(known.unanswered, [](const KnownRegisters::Unanswered& group) { return group.regs.empty(); });
+  ExplainBySingledOut(known);
 }
 
-void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range) {
+void CCommsManager::ExplainBySingledOut(KnownRegisters& known) {
+  std::vector<int> out;
+  for (const KnownRegisters::Unanswered& group : known.unanswered)
+    if (group.SinglesOut(group.regs.front())) out.push_back(group.regs.front());
+  if (out.empty()) return;
+  std::erase_if(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
+    if (group.regs.size() < 2 ||
+        std::ranges::none_of(out, [&](int reg) { return std::ranges::binary_search(group.regs, reg); }))
+      return false;
+    // Their trouble from that silence goes; a fault of their own since stays.
+    for (const int r : group.regs)
+      if (const auto f = known.faulted.find(r); f != known.faulted.end() && f->second.ms <= group.ms &&
+                                                 std::ranges::find(out, r) == out.end())
+        known.faulted.erase(f);
+    return true;
+  });
+}
+
+void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range, std::span<const uint8_t> request,
+                                    bool heardNothing) {
   const qint64 now = Clock::MonotonicMs();
-  auto& faulted = known_[bySlaveAddr].faulted;
+  KnownRegisters& known = known_[bySlaveAddr];
+  // Silence of a request that asked a register singled out as not answering is that register's.
+  if (heardNothing && !known.unanswered.empty()) {
+    const RegisterRange asked = RequestRange(request);
+    for (const KnownRegisters::Unanswered& group : known.unanswered)
+      if (group.SinglesOut(group.regs.front()) && group.regs.front() >= asked.first &&
+          group.regs.front() < asked.first + asked.n)
+        return;
+  }
+  auto& faulted = known.faulted;
   for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) faulted[r] = {now, -1};
 }
 
@@ -153,19 +182,36 @@ void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range) {
 // silence: they are suspects together, until each answers in another shape.
 // A read with a register already singled out (every other suspect of an
 // earlier silence answered since) is taken for that register's silence.
-void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted) {
+void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted,
+                                   bool unitAnswering) {
   KnownRegisters& known = known_[bySlaveAddr];
-  for (const KnownRegisters::Unanswered& group : known.unanswered)
-    if (group.regs.size() == 1 && group.SinglesOut(group.regs.front()) && group.regs.front() >= shape.first &&
-        group.regs.front() < shape.first + shape.n)
+  const qint64 now = Clock::MonotonicMs();
+  for (KnownRegisters::Unanswered& group : known.unanswered)
+    if (group.SinglesOut(group.regs.front()) && group.regs.front() >= shape.first &&
+        group.regs.front() < shape.first + shape.n) {
+      group.ms = now;
+      group.silences = unitAnswering ? group.silences + 1 : 0;
       return;
+    }
   KnownRegisters::Unanswered group;
+  group.ms = now;
+  group.silences = unitAnswering ? 1 : 0;
   for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) {
     group.regs.push_back(r);
     if (r >= wanted.first && r < wanted.first + wanted.n) group.wanted.push_back(r);
   }
   known.unanswered.push_back(std::move(group));
   if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());
+}
+
+bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs) const {
+  const auto unit = known_.find(bySlaveAddr);
+  if (unit == known_.end()) return false;
+  return std::ranges::any_of(unit->second.unanswered, [&](const KnownRegisters::Unanswered& group) {
+    const int reg = group.regs.front();
+    return group.silences > 1 && group.SinglesOut(reg) && reg >= range.first && reg < range.first + range.n &&
+           nowMs - group.ms < OwedReplies::kOwedMs && unit->second.valuesMs > group.ms;
+  });
 }
 
 bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs) const {
@@ -340,8 +386,20 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   SettleProbe(true);
   const RegisterRange wanted{iStartLoc, iNumValues};
   const auto unitKnown = known_.find(bySlaveAddr);
+  const qint64 startMs = Clock::MonotonicMs();
+  // A register singled out as not answering, whose read went unanswered
+  // again, is asked once while the replies of its last read are owed: asked
+  // again, it would only leave another length owed that its neighbours'
+  // reads need, and teach nothing.
+  if (SilentLately(bySlaveAddr, wanted, startMs)) {
+    if (trace_.On())
+      trace_.Note(startMs, QStringLiteral("read of %1 from %2 of unit %3: a register of it has not answered lately")
+                               .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
+    LeftUnasked_ = true;
+    return {Outcome::WrongReply, 0, 0, {}};
+  }
   const bool answeredLately = !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.valuesMs >= 0 &&
-                              Clock::MonotonicMs() - unitKnown->second.valuesMs < kAnsweredLatelyMs;
+                              startMs - unitKnown->second.valuesMs < kAnsweredLatelyMs;
   // A read of a register singled out as not answering is not asked again
   // in another shape: its silence is that register's.
   bool wantedSingledOut = false;
@@ -429,6 +487,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
         for (KnownRegisters::Unanswered& group : known.unanswered)
           if (std::ranges::all_of(group.regs, [&](int r) { return r >= tried.first && r < tried.first + tried.n; }))
             group.wanted = group.regs;
+        ExplainBySingledOut(known);
       }
       known_[bySlaveAddr].valuesMs = Clock::MonotonicMs();
       if (besideOnValues) markBeside(*besideOnValues, besideRefused);
@@ -468,7 +527,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                               result.outcome != Outcome::DeviceGone;
     // Registers asked together that the unit did not answer at all are not
     // asked beside each other again while another shape is left.
-    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted);
+    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately);
     const bool askAgain = widened && !how.asWanted && !how.reask && attempts > 1 && !StopRequested() &&
                           DeviceGone_ == 0;
     // A read asked with registers beside its own that the unit refused (but

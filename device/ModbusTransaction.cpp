@@ -91,7 +91,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
                         .arg(owed_.Count(request.front())),
                     std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(std::max<int16_t>(count, 0))));
       NoteValuesHeader(request, count);
-      if (exchange.wanted && (count > 0 || !maybeOwnHeard)) NoteReadFaulted(request.front(), *exchange.wanted);
+      if (exchange.wanted && (count > 0 || !maybeOwnHeard)) NoteReadFaulted(request.front(), *exchange.wanted, request, count == 0);
       owed_.Unanswered();
       if (refusalInDoubt && owed_.ProveRefused(request.front(), exchange.transaction)) {
         // One of the refusals heard is this read's: it is refused, as every

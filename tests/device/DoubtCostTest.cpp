@@ -29,10 +29,8 @@ class DoubtCostTest : public ModbusSimTest {
   void Lacking(std::initializer_list<int> more) {
     std::vector<bool> map(512, true);
     for (const std::initializer_list<int> regs : {std::initializer_list<int>{29, 31, 52, 54}, more})
-      for (int r : regs) {
-        map[static_cast<size_t>(r)] = false;
-        sim.SetSupported(1, r, false);
-      }
+      for (int r : regs) map[static_cast<size_t>(r)] = false;
+    for (int r = 0; r < 512; ++r) sim.SetSupported(1, r, map[static_cast<size_t>(r)]);
     ASSERT_TRUE(comms.InitRegisterPool(512, map, std::vector<uint8_t>(512, 0)));
   }
   // The (first register, quantity) of each request.
@@ -303,11 +301,15 @@ TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
     int16_t dead;
     std::vector<int16_t> run;
     std::initializer_list<int> lacking;
+    std::vector<std::pair<int16_t, int16_t>> first = {};  // reads before the run
   } cases[] = {{"silent, with neighbours", FaultKind::Silence, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
                {"another address, with neighbours", FaultKind::OtherAddress, 9, {6, 7, 8, 9, 10, 11, 12}, {}},
                {"silent, its neighbour between gaps", FaultKind::Silence, 264, {262, 263, 264}, {265}},
                // 263's only longer shape takes in 264: asked alone, it answers, and is in no trouble for 264's silence.
-               {"silent, the pair between gaps", FaultKind::Silence, 264, {263, 264, 263}, {262, 265}}};
+               {"silent, the pair between gaps", FaultKind::Silence, 264, {263, 264, 263}, {262, 265}},
+               // Asked again and again, it would leave every length of the short run owed.
+               {"silent, asked again and again in a short run", FaultKind::Silence, 9, {8, 10, 7, 11, 6, 12},
+                {5, 13}, {{9, 1}, {9, 1}, {9, 1}, {9, 1}, {9, 1}, {9, 1}}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
@@ -316,6 +318,10 @@ TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
     Lacking(c.lacking);
     sim.SetRegisterFault(c.dead, {c.fault});
     QVariant value;
+    for (const auto& [reg, n] : c.first) {
+      CCommsManager::ValueArray values(n, 0);
+      EXPECT_EQ(comms.ReadRegisters(1, reg, n, values, true), reg > c.dead || reg + n <= c.dead);
+    }
     for (const int16_t reg : c.run) {
       SCOPED_TRACE(reg);
       EXPECT_EQ(ReadOne(reg, value), reg != c.dead);
