@@ -47,6 +47,14 @@
 // BM_FullDump_Paced9600_LostRequestEveryType: fault 0 for each unit type,
 // three runs each.
 //
+// BM_FullDump_Paced9600_MutedRegister ("dump with a register that never
+// answers"): the clean paced dump, then the same dump with every request that
+// reads the register left unanswered (instrument-sim's mute), or answered
+// from another address (mute REG other), on a fresh instrument each run:
+//   dump_s, clean_s, extra_s  as above
+//   others_named  registers named as not read besides it (goal: 0)
+//   faults        as above (must be 0)
+//
 // BM_FullDump_Paced9600_Gateway ("dump behind a 20-200 ms gateway"): the
 // same dump of the unit with distinct values behind a network gateway of 20
 // to 200 ms each way (instrument-sim --gateway 20-200, seed 1), nothing
@@ -301,6 +309,38 @@ void BM_FullDump_Paced9600_LostRequestEveryType(benchmark::State& state) {
   FaultDump(state, static_cast<int32_t>(state.range(0)), Fault::Lost);
 }
 
+void BM_FullDump_Paced9600_MutedRegister(benchmark::State& state) {
+  const auto unitType = static_cast<int32_t>(state.range(0));
+  const auto reg = static_cast<int>(state.range(1));
+  QTemporaryDir out;
+  const QString file = QDir(out.path()).filePath("dump.txt");
+  const QList<QByteArray> reference = CleanDistinctDump(file, unitType);
+  if (reference.isEmpty()) return state.SkipWithError("no clean dump");
+  const QByteArray command = "mute " + QByteArray::number(reg) + (state.range(2) != 0 ? " other" : "");
+  for (auto _ : state) {
+    InstrumentProcess instrument(DistinctUnit(unitType) << "--paced");
+    if (!instrument.Ready() || !Connect(8, instrument.Path(), unitType)) return state.SkipWithError("no answer");
+    const double cleanStart = WallSeconds();
+    if (!Dump(file)) return state.SkipWithError("a read failed on the clean line");
+    const double clean = WallSeconds() - cleanStart;
+    if (!instrument.Command(command)) return state.SkipWithError("the instrument took no command");
+    const double start = WallSeconds();
+    Dump(file);
+    const double dump = WallSeconds() - start;
+    state.counters["dump_s"] = dump;
+    state.counters["clean_s"] = clean;
+    state.counters["extra_s"] = dump - clean;
+    QList<QByteArray> lines = DumpLines(file);
+    if (!lines.isEmpty() && !reference.isEmpty() && lines[0].contains("Date: ")) lines[0] = reference[0];
+    const DumpVerdict verdict = JudgeDump(reference, lines);
+    QSet<int> named = verdict.rawUnread + verdict.summaryUnread;
+    named.remove(reg);
+    state.counters["others_named"] = static_cast<double>(named.size());
+    state.counters["faults"] = static_cast<double>(verdict.faults.size());
+    gCommsManager().ClosePort();
+  }
+}
+
 void BM_FullDump_Paced9600_Gateway(benchmark::State& state) {
   QTemporaryDir out;
   const QString file = QDir(out.path()).filePath("dump.txt");
@@ -340,6 +380,13 @@ BENCHMARK(BM_FullDump_Paced9600_LostRequestEveryType)
       for (const int32_t type : kEveryUnitType) b->Arg(type);
     })
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);
+BENCHMARK(BM_FullDump_Paced9600_MutedRegister)
+    ->ArgNames({"unit", "reg", "other"})
+    ->Args({kUnitTR21Standard, 9, 0})
+    ->Args({kUnitTR21Standard, 9, 1})
+    ->Args({kUnitTR21Standard, 264, 0})
+    ->Args({kViscometer, 140, 0})
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 // Some 65 s a run.
 BENCHMARK(BM_FullDump_Paced9600_Gateway)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3)->Apply(MedianAndRange);

@@ -240,11 +240,7 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
   s.notBeside = marked(known.notBeside);
   s.answered = marked(known.answered);
   for (const KnownRegisters::Unanswered& group : known.unanswered) s.singledOut = s.singledOut || group.SinglesOut(reg);
-  if (!known.faulted.empty()) {
-    s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
-    const auto f = known.faulted.find(reg);
-    s.answeredSince = s.inTrouble && f != known.faulted.end() && f->second.valuesMs >= f->second.ms;
-  }
+  if (!known.faulted.empty()) s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
   return s;
 }
 

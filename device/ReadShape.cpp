@@ -108,11 +108,10 @@ struct Chooser {
     // beside it (a short run, a pair between gaps whose length is owed): the
     // register alone rather than with one that never answers, but never for
     // one singled out as not answering, or whose read went unanswered or
-    // damaged lately and no value of it came since (the trouble may be that
-    // register's, and asked alone its fault would hold the lone registers
-    // back), nor after its shape failed, unless to single it out.
-    if (single && free && !Tried(wanted) && !own.singledOut &&
-        (f.reask ? SinglingOut() : !own.inTrouble || own.answeredSince))
+    // damaged lately (the trouble may be that register's, and asked alone
+    // its fault would hold the lone registers back), nor after its shape
+    // failed, unless to single it out.
+    if (single && free && !Tried(wanted) && !own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble))
       return {wanted, ShapeWhy::AloneAtLast};
     // Registers asked together in an unanswered read last, and never for a
     // read asked again after its shape went unanswered.

@@ -29,7 +29,6 @@ struct RegisterStanding {
   bool notBeside = false;   // reads asked with it got no usable reply
   bool answered = false;    // the unit answered it with values
   bool inTrouble = false;   // a read that asked it heard nothing or damaged bytes lately
-  bool answeredSince = false;  // in trouble, but its values came after the fault (a retry's)
   bool singledOut = false;  // every other register of a read that went unanswered has answered since
 };
 

@@ -153,7 +153,7 @@ TEST(InstrumentSimToolTest, UnknownCommandIsRefusedWithTheCommandsAndTheInstrume
   const QString refusal = sim.Command("unplug", &QProcess::readAllStandardError);
   EXPECT_TRUE(refusal.contains("unknown command \"unplug\"")) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains("silent SECONDS, drop [N], late SECONDS [REGISTER], lose REGISTER, damage REGISTER, "
-                              "exception CODE, "
+                              "mute REGISTER, exception CODE, "
                               "slow SECONDS, "
                               "gateway MIN-MAX[,SEED] and vanish"));
   ASSERT_GE(sim.Client(), 0);
@@ -198,7 +198,7 @@ TEST(InstrumentSimToolTest, CommandsWithArgumentsOutOfRangeAreRefusedAndChangeNo
   for (const char* line : {"silent", "silent -1", "silent 86401", "silent 1 2", "drop 0", "drop x", "late",
                            "late 0", "late nan", "late 1 512", "late 1 -1", "late 1 x", "late 0 10", "late 1 10 11",
                            "lose", "lose 512", "lose -1", "lose x", "lose 10 11", "damage", "damage 512",
-                           "damage x", "damage 10 11",
+                           "damage x", "damage 10 11", "mute", "mute 512", "mute 10 loud", "mute 10 off 11",
                            "exception 0", "exception 256", "exception 4.5", "vanish now", "slow", "slow -1",
                            "slow x", "slow 1 2", "gateway", "gateway 20", "gateway 200-20", "gateway 20-",
                            "gateway -5", "gateway 0-0", "gateway 1-60001", "gateway 1-2,x", "gateway 1-2,3,4",
@@ -380,6 +380,24 @@ TEST(InstrumentSimToolTest, ASlowUnitAnswersEveryRequestLateOnTopOfTheFaultsUnti
   EXPECT_EQ(ApplySimCommand(sim, "gateway 5-15").message,
             "behind a gateway: each frame 5 to 15 ms late each way, in order (seed 1)");
   EXPECT_EQ(ApplySimCommand(sim, "gateway 0").message, "no gateway: straight on the line");
+}
+
+// A muted register: every request that reads it goes unanswered, or is
+// answered from another address, until it is unmuted; the others are answered.
+TEST(InstrumentSimToolTest, AMutedRegisterIsNeverAnsweredUntilUnmuted) {
+  InstrumentSim sim;
+  sim.AddSlave(1);
+  EXPECT_EQ(ApplySimCommand(sim, "mute 10").message, "answering no request for register 10, the others as ever");
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(sim.Respond(SimToolRequest(10)).empty());
+  EXPECT_EQ(sim.Respond(SimToolRequest(11)).size(), 1u);
+  EXPECT_EQ(ApplySimCommand(sim, "mute 10 other").message, "answering each request for register 10 from another address");
+  const std::vector<InstrumentSim::Chunk> other = sim.Respond(SimToolRequest(10));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_NE(other[0].bytes[0], '\x01');
+  EXPECT_EQ(ApplySimCommand(sim, "mute 10 off").message, "answering the requests for register 10 again");
+  const std::vector<InstrumentSim::Chunk> again = sim.Respond(SimToolRequest(10));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].bytes.toHex(), SimToolReply(0).toHex());
 }
 
 // The replies' values, in the order they came, each frame checked whole.

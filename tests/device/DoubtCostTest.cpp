@@ -185,10 +185,9 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
 
 // A read asked with a neighbour, its reply lost or damaged on some attempt:
 // the register it was for does not take the lone registers' length while
-// that reply is owed (asked alone, a fault of its own would hold them back)
-// unless a retry brought its values (the fault was a passing one). The
-// neighbour asked beside it is in no trouble: with no other shape left it is
-// read alone.
+// that reply is owed (asked alone, a fault of its own would hold them back),
+// though the unit answered a retry. The neighbour asked beside it is in no
+// trouble: with no other shape left it is read alone.
 TEST_F(DoubtCostTest, AFaultOnAPairHoldsItsOwnRegisterFromTheLoneLength) {
   const struct {
     const char* name;
@@ -207,10 +206,8 @@ TEST_F(DoubtCostTest, AFaultOnAPairHoldsItsOwnRegisterFromTheLoneLength) {
     EXPECT_EQ(ReadOne(61, value), c.answered);
     for (const auto& asked : Asked()) EXPECT_EQ(asked, (std::pair<int, int>{60, 2}));
     sim.ClearRequests();
-    EXPECT_EQ(ReadOne(61, value), c.answered);
-    EXPECT_EQ(Asked(), c.answered ? (std::vector<std::pair<int, int>>{{61, 1}}) : (std::vector<std::pair<int, int>>{}))
-        << "asked alone while its read's reply is owed";
-    sim.ClearRequests();
+    EXPECT_FALSE(ReadOne(61, value));
+    EXPECT_EQ(sim.RequestCount(), 0) << "asked alone while its read's reply is owed";
     EXPECT_TRUE(ReadOne(60, value));
     EXPECT_EQ(value, QVariant(1060));
     EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{60, 1}}));

@@ -130,7 +130,7 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {801000194, 5},  // the byte-order read between went unanswered: the held reply, of the old size, was
                        // taken for a read of the new
       // A register that never answers.
-      {813000003, 4},  // its run's other registers kept in trouble from a read with it after it was singled out
+      {813000010, 4},  // its run's other registers kept in trouble from a read with it after it was singled out
       {813000026, 4},  // asked again and again, its silence left each length of its short run owed in turn
   });
 }

@@ -13,7 +13,7 @@ namespace {
 // One character a register from register 0: '.' the unit has it, 'x' its
 // type lacks it, 'r' refused beside others, 'n' not to be asked beside
 // (reads with it failed), 't' in trouble, 's' singled out as not answering,
-// 'a' answered with values, 'v' in trouble but its values came since.
+// 'a' answered with values.
 struct Row {
   const char* rule;
   const char* map;
@@ -43,8 +43,7 @@ ReadShapeChoice Choose(const Row& row) {
     s.typeHas = c != 'x';
     s.refused = c == 'r';
     s.notBeside = c == 'n';
-    s.inTrouble = c == 't' || c == 'v';
-    s.answeredSince = c == 'v';
+    s.inTrouble = c == 't';
     s.singledOut = c == 's';
     s.answered = c == 'a';
     return s;
@@ -97,7 +96,6 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        std::nullopt},
       {"a short run with its lengths owed: alone at last", "x..x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"nor one in trouble", "xt.x..", 1, 1, {2}, {}, plain, std::nullopt},
-      {"but one whose values came since", "xv.x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"while the size is found, each word asked is a register the unit has",
        "....x...",
        1,

@@ -17,6 +17,10 @@ const char kSimCommandsHelp[] =
     "                   it or its reply is lost on the line; the unit answers the others\n"
     "  damage REGISTER  the reply to the next request that reads REGISTER (0 to 511) comes\n"
     "                   with a byte damaged on the line\n"
+    "  mute REGISTER [other|off]\n"
+    "                   every request that reads REGISTER (0 to 511) gets no reply (other:\n"
+    "                   a reply from another address) until mute REGISTER off; the unit\n"
+    "                   answers the others\n"
     "  exception CODE   the next request gets an exception reply with CODE (1 to 255)\n"
     "  slow SECONDS     every reply comes SECONDS late (0: on time again); the unit hears\n"
     "                   meanwhile and answers in the order heard, each reply SECONDS after\n"
@@ -134,6 +138,21 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
     sim.QueueLostRequest(*reg);
     return Accepted(QStringLiteral("losing the next request for register %1, answering the others").arg(*reg));
   }
+  if (command == QLatin1String("mute")) {
+    const auto reg = !args.isEmpty() && args.size() <= 2 ? Whole(args[0], 0, InstrumentSim::kRegisters - 1) : std::nullopt;
+    const QString how = args.size() == 2 ? args[1] : QString();
+    if (!reg || !(how.isEmpty() || how == QLatin1String("other") || how == QLatin1String("off")))
+      return Refused(QStringLiteral("mute takes a register, 0 to %1, and may say other or off (mute 9, mute 9 other, "
+                                    "mute 9 off)")
+                         .arg(InstrumentSim::kRegisters - 1));
+    using Kind = InstrumentSim::FaultKind;
+    const Kind kind = how.isEmpty() ? Kind::Silence : how == QLatin1String("other") ? Kind::OtherAddress : Kind::None;
+    sim.SetRegisterFault(*reg, {kind});
+    if (kind == Kind::None) return Accepted(QStringLiteral("answering the requests for register %1 again").arg(*reg));
+    return Accepted(kind == Kind::Silence
+                        ? QStringLiteral("answering no request for register %1, the others as ever").arg(*reg)
+                        : QStringLiteral("answering each request for register %1 from another address").arg(*reg));
+  }
   if (command == QLatin1String("exception")) {
     const auto code = args.size() == 1 ? Whole(args[0], 1, 255) : std::nullopt;
     if (!code) return Refused(QStringLiteral("exception takes the code, 1 to 255 (exception 4)"));
@@ -165,7 +184,7 @@ SimCommandOutcome ApplySimCommand(InstrumentSim& sim, const QString& line) {
     return {true, true, QStringLiteral("vanishing: the line goes")};
   }
   return Refused(QStringLiteral("unknown command \"%1\"; the commands are silent SECONDS, drop [N], "
-                                "late SECONDS [REGISTER], lose REGISTER, damage REGISTER, exception CODE, "
+                                "late SECONDS [REGISTER], lose REGISTER, damage REGISTER, mute REGISTER, exception CODE, "
                                 "slow SECONDS, "
                                 "gateway MIN-MAX[,SEED] "
                                 "and vanish")
