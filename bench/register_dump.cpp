@@ -210,13 +210,17 @@ QList<QByteArray> CleanDistinctDump(const QString& file, int32_t unitType = kVis
 }
 
 // The dump in `file` judged against the reference: registers named as not
-// read, and lines other than the unit's besides them.
-void JudgeCounters(benchmark::State& state, const QString& file, const QList<QByteArray>& reference) {
+// read (`spared`, when given, not counted: the fault's own, as others_named),
+// and lines other than the unit's besides them.
+void JudgeCounters(benchmark::State& state, const QString& file, const QList<QByteArray>& reference,
+                   int spared = -1) {
   QList<QByteArray> lines = DumpLines(file);
   // The heading names the day of each dump, which may have turned since the reference.
   if (!lines.isEmpty() && !reference.isEmpty() && lines[0].contains("Date: ")) lines[0] = reference[0];
   const DumpVerdict verdict = JudgeDump(reference, lines);
-  state.counters["named"] = static_cast<double>(verdict.rawUnread.size() + verdict.summaryUnread.size());
+  QSet<int> named = verdict.rawUnread + verdict.summaryUnread;
+  if (spared >= 0) named.remove(spared);
+  state.counters[spared >= 0 ? "others_named" : "named"] = static_cast<double>(named.size());
   state.counters["faults"] = static_cast<double>(verdict.faults.size());
 }
 
@@ -275,12 +279,12 @@ int FaultRegister(int32_t unitType) {
   return reg;
 }
 
-void FaultDump(benchmark::State& state, int32_t unitType, Fault fault) {
+// The clean paced dump, then the same dump after the instrument's `command`.
+void FaultDump(benchmark::State& state, int32_t unitType, const QByteArray& command, int spared = -1) {
   QTemporaryDir out;
   const QString file = QDir(out.path()).filePath("dump.txt");
   const QList<QByteArray> reference = CleanDistinctDump(file, unitType);
   if (reference.isEmpty()) return state.SkipWithError("no clean dump");
-  const QByteArray command = FaultCommand(fault, FaultRegister(unitType));
   for (auto _ : state) {
     // A fresh unit and Connect each run: nothing left over from the run before.
     InstrumentProcess instrument(DistinctUnit(unitType) << "--paced");
@@ -296,49 +300,25 @@ void FaultDump(benchmark::State& state, int32_t unitType, Fault fault) {
     state.counters["dump_s"] = dump;
     state.counters["clean_s"] = clean;
     state.counters["extra_s"] = dump - clean;
-    JudgeCounters(state, file, reference);
+    JudgeCounters(state, file, reference, spared);
     gCommsManager().ClosePort();
   }
 }
 
 void BM_FullDump_Paced9600_Fault(benchmark::State& state) {
-  FaultDump(state, static_cast<int32_t>(state.range(0)), static_cast<Fault>(state.range(1)));
+  const auto unitType = static_cast<int32_t>(state.range(0));
+  FaultDump(state, unitType, FaultCommand(static_cast<Fault>(state.range(1)), FaultRegister(unitType)));
 }
 
 void BM_FullDump_Paced9600_LostRequestEveryType(benchmark::State& state) {
-  FaultDump(state, static_cast<int32_t>(state.range(0)), Fault::Lost);
+  const auto unitType = static_cast<int32_t>(state.range(0));
+  FaultDump(state, unitType, FaultCommand(Fault::Lost, FaultRegister(unitType)));
 }
 
 void BM_FullDump_Paced9600_MutedRegister(benchmark::State& state) {
-  const auto unitType = static_cast<int32_t>(state.range(0));
   const auto reg = static_cast<int>(state.range(1));
-  QTemporaryDir out;
-  const QString file = QDir(out.path()).filePath("dump.txt");
-  const QList<QByteArray> reference = CleanDistinctDump(file, unitType);
-  if (reference.isEmpty()) return state.SkipWithError("no clean dump");
-  const QByteArray command = "mute " + QByteArray::number(reg) + (state.range(2) != 0 ? " other" : "");
-  for (auto _ : state) {
-    InstrumentProcess instrument(DistinctUnit(unitType) << "--paced");
-    if (!instrument.Ready() || !Connect(8, instrument.Path(), unitType)) return state.SkipWithError("no answer");
-    const double cleanStart = WallSeconds();
-    if (!Dump(file)) return state.SkipWithError("a read failed on the clean line");
-    const double clean = WallSeconds() - cleanStart;
-    if (!instrument.Command(command)) return state.SkipWithError("the instrument took no command");
-    const double start = WallSeconds();
-    Dump(file);
-    const double dump = WallSeconds() - start;
-    state.counters["dump_s"] = dump;
-    state.counters["clean_s"] = clean;
-    state.counters["extra_s"] = dump - clean;
-    QList<QByteArray> lines = DumpLines(file);
-    if (!lines.isEmpty() && !reference.isEmpty() && lines[0].contains("Date: ")) lines[0] = reference[0];
-    const DumpVerdict verdict = JudgeDump(reference, lines);
-    QSet<int> named = verdict.rawUnread + verdict.summaryUnread;
-    named.remove(reg);
-    state.counters["others_named"] = static_cast<double>(named.size());
-    state.counters["faults"] = static_cast<double>(verdict.faults.size());
-    gCommsManager().ClosePort();
-  }
+  FaultDump(state, static_cast<int32_t>(state.range(0)),
+            "mute " + QByteArray::number(reg) + (state.range(2) != 0 ? " other" : ""), reg);
 }
 
 void BM_FullDump_Paced9600_Gateway(benchmark::State& state) {
