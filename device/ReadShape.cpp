@@ -89,6 +89,24 @@ struct Chooser {
     return std::nullopt;
   }
 
+  // Every longer length of the run of registers the unit has around it is
+  // held by an owed reply: for now the one-register length is its only
+  // shape, as a lone register's is, and it shares that length with them.
+  bool EveryLongerLengthOwed() const {
+    const auto has = [this](int r) {
+      const RegisterStanding s = At(r);
+      return !s.refused && (s.answered || s.typeHas);
+    };
+    int first = f.start;
+    int end = f.start + f.n;
+    while (end - first < f.maxValues && has(first - 1)) --first;
+    while (end - first < f.maxValues && has(end)) ++end;
+    if (end - first <= f.n) return false;
+    for (int n = f.n + 1; n <= end - first; ++n)
+      if (f.lengthFree(n)) return false;
+    return true;
+  }
+
   ReadShapeChoice Choose() const {
     const ReadRange wanted{f.start, f.n};
     const bool single = f.n == 1;
@@ -110,8 +128,14 @@ struct Chooser {
     // one singled out as not answering, or whose read went unanswered or
     // damaged lately (the trouble may be that register's, and asked alone
     // its fault would hold the lone registers back), nor after its shape
-    // failed, unless to single it out.
-    if (single && free && !Tried(wanted) && !own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble))
+    // failed, unless to single it out. Where every longer length of its run
+    // is owed, though, the one-register length is its only shape, as it is a
+    // lone register's: one the unit answered before (a request of it was
+    // lost, and another's perhaps) shares that length with them, in trouble
+    // or singled out; one never answered may never answer.
+    if (single && free && !Tried(wanted) &&
+        ((!f.reask && own.answered && EveryLongerLengthOwed()) ||
+         (!own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble))))
       return {wanted, ShapeWhy::AloneAtLast};
     // Registers asked together in an unanswered read last, and never for a
     // read asked again after its shape went unanswered.

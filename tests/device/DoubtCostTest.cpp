@@ -183,12 +183,14 @@ TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 1}}));
 }
 
-// A read asked with a neighbour, its reply lost or damaged on some attempt:
-// the register it was for does not take the lone registers' length while
-// that reply is owed (asked alone, a fault of its own would hold them back),
-// though the unit answered a retry. The neighbour asked beside it is in no
-// trouble: with no other shape left it is read alone.
-TEST_F(DoubtCostTest, AFaultOnAPairHoldsItsOwnRegisterFromTheLoneLength) {
+// A read of a pair between gaps, its reply lost or damaged on some attempt:
+// the pair's length is owed, so the one-register length is the only shape
+// left to either register. The register the read was for takes it only if
+// the unit answered it (a retry did): one never answered may never answer,
+// and asked alone would hold the lone registers back. The neighbour asked
+// beside it is in no trouble and is read alone; the lone length is free
+// again once a read alone is answered.
+TEST_F(DoubtCostTest, AFaultOnAPairLeavesItsRegistersTheLoneLength) {
   const struct {
     const char* name;
     std::function<void()> fault;
@@ -206,8 +208,14 @@ TEST_F(DoubtCostTest, AFaultOnAPairHoldsItsOwnRegisterFromTheLoneLength) {
     EXPECT_EQ(ReadOne(61, value), c.answered);
     for (const auto& asked : Asked()) EXPECT_EQ(asked, (std::pair<int, int>{60, 2}));
     sim.ClearRequests();
-    EXPECT_FALSE(ReadOne(61, value));
-    EXPECT_EQ(sim.RequestCount(), 0) << "asked alone while its read's reply is owed";
+    EXPECT_EQ(ReadOne(61, value), c.answered);
+    if (c.answered) {
+      EXPECT_EQ(value, QVariant(1061));
+      EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{61, 1}}));
+    } else {
+      EXPECT_EQ(sim.RequestCount(), 0) << "never answered, asked alone while its read's reply is owed";
+    }
+    sim.ClearRequests();
     EXPECT_TRUE(ReadOne(60, value));
     EXPECT_EQ(value, QVariant(1060));
     EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{60, 1}}));

@@ -13,7 +13,8 @@ namespace {
 // One character a register from register 0: '.' the unit has it, 'x' its
 // type lacks it, 'r' refused beside others, 'n' not to be asked beside
 // (reads with it failed), 't' in trouble, 's' singled out as not answering,
-// 'a' answered with values.
+// 'a' answered with values; 'T' and 'S' in trouble and singled out after
+// it answered.
 struct Row {
   const char* rule;
   const char* map;
@@ -43,9 +44,9 @@ ReadShapeChoice Choose(const Row& row) {
     s.typeHas = c != 'x';
     s.refused = c == 'r';
     s.notBeside = c == 'n';
-    s.inTrouble = c == 't';
-    s.singledOut = c == 's';
-    s.answered = c == 'a';
+    s.inTrouble = c == 't' || c == 'T';
+    s.singledOut = c == 's' || c == 'S';
+    s.answered = c == 'a' || c == 'T' || c == 'S';
     return s;
   };
   for (const auto& [a, b] : row.apart) f.apart.push_back({std::min(a, b), std::max(a, b)});
@@ -96,6 +97,10 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        std::nullopt},
       {"a short run with its lengths owed: alone at last", "x..x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"nor one in trouble", "xt.x..", 1, 1, {2}, {}, plain, std::nullopt},
+      {"but every longer length owed, one that answered before", "xT.x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
+      {"singled out too", "x.Sx..", 2, 1, {2}, {}, plain, ReadRange{2, 1}},
+      {"not while a longer length is free", "xT.s.x", 1, 1, {2}, {}, plain, std::nullopt},
+      {"nor after its shape failed", "xT.x..", 1, 1, {2}, {}, reaskAfter12, std::nullopt},
       {"while the size is found, each word asked is a register the unit has",
        "....x...",
        1,
