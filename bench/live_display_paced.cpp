@@ -45,6 +45,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/BackgroundTimers.h"
 #include "app/UnitSilence.h"
@@ -342,8 +343,29 @@ BENCHMARK(BM_LiveDisplay_Paced9600_Silence)
 // its interval began.
 class FaultWatch {
  public:
-  enum class Kind { SixDrops, OneOfThreeSilent, SixLate, SixDropsBehindGateway, SixLateBehindGateway, SixDamaged };
+  enum class Kind {
+    SixDrops,
+    OneOfThreeSilent,
+    SixLate,
+    SixDropsBehindGateway,
+    SixLateBehindGateway,
+    SixDamaged,
+    ShortRunLostInTurn,
+    With288LostInTurn
+  };
   static bool Drops(Kind kind) { return kind == Kind::SixDrops || kind == Kind::SixDropsBehindGateway; }
+  // The registers logged, and for the kinds that lose one request asking a
+  // given register every 10 s, those registers in turn.
+  static std::vector<int16_t> Logged(Kind kind) {
+    if (kind == Kind::ShortRunLostInTurn) return {257, 259, 263, 264};
+    if (kind == Kind::With288LostInTurn) return {257, 259, 288, 264};
+    return {257, 259};
+  }
+  static std::vector<int16_t> LostInTurn(Kind kind) {
+    if (kind == Kind::ShortRunLostInTurn) return {264, 257, 263, 259, 264, 263};
+    if (kind == Kind::With288LostInTurn) return {264, 288, 257, 259, 264, 288};
+    return {};
+  }
   static bool BehindGateway(Kind kind) { return kind == Kind::SixDropsBehindGateway || kind == Kind::SixLateBehindGateway; }
   static constexpr double kFirstFaultS = 10;
   static constexpr double kDropPaceS = 10;
@@ -374,14 +396,15 @@ class FaultWatch {
     bool silent = false;
     while (!stop_) {
       const double at = WallSeconds() - startS_;
-      for (int u = 1; u <= units_; ++u) {
-        SetFloat(sim_, static_cast<uint8_t>(u), 257, static_cast<float>(at));
-        SetFloat(sim_, static_cast<uint8_t>(u), 259, static_cast<float>(at));
-      }
+      for (int u = 1; u <= units_; ++u)
+        for (const int16_t reg : Logged(kind_)) SetFloat(sim_, static_cast<uint8_t>(u), reg, static_cast<float>(at));
       if (kind_ != Kind::OneOfThreeSilent && drops < kDrops && at >= kFirstFaultS + drops * kDropPaceS) {
-        ApplySimCommand(sim_, Drops(kind_)                ? QStringLiteral("drop")
-                              : kind_ == Kind::SixDamaged ? QStringLiteral("damage 257")
-                                                          : QStringLiteral("late 4 257"));
+        if (const std::vector<int16_t> inTurn = LostInTurn(kind_); !inTurn.empty())
+          sim_.QueueLostRequest(inTurn[static_cast<size_t>(drops) % inTurn.size()]);
+        else
+          ApplySimCommand(sim_, Drops(kind_)                ? QStringLiteral("drop")
+                                : kind_ == Kind::SixDamaged ? QStringLiteral("damage 257")
+                                                            : QStringLiteral("late 4 257"));
         ++drops;
       }
       if (kind_ == Kind::OneOfThreeSilent && !silent && at >= kFirstFaultS) {
@@ -429,8 +452,10 @@ void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
   if (FaultWatch::BehindGateway(kind)) sim.SetGateway(5, 15, 1);
   if (const QString why = ConnectUnits(sim, units); !why.isEmpty()) return state.SkipWithError(qPrintable(why));
 
+  std::vector<LiveLogging::Quantity> quantities;
+  for (const int16_t reg : FaultWatch::Logged(kind)) quantities.push_back({QStringLiteral("R%1").arg(reg), reg});
   for (auto _ : state) {
-    LiveLogging logging(units);
+    LiveLogging logging(units, quantities);
     if (!logging.Start()) return state.SkipWithError("the display did not start");
     const QTime startTime = QTime::currentTime();
     FaultWatch watch(sim, kind, units);
@@ -442,7 +467,10 @@ void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
     int lacking = 0;
     int older = 0;
     for (const LoggedRecord& r : records) {
-      if (r.cells.contains(QStringLiteral("<Exception>"))) ++lacking;
+      if (r.cells.contains(QStringLiteral("<Exception>"))) {
+        ++lacking;
+        std::fprintf(stderr, "  lacking a value: %s\t%s\n", qPrintable(r.time.toString()), qPrintable(r.cells.join('\t')));
+      }
       bool old = false;
       for (const QString& cell : r.cells) {
         bool ok = false;
@@ -471,8 +499,11 @@ void BM_LiveDisplay_Paced9600_Faults(benchmark::State& state) {
 
 // "six single dropped requests" (one unit, 70 s), "three units, one silent
 // 60 s" (90 s), "six replies 4 s late" (one unit, 70 s), and the drops and
-// the late replies again behind a network gateway of 5 to 15 ms each way, and
-// "six damaged replies" (one unit, 70 s).
+// the late replies again behind a network gateway of 5 to 15 ms each way,
+// "six damaged replies" (one unit, 70 s), and with four values logged, six
+// requests lost that ask given registers in turn: 257, 259, 263 and 264 (263
+// and 264 in a short run between registers the type lacks), and 257, 259,
+// 288 and 264.
 // Chosen with --benchmark_filter=Faults.
 BENCHMARK(BM_LiveDisplay_Paced9600_Faults)
     ->ArgNames({"kind"})
@@ -482,6 +513,8 @@ BENCHMARK(BM_LiveDisplay_Paced9600_Faults)
     ->Arg(static_cast<int>(FaultWatch::Kind::SixDropsBehindGateway))
     ->Arg(static_cast<int>(FaultWatch::Kind::SixLateBehindGateway))
     ->Arg(static_cast<int>(FaultWatch::Kind::SixDamaged))
+    ->Arg(static_cast<int>(FaultWatch::Kind::ShortRunLostInTurn))
+    ->Arg(static_cast<int>(FaultWatch::Kind::With288LostInTurn))
     ->Iterations(1)
     ->Repetitions(1)
     ->UseRealTime()

@@ -92,6 +92,8 @@ struct Chooser {
   // Every longer length of the run of registers the unit has around it is
   // held by an owed reply: for now the one-register length is its only
   // shape, as a lone register's is, and it shares that length with them.
+  // (A neighbour singled out does not end the run: a fault of this register
+  // may have singled it out.)
   bool EveryLongerLengthOwed() const {
     const auto has = [this](int r) {
       const RegisterStanding s = At(r);

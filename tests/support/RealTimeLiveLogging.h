@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "app/BackgroundTimers.h"
 #include "app/UnitSilence.h"
@@ -19,12 +20,18 @@
 #include "windows/Windows.h"
 
 // The live display window logging the units' line density and temperature
-// to a text file once a second, with the main window's two timers (the
-// pool's started first) and background sequence, from Start() until Stop();
-// the display stops with the object.
+// (or up to four other registers of each) to a text file once a second, with
+// the main window's two timers (the pool's started first) and background
+// sequence, from Start() until Stop(); the display stops with the object.
 class LiveLogging {
  public:
-  explicit LiveLogging(int units) : window_(Window<FrmLiveDisp>()), live_(window_.Logic()) {
+  struct Quantity {
+    QString name;
+    int16_t reg = 0;
+  };
+  explicit LiveLogging(int units, const std::vector<Quantity>& quantities = {{QStringLiteral("Line density"), 257},
+                                                                            {QStringLiteral("Temperature"), 259}})
+      : window_(Window<FrmLiveDisp>()), live_(window_.Logic()) {
     settings_.logToFile = true;
     settings_.filename = logDir_.filePath("live.txt");
     settings_.secs = QStringLiteral("1");
@@ -46,12 +53,12 @@ class LiveLogging {
       live_.form.slave[row] = row < units ? QString::number(row + 1) : QString();
       for (int k = 0; k < 4; ++k) live_.form.quantity[4 * row + k] = kClickHere;
       if (row >= units) continue;
-      live_.form.quantity[4 * row] = QStringLiteral("Line density");
-      gLiveRegister[4 * row] = 257;
-      gLiveUnitsRegister[4 * row] = -1;
-      live_.form.quantity[4 * row + 1] = QStringLiteral("Temperature");
-      gLiveRegister[4 * row + 1] = 259;
-      gLiveUnitsRegister[4 * row + 1] = -1;
+      for (size_t k = 0; k < quantities.size() && k < 4; ++k) {
+        const size_t cell = 4 * static_cast<size_t>(row) + k;
+        live_.form.quantity[cell] = quantities[k].name;
+        gLiveRegister[cell] = quantities[k].reg;
+        gLiveUnitsRegister[cell] = -1;
+      }
     }
 
     BackgroundOperations ops;
