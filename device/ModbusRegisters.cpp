@@ -198,7 +198,12 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
   group.silences = unitAnswering ? 1 : 0;
   for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) {
     group.regs.push_back(r);
-    if (r >= wanted.first && r < wanted.first + wanted.n) group.wanted.push_back(r);
+    // One the unit answered before may have lost this one request: left
+    // alone in the group, it is not singled out for it (a run read in one
+    // request takes in registers between the ones wanted, and a pass asks
+    // each once).
+    const bool answeredBefore = static_cast<size_t>(r) < known.answered.size() && known.answered[static_cast<size_t>(r)];
+    if (r >= wanted.first && r < wanted.first + wanted.n && !answeredBefore) group.wanted.push_back(r);
   }
   known.unanswered.push_back(std::move(group));
   if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());

@@ -823,38 +823,48 @@ TEST_F(LiveOnTheLineTest, ALostReplyCostsOneRecordThenOnlyItsOwnColumn) {
   EndStampedLog();
 }
 
-// The same densitometer logged with the PRT resistance and the pickup level
-// (263 and 264, in a run 263-265 between registers the type lacks): a request
-// lost every 10 s, in turn one asking each of the four values, costs one
-// record each time, though two of its reads' lengths may be owed at once.
-TEST_F(LiveOnTheLineTest, LostRequestsOfAShortRunCostOneRecordEach) {
-  gConnectedUnit().SetUnitType(kUnitTR21Standard);
-  ConnectUnits({1});
+// A standard densitometer logged once a second, one request lost every
+// 10 s, in turn one asking each given value: each loss costs its record, and
+// only that. Line density and temperature (257 and 259, read in one request
+// with 258 between them); and those with the PRT resistance and the pickup
+// level (263 and 264, in a run 263-265 between registers the type lacks),
+// where two of the reads' lengths may be owed at once.
+TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
+  const struct {
+    std::vector<int16_t> logged;
+    std::vector<int16_t> lost;
+  } cases[] = {{{257, 259}, {257, 259, 257, 259, 257, 259}},
+               {{257, 259, 263, 264}, {264, 257, 263, 259, 264, 263}}};
   InstrumentSim::Identity identity;
   identity.unitType = kUnitTR21Standard;
-  GiveTypeGaps(sim, 1, identity);
-  const int16_t regs[] = {257, 259, 263, 264};
-  for (int k = 0; k < 4; ++k) {
-    live.form.quantity[k] = QStringLiteral("Q%1").arg(k);
-    Choose(k, QStringLiteral("Q%1").arg(k), regs[k]);
-    SetFloat(1, regs[k], 100.0f + static_cast<float>(k));
-  }
   responders = {"1"};
   settings.logToFile = true;
-  settings.filename = dir.filePath("live.txt");
   settings.secs = "1";
-  live.Start();
-  ASSERT_TRUE(gDataLoggingLiveActive);
-  timers.RunFor(5000);
-  const size_t from = Records().size();
-  ASSERT_GE(from, 3u);
-  for (const int16_t lost : {264, 257, 263, 259, 264, 263}) {
-    sim.QueueLostRequest(lost);
-    timers.RunFor(10000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged.size());
+    gConnectedUnit().SetUnitType(kUnitTR21Standard);
+    ConnectUnits({1});
+    GiveTypeGaps(sim, 1, identity);
+    for (int k = 0; k < 4; ++k) Choose(k, kClickHere, -1);
+    for (size_t k = 0; k < c.logged.size(); ++k) {
+      const int cell = static_cast<int>(k);
+      live.form.quantity[cell] = QStringLiteral("Q%1").arg(cell);
+      Choose(cell, QStringLiteral("Q%1").arg(cell), c.logged[k]);
+      SetFloat(1, c.logged[k], 100.0f + static_cast<float>(k));
+    }
+    settings.filename = dir.filePath(QStringLiteral("live%1.txt").arg(c.logged.size()));
+    live.Start();
+    ASSERT_TRUE(gDataLoggingLiveActive);
+    timers.RunFor(5000);
+    ASSERT_GE(Records().size(), 3u);
+    for (const int16_t lost : c.lost) {
+      sim.QueueLostRequest(lost);
+      timers.RunFor(10000);
+    }
+    const std::vector<LogRecord> records = Records();
+    const auto lacking = std::ranges::count_if(records, [](const LogRecord& r) { return r.exceptions > 0; });
+    EXPECT_EQ(lacking, static_cast<long>(c.lost.size())) << Listed(records);
+    EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
+    EndStampedLog();
   }
-  const std::vector<LogRecord> records = Records();
-  const auto lacking = std::ranges::count_if(records, [](const LogRecord& r) { return r.exceptions > 0; });
-  EXPECT_EQ(lacking, 6) << Listed(records);
-  EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
-  EndStampedLog();
 }
