@@ -485,6 +485,7 @@ class CCommsManager {
     struct Fault {
       qint64 ms = 0;
       qint64 valuesMs = -1;
+      int silent = 0;  // attempts in a row that heard nothing since its values last came
     };
     std::map<int, Fault> faulted;
     // The registers of each read that went unanswered, less those answered
@@ -505,7 +506,9 @@ class CCommsManager {
     qint64 valuesMs = -1;     // when the unit last answered a read with values
   };
   static constexpr size_t kUnansweredGroups = 32;
-  void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted, bool unitAnswering);
+  // `attempts`: how many went unanswered (a background pass makes one).
+  void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted, bool unitAnswering,
+                      int attempts);
   // The silence of every other unanswered read that asked a register singled
   // out is that register's: those reads' other registers are no suspects.
   static void ExplainBySingledOut(KnownRegisters& known);

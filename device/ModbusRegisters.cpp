@@ -175,7 +175,13 @@ void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range, st
         return;
   }
   auto& faulted = known.faulted;
-  for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) faulted[r] = {now, -1};
+  for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) {
+    KnownRegisters::Fault& f = faulted[r];
+    const bool valuesSince = f.valuesMs >= f.ms;
+    f.silent = heardNothing ? (valuesSince ? 1 : f.silent + 1) : (valuesSince ? 0 : f.silent);
+    f.ms = now;
+    f.valuesMs = -1;
+  }
 }
 
 // Which of a read's registers does not answer cannot be told from its own
@@ -183,7 +189,7 @@ void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range, st
 // A read with a register already singled out (every other suspect of an
 // earlier silence answered since) is taken for that register's silence.
 void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted,
-                                   bool unitAnswering) {
+                                   bool unitAnswering, int attempts) {
   KnownRegisters& known = known_[bySlaveAddr];
   const qint64 now = Clock::MonotonicMs();
   for (KnownRegisters::Unanswered& group : known.unanswered)
@@ -199,11 +205,12 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
   for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) {
     group.regs.push_back(r);
     // One the unit answered before may have lost this one request: left
-    // alone in the group, it is not singled out for it (a run read in one
-    // request takes in registers between the ones wanted, and a pass asks
-    // each once).
+    // alone in the group, it is not singled out by a read of one attempt (a
+    // pass's; a run read in one request takes in registers between the ones
+    // wanted), only by one whose every attempt went unanswered.
     const bool answeredBefore = static_cast<size_t>(r) < known.answered.size() && known.answered[static_cast<size_t>(r)];
-    if (r >= wanted.first && r < wanted.first + wanted.n && !answeredBefore) group.wanted.push_back(r);
+    if (r >= wanted.first && r < wanted.first + wanted.n && (!answeredBefore || attempts > 1))
+      group.wanted.push_back(r);
   }
   known.unanswered.push_back(std::move(group));
   if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());
@@ -245,7 +252,11 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
   s.notBeside = marked(known.notBeside);
   s.answered = marked(known.answered);
   for (const KnownRegisters::Unanswered& group : known.unanswered) s.singledOut = s.singledOut || group.SinglesOut(reg);
-  if (!known.faulted.empty()) s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
+  if (!known.faulted.empty()) {
+    s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
+    const auto f = known.faulted.find(reg);
+    s.silentAgain = s.inTrouble && f != known.faulted.end() && f->second.silent > 1;
+  }
   return s;
 }
 
@@ -528,7 +539,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                               result.outcome != Outcome::DeviceGone;
     // Registers asked together that the unit did not answer at all are not
     // asked beside each other again while another shape is left.
-    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately);
+    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately, attempts);
     const bool askAgain = widened && !how.asWanted && !how.reask && attempts > 1 && !StopRequested() &&
                           DeviceGone_ == 0;
     // A read asked with registers beside its own that the unit refused (but

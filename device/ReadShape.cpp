@@ -134,9 +134,10 @@ struct Chooser {
     // is owed, though, the one-register length is its only shape, as it is a
     // lone register's: one the unit answered before (a request of it was
     // lost, and another's perhaps) shares that length with them, in trouble
-    // or singled out; one never answered may never answer.
+    // or singled out; one never answered may never answer, nor one whose
+    // attempts heard nothing again and again (it may have stopped answering).
     if (single && free && !Tried(wanted) &&
-        ((!f.reask && own.answered && EveryLongerLengthOwed()) ||
+        ((!f.reask && own.answered && !own.silentAgain && EveryLongerLengthOwed()) ||
          (!own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble))))
       return {wanted, ShapeWhy::AloneAtLast};
     // Registers asked together in an unanswered read last, and never for a

@@ -29,6 +29,7 @@ struct RegisterStanding {
   bool notBeside = false;   // reads asked with it got no usable reply
   bool answered = false;    // the unit answered it with values
   bool inTrouble = false;   // a read that asked it heard nothing or damaged bytes lately
+  bool silentAgain = false; // in trouble, and more than one attempt in a row heard nothing
   bool singledOut = false;  // every other register of a read that went unanswered has answered since
 };
 

@@ -296,6 +296,29 @@ TEST_F(DoubtCostTest, AReadStoppedInASilentReplyWaitHoldsBackNoOtherRegister) {
   }
 }
 
+// A register that answered, then answers no more, in a short run between
+// gaps: the read asked for it alone, every attempt unanswered, singles it
+// out, so the register on its other side is not asked across it (that
+// silence would hold one more length, and the next run of three would have
+// none left). One lost request of a pass's single attempt singles out no
+// register that answered before (`LostRequestsCostOneRecordEachInShortRunsToo`).
+TEST_F(DoubtCostTest, ARegisterSilentAfterItAnsweredIsSingledOutByItsOwnRead) {
+  comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+  ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  Lacking({262, 266, 270});
+  QVariant value;
+  ASSERT_TRUE(ReadOne(264, value));
+  sim.SetRegisterFault(264, {FaultKind::Silence});
+  ReadOne(263, value);  // asked with 264: whose the silence is, is not known yet
+  EXPECT_FALSE(ReadOne(264, value));
+  sim.ClearRequests();
+  ReadOne(265, value);  // its only other shape, alone, is owed by 264's
+  for (const auto& [first, n] : Asked()) EXPECT_FALSE(first <= 264 && 264 < first + n) << "asked across 264";
+  EXPECT_TRUE(ReadOne(267, value));
+  EXPECT_EQ(value, QVariant(1267));
+}
+
 // A register that never answers (every request that asks it goes unanswered,
 // or is answered from another address) costs only itself: a read asked with
 // it is asked again without it, and the registers beside it are read.

@@ -14,7 +14,8 @@ namespace {
 // type lacks it, 'r' refused beside others, 'n' not to be asked beside
 // (reads with it failed), 't' in trouble, 's' singled out as not answering,
 // 'a' answered with values; 'T' and 'S' in trouble and singled out after
-// it answered.
+// it answered, 'R' in trouble after it answered, its attempts silent again
+// and again.
 struct Row {
   const char* rule;
   const char* map;
@@ -44,9 +45,10 @@ ReadShapeChoice Choose(const Row& row) {
     s.typeHas = c != 'x';
     s.refused = c == 'r';
     s.notBeside = c == 'n';
-    s.inTrouble = c == 't' || c == 'T';
+    s.inTrouble = c == 't' || c == 'T' || c == 'R';
+    s.silentAgain = c == 'R';
     s.singledOut = c == 's' || c == 'S';
-    s.answered = c == 'a' || c == 'T' || c == 'S';
+    s.answered = c == 'a' || c == 'T' || c == 'S' || c == 'R';
     return s;
   };
   for (const auto& [a, b] : row.apart) f.apart.push_back({std::min(a, b), std::max(a, b)});
@@ -99,6 +101,7 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
       {"nor one in trouble", "xt.x..", 1, 1, {2}, {}, plain, std::nullopt},
       {"but every longer length owed, one that answered before", "xT.x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"singled out too", "x.Sx..", 2, 1, {2}, {}, plain, ReadRange{2, 1}},
+      {"not one silent again and again", "xR.x..", 1, 1, {2}, {}, plain, std::nullopt},
       {"a neighbour singled out does not end its run", "xT.s.x", 1, 1, {2}, {}, plain, std::nullopt},
       {"not while a longer length is free", "xT..x.", 1, 1, {2}, {{2, 3}}, plain, ReadRange{1, 3}},
       {"nor after its shape failed", "xT.x..", 1, 1, {2}, {}, reaskAfter12, std::nullopt},
