@@ -303,6 +303,20 @@ class CCommsManager {
     int saved_;
   };
   bool InBackground() const { return BackgroundDepth_ > 0; }
+  // A long operation of the user's (a dump) whose every value counts: a
+  // register whose only shape a reply still owed holds waits, while the unit
+  // answers others, until that reply comes or its time is over (at most
+  // OwedReplies::kOwedMs), and is asked then, rather than named as not read.
+  class PatientReads {
+   public:
+    explicit PatientReads(CCommsManager& comms) : comms_(comms) { ++comms_.PatientDepth_; }
+    ~PatientReads() { --comms_.PatientDepth_; }
+    PatientReads(const PatientReads&) = delete;
+    PatientReads& operator=(const PatientReads&) = delete;
+
+   private:
+    CCommsManager& comms_;
+  };
   // True while a reply is awaited; a transaction started meanwhile (from a
   // window event let through to paint) fails without touching the line.
   bool InReplyWait() const { return InReplyWait_; }
@@ -464,7 +478,10 @@ class CCommsManager {
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
   // A single register no shape is left for: once the owed replies of its
   // length a slow unit would still send have come, its own, if any.
-  std::optional<RegisterRange> AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how);
+  // A read of a patient operation, of a unit that gave values within the
+  // owed replies' time (PatientReads).
+  bool Patient(uint8_t bySlaveAddr, qint64 nowMs) const;
+  std::optional<RegisterRange> AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how, bool patient);
   // A read no shape is left for: two reads of its halves.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
   // Whether a frame could answer both read requests.
@@ -672,6 +689,7 @@ class CCommsManager {
   bool StopRequested() const { return stopOn_ && stopOn_(); }
   bool StoppedUnanswered(const Exchange& exchange);
   int BackgroundDepth_ = 0;
+  int PatientDepth_ = 0;
   // The background pass under way (the outermost Background scope): the
   // units it asked, whether each answered, and the passes in a row each unit
   // left unanswered.

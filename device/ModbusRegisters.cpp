@@ -260,6 +260,12 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
   return s;
 }
 
+bool CCommsManager::Patient(uint8_t bySlaveAddr, qint64 nowMs) const {
+  if (PatientDepth_ == 0 || InBackground()) return false;
+  const auto unit = known_.find(bySlaveAddr);
+  return unit != known_.end() && unit->second.valuesMs >= 0 && nowMs - unit->second.valuesMs < OwedReplies::kOwedMs;
+}
+
 bool CCommsManager::MayReadAcross(uint8_t bySlaveAddr, int reg) const {
   const RegisterStanding s = Standing(bySlaveAddr, reg);
   if (!MayAskBeside(s, false) || s.singledOut) return false;
@@ -439,8 +445,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                                               .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
       if (iNumValues > 1) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered);
       // A slow unit's owed reply comes within its time: listened for first.
+      // A patient read waits out the owed replies' time as well, while the
+      // unit gave values within it (a register that never answers held the
+      // length, the unit answers the others).
       if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)])
-        shape = AwaitShape(bySlaveAddr, iStartLoc, how);
+        shape = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs));
     }
     if (!shape) {
       // A register alone between registers the unit lacks, while a reply of its
@@ -579,11 +588,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
 // after the newest of them), settling what comes; a lost request's reply,
 // whose time has passed, is not waited for.
 std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc,
-                                                                      const ReadTry& how) {
+                                                                      const ReadTry& how, bool patient) {
   const std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction, 0, 0, 0, static_cast<uint8_t>(RegSize == 1 ? 1 : 2)};
   const qint64 newest =
       owed_.NewestAlikeMs(bySlaveAddr, [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); });
-  const qint64 untilMs = newest + owed_.LookMs(bySlaveAddr);
+  const qint64 untilMs = newest + (patient ? OwedReplies::kOwedMs : owed_.LookMs(bySlaveAddr));
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
   if (newest < 0 || !control) return std::nullopt;
   std::optional<RegisterRange> shape;

@@ -81,6 +81,8 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
     window.SetWritingText(QString());
   });
   AbortableGuard abortable;
+  // Every register's value counts: one whose shape an owed reply holds waits for it.
+  const CCommsManager::PatientReads patient(gCommsManager());
   gModbusErrorCount = 0;
   // A serial device that fails during the dump stops it and is named by its
   // own notice: the dump then adds no message of its own.

@@ -61,8 +61,12 @@ bool ShowErrorWindow(const QString& message, const QString& title, const QString
   window->LblError->setText(message);
   window->BtnOK->setText(okCaption);
   window->BtnAbort->setEnabled(title != QLatin1String("Transducer Error") && gAbortableOperation);
-  // Each window starts on OK, whatever was pressed in an earlier one.
+  // Each window starts on OK, whatever was pressed in an earlier one. Shown
+  // again, it keeps its old place in the stack: raised, it comes in front of
+  // the operation's window, whose work it holds.
   window->show();
+  window->raise();
+  window->activateWindow();
   window->BtnOK->setFocus(Qt::OtherFocusReason);
   window->repaint();
   QCoreApplication::processEvents();

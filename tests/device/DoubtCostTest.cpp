@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "device/OwedReplies.h"
 #include "support/ModbusFixture.h"
 
 namespace {
@@ -412,6 +413,26 @@ TEST_F(DoubtCostTest, ALoneRegisterWaitsForASlowUnitsOwedReplyOfItsLength) {
   sim.SetReplyDelay(kLone, 0);
   ASSERT_TRUE(ReadOne(kOtherLone, value));
   EXPECT_EQ(value, QVariant(1000 + kOtherLone));
+}
+
+// A register that never answers leaves the lone length owed for its replies'
+// time: a dump's read of another lone register waits that time out while the
+// unit answers others, and reads it; any other read fails at once, unasked.
+TEST_F(DoubtCostTest, ADumpWaitsOutTheLoneLengthASilentRegisterLeftOwed) {
+  QVariant value;
+  ASSERT_TRUE(ReadOne(100, value));
+  sim.SetRegisterFault(kLone, {FaultKind::Silence});
+  ASSERT_FALSE(ReadOne(kLone, value));
+  const int asked = sim.RequestCount();
+  EXPECT_FALSE(ReadOne(kOtherLone, value)) << "not patient";
+  EXPECT_EQ(sim.RequestCount(), asked) << "asked";
+  const qint64 before = clock.MonotonicMs();
+  {
+    const CCommsManager::PatientReads patient(comms);
+    ASSERT_TRUE(ReadOne(kOtherLone, value));
+  }
+  EXPECT_EQ(value, QVariant(1000 + kOtherLone));
+  EXPECT_LE(clock.MonotonicMs() - before, OwedReplies::kOwedMs);
 }
 
 // A value asked beside answers only a read of the same pass.

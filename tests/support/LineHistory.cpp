@@ -868,6 +868,7 @@ void LineHistory::CheckValues(uint8_t slave, int16_t start, const std::vector<in
 void LineHistory::DumpRun(int16_t first, int count) {
   CTextManager dump;
   dump.Init();
+  const CCommsManager::PatientReads patient(comms_);  // as the dump window's dump
   for (int16_t r = first; r < first + count && r < CDatabase::kRegisterCount && failure_.empty(); ++r) {
     const size_t before = line_.Requests().size();
     opStrikes_ = line_.Strikes();
