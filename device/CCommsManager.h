@@ -476,12 +476,13 @@ class CCommsManager {
   bool InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs = nullptr) const;
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
-  // A single register no shape is left for: once the owed replies of its
-  // length a slow unit would still send have come, its own, if any.
   // A read of a patient operation, of a unit that gave values within the
   // owed replies' time (PatientReads).
   bool Patient(uint8_t bySlaveAddr, qint64 nowMs) const;
-  std::optional<RegisterRange> AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how, bool patient);
+  // A single register no shape is left for: once the owed replies of its
+  // length a slow unit would still send have come, its own, if any; a
+  // patient one once an owed read's time is over and frees a shape.
+  ReadShapeChoice AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how, bool patient);
   // A read no shape is left for: two reads of its halves.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
   // Whether a frame could answer both read requests.

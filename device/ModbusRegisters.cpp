@@ -316,6 +316,7 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   facts.reask = how.reask;
   facts.tried = how.tried;
   facts.unanswered = how.unanswered;
+  facts.patient = how.reask && how.unanswered && PatientDepth_ > 0 && Patient(bySlaveAddr, Clock::MonotonicMs());
   facts.lengthFree = [&](int n) {
     const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
     request[4] = static_cast<uint8_t>(quantity >> 8);
@@ -437,7 +438,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // unit lacks, a failed shape is not asked again, so the passes are few.
   for (int shapes = 0;; ++shapes) {
     int attempts = allowed;
-    const ReadShapeChoice choice = ReadShape(bySlaveAddr, iStartLoc, iNumValues, how);
+    ReadShapeChoice choice = ReadShape(bySlaveAddr, iStartLoc, iNumValues, how);
     std::optional<RegisterRange> shape = choice.shape;
     if (!shape) {
       if (trace_.On())
@@ -448,8 +449,10 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       // A patient read waits out the owed replies' time as well, while the
       // unit gave values within it (a register that never answers held the
       // length, the unit answers the others).
-      if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)])
-        shape = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs));
+      if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
+        choice = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs));
+        shape = choice.shape;
+      }
     }
     if (!shape) {
       // A register alone between registers the unit lacks, while a reply of its
@@ -587,16 +590,20 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
 // length while a unit that is merely slow would still send them (its time
 // after the newest of them), settling what comes; a lost request's reply,
 // whose time has passed, is not waited for.
-std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc,
-                                                                      const ReadTry& how, bool patient) {
+ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how,
+                                          bool patient) {
   const std::array<uint8_t, 8> request{bySlaveAddr, kReadFunction, 0, 0, 0, static_cast<uint8_t>(RegSize == 1 ? 1 : 2)};
-  const qint64 newest =
-      owed_.NewestAlikeMs(bySlaveAddr, [&](OwedReplies::Request owed) { return RepliesAlike(request, owed); });
+  // A patient read waits for whichever owed read holds its shapes (a longer
+  // length its run needs, or the one-register length): until a shape is
+  // free, or every read owed is past its time.
+  const qint64 newest = owed_.NewestAlikeMs(bySlaveAddr, [&](OwedReplies::Request owed) {
+    return patient ? owed.size() > 1 && owed[1] == kReadFunction : RepliesAlike(request, owed);
+  });
   const qint64 untilMs = newest + (patient ? OwedReplies::kOwedMs : owed_.LookMs(bySlaveAddr));
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
-  if (newest < 0 || !control) return std::nullopt;
-  std::optional<RegisterRange> shape;
-  while (!shape && DeviceGone_ == 0 && !StopRequested()) {
+  if (newest < 0 || !control) return {};
+  ReadShapeChoice choice;
+  while (!choice.shape && DeviceGone_ == 0 && !StopRequested()) {
     const qint64 left = untilMs - Clock::MonotonicMs();
     if (left <= 0) break;
     const int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
@@ -604,12 +611,12 @@ std::optional<CCommsManager::RegisterRange> CCommsManager::AwaitShape(uint8_t by
     if (NoteDeviceError(control)) break;
     LetWindowsPaint();
     if (control->GetCurrentRXBufferContents(LineBuffer, 512) > count) AwaitQuietLine(kQuietMs);
-    shape = ReadShape(bySlaveAddr, iStartLoc, 1, how).shape;
+    choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
   }
   if (trace_.On())
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
-                                          .arg(iStartLoc).arg(bySlaveAddr).arg(shape ? "asked after" : "not asked while"));
-  return shape;
+                                          .arg(iStartLoc).arg(bySlaveAddr).arg(choice.shape ? "asked after" : "not asked while"));
+  return choice;
 }
 
 // Values read before the register size and byte order are known would be

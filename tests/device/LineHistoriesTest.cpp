@@ -132,6 +132,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       // A register that never answers.
       {813000010, 4},  // its run's other registers kept in trouble from a read with it after it was singled out
       {813000026, 4},  // asked again and again, its silence left each length of its short run owed in turn
+      {852000068, 4},  // every length of its short run owed by reads with it: a dump's read of its neighbour, in
+                       // trouble with it, waited only for the one-register length and was not asked
   });
 }
 
