@@ -316,7 +316,6 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   facts.reask = how.reask;
   facts.tried = how.tried;
   facts.unanswered = how.unanswered;
-  facts.patient = how.reask && how.unanswered && PatientDepth_ > 0 && Patient(bySlaveAddr, Clock::MonotonicMs());
   facts.lengthFree = [&](int n) {
     const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
     request[4] = static_cast<uint8_t>(quantity >> 8);
@@ -448,9 +447,10 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       // A slow unit's owed reply comes within its time: listened for first.
       // A patient read waits out the owed replies' time as well, while the
       // unit gave values within it (a register that never answers held the
-      // length, the unit answers the others).
+      // length, the unit answers the others); not one singled out as not
+      // answering, whose wait would teach nothing.
       if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
-        choice = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs));
+        choice = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs) && !wantedSingledOut);
         shape = choice.shape;
       }
     }

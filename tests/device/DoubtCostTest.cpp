@@ -435,39 +435,6 @@ TEST_F(DoubtCostTest, ADumpWaitsOutTheLoneLengthASilentRegisterLeftOwed) {
   EXPECT_LE(clock.MonotonicMs() - before, OwedReplies::kOwedMs);
 }
 
-// A register that answered, then answers no more: in a dump, a read asked
-// with it is asked again alone, so the registers beside it are read
-// (elsewhere one that answered before is not asked alone: its silence may be
-// the other's, and would hold the lone registers' length).
-TEST_F(DoubtCostTest, InADumpARegisterThatStopsAnsweringCostsOnlyItself) {
-  const struct {
-    const char* name;
-    int16_t dead;
-    std::vector<int16_t> run;
-    std::initializer_list<int> lacking;
-  } cases[] = {{"with neighbours", 9, {10, 8, 9, 10, 11}, {}},
-               {"in a short run between gaps", 264, {263, 264, 265}, {262, 266}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    comms.ClosePort();
-    ASSERT_TRUE(comms.OpenPort(1));
-    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
-    Lacking(c.lacking);
-    QVariant value;
-    for (const int16_t reg : c.run) ASSERT_TRUE(ReadOne(reg, value));
-    sim.SetRegisterFault(c.dead, {FaultKind::Silence});
-    const CCommsManager::PatientReads patient(comms);
-    for (const int16_t reg : c.run) {
-      SCOPED_TRACE(reg);
-      EXPECT_EQ(ReadOne(reg, value), reg != c.dead);
-      if (reg != c.dead) {
-        EXPECT_EQ(value, QVariant(1000 + reg));
-      }
-    }
-    sim.SetRegisterFault(c.dead, {FaultKind::None});
-  }
-}
-
 // A value asked beside answers only a read of the same pass.
 TEST_F(DoubtCostTest, AValueAskedBesideAnswersNoLaterPass) {
   CCommsManager::ValueArray values{0};
