@@ -447,10 +447,10 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       // A slow unit's owed reply comes within its time: listened for first.
       // A patient read waits out the owed replies' time as well, while the
       // unit gave values within it (a register that never answers held the
-      // length, the unit answers the others); not one singled out as not
-      // answering, whose wait would teach nothing.
+      // length, the unit answers the others), also one singled out as not
+      // answering: that mark outlives the silence that earned it.
       if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
-        choice = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs) && !wantedSingledOut);
+        choice = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs));
         shape = choice.shape;
       }
     }
