@@ -311,6 +311,11 @@ class CCommsManager {
    public:
     explicit PatientReads(CCommsManager& comms) : comms_(comms) { ++comms_.PatientDepth_; }
     ~PatientReads() { --comms_.PatientDepth_; }
+    // At the operation's end: its reads asked alone may have left the
+    // one-register length owed; it is waited out (at most
+    // OwedReplies::kOwedMs), so the passes after find it free for the
+    // registers alone between gaps.
+    void FreeLoneLength() const { comms_.AwaitLoneLength(comms_.GetDeviceSlaveAddress()); }
     PatientReads(const PatientReads&) = delete;
     PatientReads& operator=(const PatientReads&) = delete;
 
@@ -483,6 +488,7 @@ class CCommsManager {
   // length a slow unit would still send have come, its own, if any; a
   // patient one once an owed read's time is over and frees a shape.
   ReadShapeChoice AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how, bool patient);
+  void AwaitLoneLength(uint8_t bySlaveAddr);
   // A read no shape is left for: two reads of its halves.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
   // Whether a frame could answer both read requests.

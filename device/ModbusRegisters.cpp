@@ -316,6 +316,7 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   facts.reask = how.reask;
   facts.tried = how.tried;
   facts.unanswered = how.unanswered;
+  facts.patient = how.reask && how.unanswered && PatientDepth_ > 0 && Patient(bySlaveAddr, Clock::MonotonicMs());
   facts.lengthFree = [&](int n) {
     const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
     request[4] = static_cast<uint8_t>(quantity >> 8);
@@ -617,6 +618,16 @@ ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
                                           .arg(iStartLoc).arg(bySlaveAddr).arg(choice.shape ? "asked after" : "not asked while"));
   return choice;
+}
+
+void CCommsManager::AwaitLoneLength(uint8_t bySlaveAddr) {
+  if (!Patient(bySlaveAddr, Clock::MonotonicMs())) return;
+  for (size_t reg = 0; reg < UnitMap_.size(); ++reg) {
+    const auto r = static_cast<int16_t>(reg);
+    if (!UnitMap_[reg] || !LoneRegister(bySlaveAddr, r)) continue;
+    if (!ReadShape(bySlaveAddr, r, 1).shape) AwaitShape(bySlaveAddr, r, {}, true);
+    return;
+  }
 }
 
 // Values read before the register size and byte order are known would be

@@ -45,6 +45,7 @@ struct Chooser {
   // never answered: alone, the register tells whether the silence is its own.
   bool SinglingOut() const {
     if (!f.reask || !f.unanswered || !f.tried) return false;
+    if (f.patient) return true;
     for (int r = f.tried->first; r < f.tried->first + f.tried->n; ++r)
       if ((r < f.start || r >= f.start + f.n) && At(r).answered) return false;
     return true;

@@ -58,6 +58,12 @@ struct ReadShapeFacts {
   bool reask = false;
   std::optional<ReadRange> tried;
   bool unanswered = false;  // that shape heard nothing of the unit
+  // A read of an operation that waits out an owed length rather than name a
+  // register (a dump): asked again after its shape heard nothing, it is
+  // asked alone whatever was beside it, since a silence of its own holding
+  // the one-register length then costs the lone registers a wait, not their
+  // values.
+  bool patient = false;
   std::function<bool(int n)> lengthFree;
   std::function<RegisterStanding(int reg)> standing;
   // The registers of each read that went unanswered, less those answered

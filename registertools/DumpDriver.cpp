@@ -158,10 +158,12 @@ void PerformRegisterDump(QString& strFilespec, DumpDriverWindow& window) {
       strCutShort = gDumpLoadCancelled || cutOff() ? stopped(where) : RegisterDumpFailed(where);
     }
   }
-  if (strCutShort.isEmpty())
+  if (strCutShort.isEmpty()) {
+    Guarded([&] { patient.FreeLoneLength(); });
     Guarded([&] { text.AddRawTextToRegDump(kRegisterDumpTrailer, true); });
-  else
+  } else {
     Guarded([&] { text.AddRawTextToRegDump(RegisterDumpCutShortLine(strCutShort), true); });
+  }
   // Registers the unit has but did not answer for hold "<Reg read exception>"
   // as a missing one would: the end of the file and the closing box name them.
   const std::vector<int16_t> unread = text.UnreadRegisters();

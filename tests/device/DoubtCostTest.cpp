@@ -430,9 +430,68 @@ TEST_F(DoubtCostTest, ADumpWaitsOutTheLoneLengthASilentRegisterLeftOwed) {
   {
     const CCommsManager::PatientReads patient(comms);
     ASSERT_TRUE(ReadOne(kOtherLone, value));
+    EXPECT_EQ(value, QVariant(1000 + kOtherLone));
+    EXPECT_LE(clock.MonotonicMs() - before, OwedReplies::kOwedMs);
+    // The dump's last read leaves the length owed again: its end waits that
+    // out, so the reads after the dump find the length free.
+    ASSERT_FALSE(ReadOne(kLone, value));
+    patient.FreeLoneLength();
   }
-  EXPECT_EQ(value, QVariant(1000 + kOtherLone));
-  EXPECT_LE(clock.MonotonicMs() - before, OwedReplies::kOwedMs);
+  EXPECT_TRUE(ReadOne(kOtherLone, value)) << "the lone length is free after the dump";
+}
+
+// A register that answered, then answers no more: in a dump, a read asked
+// with it is asked again alone, so the registers beside it are read
+// (elsewhere one that answered before is not asked alone: its silence may be
+// the other's, and would hold the lone registers' length).
+TEST_F(DoubtCostTest, InADumpARegisterThatStopsAnsweringCostsOnlyItself) {
+  const struct {
+    const char* name;
+    int16_t dead;
+    std::vector<int16_t> run;
+    std::initializer_list<int> lacking;
+  } cases[] = {{"with neighbours", 9, {10, 8, 9, 10, 11}, {}},
+               {"in a short run between gaps", 264, {263, 264, 265}, {262, 266}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    comms.ClosePort();
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    Lacking(c.lacking);
+    QVariant value;
+    for (const int16_t reg : c.run) ASSERT_TRUE(ReadOne(reg, value));
+    sim.SetRegisterFault(c.dead, {FaultKind::Silence});
+    {
+      const CCommsManager::PatientReads patient(comms);
+      for (const int16_t reg : c.run) {
+        SCOPED_TRACE(reg);
+        EXPECT_EQ(ReadOne(reg, value), reg != c.dead);
+        if (reg != c.dead) {
+          EXPECT_EQ(value, QVariant(1000 + reg));
+        }
+      }
+    }
+    sim.SetRegisterFault(c.dead, {FaultKind::None});
+  }
+}
+
+// A stop pressed while a dump waits for a free shape, or at its end's wait,
+// ends the wait at once.
+TEST_F(DoubtCostTest, AStopEndsADumpsWaitForAnOwedLength) {
+  QVariant value;
+  ASSERT_TRUE(ReadOne(100, value));
+  sim.SetRegisterFault(kLone, {FaultKind::Silence});
+  ASSERT_FALSE(ReadOne(kLone, value));
+  qint64 stopAt = clock.MonotonicMs() + 2000;
+  const CCommsManager::StopOn stopOn(comms, [&] { return clock.MonotonicMs() >= stopAt; });
+  const CCommsManager::PatientReads patient(comms);
+  const int asked = sim.RequestCount();
+  EXPECT_FALSE(ReadOne(kOtherLone, value));
+  EXPECT_EQ(sim.RequestCount(), asked);
+  EXPECT_LT(clock.MonotonicMs() - stopAt, 500);
+  stopAt = clock.MonotonicMs() + 2000;
+  patient.FreeLoneLength();
+  EXPECT_LT(clock.MonotonicMs() - stopAt, 500);
 }
 
 // A value asked beside answers only a read of the same pass.

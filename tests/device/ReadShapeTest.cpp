@@ -25,6 +25,7 @@ struct Row {
   ReadTry how;
   std::optional<ReadRange> shape;
   bool sizeUnknown = false;
+  bool patient = false;
 };
 
 ReadShapeChoice Choose(const Row& row) {
@@ -38,6 +39,7 @@ ReadShapeChoice Choose(const Row& row) {
   f.reask = row.how.reask;
   f.tried = row.how.tried;
   f.unanswered = row.how.unanswered;
+  f.patient = row.patient;
   f.lengthFree = [&](int n) { return !row.owed.contains(n); };
   f.standing = [&](int reg) {
     RegisterStanding s;
@@ -89,6 +91,16 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
       {"asked again with no other shape: none", "x..x..", 1, 1, {}, {}, reaskAfter12, std::nullopt},
       {"but alone after silence beside one never answered", "xt.x..", 1, 1, {2}, {}, unansweredBeside, ReadRange{1, 1}},
       {"not after silence beside one that answered", "xtax..", 1, 1, {2}, {}, unansweredBeside, std::nullopt},
+      {"but a patient read does",
+       "xtax..",
+       1,
+       1,
+       {2},
+       {},
+       unansweredBeside,
+       ReadRange{1, 1},
+       false,
+       true},
       {"asked again: nothing of an unanswered read beside it",
        "x....x",
        2,

@@ -902,6 +902,7 @@ void LineHistory::DumpRun(int16_t first, int count) {
     CheckAnswered(1, r, n, before, after, result.Ok(), what);
     if (result.Ok() && failure_.empty()) CheckValues(1, r, result.values, before, after, what);
   }
+  if (failure_.empty()) patient.FreeLoneLength();
 }
 
 // The register pool's refresh, as the timers run it: a few runs of
