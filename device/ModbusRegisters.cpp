@@ -505,8 +505,17 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       NoteRegisters(bySlaveAddr, *shape, true);
       // Asked alone right after its shape went unanswered beside registers
       // never answered, it answered: the silence was theirs, not its own.
-      if (how.reask && how.unanswered && shape->n == 1) {
-        KnownRegisters& known = known_[bySlaveAddr];
+      // Beside registers that answered before (a dump asks alone then too),
+      // it may have been its own passing fault: they are not blamed.
+      KnownRegisters& known = known_[bySlaveAddr];
+      const auto answeredBefore = [&known](int r) {
+        return static_cast<size_t>(r) < known.answered.size() && known.answered[static_cast<size_t>(r)];
+      };
+      bool besideAnswered = false;
+      if (how.tried)
+        for (int r = how.tried->first; r < how.tried->first + how.tried->n; ++r)
+          besideAnswered = besideAnswered || (r != iStartLoc && answeredBefore(r));
+      if (how.reask && how.unanswered && shape->n == 1 && !besideAnswered) {
         known.faulted.erase(iStartLoc);
         const RegisterRange tried = *how.tried;
         for (KnownRegisters::Unanswered& group : known.unanswered)

@@ -126,6 +126,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {796000643, 3},  // its neighbour taken for the silent one when the faulted register answered later
       {792001568, 3},  // the same, its own trouble dropped with it, and it was asked alone
       {798001168, 3},  // a register only asked beside it, singled out as never answering once it answered
+      {863100341, 3},  // asked alone in a dump after a passing silence, it answered: its neighbours, blamed,
+                       // left it alone between marks, and its next fault held the lone registers' length
       // A turn of register size while a reply is owed.
       {801000194, 5},  // the byte-order read between went unanswered: the held reply, of the old size, was
                        // taken for a read of the new
