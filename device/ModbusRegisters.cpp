@@ -611,7 +611,17 @@ ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc
   });
   const qint64 untilMs = newest + (patient ? OwedReplies::kOwedMs : owed_.LookMs(bySlaveAddr));
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
-  if (newest < 0 || !control) return {};
+  if (newest < 0 || !control || InReplyWait_) return {};
+  // A reply wait for the windows: they paint and take a stop between slices,
+  // and start no transaction; what they held runs once it ends.
+  InReplyWait_ = true;
+  struct WaitEnds {
+    CCommsManager& comms;
+    ~WaitEnds() {
+      comms.InReplyWait_ = false;
+      if (comms.replyWaitEndHook_) comms.replyWaitEndHook_();
+    }
+  } waitEnds{*this};
   ReadShapeChoice choice;
   while (!choice.shape && DeviceGone_ == 0 && !StopRequested()) {
     const qint64 left = untilMs - Clock::MonotonicMs();

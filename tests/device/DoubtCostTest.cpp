@@ -476,22 +476,27 @@ TEST_F(DoubtCostTest, InADumpARegisterThatStopsAnsweringCostsOnlyItself) {
 }
 
 // A stop pressed while a dump waits for a free shape, or at its end's wait,
-// ends the wait at once.
+// ends the wait at once: the windows take the click between slices of the
+// wait, as in a reply wait.
 TEST_F(DoubtCostTest, AStopEndsADumpsWaitForAnOwedLength) {
   QVariant value;
   ASSERT_TRUE(ReadOne(100, value));
   sim.SetRegisterFault(kLone, {FaultKind::Silence});
   ASSERT_FALSE(ReadOne(kLone, value));
-  qint64 stopAt = clock.MonotonicMs() + 2000;
-  const CCommsManager::StopOn stopOn(comms, [&] { return clock.MonotonicMs() >= stopAt; });
+  bool stop = false;
+  const CCommsManager::StopOn stopOn(comms, [&stop] { return stop; });
+  qint64 clickAt = clock.MonotonicMs() + 2000;
+  comms.SetReplyWaitHook([&] { stop = stop || clock.MonotonicMs() >= clickAt; });
   const CCommsManager::PatientReads patient(comms);
   const int asked = sim.RequestCount();
   EXPECT_FALSE(ReadOne(kOtherLone, value));
   EXPECT_EQ(sim.RequestCount(), asked);
-  EXPECT_LT(clock.MonotonicMs() - stopAt, 500);
-  stopAt = clock.MonotonicMs() + 2000;
+  EXPECT_LT(clock.MonotonicMs() - clickAt, 500);
+  stop = false;
+  clickAt = clock.MonotonicMs() + 2000;
   patient.FreeLoneLength();
-  EXPECT_LT(clock.MonotonicMs() - stopAt, 500);
+  EXPECT_LT(clock.MonotonicMs() - clickAt, 500);
+  comms.SetReplyWaitHook({});
 }
 
 // A value asked beside answers only a read of the same pass.
