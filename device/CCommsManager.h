@@ -405,6 +405,10 @@ class CCommsManager {
     std::vector<bool> Read;  // holds a value read since the register joined the pool
     double ReadAt = -1;
     int16_t ResumeAt = -1;  // where a refresh that gave way goes on (-1: none did)
+    // The registers left out of the runs, read by themselves after them, and
+    // whether the refresh has come to them.
+    std::vector<int16_t> ApartPending;
+    bool InApart = false;
     std::vector<bool> RegistersValid;
     int16_t Size = 0;
     std::vector<QVariant> Values;
@@ -428,7 +432,16 @@ class CCommsManager {
   // Whether a read may take in a register no one asked for: not one the unit
   // refused, singled out, or asked in a read that went unanswered since.
   bool MayReadAcross(uint8_t bySlaveAddr, int reg) const;
+  // A register of a read that went unanswered, not answered since: read by
+  // itself, never in a run with others.
+  bool ReadApart(uint8_t bySlaveAddr, int reg) const;
   int16_t ExtendRunForText(int16_t first, int16_t length) const;
+  // Where every shape left for a read takes in a register asked beside it in
+  // a read that went unanswered, each such register is read by itself first:
+  // whose the silence is, is told without asking the wanted ones again.
+  // True where it read any.
+  bool TellApart(uint8_t bySlaveAddr, RegisterRange wanted);
+  bool tellingApart_ = false;
   bool AllRegistersPooled(int16_t first, int16_t n) const;
   bool AllPooledValuesRead(int16_t first, int16_t n) const;
 
@@ -438,6 +451,12 @@ class CCommsManager {
   void SettleProbe(bool wait);
   void MarkSilent(uint8_t bySlaveAddr);
   void NoReplyAtAll(uint8_t bySlaveAddr);
+  // A read that went unanswered while the unit answers others: the silence
+  // is its registers', not the unit's.
+  bool SilenceIsRegisters(uint8_t bySlaveAddr, RegisterRange shape) const;
+  bool RegistersSilence_ = false;  // the read ending unanswered was found so
+  // The last Read went unanswered while the unit answered others: its registers' silence.
+  bool LastSilenceRegisters_ = false;
   void MarkAnswering(uint8_t bySlaveAddr);
   void RunWriteBacks(uint8_t bySlaveAddr);
   void BeginPass();
@@ -520,8 +539,10 @@ class CCommsManager {
     struct Unanswered {
       std::vector<int> regs;
       std::vector<int> wanted;
+      std::vector<int> asked;  // every register the read asked
       qint64 ms = 0;     // when a read asking them last went unanswered
       int silences = 0;  // of those reads, ones asked while the unit answered others
+      uint32_t transaction = 0;  // the last of them
       bool SinglesOut(int reg) const {
         return regs.size() == 1 && regs.front() == reg && std::ranges::binary_search(wanted, reg);
       }
@@ -532,13 +553,15 @@ class CCommsManager {
   static constexpr size_t kUnansweredGroups = 32;
   // `attempts`: how many went unanswered (a background pass makes one).
   void NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted, bool unitAnswering,
-                      int attempts);
+                      int attempts, uint32_t transaction);
   // The silence of every other unanswered read that asked a register singled
   // out is that register's: those reads' other registers are no suspects.
   static void ExplainBySingledOut(KnownRegisters& known);
-  // Whether the range holds a register singled out as not answering, whose
-  // read went unanswered again after that, the last time less than kOwedMs
-  // ago; each time the unit answered others just before, and it has since.
+  // Whether the range holds a register singled out as not answering whose
+  // last read went unanswered while the unit answered others just before,
+  // and has since, and still owes replies: it is asked once while that
+  // read's replies are owed, so its silence holds one length, not one after
+  // another.
   bool SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs) const;
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).

@@ -161,6 +161,22 @@ void CCommsManager::NoReplyAtAll(uint8_t bySlaveAddr) {
   if (!InBackground() && noReplyObserver_) noReplyObserver_(bySlaveAddr);
 }
 
+bool CCommsManager::SilenceIsRegisters(uint8_t bySlaveAddr, RegisterRange shape) const {
+  const auto unit = known_.find(bySlaveAddr);
+  if (unit == known_.end() || unit->second.valuesMs < 0 || Silent_[bySlaveAddr]) return false;
+  const KnownRegisters& known = unit->second;
+  if (Clock::MonotonicMs() - known.valuesMs >= kAnsweredLatelyMs) return false;
+  // The user's command, or a pass the unit answered already.
+  if (!InBackground() || PassHeard_[bySlaveAddr] == kAnswered) return true;
+  // A pass's first read: only one that asked a register whose silence is
+  // known to be its own (an unanswered read of it, after which the unit
+  // answered others).
+  return std::ranges::any_of(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
+    if (group.ms >= known.valuesMs) return false;
+    return std::ranges::any_of(group.regs, [&](int r) { return r >= shape.first && r < shape.first + shape.n; });
+  });
+}
+
 void CCommsManager::MarkAnswering(uint8_t bySlaveAddr) {
   PassHeard_[bySlaveAddr] = kAnswered;
   SilentPasses_[bySlaveAddr] = 0;

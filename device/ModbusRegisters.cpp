@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "base/ErrorLog.h"
@@ -149,6 +150,16 @@ void CCommsManager::ExplainBySingledOut(KnownRegisters& known) {
   for (const KnownRegisters::Unanswered& group : known.unanswered)
     if (group.SinglesOut(group.regs.front())) out.push_back(group.regs.front());
   if (out.empty()) return;
+  // The trouble of the registers asked with it in its unanswered reads, that
+  // answered since, was its silence too.
+  for (const KnownRegisters::Unanswered& group : known.unanswered) {
+    if (std::ranges::none_of(out, [&](int reg) { return std::ranges::binary_search(group.asked, reg); })) continue;
+    for (const int r : group.asked)
+      if (const auto f = known.faulted.find(r); f != known.faulted.end() && f->second.ms <= group.ms &&
+                                                 std::ranges::find(out, r) == out.end() &&
+                                                 !std::ranges::binary_search(group.regs, r))
+        known.faulted.erase(f);
+  }
   std::erase_if(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
     if (group.regs.size() < 2 ||
         std::ranges::none_of(out, [&](int reg) { return std::ranges::binary_search(group.regs, reg); }))
@@ -189,21 +200,24 @@ void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range, st
 // A read with a register already singled out (every other suspect of an
 // earlier silence answered since) is taken for that register's silence.
 void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted,
-                                   bool unitAnswering, int attempts) {
+                                   bool unitAnswering, int attempts, uint32_t transaction) {
   KnownRegisters& known = known_[bySlaveAddr];
   const qint64 now = Clock::MonotonicMs();
   for (KnownRegisters::Unanswered& group : known.unanswered)
     if (group.SinglesOut(group.regs.front()) && group.regs.front() >= shape.first &&
         group.regs.front() < shape.first + shape.n) {
       group.ms = now;
+      group.transaction = transaction;
       group.silences = unitAnswering ? group.silences + 1 : 0;
       return;
     }
   KnownRegisters::Unanswered group;
   group.ms = now;
   group.silences = unitAnswering ? 1 : 0;
+  group.transaction = transaction;
   for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) {
     group.regs.push_back(r);
+    group.asked.push_back(r);
     // One the unit answered before may have lost this one request: left
     // alone in the group, it is not singled out by a read of one attempt (a
     // pass's; a run read in one request takes in registers between the ones
@@ -214,6 +228,28 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
   }
   known.unanswered.push_back(std::move(group));
   if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());
+  // A register read for itself that is all two unanswered reads share is
+  // their silence: the others are told apart without being asked again.
+  KnownRegisters::Unanswered& last = known.unanswered.back();
+  for (const int reg : last.wanted) {
+    std::vector<int> shared;
+    int reads = 0;
+    for (const KnownRegisters::Unanswered& g : known.unanswered) {
+      if (!std::ranges::binary_search(g.regs, reg)) continue;
+      if (reads++ == 0) {
+        shared = g.regs;
+        continue;
+      }
+      std::vector<int> both;
+      std::ranges::set_intersection(shared, g.regs, std::back_inserter(both));
+      shared = std::move(both);
+    }
+    if (reads < 2 || shared.size() != 1) continue;
+    last.regs = {reg};
+    last.wanted = {reg};
+    ExplainBySingledOut(known);
+    return;
+  }
 }
 
 bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs) const {
@@ -221,8 +257,8 @@ bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint6
   if (unit == known_.end()) return false;
   return std::ranges::any_of(unit->second.unanswered, [&](const KnownRegisters::Unanswered& group) {
     const int reg = group.regs.front();
-    return group.silences > 1 && group.SinglesOut(reg) && reg >= range.first && reg < range.first + range.n &&
-           nowMs - group.ms < OwedReplies::kOwedMs && unit->second.valuesMs > group.ms;
+    return group.silences > 0 && group.SinglesOut(reg) && reg >= range.first && reg < range.first + range.n &&
+           owed_.OwesTransaction(bySlaveAddr, group.transaction, nowMs) && unit->second.valuesMs > group.ms;
   });
 }
 
@@ -247,11 +283,19 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
   const auto found = known_.find(bySlaveAddr);
   if (found == known_.end()) return s;
   const KnownRegisters& known = found->second;
-  const auto marked = [r](const std::vector<bool>& marks) { return !marks.empty() && marks[r]; };
-  s.refused = marked(known.refused);
-  s.notBeside = marked(known.notBeside);
-  s.answered = marked(known.answered);
-  for (const KnownRegisters::Unanswered& group : known.unanswered) s.singledOut = s.singledOut || group.SinglesOut(reg);
+  const auto marked = [](const std::vector<bool>& marks, size_t k) { return k < marks.size() && marks[k]; };
+  s.refused = marked(known.refused, r);
+  s.notBeside = marked(known.notBeside, r);
+  s.answered = marked(known.answered, r);
+  for (const KnownRegisters::Unanswered& group : known.unanswered) {
+    s.singledOut = s.singledOut || group.SinglesOut(reg);
+    s.suspect = s.suspect || std::ranges::binary_search(group.regs, reg);
+    // Asked beside registers the unit never answered, in a silence after
+    // which it answered others: the silence may be theirs.
+    s.besideSuspect = s.besideSuspect ||
+                      (group.regs.size() > 1 && group.ms < known.valuesMs && std::ranges::binary_search(group.regs, reg) &&
+                       std::ranges::none_of(group.regs, [&](int o) { return o != reg && marked(known.answered, o); }));
+  }
   if (!known.faulted.empty()) {
     s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
     const auto f = known.faulted.find(reg);
@@ -274,6 +318,68 @@ bool CCommsManager::MayReadAcross(uint8_t bySlaveAddr, int reg) const {
   return std::ranges::none_of(found->second.unanswered, [reg](const KnownRegisters::Unanswered& group) {
     return std::ranges::binary_search(group.regs, reg);
   });
+}
+
+bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
+  const auto found = known_.find(bySlaveAddr);
+  if (found == known_.end()) return false;
+  return std::ranges::any_of(found->second.unanswered, [reg](const KnownRegisters::Unanswered& group) {
+    return std::ranges::binary_search(group.regs, reg);
+  });
+}
+
+bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
+  const auto found = known_.find(bySlaveAddr);
+  if (found == known_.end() || found->second.unanswered.empty() || Silent_[bySlaveAddr]) return false;
+  const KnownRegisters& known = found->second;
+  // Only while the unit answers: a unit gone quiet costs a command its three attempts only.
+  if (known.valuesMs < 0 || Clock::MonotonicMs() - known.valuesMs >= kAnsweredLatelyMs) return false;
+  const auto isWanted = [&wanted](int r) { return r >= wanted.first && r < wanted.first + wanted.n; };
+  // The registers asked beside the wanted ones in reads that went unanswered
+  // while the unit answered others since.
+  std::vector<int> others;
+  for (const KnownRegisters::Unanswered& group : known.unanswered)
+    if (group.ms < known.valuesMs && std::ranges::any_of(group.regs, isWanted))
+      for (const int r : group.regs)
+        if (!isWanted(r)) others.push_back(r);
+  if (others.empty()) return false;
+  // Needed only where every shape left takes one of them in, or leaves the
+  // wanted register alone with neighbours (its own silence would hold the
+  // lone registers' length), or none is left.
+  const ReadShapeChoice choice = ReadShape(bySlaveAddr, wanted.first, wanted.n);
+  if (choice.shape && choice.why != ShapeWhy::AloneAtLast) {
+    bool takesIn = false;
+    for (int r = choice.shape->first; r < choice.shape->first + choice.shape->n && !takesIn; ++r)
+      takesIn = !isWanted(r) && std::ranges::find(others, r) != others.end();
+    if (!takesIn) return false;
+  }
+  std::ranges::sort(others);
+  const auto [dup, end] = std::ranges::unique(others);
+  others.erase(dup, end);
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: the registers beside it in its "
+                                                     "unanswered reads are read by themselves first")
+                                          .arg(wanted.n).arg(wanted.first).arg(bySlaveAddr));
+  tellingApart_ = true;
+  // One answering may give another its shape: round after round while any is read.
+  for (bool read = true; read;) {
+    read = false;
+    for (int& r : others) {
+      if (r < 0 || StopRequested() || DeviceGone_ != 0 || AttemptsAllowed(bySlaveAddr) == 0) continue;
+      if (!ReadApart(bySlaveAddr, r) || Standing(bySlaveAddr, r).singledOut) {
+        r = -1;
+        continue;
+      }
+      // Not in the lone registers' length: where that is its only shape (a
+      // pair between gaps), the wanted register is asked alone instead.
+      const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, static_cast<int16_t>(r), 1).shape;
+      if (!shape || shape->n == 1) continue;
+      Read(bySlaveAddr, static_cast<int16_t>(std::exchange(r, -1)), 1, true);
+      read = true;
+    }
+  }
+  tellingApart_ = false;
+  return true;
 }
 
 // Only a neighbour the unit lacks makes a register alone: one whose reads
@@ -332,7 +438,7 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   if (found != known_.end()) {
     const KnownRegisters& known = found->second;
     for (const KnownRegisters::Unanswered& group : known.unanswered)
-      if (group.regs.size() > 1) facts.apart.push_back(group.regs);
+      facts.apart.push_back(group.regs);
   }
   return ChooseReadShape(facts);
 }
@@ -385,6 +491,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   Skipped_ = false;
   RefusedEveryAttempt_ = false;
   LeftUnasked_ = false;
+  LastSilenceRegisters_ = false;
   if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
   if (const AheadBlock* block = ReadAheadFor(bySlaveAddr, iStartLoc, iNumValues)) {
     Skipped_ = block->skipped;
@@ -416,6 +523,13 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                                .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
     LeftUnasked_ = true;
     return {Outcome::WrongReply, 0, 0, {}};
+  }
+  if (!tellingApart_ && TellApart(bySlaveAddr, wanted)) {
+    RefusedEveryAttempt_ = false;
+    LeftUnasked_ = false;
+    if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+    Skipped_ = StopRequested() || AttemptsAllowed(bySlaveAddr) == 0;
+    if (Skipped_) return {Outcome::NotSent, 0, 0, {}};
   }
   const bool answeredLately = !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.valuesMs >= 0 &&
                               startMs - unitKnown->second.valuesMs < kAnsweredLatelyMs;
@@ -502,6 +616,23 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       break;
     }
     if (took) {
+      // Asked alone, it answered: the silence of a read that asked it beside
+      // registers the unit never answered is theirs.
+      if (shape->n == 1)
+        if (const auto unit = known_.find(bySlaveAddr); unit != known_.end()) {
+          KnownRegisters& known = unit->second;
+          for (KnownRegisters::Unanswered& group : known.unanswered)
+            if (group.regs.size() > 1 && std::ranges::binary_search(group.regs, iStartLoc) &&
+                std::ranges::none_of(group.regs, [&](int r) {
+                  return r != iStartLoc && static_cast<size_t>(r) < known.answered.size() &&
+                         known.answered[static_cast<size_t>(r)];
+                })) {
+              group.wanted = group.regs;
+              // Its trouble from that silence goes with it.
+              if (const auto f = known.faulted.find(iStartLoc); f != known.faulted.end() && f->second.ms <= group.ms)
+                known.faulted.erase(f);
+            }
+        }
       NoteRegisters(bySlaveAddr, *shape, true);
       // Asked alone right after its shape went unanswered beside registers
       // never answered, it answered: the silence was theirs, not its own.
@@ -561,7 +692,9 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                               result.outcome != Outcome::DeviceGone;
     // Registers asked together that the unit did not answer at all are not
     // asked beside each other again while another shape is left.
-    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately, attempts);
+    // Judged on what was known before this silence.
+    RegistersSilence_ = heardNothing && SilenceIsRegisters(bySlaveAddr, *shape);
+    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately, attempts, exchange.transaction);
     const bool askAgain = widened && !how.asWanted && !how.reask && attempts > 1 && !StopRequested() &&
                           DeviceGone_ == 0;
     // A read asked with registers beside its own that the unit refused (but
@@ -764,8 +897,10 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
                             result.outcome == Outcome::OtherAddress;
   if (exchange.replied)
     MarkAnswering(bySlaveAddr);
-  else if (heardNothing && !StopRequested())  // a transaction the user stopped says nothing of the unit
+  else if (heardNothing && !StopRequested() &&  // a transaction the user stopped says nothing of the unit
+           !(LastSilenceRegisters_ = std::exchange(RegistersSilence_, false)))
     NoReplyAtAll(bySlaveAddr);
+  RegistersSilence_ = false;
   return result;
 }
 

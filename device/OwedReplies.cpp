@@ -156,6 +156,13 @@ bool OwedReplies::Owes(uint8_t unit, qint64 nowMs) {
   return Count(unit) > 0;
 }
 
+bool OwedReplies::OwesTransaction(uint8_t unit, uint32_t transaction, qint64 nowMs) const {
+  const Unit* u = Find(unit);
+  return u && std::ranges::any_of(u->owed, [&](const Owed& o) {
+           return o.transaction == transaction && Recent(o, nowMs);
+         });
+}
+
 bool OwedReplies::OwesAlike(uint8_t unit, const std::function<bool(Request owed)>& alike, qint64 nowMs) const {
   const Unit* u = Find(unit);
   if (!u) return false;

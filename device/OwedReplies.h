@@ -97,6 +97,8 @@ class OwedReplies {
   // since the last request still counts. One that owes a refusal only is no
   // read's values.
   bool OwesAlike(uint8_t unit, const std::function<bool(Request owed)>& alike, qint64 nowMs = -1) const;
+  // Whether an attempt of that transaction of the unit is still owed.
+  bool OwesTransaction(uint8_t unit, uint32_t transaction, qint64 nowMs) const;
   // When the newest attempt of the unit that `alike` says was sent (-1: none owed).
   qint64 NewestAlikeMs(uint8_t unit, const std::function<bool(Request owed)>& alike) const;
   // How many attempts of the unit are owed.

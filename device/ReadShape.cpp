@@ -28,13 +28,13 @@ struct Chooser {
     return *s;
   }
   bool Beside(int reg, bool troubledToo) const { return MayAskBeside(At(reg), troubledToo); }
-  // Whether the run holds two registers of one unanswered read, one of them
-  // not wanted (the wanted ones are asked together whatever the shape).
+  // Whether the run takes in, beside the registers wanted, one of a read
+  // that went unanswered and has not answered since: its silence would cost
+  // the registers read for themselves their reply.
   bool HoldsApart(int first, int n) const {
     for (const std::vector<int>& group : f.apart) {
-      const auto lo = std::ranges::lower_bound(group, first);
-      const auto hi = std::ranges::lower_bound(group, first + n);
-      if (hi - lo >= 2 && (*lo < f.start || *(hi - 1) >= f.start + f.n)) return true;
+      for (auto r = std::ranges::lower_bound(group, first); r != group.end() && *r < first + n; ++r)
+        if (*r < f.start || *r >= f.start + f.n) return true;
     }
     return false;
   }
@@ -110,6 +110,23 @@ struct Chooser {
     return true;
   }
 
+  // Its trouble is a silence of a read that asked beside it registers the
+  // unit never answered, once, and every longer shape of its run takes one
+  // of those in (a pair or short run between gaps): asked alone, it tells
+  // whose the silence is.
+  bool TroubleMayBeBeside(const RegisterStanding& own) const {
+    return own.besideSuspect && !own.silentAgain && EveryLongerShapeTakesInASuspect();
+  }
+  bool EveryLongerShapeTakesInASuspect() const {
+    // Every longer shape takes in the register just before the wanted ones
+    // or the one just after: each is a suspect, or one the unit lacks.
+    const auto clean = [this](int r) {
+      const RegisterStanding s = At(r);
+      return !s.refused && (s.answered || s.typeHas) && !s.suspect;
+    };
+    return !clean(f.start - 1) && !clean(f.start + f.n);
+  }
+
   ReadShapeChoice Choose() const {
     const ReadRange wanted{f.start, f.n};
     const bool single = f.n == 1;
@@ -139,7 +156,7 @@ struct Chooser {
     // attempts heard nothing again and again (it may have stopped answering).
     if (single && free && !Tried(wanted) &&
         ((!f.reask && own.answered && !own.silentAgain && EveryLongerLengthOwed()) ||
-         (!own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble))))
+         (!own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble || TroubleMayBeBeside(own)))))
       return {wanted, ShapeWhy::AloneAtLast};
     // Registers asked together in an unanswered read last, and never for a
     // read asked again after its shape went unanswered.

@@ -31,6 +31,8 @@ struct RegisterStanding {
   bool inTrouble = false;   // a read that asked it heard nothing or damaged bytes lately
   bool silentAgain = false; // in trouble, and more than one attempt in a row heard nothing
   bool singledOut = false;  // every other register of a read that went unanswered has answered since
+  bool suspect = false;  // a read that went unanswered asked it, and it has not answered since
+  bool besideSuspect = false;  // a read that went unanswered asked it beside others the unit never answered
 };
 
 // A register number outside the protocol's range: never asked.
@@ -67,7 +69,8 @@ struct ReadShapeFacts {
   std::function<bool(int n)> lengthFree;
   std::function<RegisterStanding(int reg)> standing;
   // The registers of each read that went unanswered, less those answered
-  // since (each sorted): not asked beside each other.
+  // since (each sorted): not asked beside a register read for itself while
+  // another shape is left.
   std::vector<std::vector<int>> apart;
 };
 

@@ -79,6 +79,8 @@ int16_t CCommsManager::PoolRunLength(int16_t first) const {
   for (int k = 0; k < kMaxRunScan; ++k) {
     const int r = first + k;
     if (r >= RegisterPool.Size || !RegisterPool.RegistersValid[r]) break;
+    // One whose read went unanswered is read by itself, after the runs.
+    if (k > 0 && RegisterPool.RefCounts[r] != 0 && ReadApart(SlaveAddress, r)) break;
     // A register no one pooled is read across only while nothing says it
     // would cost the run its reply.
     if (RegisterPool.RefCounts[r] == 0 && !MayReadAcross(SlaveAddress, r)) break;
@@ -109,30 +111,26 @@ bool CCommsManager::ReadRegisterPool(const std::function<bool()>& giveWay) {
     RegisterPool.LastReadOK = true;
     RegisterPool.Failure = {};
     RegisterPool.Missed.clear();
+    RegisterPool.ApartPending.clear();
+    RegisterPool.InApart = false;
   }
-  while (true) {
-    while (r < RegisterPool.Size && RegisterPool.RefCounts[r] == 0) ++r;
-    if (r >= RegisterPool.Size) break;
-    int16_t length = PoolRunLength(r);
-    if (length == 0) {
-      ++r;
-      continue;
-    }
-    length = ExtendRunForText(r, length);
+  // Reads a run from `first`; false where the refresh gave way or ended.
+  const auto readRun = [&](int16_t first, int16_t length) {
     // A run longer than one reply can carry is read in several requests.
     for (int16_t done = 0; done < length;) {
       const auto n = static_cast<int16_t>(std::min<int>(length - done, kMaxValuesPerRequest));
-      const auto start = static_cast<int16_t>(r + done);
+      const auto start = static_cast<int16_t>(first + done);
       if (giveWay && giveWay()) {
         RegisterPool.ResumeAt = start;
-        return RegisterPool.LastReadOK;
+        return false;
       }
       ValueArray values(n, QVariant(int32_t{0}));
       if (!ReadRegisters(SlaveAddress, start, n, values, true)) {
-        // A read the unit refused, or one left unasked for doubt, costs its
-        // own registers only. One that went unanswered ends the refresh: the
-        // unit may have stopped answering.
-        if (LeftUnasked_ || LastResult_.outcome == Outcome::Exception) {
+        // A read the unit refused, one left unasked for doubt, or one whose
+        // silence is its registers' (the unit answers others) costs its own
+        // registers only. One that leaves the unit not answering ends the
+        // refresh.
+        if (LeftUnasked_ || LastResult_.outcome == Outcome::Exception || LastSilenceRegisters_) {
           for (int i = 0; i < n; ++i) RegisterPool.Missed[static_cast<int16_t>(start + i)] = LastResult_;
           done = static_cast<int16_t>(done + n);
           continue;
@@ -147,7 +145,42 @@ bool CCommsManager::ReadRegisterPool(const std::function<bool()>& giveWay) {
       }
       done = static_cast<int16_t>(done + n);
     }
+    return true;
+  };
+  // The runs first, leaving out each register whose read went unanswered;
+  // then each of those by itself: the others are told apart from its
+  // silence, and its own read costs none of theirs.
+  while (!RegisterPool.InApart) {
+    while (r < RegisterPool.Size && RegisterPool.RefCounts[r] == 0) ++r;
+    if (r >= RegisterPool.Size) break;
+    if (ReadApart(SlaveAddress, r)) {
+      RegisterPool.ApartPending.push_back(r++);
+      continue;
+    }
+    int16_t length = PoolRunLength(r);
+    if (length == 0) {
+      ++r;
+      continue;
+    }
+    length = ExtendRunForText(r, length);
+    // Where it gave way, it goes on at the request it had not sent.
+    if (!readRun(r, length)) {
+      if (RegisterPool.ResumeAt >= 0) return RegisterPool.LastReadOK;
+      return false;
+    }
     r = static_cast<int16_t>(r + length);
+  }
+  RegisterPool.InApart = true;
+  while (!RegisterPool.ApartPending.empty()) {
+    const int16_t reg = RegisterPool.ApartPending.front();
+    const int16_t length = ExtendRunForText(reg, 1);
+    // One that gave way goes on at this register, read whole.
+    const int16_t from = r > reg && r < reg + length ? r : reg;
+    if (!readRun(from, static_cast<int16_t>(length - (from - reg)))) {
+      if (RegisterPool.ResumeAt >= 0) return RegisterPool.LastReadOK;
+      return false;
+    }
+    RegisterPool.ApartPending.erase(RegisterPool.ApartPending.begin());
   }
   return RegisterPool.LastReadOK;
 }

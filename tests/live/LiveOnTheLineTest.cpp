@@ -718,7 +718,7 @@ TEST_F(LiveOnTheLineTest, EveryIntervalOfASilenceHasItsRecordAndNoRecordAnOlderV
 
       const std::vector<LogRecord> records = Records();
       EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
-      EXPECT_EQ(OlderThanTheirInterval(records, c.units), QStringList()) << Listed(records);
+      EXPECT_EQ(OlderThanTheirInterval(records, c.units).join("\n").toStdString(), "") << Listed(records);
       int othersLacking = 0;
       for (const LogRecord& r : records) {
         const std::vector<std::array<QString, 2>> values = Values(r, c.units);
@@ -755,9 +755,10 @@ TEST_F(LiveOnTheLineTest, EveryIntervalOfASlowUnitsLogHasItsRecordWhereverItsRea
 
 // A standard densitometer logged once a second with line density,
 // temperature, referred density 2 (288, alone between registers the type
-// lacks) and the pickup level (264): a lost request of 264 costs one record;
-// one of 288 costs one record, then 288's own column alone for as long as
-// its reply stays owed; the others are logged all the while. And after a
+// lacks) and the pickup level (264): a lost request of 264, while the unit
+// answers the pass's other reads, costs 264's value in one record; one of
+// 288 costs 288's own column alone for as long as its reply stays owed; the
+// others are logged all the while. And after a
 // silence of 30 s, 288 is logged again with the others.
 TEST_F(LiveOnTheLineTest, ALostReplyCostsOneRecordThenOnlyItsOwnColumn) {
   constexpr int16_t kLone = 288;
@@ -798,17 +799,16 @@ TEST_F(LiveOnTheLineTest, ALostReplyCostsOneRecordThenOnlyItsOwnColumn) {
   sim.QueueLostRequest(264);
   timers.RunFor(10000);
   std::vector<QString> gaps = missing(from);
-  EXPECT_EQ(std::ranges::count(gaps, QStringLiteral("257 259 288 264 ")), 1) << Listed(Records());
+  EXPECT_EQ(std::ranges::count(gaps, QStringLiteral("264 ")), 1) << Listed(Records());
   EXPECT_EQ(std::ranges::count(gaps, QString()), static_cast<long>(gaps.size()) - 1) << Listed(Records());
 
   from = Records().size();
   sim.QueueLostRequest(kLone);
   timers.RunFor(30000);
   gaps = missing(from);
-  EXPECT_EQ(std::ranges::count(gaps, QStringLiteral("257 259 288 264 ")), 1) << Listed(Records());
   const auto lone = std::ranges::count(gaps, QStringLiteral("288 "));
-  EXPECT_LE(lone, OwedReplies::kOwedMs / 1000 + 1) << Listed(Records());
-  EXPECT_EQ(std::ranges::count(gaps, QString()) + lone + 1, static_cast<long>(gaps.size())) << Listed(Records());
+  EXPECT_LE(lone, OwedReplies::kOwedMs / 1000 + 2) << Listed(Records());
+  EXPECT_EQ(std::ranges::count(gaps, QString()) + lone, static_cast<long>(gaps.size())) << Listed(Records());
   EXPECT_EQ(gaps.back(), "") << "288 is logged again";
 
   sim.SetSilentFor(0);
@@ -865,6 +865,79 @@ TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
     const auto lacking = std::ranges::count_if(records, [](const LogRecord& r) { return r.exceptions > 0; });
     EXPECT_EQ(lacking, static_cast<long>(c.lost.size())) << Listed(records);
     EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
+    EndStampedLog();
+  }
+}
+
+// A logged unit with one register that never answers (every request that
+// asks it goes unanswered), once a second for 70 s: from 10 s after Start
+// every other logged register has its value in at least 95 % of the records,
+// the records keep their pace (one a second), and the first comes within
+// 5 s. The silent register's read is asked apart from the others. In a pair
+// between gaps (263 and 264) only the pair's two lengths exist: when the
+// silent one is the one asked alone to tell them apart, its partner has no
+// shape while that read's reply is owed (20 s), once.
+TEST_F(LiveOnTheLineTest, ARegisterThatNeverAnswersCostsALogOnlyItsOwnColumn) {
+  const struct {
+    int32_t unitType;
+    std::vector<int16_t> logged;
+    int16_t dead;
+    int settledS = 10;  // from when the others hold their values
+  } cases[] = {{kUnitTR21Standard, {8}, 9},
+               {kUnitTR21Standard, {8, 9, 10}, 9},
+               {kUnitTR21Standard, {9, 20}, 9},
+               {kUnitTR21Standard, {263}, 264},
+               {kUnitTR21Standard, {257, 259, 263, 264}, 264},
+               {kUnitTR21Standard, {257, 259, 263, 264}, 259},
+               {kUnitTR21Standard, {257, 259, 263, 264}, 263, 25},
+               {kUnitTR21Standard, {257, 259, 263, 264}, 257},
+               {kUnitTR21Standard, {256, 257, 259}, 256},
+               {kUnitVS31Quellmont, {139, 140, 141}, 140}};
+  responders = {"1"};
+  settings.logToFile = true;
+  settings.secs = "1";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("type %1, %2 silent, logging %3")
+                     .arg(c.unitType)
+                     .arg(c.dead)
+                     .arg(c.logged.size())
+                     .toStdString());
+    InstrumentSim::Identity identity;
+    identity.unitType = c.unitType;
+    gConnectedUnit().SetUnitType(c.unitType);
+    ConnectUnits({1});
+    GiveTypeGaps(sim, 1, identity);
+    sim.SetRegisterFault(c.dead, {InstrumentSim::FaultKind::Silence});
+    for (int k = 0; k < 4; ++k) Choose(k, kClickHere, -1);
+    for (size_t k = 0; k < c.logged.size(); ++k) {
+      const int cell = static_cast<int>(k);
+      live.form.quantity[cell] = QStringLiteral("Q%1").arg(cell);
+      Choose(cell, QStringLiteral("Q%1").arg(cell), c.logged[k]);
+      SetFloat(1, c.logged[k], 100.0f + static_cast<float>(k));
+    }
+    settings.filename = dir.filePath(QStringLiteral("dead%1.txt").arg(c.dead));
+    const QTime start = clock.Now().time();
+    live.Start();
+    ASSERT_TRUE(gDataLoggingLiveActive);
+    timers.RunFor(70000);
+    const std::vector<LogRecord> records = Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_LE(start.secsTo(records.front().time), 5);
+    EXPECT_EQ(IntervalsWithoutOneRecord(records), QStringList()) << Listed(records);
+    EXPECT_GE(records.size(), 68u) << Listed(records);
+    const std::vector<bool> has = RegistersAnswered(DatabaseMapOf(c.unitType));
+    for (size_t k = 0; k < c.logged.size(); ++k) {
+      if (c.logged[k] == c.dead || !has[static_cast<size_t>(c.logged[k])]) continue;  // 139: type 5 lacks it
+      long counted = 0;
+      long valued = 0;
+      for (const LogRecord& r : records) {
+        if (start.secsTo(r.time) < c.settledS) continue;
+        ++counted;
+        valued += r.line.split('\t').value(1 + static_cast<int>(k)) != kExceptionText ? 1 : 0;
+      }
+      EXPECT_GE(valued * 100, counted * 95) << "register " << c.logged[k] << "\n" << Listed(records);
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << "no box holds the log";
     EndStampedLog();
   }
 }
