@@ -360,21 +360,29 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: the registers beside it in its "
                                                      "unanswered reads are read by themselves first")
                                           .arg(wanted.n).arg(wanted.first).arg(bySlaveAddr));
+  // Read in runs of them, each run together (they were asked together).
+  std::vector<RegisterRange> runs;
+  for (const int r : others) {
+    if (!runs.empty() && runs.back().first + runs.back().n == r && runs.back().n < kMaxValuesPerRequest)
+      ++runs.back().n;
+    else
+      runs.push_back({static_cast<int16_t>(r), 1});
+  }
   tellingApart_ = true;
   // One answering may give another its shape: round after round while any is read.
   for (bool read = true; read;) {
     read = false;
-    for (int& r : others) {
-      if (r < 0 || StopRequested() || DeviceGone_ != 0 || AttemptsAllowed(bySlaveAddr) == 0) continue;
-      if (!ReadApart(bySlaveAddr, r) || Standing(bySlaveAddr, r).singledOut) {
-        r = -1;
+    for (RegisterRange& run : runs) {
+      if (run.n == 0 || StopRequested() || DeviceGone_ != 0 || AttemptsAllowed(bySlaveAddr) == 0) continue;
+      if (!ReadApart(bySlaveAddr, run.first) || (run.n == 1 && Standing(bySlaveAddr, run.first).singledOut)) {
+        run.n = 0;
         continue;
       }
       // Not in the lone registers' length: where that is its only shape (a
       // pair between gaps), the wanted register is asked alone instead.
-      const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, static_cast<int16_t>(r), 1).shape;
+      const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n).shape;
       if (!shape || shape->n == 1) continue;
-      Read(bySlaveAddr, static_cast<int16_t>(std::exchange(r, -1)), 1, true);
+      Read(bySlaveAddr, run.first, std::exchange(run.n, int16_t{0}), true);
       read = true;
     }
   }
