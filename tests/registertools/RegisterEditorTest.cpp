@@ -353,6 +353,27 @@ TEST_F(RegisterEditorOnlineTest, ReadBackOfAPooledRegisterIsTheUnitsValue) {
   EXPECT_TRUE(editor().CmbValue->currentText().startsWith("3")) << editor().CmbValue->currentText().toStdString();
 }
 
+// A register alone between gaps whose only length a silent read of another
+// one left owed: the user's read waits for it to be free while the unit
+// answers, and is asked, rather than fail unasked.
+TEST_F(RegisterEditorOnlineTest, ARegisterReadWaitsForItsOnlyLengthToBeFree) {
+  ConnectUnit({.unitType = kUnitTR21Standard});
+  sim.SetRegister(1, 53, std::bit_cast<int32_t>(8.5f));
+  editor().TxtRegister->setText("140");
+  editor().BtnRead->click();
+  sim.SetRegisterFault(30, {InstrumentSim::FaultKind::Silence});
+  editor().TxtRegister->setText("30");
+  editor().BtnRead->click();
+  ASSERT_EQ(dialogs.LastMessage().text, "Unable to read register.");
+  sim.SetRegisterFault(30, {InstrumentSim::FaultKind::None});
+  dialogs.messages.clear();
+  editor().TxtRegister->setText("53");
+  editor().BtnRead->click();
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(ReadsOf(53), 1);
+  EXPECT_TRUE(editor().CmbValue->currentText().startsWith("8.5")) << editor().CmbValue->currentText().toStdString();
+}
+
 // A register typed and Read clicked while a read awaits its reply are held,
 // and acted on when that read ends, whether it answered or failed: after its
 // failure box has closed (the box is modal, and would swallow them).
