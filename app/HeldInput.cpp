@@ -49,6 +49,11 @@ bool ForModalBox(const QObject* target) {
 class InputHold : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
+    // The box that kept held input back has closed: it goes now.
+    if (receiver == blockingBox_ && event->type() == QEvent::Hide) {
+      blockingBox_.clear();
+      AskReplay();
+    }
     if (!Holding() || !IsUserInputEvent(event)) return false;
     // The running operation's stop acts at once: its press ends the wait.
     const QObject* target = InputTarget(receiver, event);
@@ -57,8 +62,9 @@ class InputHold : public QObject {
     if (!inWait_) ReleaseWhenTheOperationEnds();
     return true;
   }
-  // Held input that has not been acted on yet.
-  bool Waiting() const { return !held_.empty() || !toReplay_.empty(); }
+  // Held input that has not been acted on yet; not while a modal box keeps
+  // it back (the poll does not wait for the user to close the box).
+  bool Waiting() const { return !held_.empty() || (!toReplay_.empty() && !blockingBox_); }
   void WaitBegins() { inWait_ = true; }
   // The wait is over: what was held goes to where it was going, unless the
   // operation stops at the user's request, whose end it waits for.
@@ -88,6 +94,9 @@ class InputHold : public QObject {
   void Release() {
     if (held_.empty()) return;
     for (Held& h : std::exchange(held_, {})) toReplay_.push_back(std::move(h));
+    AskReplay();
+  }
+  void AskReplay() {
     if (!std::exchange(replayAsked_, true))
       QMetaObject::invokeMethod(this, [this] { Replay(); }, Qt::QueuedConnection);
   }
@@ -99,6 +108,13 @@ class InputHold : public QObject {
     replayAsked_ = false;
     if (std::exchange(replaying_, true)) return;  // the outer replay goes on
     while (!toReplay_.empty()) {
+      // A modal box up over its window (the failure box of the transaction
+      // that held it) would swallow it: it waits until the box has closed.
+      if (QWidget* box = BlockingBox(toReplay_.front().receiver)) {
+        blockingBox_ = box;
+        connect(box, &QObject::destroyed, this, &InputHold::AskReplay, Qt::UniqueConnection);
+        break;
+      }
       Held h = std::move(toReplay_.front());
       toReplay_.pop_front();
       if (!h.receiver) continue;
@@ -108,6 +124,19 @@ class InputHold : public QObject {
       QCoreApplication::sendEvent(h.receiver, event.get());
     }
     replaying_ = false;
+  }
+  // The modal box that blocks input to the receiver's window, if any.
+  static QWidget* BlockingBox(QObject* receiver) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !receiver) return nullptr;
+    const QWidget* window = nullptr;
+    if (receiver->isWidgetType()) {
+      window = static_cast<QWidget*>(receiver)->window();
+    } else if (auto* handle = qobject_cast<QWindow*>(receiver)) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == handle) window = w;
+    }
+    return window && window != modal ? modal : nullptr;
   }
   // The window the input was given to: the one clicked, else the active one.
   static QPointer<QWidget> GivenTo(QObject* receiver, const QEvent* event) {
@@ -151,6 +180,7 @@ class InputHold : public QObject {
   std::vector<Held> held_;
   std::deque<Held> toReplay_;
   bool inWait_ = false;
+  QPointer<QWidget> blockingBox_;
   bool replayAsked_ = false;
   bool replaying_ = false;
 };

@@ -322,6 +322,20 @@ class CCommsManager {
    private:
     CCommsManager& comms_;
   };
+  // The user's own reads of a window that has time for them (the register
+  // editor's, the byte-order read): a read of one register whose every
+  // shape a reply still owed holds waits for a free shape as a dump's reads
+  // do (PatientReads), rather than fail unasked while the unit answers.
+  class WaitingReads {
+   public:
+    explicit WaitingReads(CCommsManager& comms) : comms_(comms) { ++comms_.WaitingDepth_; }
+    ~WaitingReads() { --comms_.WaitingDepth_; }
+    WaitingReads(const WaitingReads&) = delete;
+    WaitingReads& operator=(const WaitingReads&) = delete;
+
+   private:
+    CCommsManager& comms_;
+  };
   // True while a reply is awaited; a transaction started meanwhile (from a
   // window event let through to paint) fails without touching the line.
   bool InReplyWait() const { return InReplyWait_; }
@@ -500,8 +514,8 @@ class CCommsManager {
   bool InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs = nullptr) const;
   void KeepSpare(uint8_t bySlaveAddr, RegisterRange shape, int wantedEnd);
   bool TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, std::vector<int32_t>& values);
-  // A read of a patient operation, of a unit that gave values within the
-  // owed replies' time (PatientReads).
+  // A read of a patient operation, or one that waits (WaitingReads), of a
+  // unit that gave values within the owed replies' time (PatientReads).
   bool Patient(uint8_t bySlaveAddr, qint64 nowMs) const;
   // A single register no shape is left for: once the owed replies of its
   // length a slow unit would still send have come, its own, if any; a
@@ -720,6 +734,7 @@ class CCommsManager {
   bool StoppedUnanswered(const Exchange& exchange);
   int BackgroundDepth_ = 0;
   int PatientDepth_ = 0;
+  int WaitingDepth_ = 0;
   // The background pass under way (the outermost Background scope): the
   // units it asked, whether each answered, and the passes in a row each unit
   // left unanswered.

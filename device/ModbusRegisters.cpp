@@ -305,7 +305,7 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
 }
 
 bool CCommsManager::Patient(uint8_t bySlaveAddr, qint64 nowMs) const {
-  if (PatientDepth_ == 0 || InBackground()) return false;
+  if ((PatientDepth_ == 0 && WaitingDepth_ == 0) || InBackground()) return false;
   const auto unit = known_.find(bySlaveAddr);
   return unit != known_.end() && unit->second.valuesMs >= 0 && nowMs - unit->second.valuesMs < OwedReplies::kOwedMs;
 }
@@ -1055,8 +1055,11 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
     // Always from the device: a pooled register 47 would say nothing about
     // how the device frames its replies. No write kept for later goes out
     // meanwhile: the request and reply left in the buffers are the read's.
+    // A reply owed from before (a poll's, held or lost) may hold its every
+    // shape: it waits for one while the unit answers, never assumes a size.
     ValueArray values{0};
     const bool writingBack = std::exchange(writingBack_, true);
+    const WaitingReads waits(*this);
     const bool read = ReadRegisters(SlaveAddress, 47, 1, values, true);
     writingBack_ = writingBack;
     if (!read) return false;

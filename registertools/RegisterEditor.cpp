@@ -139,7 +139,9 @@ std::optional<ValueBox> Read(const QString& registerText, const Seams& seams) {
   }
   WaitSeconds(kRequestPauseSeconds);
   // The unit's own value, never the register pool's copy: a read is also
-  // the read-back of a write.
+  // the read-back of a write. One the user asked for waits for a free shape
+  // while a reply owed holds them all, rather than fail unasked.
+  const CCommsManager::WaitingReads waits(gCommsManager());
   const QVariant value = gDatabase().GetValue(*reg, true);
   if (value.isNull()) {
     // Stopped by the user (OK, or the window closed): nothing to tell.

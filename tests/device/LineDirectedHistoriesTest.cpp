@@ -9,6 +9,7 @@
 // read-back was lost or in doubt.
 #include <gtest/gtest.h>
 
+#include "base/Codes.h"
 #include "support/LineHistory.h"
 #include "support/ShippedDatabase.h"
 #include "support/TestEnvironment.h"
@@ -327,4 +328,48 @@ TEST_F(LineDirectedHistoriesTest, TheByteOrderProbeIsAskedInALengthNoOwedReplyHa
     EXPECT_EQ(comms.GetDeviceRegSize(), size);
     EXPECT_TRUE(history.Failure().empty()) << history.Failure();
   }
+}
+
+// The register size written (as the register editor writes it) while the
+// main window's poll of 256-257 owes its reply: held 3.3 to 4.2 s, or its
+// request lost just before. The byte-order read is asked (after waiting
+// for a free shape where none is left), finds the size the unit turned to,
+// the write's read-back shows what the unit holds, and the next read of a
+// register is asked and answered.
+TEST_F(LineDirectedHistoriesTest, TheByteOrderReadAfterASizeWriteIsAskedWhileThePollsReplyIsOwed) {
+  const struct {
+    const char* name;
+    ModelLine::Scripted poll;
+  } owed[] = {{"the poll's reply held 3.3 s", {Fault::Hold, 3300000}},
+              {"the poll's reply held 4.2 s", {Fault::Hold, 4200000}},
+              {"the poll's request lost", {Fault::DropRequest}}};
+  for (const bool words16 : {false, true})
+    for (const auto& o : owed) {
+      LinePlan plan = DirectedPlan({words16, false}, false);
+      plan.unitType = kUnitTR21Standard;
+      plan.units.front().settings = true;
+      LineHistory history(plan);
+      ASSERT_TRUE(history.Connect()) << history.Failure();
+      CCommsManager& comms = gCommsManager();
+      SCOPED_TRACE(std::string(o.name) + (words16 ? ", 16-bit words" : ", 32-bit registers"));
+      // The main window's poll: one attempt a pass.
+      const auto poll = [&] {
+        const CCommsManager::Background pass(comms);
+        return history.Read(1, 256, 2, true);
+      };
+      EXPECT_TRUE(poll());
+      history.Line().Script(o.poll);
+      poll();
+      history.Clock().Advance(300);
+      EXPECT_TRUE(history.Write(1, 48, {QVariant(words16 ? -1 : 0)}));
+      const size_t before = history.Line().Requests().size();
+      EXPECT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+      EXPECT_GT(history.Line().Requests().size(), before) << "the byte-order read asked";
+      EXPECT_EQ(comms.GetDeviceRegSize(), words16 ? 1 : 0);
+      EXPECT_TRUE(history.Read(1, 48, 1)) << "the write's read-back";
+      const size_t beforeRead = history.Line().Requests().size();
+      EXPECT_TRUE(history.Read(1, 140, 1));
+      EXPECT_GT(history.Line().Requests().size(), beforeRead) << "the read of 140 asked";
+      EXPECT_TRUE(history.Failure().empty()) << history.Failure();
+    }
 }

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <bit>
 
 #include "app/FrmVNLmain.h"
+#include "app/HeldInput.h"
 #include "configuration/SimulatedUnitFixture.h"
 #include "connection/FrmComms.h"
 #include "connection/FrmDirect.h"
@@ -18,6 +20,7 @@
 #include "registertools/RegisterEditor.h"
 #include "registertools/frmRegRW.h"
 #include "support/FakeClock.h"
+#include "support/WindowSystemInput.h"
 #include "tests/app/GuardFixture.h"
 #include "windows/Windows.h"
 
@@ -348,6 +351,72 @@ TEST_F(RegisterEditorOnlineTest, ReadBackOfAPooledRegisterIsTheUnitsValue) {
   sim.SetRegister(1, 9, 3);
   editor().BtnRead->click();
   EXPECT_TRUE(editor().CmbValue->currentText().startsWith("3")) << editor().CmbValue->currentText().toStdString();
+}
+
+// A register alone between gaps whose only length a silent read of another
+// one left owed: the user's read waits for it to be free while the unit
+// answers, and is asked, rather than fail unasked.
+TEST_F(RegisterEditorOnlineTest, ARegisterReadWaitsForItsOnlyLengthToBeFree) {
+  ConnectUnit({.unitType = kUnitTR21Standard});
+  sim.SetRegister(1, 53, std::bit_cast<int32_t>(8.5f));
+  editor().TxtRegister->setText("140");
+  editor().BtnRead->click();
+  sim.SetRegisterFault(30, {InstrumentSim::FaultKind::Silence});
+  editor().TxtRegister->setText("30");
+  editor().BtnRead->click();
+  ASSERT_EQ(dialogs.LastMessage().text, "Unable to read register.");
+  sim.SetRegisterFault(30, {InstrumentSim::FaultKind::None});
+  dialogs.messages.clear();
+  editor().TxtRegister->setText("53");
+  editor().BtnRead->click();
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(ReadsOf(53), 1);
+  EXPECT_TRUE(editor().CmbValue->currentText().startsWith("8.5")) << editor().CmbValue->currentText().toStdString();
+}
+
+// A register typed and Read clicked while a read awaits its reply are held,
+// and acted on when that read ends, whether it answered or failed: after its
+// failure box has closed (the box is modal, and would swallow them).
+TEST_F(RegisterEditorOnlineTest, InputGivenDuringAReadIsActedOnWhenTheReadEnds) {
+  ConnectUnit({.unitType = kUnitLegacy});
+  InstallHeldInput(gCommsManager());
+  frmRegRW& w = editor();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  sim.SetRegister(1, 140, std::bit_cast<int32_t>(40.5f));
+  sim.SetRegister(1, 141, std::bit_cast<int32_t>(41.5f));
+  dialogs.whileMessageOpen = [] {
+    QMessageBox box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QCoreApplication::processEvents();
+  };
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the read failed" : "the read answered");
+    w.TxtRegister->setText(QStringLiteral("140"));
+    w.TxtRegister->setFocus();
+    w.TxtRegister->end(false);
+    if (fails) sim.QueueFault({InstrumentSim::FaultKind::Silence}, 4 * CCommsManager::kAttempts);
+    bool given = false;
+    link.afterSend = [&] {
+      if (std::exchange(given, true)) return;
+      for (int k = 0; k < 3; ++k) WindowSystemInput::PostKey(&w, Qt::Key_Backspace);
+      for (const char* digit : {"1", "4", "1"})
+        WindowSystemInput::PostKey(&w, static_cast<Qt::Key>(Qt::Key_0 + digit[0] - '0'), QString::fromLatin1(digit));
+      WindowSystemInput::PostClick(w.BtnRead);
+    };
+    w.BtnRead->click();
+    link.afterSend = nullptr;
+    sim.ClearFaults();
+    EXPECT_EQ(dialogs.messages.isEmpty() ? QString() : dialogs.LastMessage().text,
+              fails ? QStringLiteral("Unable to read register.") : QString());
+    dialogs.messages.clear();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(w.TxtRegister->text(), "141");
+    EXPECT_TRUE(w.CmbValue->currentText().startsWith("41.5")) << "the held click read the register typed, "
+                                                              << w.CmbValue->currentText().toStdString();
+  }
+  dialogs.whileMessageOpen = nullptr;
 }
 
 }  // namespace

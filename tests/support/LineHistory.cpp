@@ -370,7 +370,7 @@ LinePlan DrawLinePlan(uint64_t seed, int version) {
 
 LineHistory::LineHistory(const LinePlan& plan)
     : plan_(plan), clock_(QDateTime(QDate(2026, 1, 1), QTime(12, 0)), 0), line_(clock_, plan.seed),
-      comms_(gCommsManager()), rng_(plan.seed) {
+      comms_(gCommsManager()), rng_(plan.seed), editorTurns_(plan.seed * 0x94D049BB133111EBULL + 5) {
   for (const ModelLine::Unit& u : plan.units) line_.AddUnit(u);
   line_.SetGateway(plan.gateway);
   line_.SetFaults(plan.faults);
@@ -398,6 +398,7 @@ void LineHistory::NoteTrace(const QString& traceLine) {
     readsNoted_.push_back({r.captured(3).toInt(), r.captured(2).toInt(), r.captured(1).toInt()});
     return;
   }
+  if (traceLine.contains(QStringLiteral("has not answered lately"))) silentLately_ = true;
   static const QRegularExpression kSent(QStringLiteral("^\\d+ sent ([0-9a-f ]+) transaction (\\d+) attempt (\\d+)$"));
   const QRegularExpressionMatch m = kSent.match(traceLine);
   if (!m.hasMatch()) return;
@@ -431,6 +432,7 @@ bool LineHistory::Connect() {
     if (!Unconnectable()) Fail(QStringLiteral("could not connect"));
     return false;
   }
+  valuesUs_ = line_.NowUs();
   if (plan_.version >= 2) {
     // Connected as that unit type: the program's map is the database's for it.
     gConnectedUnit().SetUnitType(plan_.unitType);
@@ -560,6 +562,7 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
   const auto [from, to] = from_to;
   if (after != before) lastOnLine_ = {before, after};
   if (!ok || !failure_.empty()) return ok;
+  valuesUs_ = line_.NowUs();
   std::vector<int32_t> got;
   for (const QVariant& v : values) got.push_back(static_cast<int32_t>(v.toLongLong()));
   CheckValues(slave, start, got, from, to, what);
@@ -1113,6 +1116,7 @@ void LineHistory::TurnUnit() {
     }
   };
   const bool order = Draw(rng_, 0, 2) == 0;
+  const bool fromEditor = !order && Draw(editorTurns_, 0, 2) == 0;
   // Half the turns of the size are met by a reply held across them: a read
   // whose first reply comes 3 to 9 s late, and after the turn, as it is
   // about to come, a read of as many registers whose first request is lost.
@@ -1131,6 +1135,10 @@ void LineHistory::TurnUnit() {
   if (crossing) {
     line_.Script({Fault::Hold, holdUs});
     Read(1, answeredStart(), n);
+  }
+  if (fromEditor) {
+    EditorTurnsSize(holdUs);
+    return;
   }
   reads(Draw(rng_, 0, 2));
   if (!failure_.empty()) return;
@@ -1156,12 +1164,64 @@ void LineHistory::TurnUnit() {
   reads(Draw(rng_, 1, 4));
 }
 
-bool LineHistory::FindByteOrder() {
+void LineHistory::EditorTurnsSize(qint64 holdUs) {
+  // The main window's poll, one attempt a pass: its reply held, or its request lost.
+  auto poll = static_cast<int16_t>(256);
+  while (line_.Lacks(1, poll, 2) && poll > 0) --poll;
+  line_.Script(Draw(rng_, 0, 1) == 0 ? ModelLine::Scripted{Fault::Hold, holdUs} : ModelLine::Scripted{Fault::DropRequest});
+  {
+    const CCommsManager::Background pass(comms_);
+    Read(1, poll, 2, true);
+  }
+  if (!failure_.empty()) return;
+  clock_.Advance(Draw(rng_, 0, 1500));
+  const ModelLine::Unit& unit = line_.UnitNow(1);
+  Write(1, 48, {QVariant(unit.words16 ? -1 : 0)});
+  if (!failure_.empty()) return;
+  const bool answering = AnsweredLately();
+  bool asked = false;
+  const bool found = FindByteOrder(&asked);
+  if (!asked && answering && failure_.empty())
+    Fail(QStringLiteral("the byte-order read after the register editor's write of 48 was not asked"));
+  if (!found) {
+    ended_ = true;
+    return;
+  }
+  // The write's read-back, then reads the user asks for.
+  EditorRead(48);
+  for (qint64 k = Draw(rng_, 1, 3); k > 0 && failure_.empty(); --k) EditorRead(DrawStart(1));
+}
+
+bool LineHistory::EditorRead(int16_t reg) {
+  clock_.Advance(500);  // the editor's pause before a request
+  const size_t before = line_.Requests().size();
+  const bool answering = AnsweredLately();
+  silentLately_ = false;
+  bool ok = false;
+  {
+    const CCommsManager::WaitingReads waits(comms_);
+    ok = Read(1, reg, 1);
+  }
+  // A register singled out as not answering is left alone while its last read's replies are owed.
+  if (!ok && failure_.empty() && line_.Requests().size() == before && !silentLately_ && answering)
+    Fail(QStringLiteral("the register editor's read of %1 failed unasked while the unit answered").arg(reg));
+  return ok;
+}
+
+// The unit gave values well within the owed replies' time: a read with no
+// free shape waits for one.
+bool LineHistory::AnsweredLately() const {
+  return valuesUs_ >= 0 && line_.NowUs() - valuesUs_ < 1000LL * (OwedReplies::kOwedMs - 500);
+}
+
+bool LineHistory::FindByteOrder(bool* firstAsked) {
   // Asked again for as long as replies it cannot be told from may be owed.
   for (int tries = 0; tries < 15 && failure_.empty(); ++tries) {
     ++transactions_;
     const size_t before = line_.Requests().size();
     const bool found = comms_.EstablishDeviceByteOrderAndRegSize();
+    if (tries == 0 && firstAsked) *firstAsked = line_.Requests().size() != before;
+    if (found) valuesUs_ = line_.NowUs();
     // The next read may take what it asked beside register 47.
     if (line_.Requests().size() != before) lastOnLine_ = {before, line_.Requests().size()};
     // It widens only over registers the type has, which the unit has: a

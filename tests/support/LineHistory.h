@@ -108,7 +108,17 @@ class LineHistory {
   // Plan 5: the register size or byte order written, then the byte-order read.
   void TurnUnit();
   // The byte-order read, asked again while it goes unanswered; false: never answered.
-  bool FindByteOrder();
+  bool FindByteOrder(bool* firstAsked = nullptr);
+  bool AnsweredLately() const;
+  // Plan 5: the register editor writes the register size while the main
+  // window's poll owes its reply (held, or its request lost): the byte-order
+  // read goes out, and no read of the editor's after it fails unasked while
+  // the unit answers.
+  void EditorTurnsSize(qint64 holdUs);
+  // The editor's read of one register (it waits for a free shape): a failure
+  // with nothing sent, while the unit gave values within the owed replies'
+  // time, fails the history.
+  bool EditorRead(int16_t reg);
   // Plan 7: a write of one of the spots, then perhaps its read.
   void WriteSpot();
   int16_t DrawStart(int16_t n);
@@ -206,6 +216,12 @@ class LineHistory {
   std::vector<std::pair<int16_t, int16_t>> spots_;
   // Plan 5: the byte-order read went unanswered: the program cannot know how to frame.
   bool ended_ = false;
+  // Plan 5: whether a turn of the size is the editor's (drawn apart, so that
+  // the other turns draw what they drew before), and when the program last
+  // took values of the unit.
+  std::mt19937_64 editorTurns_;
+  qint64 valuesUs_ = -1;
+  bool silentLately_ = false;  // the trace said a register has not answered lately
   int transactions_ = 0;
   int values_ = 0;
   int writes_ = 0;
