@@ -464,9 +464,11 @@ class CCommsManager {
   void SendProbe(uint8_t bySlaveAddr);
   void SettleProbe(bool wait);
   void MarkSilent(uint8_t bySlaveAddr);
-  void NoReplyAtAll(uint8_t bySlaveAddr);
-  // A read that went unanswered while the unit answers others: the silence
-  // is its registers', not the unit's.
+  // `registersOwn`: a read that went unanswered while the unit answered
+  // others lately, taken for its registers' silence (see Unanswered).
+  void NoReplyAtAll(uint8_t bySlaveAddr, bool registersOwn = false);
+  // A read that went unanswered asked a register whose silence is known to
+  // be its own: one of an unanswered read after which the unit answered others.
   bool SilenceIsRegisters(uint8_t bySlaveAddr, RegisterRange shape) const;
   bool RegistersSilence_ = false;  // the read ending unanswered was found so
   // The last Read went unanswered while the unit answered others: its registers' silence.
@@ -563,6 +565,8 @@ class CCommsManager {
     };
     std::vector<Unanswered> unanswered;
     qint64 valuesMs = -1;     // when the unit last answered a read with values
+    qint64 registersSilentMs = -1;  // when a read's silence was last taken for its registers'
+    RegisterRange silentRegisters;  // the registers that silence may be of, since then
   };
   static constexpr size_t kUnansweredGroups = 32;
   // `attempts`: how many went unanswered (a background pass makes one).
@@ -647,7 +651,8 @@ class CCommsManager {
   enum class AttemptNext { Reply, Retry, Stop };
   AttemptNext Attempt(Exchange& exchange, uint8_t function, Result& result);
   // The end of a read or write that got no reply it could take.
-  Result Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result);
+  // `unitAnswering`: a read begun while the unit answered with values lately.
+  Result Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result, bool unitAnswering = false);
   // A reply that answers the request (ModbusFraming.cpp): address, function,
   // byte count and echo.
   bool ReplyAnswers(std::span<const uint8_t> request, int16_t length) const {
@@ -739,7 +744,7 @@ class CCommsManager {
   // units it asked, whether each answered, and the passes in a row each unit
   // left unanswered.
   int PassDepth_ = 0;
-  std::array<uint8_t, 256> PassHeard_{};  // 0: not asked, 1: no reply yet, 2: answered
+  std::array<uint8_t, 256> PassHeard_{};  // 0: not asked, 1: no reply yet, 2: answered, 3: a read's silence
   std::array<uint8_t, 256> SilentPasses_{};
   bool RegSizeKnown_ = false;  // the byte-order probe found the register size
   // When the byte-order read found another register size than the one known

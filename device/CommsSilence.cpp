@@ -18,6 +18,9 @@ namespace {
 constexpr uint8_t kNotAsked = 0;
 constexpr uint8_t kNoReply = 1;
 constexpr uint8_t kAnswered = 2;
+// One read went unanswered, taken for its registers' silence: the pass asks
+// on, and the unit's next answer, or its silence, tells whose it was.
+constexpr uint8_t kRegistersSilent = 3;
 }  // namespace
 
 int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
@@ -50,7 +53,7 @@ void CCommsManager::EndPass() {
   ++passEpoch_;
   for (int slave = 1; slave < 256; ++slave) {
     const auto s = static_cast<size_t>(slave);
-    if (PassHeard_[s] != kNoReply) continue;
+    if (PassHeard_[s] != kNoReply && PassHeard_[s] != kRegistersSilent) continue;
     // A whole pass without a reply; only passes in a row make a silent unit.
     if (++SilentPasses_[s] >= kSilentPasses) MarkSilent(static_cast<uint8_t>(slave));
   }
@@ -151,12 +154,15 @@ void CCommsManager::MarkSilent(uint8_t bySlaveAddr) {
   if (silenceObserver_) silenceObserver_(bySlaveAddr, false);
 }
 
-void CCommsManager::NoReplyAtAll(uint8_t bySlaveAddr) {
+void CCommsManager::NoReplyAtAll(uint8_t bySlaveAddr, bool registersOwn) {
   if (InBackground() && PassDepth_ > 0) {
     // Counted when the pass ends, unless the unit answered in it.
-    if (PassHeard_[bySlaveAddr] == kNotAsked) PassHeard_[bySlaveAddr] = kNoReply;
+    uint8_t& heard = PassHeard_[bySlaveAddr];
+    if (heard != kAnswered) heard = registersOwn ? kRegistersSilent : kNoReply;
     return;
   }
+  // The unit answers others: no notice, no mark.
+  if (registersOwn) return;
   MarkSilent(bySlaveAddr);
   if (!InBackground() && noReplyObserver_) noReplyObserver_(bySlaveAddr);
 }
@@ -166,11 +172,6 @@ bool CCommsManager::SilenceIsRegisters(uint8_t bySlaveAddr, RegisterRange shape)
   if (unit == known_.end() || unit->second.valuesMs < 0 || Silent_[bySlaveAddr]) return false;
   const KnownRegisters& known = unit->second;
   if (Clock::MonotonicMs() - known.valuesMs >= kAnsweredLatelyMs) return false;
-  // The user's command, or a pass the unit answered already.
-  if (!InBackground() || PassHeard_[bySlaveAddr] == kAnswered) return true;
-  // A pass's first read: only one that asked a register whose silence is
-  // known to be its own (an unanswered read of it, after which the unit
-  // answered others).
   return std::ranges::any_of(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
     if (group.ms >= known.valuesMs) return false;
     return std::ranges::any_of(group.regs, [&](int r) { return r >= shape.first && r < shape.first + shape.n; });

@@ -330,7 +330,9 @@ bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
 
 bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   const auto found = known_.find(bySlaveAddr);
-  if (found == known_.end() || found->second.unanswered.empty() || Silent_[bySlaveAddr]) return false;
+  // Not while the register size is being found: other reads would be asked in words.
+  if (found == known_.end() || found->second.unanswered.empty() || Silent_[bySlaveAddr] || !RegSizeKnown_)
+    return false;
   const KnownRegisters& known = found->second;
   // Only while the unit answers: a unit gone quiet costs a command its three attempts only.
   if (known.valuesMs < 0 || Clock::MonotonicMs() - known.valuesMs >= kAnsweredLatelyMs) return false;
@@ -575,6 +577,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
         choice = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs));
         shape = choice.shape;
+        // A stop in the wait: the read was not asked, as one stopped before it began.
+        if (StopRequested()) {
+          Skipped_ = true;
+          return {Outcome::NotSent, 0, 0, {}};
+        }
       }
     }
     if (!shape) {
@@ -672,7 +679,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       RunWriteBacks(bySlaveAddr);
       return result;
     }
-    if (shapes >= kMaxValuesPerRequest) return Unanswered(bySlaveAddr, exchange, std::move(result));
+    if (shapes >= kMaxValuesPerRequest) return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
     if (refusedWidened) {
       // The unit has answered. Asked as wanted where that length is free,
       // the reply tells which register it lacks: a refusal is the read's own;
@@ -733,7 +740,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // registers.
     if ((exchange.replied || damaged) && result.outcome != Outcome::DeviceGone && !missing)
       NoteRegisters(bySlaveAddr, wanted, false);
-    return Unanswered(bySlaveAddr, exchange, std::move(result));
+    return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
   }
 }
 
@@ -774,6 +781,8 @@ ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc
     if (control->GetCurrentRXBufferContents(LineBuffer, 512) > count) AwaitQuietLine(kQuietMs);
     choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
   }
+  // The wait's time is over: what it waited for may be over with it.
+  if (!choice.shape && DeviceGone_ == 0 && !StopRequested()) choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
   if (trace_.On())
     trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
                                           .arg(iStartLoc).arg(bySlaveAddr).arg(choice.shape ? "asked after" : "not asked while"));
@@ -896,19 +905,41 @@ bool CCommsManager::StoppedUnanswered(const Exchange& exchange) {
   return true;
 }
 
-CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result) {
+CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Exchange& exchange, Result result,
+                                                bool unitAnswering) {
   if (result.outcome == Outcome::DeviceGone) result.deviceError = DeviceGone_;
   // A reply from another address, or one that answers another request, is
   // no answer from this unit: for the silent-unit rule it is no reply. An
   // exception reply is the unit's answer.
   const bool heardNothing = result.outcome == Outcome::NoReply || result.outcome == Outcome::WrongReply ||
                             result.outcome == Outcome::OtherAddress;
-  if (exchange.replied)
+  const bool knownOwn = std::exchange(RegistersSilence_, false);
+  if (exchange.replied) {
     MarkAnswering(bySlaveAddr);
-  else if (heardNothing && !StopRequested() &&  // a transaction the user stopped says nothing of the unit
-           !(LastSilenceRegisters_ = std::exchange(RegistersSilence_, false)))
-    NoReplyAtAll(bySlaveAddr);
-  RegistersSilence_ = false;
+  } else if (heardNothing && !StopRequested()) {  // a transaction the user stopped says nothing of the unit
+    // A read that heard nothing while the unit answered others just before
+    // is its registers' silence. The next read unanswered in a row is the
+    // unit's (it may have stopped answering), unless it asked a register of
+    // that silence again, or one whose silence is known to be its own.
+    bool registersOwn = false;
+    if (const auto unit = known_.find(bySlaveAddr); unitAnswering && unit != known_.end()) {
+      KnownRegisters& known = unit->second;
+      const RegisterRange asked = RequestRange(exchange.request);
+      const bool again = known.registersSilentMs > known.valuesMs;
+      const int first = std::max(asked.first, known.silentRegisters.first);
+      const int end = std::min(asked.first + asked.n, known.silentRegisters.first + known.silentRegisters.n);
+      if (!again || first < end || knownOwn) {
+        registersOwn = true;
+        known.registersSilentMs = Clock::MonotonicMs();
+        if (!again)
+          known.silentRegisters = asked;
+        else if (first < end)
+          known.silentRegisters = {static_cast<int16_t>(first), static_cast<int16_t>(end - first)};
+      }
+    }
+    LastSilenceRegisters_ = registersOwn;
+    NoReplyAtAll(bySlaveAddr, registersOwn);
+  }
   return result;
 }
 

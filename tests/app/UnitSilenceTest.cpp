@@ -315,7 +315,9 @@ TEST_F(UnitSilenceTest, TheErrorWindowComesBackAfterClosingItselfSoTheReadCanBeS
   RefreshWorkingValues();
   watcher.stop();
   EXPECT_EQ(shown, 2);
-  EXPECT_LE(sim.RequestCount(), 2 * 3 + 3) << "stopped at the second register that got no reply";
+  // The first read's silence may be its register's (asked beside a
+  // neighbour, then alone); the window comes at the second, and back at the third.
+  EXPECT_LE(sim.RequestCount(), 2 * 3 + 3 + 3) << "stopped at the third register that got no reply";
 }
 
 namespace {
@@ -465,6 +467,40 @@ TEST_F(UnitSilenceTest, EveryLongOperationOffersAbortAtItsFirstSilentRegisterWha
   EXPECT_LT(sim.RequestCount(), 40);
   gBoardCfgLiveActive = false;
   gAbortableOperation = false;
+}
+
+// One register that never answers while the unit answers the rest: a dump
+// goes on past it without an error window and names it at its end; no
+// notice and no "not answering", then or in the passes after.
+TEST_F(UnitSilenceTest, ARegisterThatNeverAnswersStopsNoDumpAndNamesNoSilentUnit) {
+  Main().show();
+  Tick();
+  dialogs.messages.clear();
+  AnswerErrorWindowsWith(true);
+  sim.SetRegisterFault(257, {UnitSilenceFault::Silence});
+  SilenceDumpWindow window;
+  QTemporaryDir dir;
+  QString path = dir.filePath("dump.txt");
+  gDumpLoadCancelled = false;
+  gDumpInProgress = true;  // as the dump command has it
+  PerformRegisterDump(path, window);
+  gDumpInProgress = false;
+  EXPECT_TRUE(errorWindows.isEmpty()) << errorWindows.join("\n").toStdString();
+  EXPECT_FALSE(gDumpLoadCancelled);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.contains("! Not read: No usable reply from the unit for register 257:")) << text.toStdString();
+  for (int i = 0; i < 5; ++i) {
+    clock.Advance(1000);
+    Tick();
+    Main().Scheduler().CommsTick();
+  }
+  ShowSilenceNotice();
+  // The dump's closing message alone.
+  ASSERT_EQ(Notices().size(), 1) << Notices().join("\n").toStdString();
+  EXPECT_TRUE(Notices()[0].endsWith("No usable reply from the unit for register 257: its line holds <Reg read exception>."));
+  EXPECT_TRUE(NotAnswering()->isHidden());
 }
 
 }  // namespace

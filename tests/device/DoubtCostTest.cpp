@@ -477,12 +477,13 @@ TEST_F(DoubtCostTest, InADumpARegisterThatStopsAnsweringCostsOnlyItself) {
 
 // A stop pressed while a dump waits for a free shape, or at its end's wait,
 // ends the wait at once: the windows take the click between slices of the
-// wait, as in a reply wait.
+// wait, as in a reply wait. The read it stopped is no read error.
 TEST_F(DoubtCostTest, AStopEndsADumpsWaitForAnOwedLength) {
   QVariant value;
   ASSERT_TRUE(ReadOne(100, value));
   sim.SetRegisterFault(kLone, {FaultKind::Silence});
   ASSERT_FALSE(ReadOne(kLone, value));
+  const int errors = gModbusErrorCount;
   bool stop = false;
   const CCommsManager::StopOn stopOn(comms, [&stop] { return stop; });
   qint64 clickAt = clock.MonotonicMs() + 2000;
@@ -492,6 +493,8 @@ TEST_F(DoubtCostTest, AStopEndsADumpsWaitForAnOwedLength) {
   EXPECT_FALSE(ReadOne(kOtherLone, value));
   EXPECT_EQ(sim.RequestCount(), asked);
   EXPECT_LT(clock.MonotonicMs() - clickAt, 500);
+  EXPECT_EQ(gModbusErrorCount, errors);
+  EXPECT_FALSE(Log().contains("Error reading registers 53 to 53")) << Log().toStdString();
   stop = false;
   clickAt = clock.MonotonicMs() + 2000;
   patient.FreeLoneLength();

@@ -4,6 +4,10 @@
 // unit goes first when it answers again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "support/ModbusFixture.h"
 
 namespace {
@@ -54,6 +58,8 @@ class ModbusSilenceTest : public ModbusSimTest {
 };
 
 TEST_F(ModbusSilenceTest, AUnitCountsAsSilentOnlyAfterWholePassesWentUnanswered) {
+  // (Its values are older than a register's silence is taken for: see below.)
+  clock.Advance(CCommsManager::kAnsweredLatelyMs);
   Vanish();
   CCommsManager::ValueArray values{0};
   const qint64 before = clock.MonotonicMs();
@@ -73,6 +79,71 @@ TEST_F(ModbusSilenceTest, AUnitCountsAsSilentOnlyAfterWholePassesWentUnanswered)
   EXPECT_FALSE(comms.IsAnswering(1));
   EXPECT_EQ(events, (std::vector<std::pair<uint8_t, bool>>{{1, false}}));
   EXPECT_TRUE(noReplies.empty()) << "a background pass opens no error window";
+}
+
+// One register that never answers while the unit answers the others: its
+// silence is its own, in the user's reads, a dump's and a background pass's
+// (which reads on past it): no error window, no silent unit. A unit that
+// answers nothing is named as before, after one read that may have been a
+// register's (a pass's after two in a row), and answers again.
+TEST_F(ModbusSilenceTest, ARegisterThatNeverAnswersIsNoSilentUnit) {
+  constexpr int16_t kMute = 257;
+  // First, where a pass that heard nothing of the unit would end: 256 is
+  // asked beside 257, then 257 beside 258, both unanswered in a row.
+  const std::vector<int16_t> run{256, kMute, 258, 259, 255};
+  enum class Reads { Command, Dump, Pass };
+  for (const Reads reads : {Reads::Command, Reads::Dump, Reads::Pass}) {
+    for (const bool wholeUnit : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "reads " << static_cast<int>(reads) << (wholeUnit ? ", the unit" : ", 257"));
+      clock.Advance(OwedReplies::kOwedMs);
+      comms.ForgetSilence();
+      // A unit type's map: a register with neighbours is asked beside the one after it.
+      ASSERT_TRUE(comms.InitRegisterPool(512, std::vector<bool>(512, true), std::vector<uint8_t>(512, 0)));
+      CCommsManager::ValueArray values{0};
+      ASSERT_TRUE(comms.ReadRegisters(1, 47, 1, values));
+      events.clear();
+      noReplies.clear();
+      if (wholeUnit)
+        Vanish();
+      else
+        sim.SetRegisterFault(kMute, {SilenceFault::Silence});
+      std::vector<int16_t> read;
+      sim.ClearRequests();
+      int firstRound = 0;
+      for (int round = 0; round < CCommsManager::kSilentPasses; ++round) {
+        std::optional<CCommsManager::Background> pass;
+        std::optional<CCommsManager::PatientReads> dump;
+        if (reads == Reads::Pass) pass.emplace(comms);
+        if (reads == Reads::Dump) dump.emplace(comms);
+        for (const int16_t reg : run)
+          if (comms.ReadRegisters(1, reg, 1, values, true)) read.push_back(reg);
+        if (round == 0) firstRound = sim.RequestCount();
+        clock.Advance(1000);
+      }
+      if (!wholeUnit) {
+        EXPECT_TRUE(comms.IsAnswering(1));
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(noReplies.empty());
+        // The registers after it are read every round.
+        for (const int16_t reg : {258, 259, 255})
+          EXPECT_EQ(std::ranges::count(read, reg), CCommsManager::kSilentPasses) << reg;
+        EXPECT_EQ(std::ranges::count(read, kMute), 0);
+      } else {
+        EXPECT_FALSE(comms.IsAnswering(1));
+        EXPECT_EQ(events, (std::vector<std::pair<uint8_t, bool>>{{1, false}}));
+        EXPECT_EQ(noReplies.empty(), reads == Reads::Pass);
+        EXPECT_TRUE(read.empty());
+        // A pass asks on after a silence that may be a register's, not to its end.
+        if (reads == Reads::Pass) {
+          EXPECT_LT(firstRound, static_cast<int>(run.size()));
+        }
+        Return();
+        ASSERT_TRUE(comms.ReadRegisters(1, 255, 1, values));
+        EXPECT_EQ(events, (std::vector<std::pair<uint8_t, bool>>{{1, false}, {1, true}}));
+      }
+      sim.SetRegisterFault(kMute, {SilenceFault::None});
+    }
+  }
 }
 
 TEST_F(ModbusSilenceTest, APassWithAReplyBetweenUnansweredOnesKeepsTheUnitAnswering) {

@@ -89,8 +89,10 @@ TEST_F(LivePassTest, FailedPoolRefreshBlanksOnlyPooledValues) {
   Use(4, 257, 2);
   gGraphSlot = 0;
   graphVisible = true;
-  // The refresh's attempts, and those of its read asked again in another shape.
-  sim.QueueFault({Fault::Silence}, 2 * CCommsManager::kAttempts);
+  // The refresh's attempts. The unit's last values are older than a
+  // register's silence is taken for: the silence is the unit's.
+  clock.Advance(CCommsManager::kAnsweredLatelyMs);
+  sim.QueueFault({Fault::Silence}, CCommsManager::kAttempts);
   RefreshPool();
   ASSERT_FALSE(gCommsManager().PoolReadValid());
   {
