@@ -340,10 +340,16 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   // The registers asked beside the wanted ones in reads that went unanswered
   // while the unit answered others since.
   std::vector<int> others;
-  for (const KnownRegisters::Unanswered& group : known.unanswered)
-    if (group.ms < known.valuesMs && std::ranges::any_of(group.regs, isWanted))
+  for (const KnownRegisters::Unanswered& group : known.unanswered) {
+    if (group.ms >= known.valuesMs) continue;
+    // And the neighbours such a read left suspects, which keep the wanted
+    // register from every longer shape.
+    const bool beside = std::ranges::binary_search(group.regs, wanted.first - 1) ||
+                        std::ranges::binary_search(group.regs, wanted.first + wanted.n);
+    if (std::ranges::any_of(group.regs, isWanted) || beside)
       for (const int r : group.regs)
         if (!isWanted(r)) others.push_back(r);
+  }
   if (others.empty()) return false;
   // Needed only where every shape left takes one of them in, or leaves the
   // wanted register alone with neighbours (its own silence would hold the

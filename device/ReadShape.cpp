@@ -147,8 +147,10 @@ struct Chooser {
     // register alone rather than with one that never answers, but never for
     // one singled out as not answering, or whose read went unanswered or
     // damaged lately (the trouble may be that register's, and asked alone
-    // its fault would hold the lone registers back), nor after its shape
-    // failed, unless to single it out. Where every longer length of its run
+    // its fault would hold the lone registers back), unless every longer
+    // shape takes in registers of that read the unit never answered
+    // (TroubleMayBeBeside), nor after its shape failed, unless to single
+    // it out. Where every longer length of its run
     // is owed, though, the one-register length is its only shape, as it is a
     // lone register's: one the unit answered before (a request of it was
     // lost, and another's perhaps) shares that length with them, in trouble
@@ -156,7 +158,8 @@ struct Chooser {
     // attempts heard nothing again and again (it may have stopped answering).
     if (single && free && !Tried(wanted) &&
         ((!f.reask && own.answered && !own.silentAgain && EveryLongerLengthOwed()) ||
-         (!own.singledOut && (f.reask ? SinglingOut() : !own.inTrouble || TroubleMayBeBeside(own)))))
+         (!own.singledOut &&
+          (f.reask ? SinglingOut() : !own.inTrouble || TroubleMayBeBeside(own)))))
       return {wanted, ShapeWhy::AloneAtLast};
     // Registers asked together in an unanswered read last, and never for a
     // read asked again after its shape went unanswered.

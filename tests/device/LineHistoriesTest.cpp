@@ -136,6 +136,11 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {813000026, 4},  // asked again and again, its silence left each length of its short run owed in turn
       {852000068, 4},  // every length of its short run owed by reads with it: a dump's read of its neighbour, in
                        // trouble with it, waited only for the one-register length and was not asked
+      // Faults on one register again.
+      {67204806, 6},  // in dumps, its neighbours each widened back over it until every length around one was owed
+      {92300857, 3},  // asked alone to tell it from registers asked with it, all suspects of one read: its own
+                      // silence held the one-register length
+      {91000256, 3},  // the same in a short run, one register beside it read only once another had answered
   });
 }
 
@@ -149,6 +154,10 @@ TEST_F(LineHistoriesTest, DoubtsOfOneRegisterCostNoOther) { RunShare(3, 4, "with
 TEST_F(LineHistoriesTest, NoReplyCrossesATurnOfSizeOrByteOrder) {
   RunShare(5, 8, "across turns of size and byte order");
 }
+
+// Refusals (exceptions 04 and 06) and losses of one register's requests:
+// no other register's read fails for them.
+TEST_F(LineHistoriesTest, RefusalsOfOneRegisterCostNoOther) { RunShare(6, 8, "with refusals on one register"); }
 
 // Writes whose requests and echoes are lost or held (past 20 s too) reach
 // the unit with the values reported written.
