@@ -450,12 +450,6 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
     return !owed_.OwesAlike(bySlaveAddr, alike, nowMs);
   };
   facts.standing = [this, bySlaveAddr, &nowMs](int reg) { return Standing(bySlaveAddr, reg, &nowMs); };
-  const auto found = known_.find(bySlaveAddr);
-  if (found != known_.end()) {
-    const KnownRegisters& known = found->second;
-    for (const KnownRegisters::Unanswered& group : known.unanswered)
-      facts.apart.push_back(group.regs);
-  }
   return ChooseReadShape(facts);
 }
 

@@ -28,16 +28,6 @@ struct Chooser {
     return *s;
   }
   bool Beside(int reg, bool troubledToo) const { return MayAskBeside(At(reg), troubledToo); }
-  // Whether the run takes in, beside the registers wanted, one of a read
-  // that went unanswered and has not answered since: its silence would cost
-  // the registers read for themselves their reply.
-  bool HoldsApart(int first, int n) const {
-    for (const std::vector<int>& group : f.apart) {
-      for (auto r = std::ranges::lower_bound(group, first); r != group.end() && *r < first + n; ++r)
-        if (*r < f.start || *r >= f.start + f.n) return true;
-    }
-    return false;
-  }
   // None of its neighbours may be asked beside it: the one-register length is its only shape.
   bool Lone(int reg) const { return !Beside(reg - 1, true) && !Beside(reg + 1, true); }
   bool Tried(ReadRange shape) const { return f.tried && *f.tried == shape; }
@@ -57,6 +47,26 @@ struct Chooser {
   // values next); else the one with the fewest registers never answered.
   std::optional<ReadRange> Widened(bool troubledToo, bool apartToo, bool forward) const {
     const int end = f.start + f.n;
+    // Counts, from `lo`, of the registers beside the wanted ones that may not
+    // be asked, of those a read that went unanswered asked, and of those never
+    // answered: each shape is then judged at once.
+    const int lo = f.start - f.maxValues;
+    const int hi = f.start + 2 * f.maxValues + 1;
+    std::vector<int> bad(static_cast<size_t>(hi - lo + 1), 0);
+    std::vector<int> apart(bad.size(), 0);
+    std::vector<int> unknown(bad.size(), 0);
+    for (int r = lo; r < hi; ++r) {
+      const auto k = static_cast<size_t>(r - lo);
+      const bool beside = r < f.start || r >= end;
+      const RegisterStanding s = beside ? At(r) : RegisterStanding{};
+      // One singled out as not answering would cost the read its reply.
+      bad[k + 1] = bad[k] + (beside && !(MayAskBeside(s, troubledToo) && !s.singledOut) ? 1 : 0);
+      apart[k + 1] = apart[k] + (beside && s.suspect ? 1 : 0);
+      unknown[k + 1] = unknown[k] + (beside && !s.answered ? 1 : 0);
+    }
+    const auto count = [lo](const std::vector<int>& sums, int from, int to) {
+      return sums[static_cast<size_t>(to - lo)] - sums[static_cast<size_t>(from - lo)];
+    };
     for (int n = f.n + 1; n <= f.maxValues; ++n) {
       if (!f.lengthFree(n)) continue;
       // While the size is being found a read is asked in words, two a
@@ -69,20 +79,14 @@ struct Chooser {
         if (first < 0 || first + reads - 1 > INT16_MAX) continue;
         const ReadRange shape{static_cast<int16_t>(first), static_cast<int16_t>(n)};
         if (Tried(shape)) continue;
-        bool fits = apartToo || !HoldsApart(first, n);
-        int unknown = 0;
-        for (int r = first; r < first + reads && fits; ++r) {
-          if (r >= f.start && r < end) continue;
-          const RegisterStanding s = At(r);
-          // One singled out as not answering would cost the read its reply.
-          fits = MayAskBeside(s, troubledToo) && !s.singledOut;
-          unknown += s.answered ? 0 : 1;
-        }
-        if (!fits) continue;
+        if (count(bad, first, first + reads) > 0) continue;
+        // A register a read that went unanswered asked is not asked beside
+        // the wanted ones (its silence would cost them their reply).
+        if (!apartToo && count(apart, first, first + n) > 0) continue;
         if (forward && first == f.start) return shape;
-        if (unknown < bestUnknown) {
+        if (const int u = count(unknown, first, first + reads); u < bestUnknown) {
           best = shape;
-          bestUnknown = unknown;
+          bestUnknown = u;
         }
       }
       if (best) return best;

@@ -67,11 +67,10 @@ struct ReadShapeFacts {
   // values.
   bool patient = false;
   std::function<bool(int n)> lengthFree;
+  // What is known of each register; `suspect` ones (of a read that went
+  // unanswered, not answered since) are not asked beside a register read
+  // for itself while another shape is left.
   std::function<RegisterStanding(int reg)> standing;
-  // The registers of each read that went unanswered, less those answered
-  // since (each sorted): not asked beside a register read for itself while
-  // another shape is left.
-  std::vector<std::vector<int>> apart;
 };
 
 // How a read is asked again after a shape of it failed (see ReadShapeFacts).

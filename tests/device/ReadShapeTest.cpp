@@ -51,9 +51,9 @@ ReadShapeChoice Choose(const Row& row) {
     s.silentAgain = c == 'R';
     s.singledOut = c == 's' || c == 'S';
     s.answered = c == 'a' || c == 'T' || c == 'S' || c == 'R';
+    s.suspect = std::ranges::any_of(row.apart, [reg](const auto& pair) { return pair.first == reg || pair.second == reg; });
     return s;
   };
-  for (const auto& [a, b] : row.apart) f.apart.push_back({std::min(a, b), std::max(a, b)});
   return ChooseReadShape(f);
 }
 
