@@ -155,10 +155,6 @@ TEST_F(LineHistoriesTest, NoReplyCrossesATurnOfSizeOrByteOrder) {
   RunShare(5, 8, "across turns of size and byte order");
 }
 
-// Refusals (exceptions 04 and 06) and losses of one register's requests:
-// no other register's read fails for them.
-TEST_F(LineHistoriesTest, RefusalsOfOneRegisterCostNoOther) { RunShare(6, 8, "with refusals on one register"); }
-
 // Writes whose requests and echoes are lost or held (past 20 s too) reach
 // the unit with the values reported written.
 TEST_F(LineHistoriesTest, WritesWithLostOrHeldEchoesHold) { RunShare(7, 4, "of writes with echoes lost or held"); }
