@@ -86,6 +86,20 @@ class LiveOnTheLineTest : public LiveTest {
     live.Start();
     ASSERT_TRUE(gDataLoggingLiveActive);
   }
+  // Unit 1 of that identity connected, with its type's register gaps, and
+  // its registers `logged` in the first row's cells, each with a value of its own.
+  void ConnectLogging(const InstrumentSim::Identity& identity, const std::vector<int16_t>& logged) {
+    gConnectedUnit().SetUnitType(identity.unitType);
+    ConnectUnits({1});
+    GiveTypeGaps(sim, 1, identity);
+    for (int k = 0; k < 4; ++k) Choose(k, kClickHere, -1);
+    for (size_t k = 0; k < logged.size(); ++k) {
+      const int cell = static_cast<int>(k);
+      live.form.quantity[cell] = QStringLiteral("Q%1").arg(cell);
+      Choose(cell, QStringLiteral("Q%1").arg(cell), logged[k]);
+      SetFloat(1, logged[k], 100.0f + static_cast<float>(k));
+    }
+  }
   // The records of the log: time of day and how many values failed.
   struct LogRecord {
     QTime time;
@@ -842,16 +856,7 @@ TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
   settings.secs = "1";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logged.size());
-    gConnectedUnit().SetUnitType(kUnitTR21Standard);
-    ConnectUnits({1});
-    GiveTypeGaps(sim, 1, identity);
-    for (int k = 0; k < 4; ++k) Choose(k, kClickHere, -1);
-    for (size_t k = 0; k < c.logged.size(); ++k) {
-      const int cell = static_cast<int>(k);
-      live.form.quantity[cell] = QStringLiteral("Q%1").arg(cell);
-      Choose(cell, QStringLiteral("Q%1").arg(cell), c.logged[k]);
-      SetFloat(1, c.logged[k], 100.0f + static_cast<float>(k));
-    }
+    ConnectLogging(identity, c.logged);
     settings.filename = dir.filePath(QStringLiteral("live%1.txt").arg(c.logged.size()));
     live.Start();
     ASSERT_TRUE(gDataLoggingLiveActive);
@@ -904,17 +909,8 @@ TEST_F(LiveOnTheLineTest, ARegisterThatNeverAnswersCostsALogOnlyItsOwnColumn) {
                      .toStdString());
     InstrumentSim::Identity identity;
     identity.unitType = c.unitType;
-    gConnectedUnit().SetUnitType(c.unitType);
-    ConnectUnits({1});
-    GiveTypeGaps(sim, 1, identity);
+    ConnectLogging(identity, c.logged);
     sim.SetRegisterFault(c.dead, {InstrumentSim::FaultKind::Silence});
-    for (int k = 0; k < 4; ++k) Choose(k, kClickHere, -1);
-    for (size_t k = 0; k < c.logged.size(); ++k) {
-      const int cell = static_cast<int>(k);
-      live.form.quantity[cell] = QStringLiteral("Q%1").arg(cell);
-      Choose(cell, QStringLiteral("Q%1").arg(cell), c.logged[k]);
-      SetFloat(1, c.logged[k], 100.0f + static_cast<float>(k));
-    }
     settings.filename = dir.filePath(QStringLiteral("dead%1.txt").arg(c.dead));
     const QTime start = clock.Now().time();
     live.Start();
