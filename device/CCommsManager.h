@@ -565,6 +565,12 @@ class CCommsManager {
     };
     std::vector<Unanswered> unanswered;
     qint64 valuesMs = -1;     // when the unit last answered a read with values
+    qint64 heardNothingMs = -1;  // when an exchange with it last heard nothing
+    // It gave values within a few seconds, or nothing went unanswered since
+    // its last values, within the owed time (a read may have waited long
+    // for a free shape meanwhile).
+    bool AnsweredLately(qint64 nowMs) const;
+    bool SilenceOfUnanswered() const;  // the last registers' silence asked one never answered
     qint64 registersSilentMs = -1;  // when a read's silence was last taken for its registers'
     RegisterRange silentRegisters;  // the registers that silence may be of, since then
   };

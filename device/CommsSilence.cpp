@@ -54,6 +54,14 @@ void CCommsManager::EndPass() {
   for (int slave = 1; slave < 256; ++slave) {
     const auto s = static_cast<size_t>(slave);
     if (PassHeard_[s] != kNoReply && PassHeard_[s] != kRegistersSilent) continue;
+    // A pass that asked only registers that do not answer says nothing of
+    // the unit while it answered others lately.
+    if (PassHeard_[s] == kRegistersSilent) {
+      const auto unit = known_.find(static_cast<uint8_t>(slave));
+      if (unit != known_.end() && unit->second.SilenceOfUnanswered() &&
+          unit->second.AnsweredLately(Clock::MonotonicMs()))
+        continue;
+    }
     // A whole pass without a reply; only passes in a row make a silent unit.
     if (++SilentPasses_[s] >= kSilentPasses) MarkSilent(static_cast<uint8_t>(slave));
   }
@@ -171,7 +179,7 @@ bool CCommsManager::SilenceIsRegisters(uint8_t bySlaveAddr, RegisterRange shape)
   const auto unit = known_.find(bySlaveAddr);
   if (unit == known_.end() || unit->second.valuesMs < 0 || Silent_[bySlaveAddr]) return false;
   const KnownRegisters& known = unit->second;
-  if (Clock::MonotonicMs() - known.valuesMs >= kAnsweredLatelyMs) return false;
+  if (!known.AnsweredLately(Clock::MonotonicMs())) return false;
   return std::ranges::any_of(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
     if (group.ms >= known.valuesMs) return false;
     return std::ranges::any_of(group.regs, [&](int r) { return r >= shape.first && r < shape.first + shape.n; });

@@ -252,6 +252,20 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
   }
 }
 
+bool CCommsManager::KnownRegisters::AnsweredLately(qint64 nowMs) const {
+  if (valuesMs < 0) return false;
+  if (nowMs - valuesMs < kAnsweredLatelyMs) return true;
+  // Nothing went unanswered since its values: a read that waited out owed
+  // replies finds the unit as it left it.
+  return heardNothingMs < valuesMs && nowMs - valuesMs < OwedReplies::kOwedMs;
+}
+
+bool CCommsManager::KnownRegisters::SilenceOfUnanswered() const {
+  for (int r = silentRegisters.first; r < silentRegisters.first + silentRegisters.n; ++r)
+    if (r >= 0 && (static_cast<size_t>(r) >= answered.size() || !answered[static_cast<size_t>(r)])) return true;
+  return false;
+}
+
 bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs) const {
   const auto unit = known_.find(bySlaveAddr);
   if (unit == known_.end()) return false;
@@ -335,7 +349,7 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
     return false;
   const KnownRegisters& known = found->second;
   // Only while the unit answers: a unit gone quiet costs a command its three attempts only.
-  if (known.valuesMs < 0 || Clock::MonotonicMs() - known.valuesMs >= kAnsweredLatelyMs) return false;
+  if (!known.AnsweredLately(Clock::MonotonicMs())) return false;
   const auto isWanted = [&wanted](int r) { return r >= wanted.first && r < wanted.first + wanted.n; };
   // The registers asked beside the wanted ones in reads that went unanswered
   // while the unit answered others since.
@@ -350,6 +364,22 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
       for (const int r : group.regs)
         if (!isWanted(r)) others.push_back(r);
   }
+  // Where one register is silent, it is in every unanswered read of the
+  // wanted ones: the others of those reads are told apart first.
+  std::vector<int> common;
+  int silences = 0;
+  for (const KnownRegisters::Unanswered& group : known.unanswered) {
+    if (group.ms >= known.valuesMs || std::ranges::none_of(group.regs, isWanted)) continue;
+    if (silences++ == 0) {
+      common = group.regs;
+      continue;
+    }
+    std::vector<int> both;
+    std::ranges::set_intersection(common, group.regs, std::back_inserter(both));
+    common = std::move(both);
+  }
+  std::erase_if(common, isWanted);
+  if (!common.empty()) others = std::move(common);
   if (others.empty()) return false;
   // Needed only where every shape left takes one of them in, or leaves the
   // wanted register alone with neighbours (its own silence would hold the
@@ -386,10 +416,13 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
         run.n = 0;
         continue;
       }
-      // Not in the lone registers' length: where that is its only shape (a
-      // pair between gaps), the wanted register is asked alone instead.
+      // Not in the lone registers' length after one silence: where that is
+      // its only shape (a pair between gaps), the wanted register is asked
+      // alone instead (its own silence then costs its own read). After more,
+      // each with the wanted register, that one is the likelier silence: one
+      // the unit answered before is asked alone to tell.
       const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n).shape;
-      if (!shape || shape->n == 1) continue;
+      if (!shape || (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))) continue;
       Read(bySlaveAddr, run.first, std::exchange(run.n, int16_t{0}), true);
       read = true;
     }
@@ -541,8 +574,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     Skipped_ = StopRequested() || AttemptsAllowed(bySlaveAddr) == 0;
     if (Skipped_) return {Outcome::NotSent, 0, 0, {}};
   }
-  const bool answeredLately = !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.valuesMs >= 0 &&
-                              startMs - unitKnown->second.valuesMs < kAnsweredLatelyMs;
+  const bool answeredLately =
+      !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.AnsweredLately(startMs);
   // A read of a register singled out as not answering is not asked again
   // in another shape: its silence is that register's.
   bool wantedSingledOut = false;
@@ -922,7 +955,9 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
     // unit's (it may have stopped answering), unless it asked a register of
     // that silence again, or one whose silence is known to be its own.
     bool registersOwn = false;
-    if (const auto unit = known_.find(bySlaveAddr); unitAnswering && unit != known_.end()) {
+    const auto unit = known_.find(bySlaveAddr);
+    if (unit != known_.end()) unit->second.heardNothingMs = Clock::MonotonicMs();
+    if (unitAnswering && unit != known_.end()) {
       KnownRegisters& known = unit->second;
       const RegisterRange asked = RequestRange(exchange.request);
       const bool again = known.registersSilentMs > known.valuesMs;

@@ -155,6 +155,7 @@ TEST_F(DoubtCostTest, APoolRefreshGoesPastALoneRegisterItMayNotAsk) {
 TEST_F(DoubtCostTest, TheProbeAsksTwoRegisters) {
   // 47 and 48 between registers the unit lacks: the pair is their only longer shape.
   Lacking({46, 49});
+  clock.Advance(OwedReplies::kOwedMs);  // its values are old: a silence now is the unit's
   sim.SetSilent(1, true);
   CCommsManager::ValueArray values{0};
   for (int pass = 0; pass <= CCommsManager::kSilentPasses; ++pass) {
@@ -246,7 +247,7 @@ TEST_F(DoubtCostTest, ARefusalInDoubtPutsNoRegisterInTrouble) {
   // 60 and 61 between registers the unit lacks.
   Lacking({59, 62});
   // A read of registers never answered yet, lost: a refusal could be its reply.
-  clock.Advance(CCommsManager::kAnsweredLatelyMs);
+  clock.Advance(OwedReplies::kOwedMs);  // its values are old: a silence now is the unit's
   sim.QueueFault({FaultKind::Silence}, 3);
   QVariant value;
   EXPECT_FALSE(ReadOne(300, value));

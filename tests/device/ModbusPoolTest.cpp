@@ -155,7 +155,7 @@ TEST_F(ModbusPoolTest, FailedRefreshHandsOutNoValueAndIsLoggedOnce) {
   sim.SetRegister(1, 300, 2);
   sim.ClearRequests();
   // A unit quiet for a while: its read is not asked again in another shape.
-  clock.Advance(CCommsManager::kAnsweredLatelyMs);
+  clock.Advance(OwedReplies::kOwedMs);  // its values are old: a silence now is the unit's
   sim.QueueFault({Fault::Silence}, 3);
   EXPECT_FALSE(comms.ReadRegisterPool());
   EXPECT_FALSE(comms.PoolReadValid());

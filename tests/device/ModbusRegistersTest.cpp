@@ -262,7 +262,7 @@ TEST_F(ModbusSimTest, AWriteOfTheSlaveAddressTakesTheReplyFromTheNewAddress) {
     SCOPED_TRACE(c.name);
     sim.ClearRequests();
     // A unit quiet for a while: a read it leaves unanswered is not asked again in another shape.
-    clock.Advance(CCommsManager::kAnsweredLatelyMs);
+    clock.Advance(OwedReplies::kOwedMs);  // its values are old: a silence now is the unit's
     CCommsManager::ValueArray values{c.value};
     const bool ok = c.write ? comms.WriteRegisters(1, static_cast<int16_t>(c.reg), 1, values)
                             : comms.ReadRegisters(1, static_cast<int16_t>(c.reg), 1, values, true);

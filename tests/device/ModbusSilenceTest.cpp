@@ -33,9 +33,12 @@ class ModbusSilenceTest : public ModbusSimTest {
     return comms.ReadRegisters(1, 30, 1, values);
   }
   // The unit vanishes and the passes that find it so make it a silent unit.
+  // (It answered the passes' register before: a register that never
+  // answered may be its own silence, not the unit's.)
   void GoSilent() {
-    Vanish();
     CCommsManager::ValueArray values{0};
+    EXPECT_TRUE(BackgroundRead(values));
+    Vanish();
     for (int pass = 0; pass < CCommsManager::kSilentPasses; ++pass) EXPECT_FALSE(BackgroundRead(values));
     ASSERT_FALSE(comms.IsAnswering(1));
   }
@@ -58,8 +61,7 @@ class ModbusSilenceTest : public ModbusSimTest {
 };
 
 TEST_F(ModbusSilenceTest, AUnitCountsAsSilentOnlyAfterWholePassesWentUnanswered) {
-  // (Its values are older than a register's silence is taken for: see below.)
-  clock.Advance(CCommsManager::kAnsweredLatelyMs);
+  clock.Advance(OwedReplies::kOwedMs);  // its values are old: a silence now is the unit's
   Vanish();
   CCommsManager::ValueArray values{0};
   const qint64 before = clock.MonotonicMs();

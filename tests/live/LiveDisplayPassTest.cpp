@@ -91,7 +91,7 @@ TEST_F(LivePassTest, FailedPoolRefreshBlanksOnlyPooledValues) {
   graphVisible = true;
   // The refresh's attempts. The unit's last values are older than a
   // register's silence is taken for: the silence is the unit's.
-  clock.Advance(CCommsManager::kAnsweredLatelyMs);
+  clock.Advance(OwedReplies::kOwedMs);  // its values are old: a silence now is the unit's
   sim.QueueFault({Fault::Silence}, CCommsManager::kAttempts);
   RefreshPool();
   ASSERT_FALSE(gCommsManager().PoolReadValid());

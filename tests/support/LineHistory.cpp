@@ -550,9 +550,8 @@ bool LineHistory::Read(uint8_t slave, int16_t start, int16_t n, bool background)
                            .arg(slave)
                            .arg(background ? " in a pass" : "");
   CheckClean(after - before, ok, slave, start, n, what);
-  NoteOwnReads(before, start, n);
   readBefore_ = before;
-  CheckNoDoubtSpread(ok, slave, start, n, what, background);
+  CheckNoDoubtSpread(ok, slave, start, n, what);
   CheckLine();
   CheckAnswered(slave, start, n, before, after, ok, what);
   // Values the read before asked beside its own (all of them when nothing
@@ -699,11 +698,10 @@ bool LineHistory::SharedTheFault(int16_t start, int16_t n) const {
   });
 }
 
-void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what,
-                                     bool background) {
+void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what) {
   const int target = plan_.faults.onlyRegister;
   if (plan_.version == 4 && !ok && failure_.empty()) {
-    CheckSilenceSpread(slave, start, n, what, background);
+    CheckSilenceSpread(slave, start, n, what);
     return;
   }
   // Not in an operation the fault fell in, nor one whose request its frames struck.
@@ -882,7 +880,6 @@ void LineHistory::DumpRun(int16_t first, int count) {
     if (gDatabase().IsSupportedRegister(r)) {
       const auto n = static_cast<int16_t>(CDatabase::RegistersPerValue(gDatabase().GetCommsType(r)));
       NoteStruck(before);
-      NoteOwnReads(before, r, n);
       readBefore_ = before;
       CheckNoDoubtSpread(comms_.LastResult().Ok(), 1, r, n, QStringLiteral("dump's read of register %1").arg(r));
     }
@@ -952,7 +949,6 @@ void LineHistory::PoolRefresh() {
     ok = comms_.ReadRegisterPool();
   }
   NoteStruck(before);
-  NoteOwnReads(before, -1, 0);
   // A register the refresh reads in one request with the faults' register
   // (a run of registers the unit has) is asked with it.
   const std::vector<bool>& typeMap = MapOf(plan_.unitType).registers;
@@ -970,7 +966,7 @@ void LineHistory::PoolRefresh() {
   for (const int16_t r : pooled_)
     if (silent >= 0 || !withTarget(r))
       CheckNoDoubtSpread(ok && !comms_.PooledValue(r).isNull(), 1, r, 1,
-                         QStringLiteral("register pool's refresh of %1%2").arg(r).arg(ended), true);
+                         QStringLiteral("register pool's refresh of %1%2").arg(r).arg(ended));
   const size_t after = line_.Requests().size();
   // Its first read may take values the read before it asked beside its own.
   const size_t from = std::min(before, lastOnLine_.first);
@@ -1277,19 +1273,6 @@ void LineHistory::WriteSpot() {
   if (Write(1, start, fresh()) && Draw(rng_, 0, 2) == 0) Read(1, start, n);
 }
 
-void LineHistory::NoteOwnReads(size_t fromRequest, int16_t start, int16_t n) {
-  const int target = plan_.faults.onlyRegister;
-  if (plan_.version != 4) return;
-  ScanTouches();
-  // The read that first met it could not know: its lengths too.
-  const bool first = firstTouch_ != SIZE_MAX && firstTouch_ >= fromRequest;
-  if (!first && (target < start || target >= start + n)) return;
-  const std::vector<ModelLine::Request>& sent = line_.Requests();
-  for (size_t i = fromRequest; i < sent.size(); ++i)
-    if (sent[i].function == 3 && sent[i].first <= target && target < sent[i].first + sent[i].count)
-      ownReads_.push_back({static_cast<int16_t>(sent[i].first), static_cast<int16_t>(sent[i].count), sent[i].sentUs});
-}
-
 void LineHistory::ScanTouches() {
   const int target = plan_.faults.onlyRegister;
   const std::vector<ModelLine::Request>& sent = line_.Requests();
@@ -1301,23 +1284,17 @@ void LineHistory::ScanTouches() {
   }
 }
 
-void LineHistory::CheckSilenceSpread(uint8_t slave, int16_t start, int16_t n, const QString& what, bool background) {
+void LineHistory::CheckSilenceSpread(uint8_t slave, int16_t start, int16_t n, const QString& what) {
   const int target = plan_.faults.onlyRegister;
   if (start <= target && target < start + n) return;  // its own
+  if (line_.Lacks(slave, start, n)) return;  // refused by the unit
   ScanTouches();
-  // While it is asked alone (its only shape, or singled out), the registers
-  // alone between gaps share that shape.
+  // The read whose request first met it could not know.
+  if (firstTouch_ != SIZE_MAX && firstTouch_ >= readBefore_) return;
+  // A silent register alone between gaps holds the one-register length,
+  // which the other registers alone between gaps share, while its replies are owed.
   const bool aloneLately = aloneUs_ >= 0 && line_.NowUs() - aloneUs_ < 1000 * (OwedReplies::kOwedMs + 10000);
-  if (n == 1 && LoneOnUnit(slave, start) && (LoneOnUnit(slave, target) || aloneLately)) return;
-  if (line_.Lacks(slave, start, n)) return;
-  // Reads that wanted it hold every length the read may be asked in.
-  if (EveryLengthHeld(ownReads_, slave, start, n, false)) return;
-  if (background) {
-    // A pass asks nothing more of a unit that gave it no reply, and its one
-    // attempt cannot know a register no request has met yet.
-    if (comms_.LastResult().outcome == CCommsManager::Outcome::NotSent || !comms_.IsAnswering(slave)) return;
-    if (firstTouch_ != SIZE_MAX && firstTouch_ >= readBefore_) return;
-  }
+  if (n == 1 && LoneOnUnit(slave, start) && LoneOnUnit(slave, target) && aloneLately) return;
   Fail(QStringLiteral("a register that never answers cost another: the %1 failed (%2); no request for register %3 "
                       "is ever answered")
            .arg(what, comms_.LastResult().Describe())

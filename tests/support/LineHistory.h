@@ -133,12 +133,12 @@ class LineHistory {
   // every length struck requests hold, or one of a register the unit lacks.
   // A request is struck when the fault met it or its frames kept its reply
   // from coming clean.
-  void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what,
-                          bool background = false);
-  // Plan 4: a read of other registers that failed, but for one alone
-  // between gaps while the silent register is asked in the single shape,
-  // and a background pass's one attempt that first met it.
-  void CheckSilenceSpread(uint8_t slave, int16_t start, int16_t n, const QString& what, bool background);
+  void CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int16_t n, const QString& what);
+  // Plan 4: a read of other registers that failed, also while the unit is
+  // counted not answering, but for the read whose request first met the
+  // silent register and, where that register is itself alone between gaps,
+  // the other registers alone between gaps while its replies are owed.
+  void CheckSilenceSpread(uint8_t slave, int16_t start, int16_t n, const QString& what);
   // The first request that asked for the faults' register, and the last that asked for it alone.
   void ScanTouches();
   bool LoneByMap(int reg) const;
@@ -202,10 +202,6 @@ class LineHistory {
   // asked in (`notAloneTarget`: but the faults' register asked alone).
   bool EveryLengthHeld(const std::vector<Struck>& by, uint8_t slave, int16_t start, int16_t n,
                        bool notAloneTarget) const;
-  // Plan 4: the requests of reads that wanted the silent register (those
-  // lengths its reads cost whatever the program does).
-  std::vector<Struck> ownReads_;
-  void NoteOwnReads(size_t fromRequest, int16_t start, int16_t n);
   // Plan 4: the first request of the read being checked; the first request
   // for the silent register, and when it was last asked alone.
   size_t readBefore_ = 0;
