@@ -535,16 +535,21 @@ TEST_F(DoubtCostTest, NoReplyOwedFromBeforeASizeChangeIsTaken) {
   }
 
   // The byte order of a unit turned least significant byte first, while the
-  // lone length is owed: 47 is asked with those after it.
+  // lone length is owed: 47 is asked with 48 (49 and 50 answered before, so
+  // that shape has no register never answered), and 48's value, decoded
+  // before the order was known, must not answer the read of 48 after it.
   clock.Advance(OwedReplies::kOwedMs);
   sim.SetRegisters32(1, true);
   ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
-  sim.QueueFault({FaultKind::Silence});
   QVariant value;
+  ASSERT_TRUE(ReadOne(49, value));
+  sim.QueueFault({FaultKind::Silence});
   ASSERT_TRUE(ReadOne(kLone, value));
   sim.SetLittleEndian(1, true);
   sim.SetRegister(1, 48, 1048);
+  sim.ClearRequests();
   ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  ASSERT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 4}})) << "47 and 48, in words";
   ASSERT_TRUE(ReadOne(48, value));
   EXPECT_EQ(value, QVariant(1048));
 }
