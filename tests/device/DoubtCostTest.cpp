@@ -553,3 +553,33 @@ TEST_F(DoubtCostTest, NoReplyOwedFromBeforeASizeChangeIsTaken) {
   ASSERT_TRUE(ReadOne(48, value));
   EXPECT_EQ(value, QVariant(1048));
 }
+
+// A pass's read of 9 (asked with 10) went unanswered once: neither is singled
+// out, but both are suspects, and a refresh of a pool of 8 and 11 does not
+// read across them (that read would cost 8 and 11 the silence of 9).
+TEST_F(DoubtCostTest, APoolRefreshDoesNotReadAcrossTheRegistersOfAnUnansweredRead) {
+  for (const FaultKind fault : {FaultKind::Silence, FaultKind::OtherAddress}) {
+    SCOPED_TRACE(fault == FaultKind::Silence ? "silent" : "another address");
+    comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    Lacking({});
+    QVariant value;
+    ASSERT_TRUE(ReadOne(100, value));
+    sim.SetRegisterFault(9, {fault});
+    sim.ClearRequests();
+    {
+      const CCommsManager::Background pass(comms);
+      EXPECT_FALSE(ReadOne(9, value));
+    }
+    ASSERT_EQ(Asked(), (std::vector<std::pair<int, int>>{{9, 2}}));
+    for (const int16_t reg : {8, 11}) ASSERT_TRUE(comms.AddRegisterToPool(reg));
+    sim.ClearRequests();
+    EXPECT_TRUE(comms.ReadRegisterPool());
+    for (const auto& [first, n] : Asked()) EXPECT_FALSE(first <= 9 && 10 < first + n) << "read across " << first;
+    EXPECT_EQ(comms.PooledValue(8), QVariant(1008));
+    EXPECT_EQ(comms.PooledValue(11), QVariant(1011));
+    for (const int16_t reg : {8, 11}) comms.RemoveRegisterFromPool(reg);
+    sim.SetRegisterFault(9, {FaultKind::None});
+  }
+}
