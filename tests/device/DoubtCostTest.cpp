@@ -583,3 +583,39 @@ TEST_F(DoubtCostTest, APoolRefreshDoesNotReadAcrossTheRegistersOfAnUnansweredRea
     sim.SetRegisterFault(9, {FaultKind::None});
   }
 }
+
+// In a dump, a read of a register of a short run between gaps, asked with
+// the one after it, goes unanswered on every attempt (a passing fault), and
+// asked alone it answers: the one beside it, which answered before, is not
+// blamed for that silence, and the dump and the reads after it read it.
+TEST_F(DoubtCostTest, APassingSilenceInADumpBlamesNoNeighbourThatAnsweredBefore) {
+  comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+  ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  Lacking({262, 266});
+  const std::vector<int16_t> run{263, 264, 265};
+  QVariant value;
+  for (const int16_t reg : run) {
+    sim.SetReplyDelay(reg, 20);  // a reply takes time, as on a line
+    ASSERT_TRUE(ReadOne(reg, value));
+  }
+  clock.Advance(1000);
+  {
+    const CCommsManager::PatientReads patient(comms);
+    sim.ClearRequests();
+    sim.QueueFault({FaultKind::Silence}, CCommsManager::kAttempts);
+    ASSERT_TRUE(ReadOne(263, value));
+    EXPECT_EQ(value, QVariant(1263));
+    ASSERT_EQ(Asked().back(), (std::pair<int, int>{263, 1})) << "asked alone after its shape went unanswered";
+    for (const int16_t reg : {264, 265}) {
+      SCOPED_TRACE(reg);
+      EXPECT_TRUE(ReadOne(reg, value));
+      EXPECT_EQ(value, QVariant(1000 + reg));
+    }
+  }
+  for (const int16_t reg : run) {
+    SCOPED_TRACE(reg);
+    EXPECT_TRUE(ReadOne(reg, value));
+    EXPECT_EQ(value, QVariant(1000 + reg));
+  }
+}
