@@ -536,16 +536,87 @@ TEST_F(DoubtCostTest, NoReplyOwedFromBeforeASizeChangeIsTaken) {
   }
 
   // The byte order of a unit turned least significant byte first, while the
-  // lone length is owed: 47 is asked with those after it.
+  // lone length is owed: 47 is asked with 48 (49 and 50 answered before, so
+  // that shape has no register never answered), and 48's value, decoded
+  // before the order was known, must not answer the read of 48 after it.
   clock.Advance(OwedReplies::kOwedMs);
   sim.SetRegisters32(1, true);
   ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
-  sim.QueueFault({FaultKind::Silence});
   QVariant value;
+  ASSERT_TRUE(ReadOne(49, value));
+  sim.QueueFault({FaultKind::Silence});
   ASSERT_TRUE(ReadOne(kLone, value));
   sim.SetLittleEndian(1, true);
   sim.SetRegister(1, 48, 1048);
+  sim.ClearRequests();
   ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  ASSERT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 4}})) << "47 and 48, in words";
   ASSERT_TRUE(ReadOne(48, value));
   EXPECT_EQ(value, QVariant(1048));
+}
+
+// A pass's read of 9 (asked with 10) went unanswered once: neither is singled
+// out, but both are suspects, and a refresh of a pool of 8 and 11 does not
+// read across them (that read would cost 8 and 11 the silence of 9).
+TEST_F(DoubtCostTest, APoolRefreshDoesNotReadAcrossTheRegistersOfAnUnansweredRead) {
+  for (const FaultKind fault : {FaultKind::Silence, FaultKind::OtherAddress}) {
+    SCOPED_TRACE(fault == FaultKind::Silence ? "silent" : "another address");
+    comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    Lacking({});
+    QVariant value;
+    ASSERT_TRUE(ReadOne(100, value));
+    sim.SetRegisterFault(9, {fault});
+    sim.ClearRequests();
+    {
+      const CCommsManager::Background pass(comms);
+      EXPECT_FALSE(ReadOne(9, value));
+    }
+    ASSERT_EQ(Asked(), (std::vector<std::pair<int, int>>{{9, 2}}));
+    for (const int16_t reg : {8, 11}) ASSERT_TRUE(comms.AddRegisterToPool(reg));
+    sim.ClearRequests();
+    EXPECT_TRUE(comms.ReadRegisterPool());
+    for (const auto& [first, n] : Asked()) EXPECT_FALSE(first <= 9 && 10 < first + n) << "read across " << first;
+    EXPECT_EQ(comms.PooledValue(8), QVariant(1008));
+    EXPECT_EQ(comms.PooledValue(11), QVariant(1011));
+    for (const int16_t reg : {8, 11}) comms.RemoveRegisterFromPool(reg);
+    sim.SetRegisterFault(9, {FaultKind::None});
+  }
+}
+
+// In a dump, a read of a register of a short run between gaps, asked with
+// the one after it, goes unanswered on every attempt (a passing fault), and
+// asked alone it answers: the one beside it, which answered before, is not
+// blamed for that silence, and the dump and the reads after it read it.
+TEST_F(DoubtCostTest, APassingSilenceInADumpBlamesNoNeighbourThatAnsweredBefore) {
+  comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+  ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  Lacking({262, 266});
+  const std::vector<int16_t> run{263, 264, 265};
+  QVariant value;
+  for (const int16_t reg : run) {
+    sim.SetReplyDelay(reg, 20);  // a reply takes time, as on a line
+    ASSERT_TRUE(ReadOne(reg, value));
+  }
+  clock.Advance(1000);
+  {
+    const CCommsManager::PatientReads patient(comms);
+    sim.ClearRequests();
+    sim.QueueFault({FaultKind::Silence}, CCommsManager::kAttempts);
+    ASSERT_TRUE(ReadOne(263, value));
+    EXPECT_EQ(value, QVariant(1263));
+    ASSERT_EQ(Asked().back(), (std::pair<int, int>{263, 1})) << "asked alone after its shape went unanswered";
+    for (const int16_t reg : {264, 265}) {
+      SCOPED_TRACE(reg);
+      EXPECT_TRUE(ReadOne(reg, value));
+      EXPECT_EQ(value, QVariant(1000 + reg));
+    }
+  }
+  for (const int16_t reg : run) {
+    SCOPED_TRACE(reg);
+    EXPECT_TRUE(ReadOne(reg, value));
+    EXPECT_EQ(value, QVariant(1000 + reg));
+  }
 }

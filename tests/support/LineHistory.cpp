@@ -663,12 +663,45 @@ bool LineHistory::EveryLengthStruck(uint8_t slave, int16_t start, int16_t n) con
   // fault's requests hold every longer length it has: then the one-register
   // length is its only shape, which the lone registers share.
   const int target = plan_.faults.onlyRegister;
+  if (plan_.version == 6 && !LoneOnUnit(slave, target)) return EveryLengthStruckNotByChoice(slave, start, n);
   const bool onlyAlone = LoneOnUnit(slave, target) ||
                          (target + 1 < CDatabase::kRegisterCount && !line_.Lacks(slave, target + 1, 1) &&
                           EveryLengthHeld(struck_, slave, static_cast<int16_t>(target), 2, true)) ||
                          (target > 0 && !line_.Lacks(slave, target - 1, 1) &&
                           EveryLengthHeld(struck_, slave, static_cast<int16_t>(target - 1), 2, true));
   return EveryLengthHeld(struck_, slave, start, n, !onlyAlone);
+}
+
+// Under refusals, where the faulted register has neighbours: a request of it
+// alone holds the lone registers' length as its only shape only where struck
+// requests held every longer length of its run when it went out. Asked alone
+// while a longer length was free, it took that length by the program's
+// choice, and what that costs the lone registers is counted, though struck
+// requests held the longer lengths afterwards.
+bool LineHistory::EveryLengthStruckNotByChoice(uint8_t slave, int16_t start, int16_t n) const {
+  const int target = plan_.faults.onlyRegister;
+  const auto runAround = [&](int first, int end) {
+    while (first > 0 && !line_.Lacks(slave, first - 1, 1)) --first;
+    while (end < CDatabase::kRegisterCount && !line_.Lacks(slave, end, 1)) ++end;
+    return std::min(end - first, static_cast<int>(CCommsManager::kMaxValuesPerRequest));
+  };
+  const qint64 owedUs = 1000 * (OwedReplies::kOwedMs + 10000);
+  const int targetLongest = runAround(target, target + 1);
+  const auto onlyShape = [&](const Struck& alone) {
+    for (int length = 2; length <= targetLongest; ++length)
+      if (std::ranges::none_of(struck_, [&](const Struck& s) {
+            return s.n == length && s.us < alone.us && alone.us - s.us < owedUs;
+          }))
+        return false;
+    return true;
+  };
+  const int longest = runAround(start, start + n);
+  for (int length = n; length <= longest; ++length)
+    if (std::ranges::none_of(struck_, [&](const Struck& s) {
+          return s.n == length && StruckLately(s) && (s.n != 1 || s.first != target || onlyShape(s));
+        }))
+      return false;
+  return true;
 }
 
 bool LineHistory::EveryLengthHeld(const std::vector<Struck>& by, uint8_t slave, int16_t start, int16_t n,

@@ -198,6 +198,8 @@ class LineHistory {
   bool SharedTheFault(int16_t start, int16_t n) const;
   bool StruckLately(const Struck& s) const;
   bool EveryLengthStruck(uint8_t slave, int16_t start, int16_t n) const;
+  // Plan 6: the same, but for the faults' register asked alone by choice.
+  bool EveryLengthStruckNotByChoice(uint8_t slave, int16_t start, int16_t n) const;
   // Whether requests of `by` asked lately hold each length the read may be
   // asked in (`notAloneTarget`: but the faults' register asked alone).
   bool EveryLengthHeld(const std::vector<Struck>& by, uint8_t slave, int16_t start, int16_t n,
