@@ -566,10 +566,20 @@ class CCommsManager {
     std::vector<Unanswered> unanswered;
     qint64 valuesMs = -1;     // when the unit last answered a read with values
     qint64 heardNothingMs = -1;  // when an exchange with it last heard nothing
+    qint64 answeredMs = -1;      // when it last answered anything (values, a refusal, a probe)
     // It gave values within a few seconds, or nothing went unanswered since
-    // its last values, within the owed time (a read may have waited long
-    // for a free shape meanwhile).
+    // its last values, within the owed time (a read may have waited long for
+    // a free shape meanwhile).
     bool AnsweredLately(qint64 nowMs) const;
+    // Registers silent again after the unit answered (a probe, another read)
+    // since their last silence: asked again while the unit answered within
+    // the owed time, their silence stays theirs.
+    RegisterRange provenSilent;
+    qint64 provenMs = -1;
+    std::map<int, qint64> valuesAt;  // when each register's values last came
+    bool SilenceProven(qint64 nowMs) const {
+      return provenMs >= 0 && answeredMs >= 0 && nowMs - answeredMs < OwedReplies::kOwedMs;
+    }
     bool SilenceOfUnanswered() const;  // the last registers' silence asked one never answered
     qint64 registersSilentMs = -1;  // when a read's silence was last taken for its registers'
     RegisterRange silentRegisters;  // the registers that silence may be of, since then

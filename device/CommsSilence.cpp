@@ -55,12 +55,18 @@ void CCommsManager::EndPass() {
     const auto s = static_cast<size_t>(slave);
     if (PassHeard_[s] != kNoReply && PassHeard_[s] != kRegistersSilent) continue;
     // A pass that asked only registers that do not answer says nothing of
-    // the unit while it answered others lately.
+    // the unit while it answered others lately, or answered a probe while
+    // their silence went on.
     if (PassHeard_[s] == kRegistersSilent) {
       const auto unit = known_.find(static_cast<uint8_t>(slave));
-      if (unit != known_.end() && unit->second.SilenceOfUnanswered() &&
-          unit->second.AnsweredLately(Clock::MonotonicMs()))
+      const qint64 now = Clock::MonotonicMs();
+      if (unit != known_.end() && ((unit->second.SilenceOfUnanswered() && unit->second.AnsweredLately(now)) ||
+                                   unit->second.SilenceProven(now))) {
+        // Asked again before the proof runs out: a unit that stops answering is still named.
+        if (ProbeSlave_ == 0 && now - unit->second.answeredMs >= 2 * kProbePaceMs)
+          SendProbe(static_cast<uint8_t>(slave));
         continue;
+      }
     }
     // A whole pass without a reply; only passes in a row make a silent unit.
     if (++SilentPasses_[s] >= kSilentPasses) MarkSilent(static_cast<uint8_t>(slave));
@@ -187,6 +193,9 @@ bool CCommsManager::SilenceIsRegisters(uint8_t bySlaveAddr, RegisterRange shape)
 }
 
 void CCommsManager::MarkAnswering(uint8_t bySlaveAddr) {
+  // Needed only once a registers' silence is known (the clock is not read otherwise).
+  if (const auto unit = known_.find(bySlaveAddr); unit != known_.end() && unit->second.registersSilentMs >= 0)
+    unit->second.answeredMs = Clock::MonotonicMs();
   PassHeard_[bySlaveAddr] = kAnswered;
   SilentPasses_[bySlaveAddr] = 0;
   if (!Silent_[bySlaveAddr]) return;

@@ -133,6 +133,8 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
   mark(answered ? known.answered : known.notBeside);
   if (refused) mark(known.refused);
   if (!answered) return;
+  const qint64 valuesMs = Clock::MonotonicMs();
+  for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) known.valuesAt[r] = valuesMs;
   if (!known.faulted.empty()) {
     const qint64 now = Clock::MonotonicMs();
     for (auto f = known.faulted.lower_bound(range.first); f != known.faulted.end() && f->first < range.first + range.n; ++f)
@@ -956,7 +958,33 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
     // that silence again, or one whose silence is known to be its own.
     bool registersOwn = false;
     const auto unit = known_.find(bySlaveAddr);
-    if (unit != known_.end()) unit->second.heardNothingMs = Clock::MonotonicMs();
+    if (unit != known_.end()) {
+      // Registers silent again though the unit answered since their last
+      // silence: theirs, proven; asked again lately, still theirs.
+      KnownRegisters& known = unit->second;
+      const qint64 now = Clock::MonotonicMs();
+      const RegisterRange asked = RequestRange(exchange.request);
+      const auto overlap = [&asked](RegisterRange r) {
+        const int first = std::max(asked.first, r.first);
+        const int end = std::min(asked.first + asked.n, r.first + r.n);
+        return first < end ? std::optional<RegisterRange>{{static_cast<int16_t>(first), static_cast<int16_t>(end - first)}}
+                           : std::nullopt;
+      };
+      if (known.SilenceProven(now) && overlap(known.provenSilent)) {
+        registersOwn = true;
+        known.provenSilent = *overlap(known.provenSilent);
+      } else if (const auto again = overlap(known.silentRegisters);
+                 again && known.registersSilentMs >= 0 && known.answeredMs > known.registersSilentMs) {
+        // One of them gave no values since that silence.
+        for (int r = again->first; r < again->first + again->n && !registersOwn; ++r) {
+          const auto v = known.valuesAt.find(r);
+          registersOwn = v == known.valuesAt.end() || v->second < known.registersSilentMs;
+        }
+        if (registersOwn) known.provenSilent = *again;
+      }
+      if (registersOwn) known.provenMs = now;
+      known.heardNothingMs = now;
+    }
     if (unitAnswering && unit != known_.end()) {
       KnownRegisters& known = unit->second;
       const RegisterRange asked = RequestRange(exchange.request);

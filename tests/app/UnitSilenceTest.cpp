@@ -110,6 +110,12 @@ TEST_F(UnitSilenceTest, AUnitThatGoesSilentIsNamedOnceAndLeftAloneUntilItAnswers
     Tick();
   }
   EXPECT_TRUE(NotAnswering()->isHidden());
+  // (Once its status is read again: a status silent again just after the
+  // probe's answer is taken for that register's silence.)
+  for (int i = 0; i < 3; ++i) {
+    clock.Advance(1000);
+    Tick();
+  }
   Vanish();
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(Notices(), (QStringList{NoReply(), NoReply()}));
@@ -171,8 +177,9 @@ TEST_F(UnitSilenceTest, TheBoardConfigurationReadAfterAnUnplugOffersAbortAtOnce)
     EXPECT_EQ(errorWindows[0], "Communications Error|" + NoReply().mid(22) + "|abortable");
     EXPECT_EQ(errorWindows.size(), 1);
     EXPECT_EQ(dialogs.LastMessage().text, "Board configuration ABORTED.");
-    // The status read and the first register of the read, three attempts each.
-    EXPECT_LE(sim.RequestCount(), 1 + 3 + 3);
+    // The status read, a probe asking whether the unit answers at all, and
+    // the first register of the read, three attempts each.
+    EXPECT_LE(sim.RequestCount(), 1 + 1 + 3 + 3);
   }
 }
 
@@ -501,6 +508,40 @@ TEST_F(UnitSilenceTest, ARegisterThatNeverAnswersStopsNoDumpAndNamesNoSilentUnit
   ASSERT_EQ(Notices().size(), 1) << Notices().join("\n").toStdString();
   EXPECT_TRUE(Notices()[0].endsWith("No usable reply from the unit for register 257: its line holds <Reg read exception>."));
   EXPECT_TRUE(NotAnswering()->isHidden());
+}
+
+// The main window's checks read the status alone: when its register falls
+// silent, nothing tells that from a silent unit until the probe answers;
+// after that its silence is its own, and no notice comes back while the
+// unit answers the probes. The unit falling silent is still named.
+TEST_F(UnitSilenceTest, TheStatusRegisterFallingSilentIsNamedAtMostOnce) {
+  Main().show();
+  Tick();
+  dialogs.messages.clear();
+  sim.SetRegisterFault(256, {UnitSilenceFault::Silence});
+  int shownSeconds = 0;
+  for (int i = 0; i < 60; ++i) {
+    clock.Advance(1000);
+    Tick();
+    Main().Scheduler().CommsTick();
+    if (!NotAnswering()->isHidden()) {
+      ++shownSeconds;
+      EXPECT_LT(i, 15) << "named again after " << i + 1 << " s";
+    }
+  }
+  EXPECT_LE(shownSeconds, 2 * CCommsManager::kProbePaceMs / 1000);
+  ShowSilenceNotice();
+  EXPECT_LE(Notices().size(), 1) << Notices().join("\n").toStdString();
+  const qsizetype before = Notices().size();
+  Vanish();
+  for (int i = 0; i < 40 && NotAnswering()->isHidden(); ++i) {
+    clock.Advance(1000);
+    Tick();
+    Main().Scheduler().CommsTick();
+  }
+  ShowSilenceNotice();
+  EXPECT_FALSE(NotAnswering()->isHidden());
+  EXPECT_EQ(Notices().size(), before + 1);
 }
 
 }  // namespace

@@ -391,12 +391,16 @@ TEST_F(RegisterEditorOnlineTest, InputGivenDuringAReadIsActedOnWhenTheReadEnds) 
     box.show();
     QCoreApplication::processEvents();
   };
-  for (const bool fails : {false, true}) {
-    SCOPED_TRACE(fails ? "the read failed" : "the read answered");
+  enum class Reply { AtOnce, Late, None };
+  for (const Reply reply : {Reply::AtOnce, Reply::Late, Reply::None}) {
+    const bool fails = reply == Reply::None;
+    SCOPED_TRACE(fails ? "the read failed" : reply == Reply::Late ? "the read answered late" : "the read answered");
     w.TxtRegister->setText(QStringLiteral("140"));
     w.TxtRegister->setFocus();
     w.TxtRegister->end(false);
     if (fails) sim.QueueFault({InstrumentSim::FaultKind::Silence}, 4 * CCommsManager::kAttempts);
+    // Its first reply after the reply wait: taken during a later attempt.
+    if (reply == Reply::Late) sim.QueueFault({InstrumentSim::FaultKind::LateReply, 1500});
     bool given = false;
     link.afterSend = [&] {
       if (std::exchange(given, true)) return;
@@ -408,6 +412,11 @@ TEST_F(RegisterEditorOnlineTest, InputGivenDuringAReadIsActedOnWhenTheReadEnds) 
     w.BtnRead->click();
     link.afterSend = nullptr;
     sim.ClearFaults();
+    // Nothing held acted inside the read: its value is shown for its own register.
+    if (!fails) {
+      EXPECT_EQ(w.TxtRegister->text(), "140");
+      EXPECT_TRUE(w.CmbValue->currentText().startsWith("40.5")) << w.CmbValue->currentText().toStdString();
+    }
     EXPECT_EQ(dialogs.messages.isEmpty() ? QString() : dialogs.LastMessage().text,
               fails ? QStringLiteral("Unable to read register.") : QString());
     dialogs.messages.clear();
