@@ -59,8 +59,11 @@ struct Chooser {
       const auto k = static_cast<size_t>(r - lo);
       const bool beside = r < f.start || r >= end;
       const RegisterStanding s = beside ? At(r) : RegisterStanding{};
-      // One singled out as not answering would cost the read its reply.
-      bad[k + 1] = bad[k] + (beside && !(MayAskBeside(s, troubledToo) && !s.singledOut) ? 1 : 0);
+      // One singled out as not answering would cost the read its reply; one
+      // asked beside in the shape that just heard nothing may be its cause.
+      const bool silentBeside = beside && f.reask && f.unanswered && f.tried && r >= f.tried->first &&
+                                r < f.tried->first + f.tried->n;
+      bad[k + 1] = bad[k] + (beside && (!(MayAskBeside(s, troubledToo) && !s.singledOut) || silentBeside) ? 1 : 0);
       apart[k + 1] = apart[k] + (beside && s.suspect ? 1 : 0);
       unknown[k + 1] = unknown[k] + (beside && !s.answered ? 1 : 0);
     }

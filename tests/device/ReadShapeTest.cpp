@@ -65,6 +65,8 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
   const ReadTry reaskAfter23{false, true, ReadRange{2, 2}};
   const ReadTry asWanted{true, false, std::nullopt};
   const ReadTry unansweredBeside{false, true, ReadRange{1, 2}, true};
+  const ReadTry unansweredOver13{false, true, ReadRange{1, 3}, true};
+  const ReadTry unansweredOver23{false, true, ReadRange{2, 2}, true};
   const Row rows[] = {
       {"a run is asked as wanted while its length is free", "......", 1, 3, {}, {}, plain, ReadRange{1, 3}},
       {"a register alone between gaps takes the one-register length", ".x.x..", 2, 1, {}, {}, plain, ReadRange{2, 1}},
@@ -109,6 +111,15 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        {{2, 3}},
        reaskAfter23,
        std::nullopt},
+      {"asked again after a silence: nothing that was beside it then",
+       ".aa.a.",
+       2,
+       1,
+       {},
+       {},
+       unansweredOver23,
+       ReadRange{1, 2}},
+      {"not even registers that answered before: no shape", "x.aa..x", 1, 1, {}, {}, unansweredOver13, std::nullopt},
       {"a short run with its lengths owed: alone at last", "x..x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"nor one in trouble", "xt.x..", 1, 1, {2}, {}, plain, std::nullopt},
       {"but every longer length owed, one that answered before", "xT.x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
