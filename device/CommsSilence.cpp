@@ -51,22 +51,29 @@ void CCommsManager::EndPass() {
   --BackgroundDepth_;
   if (--PassDepth_ > 0) return;
   ++passEpoch_;
+  // A probe out to tell whether a unit answers: judged when its time is over.
+  SettleProbe(false);
   for (int slave = 1; slave < 256; ++slave) {
     const auto s = static_cast<size_t>(slave);
+    // While registers' silence is proven theirs and the pass heard nothing
+    // else of the unit, a probe every few seconds asks whether it still
+    // answers: one unanswered names it (its passes may ask only those
+    // registers, or nothing while their replies are owed).
+    const auto unit = known_.find(static_cast<uint8_t>(slave));
+    if (PassHeard_[s] != kAnswered && unit != known_.end() && unit->second.provenMs >= 0 && !Silent_[s]) {
+      const qint64 now = Clock::MonotonicMs();
+      if (ProbeSlave_ == 0 && now >= ProbeDue_[s] && now - unit->second.answeredMs >= kProbePaceMs &&
+          unit->second.SilenceProven(now))
+        SendProbe(static_cast<uint8_t>(slave));
+    }
     if (PassHeard_[s] != kNoReply && PassHeard_[s] != kRegistersSilent) continue;
     // A pass that asked only registers that do not answer says nothing of
     // the unit while it answered others lately, or answered a probe while
     // their silence went on.
-    if (PassHeard_[s] == kRegistersSilent) {
-      const auto unit = known_.find(static_cast<uint8_t>(slave));
+    if (PassHeard_[s] == kRegistersSilent && unit != known_.end()) {
       const qint64 now = Clock::MonotonicMs();
-      if (unit != known_.end() && ((unit->second.SilenceOfUnanswered() && unit->second.AnsweredLately(now)) ||
-                                   unit->second.SilenceProven(now))) {
-        // Asked again before the proof runs out: a unit that stops answering is still named.
-        if (ProbeSlave_ == 0 && now - unit->second.answeredMs >= 2 * kProbePaceMs)
-          SendProbe(static_cast<uint8_t>(slave));
+      if ((unit->second.SilenceOfUnanswered() && unit->second.AnsweredLately(now)) || unit->second.SilenceProven(now))
         continue;
-      }
     }
     // A whole pass without a reply; only passes in a row make a silent unit.
     if (++SilentPasses_[s] >= kSilentPasses) MarkSilent(static_cast<uint8_t>(slave));
@@ -127,6 +134,12 @@ void CCommsManager::SettleProbe(bool wait) {
     if (!complete) {
       if (!wait && now < owed_.ListenUntil()) return;  // looked for later
       ProbeSlave_ = 0;
+      // Asked while its registers' silence was taken for theirs, the unit
+      // gave no answer: the silence is the unit's.
+      if (const auto unit = known_.find(slave); count == 0 && unit != known_.end() && unit->second.provenMs >= 0) {
+        unit->second.provenMs = -1;
+        if (!Silent_[slave]) MarkSilent(slave);
+      }
       // Damaged bytes settle nothing: the probe stays owed.
       owed_.Unanswered();
       if (count > 0) AwaitQuietLine(kQuietMs);

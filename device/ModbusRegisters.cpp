@@ -135,6 +135,10 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
   if (!answered) return;
   const qint64 valuesMs = Clock::MonotonicMs();
   for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) known.valuesAt[r] = valuesMs;
+  // A register proven silent that answers: its silence is over.
+  if (known.provenMs >= 0 && range.first < known.provenSilent.first + known.provenSilent.n &&
+      known.provenSilent.first < range.first + range.n)
+    known.provenMs = -1;
   if (!known.faulted.empty()) {
     const qint64 now = Clock::MonotonicMs();
     for (auto f = known.faulted.lower_bound(range.first); f != known.faulted.end() && f->first < range.first + range.n; ++f)

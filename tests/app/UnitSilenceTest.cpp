@@ -534,7 +534,8 @@ TEST_F(UnitSilenceTest, TheStatusRegisterFallingSilentIsNamedAtMostOnce) {
   EXPECT_LE(Notices().size(), 1) << Notices().join("\n").toStdString();
   const qsizetype before = Notices().size();
   Vanish();
-  for (int i = 0; i < 40 && NotAnswering()->isHidden(); ++i) {
+  // A probe every 5 s asks whether the unit still answers.
+  for (int i = 0; i < 12 && NotAnswering()->isHidden(); ++i) {
     clock.Advance(1000);
     Tick();
     Main().Scheduler().CommsTick();
