@@ -9,6 +9,25 @@
 #include "platform/Clock.h"
 
 namespace {
+
+// The registers every unanswered read that `of` picks shares, and how many
+// such reads there were.
+template <class Groups, class Pick>
+std::pair<std::vector<int>, int> SharedByGroups(const Groups& groups, Pick of) {
+  std::vector<int> shared;
+  int reads = 0;
+  for (const auto& g : groups) {
+    if (!of(g)) continue;
+    if (reads++ == 0) {
+      shared = g.regs;
+      continue;
+    }
+    std::vector<int> both;
+    std::ranges::set_intersection(shared, g.regs, std::back_inserter(both));
+    shared = std::move(both);
+  }
+  return {std::move(shared), reads};
+}
 constexpr uint8_t kReadFunction = 3;
 // The exception that says a register is not there; any other refuses the
 // request for a reason of the moment.
@@ -238,18 +257,8 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
   // their silence: the others are told apart without being asked again.
   KnownRegisters::Unanswered& last = known.unanswered.back();
   for (const int reg : last.wanted) {
-    std::vector<int> shared;
-    int reads = 0;
-    for (const KnownRegisters::Unanswered& g : known.unanswered) {
-      if (!std::ranges::binary_search(g.regs, reg)) continue;
-      if (reads++ == 0) {
-        shared = g.regs;
-        continue;
-      }
-      std::vector<int> both;
-      std::ranges::set_intersection(shared, g.regs, std::back_inserter(both));
-      shared = std::move(both);
-    }
+    const auto [shared, reads] = SharedByGroups(
+        known.unanswered, [reg](const KnownRegisters::Unanswered& g) { return std::ranges::binary_search(g.regs, reg); });
     if (reads < 2 || shared.size() != 1) continue;
     last.regs = {reg};
     last.wanted = {reg};
@@ -372,18 +381,9 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   }
   // Where one register is silent, it is in every unanswered read of the
   // wanted ones: the others of those reads are told apart first.
-  std::vector<int> common;
-  int silences = 0;
-  for (const KnownRegisters::Unanswered& group : known.unanswered) {
-    if (group.ms >= known.valuesMs || std::ranges::none_of(group.regs, isWanted)) continue;
-    if (silences++ == 0) {
-      common = group.regs;
-      continue;
-    }
-    std::vector<int> both;
-    std::ranges::set_intersection(common, group.regs, std::back_inserter(both));
-    common = std::move(both);
-  }
+  auto [common, silences] = SharedByGroups(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
+    return group.ms < known.valuesMs && std::ranges::any_of(group.regs, isWanted);
+  });
   std::erase_if(common, isWanted);
   if (!common.empty()) others = std::move(common);
   if (others.empty()) return false;
