@@ -456,6 +456,8 @@ class CCommsManager {
   // True where it read any.
   bool TellApart(uint8_t bySlaveAddr, RegisterRange wanted);
   bool tellingApart_ = false;
+  // The register TellApart asks alone whatever its standing (the end of a short run).
+  int tellAlone_ = -1;
   bool AllRegistersPooled(int16_t first, int16_t n) const;
   bool AllPooledValuesRead(int16_t first, int16_t n) const;
 

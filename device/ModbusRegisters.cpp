@@ -358,6 +358,10 @@ bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
 }
 
 bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
+  const auto has = [&](int r) { return MayAskBeside(Standing(bySlaveAddr, r), true); };
+  // Asked alone, a register holds the one-register length from no neighbour
+  // whose only shape without it that is (the middle of a short run).
+  const auto starvesNoNeighbour = [&](int r) { return (!has(r - 1) || has(r - 2)) && (!has(r + 1) || has(r + 2)); };
   const auto found = known_.find(bySlaveAddr);
   // Not while the register size is being found: other reads would be asked in words.
   if (found == known_.end() || found->second.unanswered.empty() || Silent_[bySlaveAddr] || !RegSizeKnown_)
@@ -426,10 +430,17 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
       // its only shape (a pair between gaps), the wanted register is asked
       // alone instead (its own silence then costs its own read). After more,
       // each with the wanted register, that one is the likelier silence: one
-      // the unit answered before is asked alone to tell.
+      // the unit answered before is asked alone to tell, and so is the end
+      // of a short run, whatever it did: alone, it holds no neighbour's only
+      // shape, and tells it from the register in the middle.
+      const bool endAlone = run.n == 1 && silences >= 2 && starvesNoNeighbour(run.first) &&
+                            ReadShapeFree(bySlaveAddr, 1);
       const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n).shape;
-      if (!shape || (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))) continue;
+      if (!endAlone && (!shape || (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))))
+        continue;
+      tellAlone_ = endAlone ? run.first : -1;
       Read(bySlaveAddr, run.first, std::exchange(run.n, int16_t{0}), true);
+      tellAlone_ = -1;
       read = true;
     }
   }
@@ -566,19 +577,23 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // again, is asked once while the replies of its last read are owed: asked
   // again, it would only leave another length owed that its neighbours'
   // reads need, and teach nothing.
-  if (SilentLately(bySlaveAddr, wanted, startMs)) {
+  const auto silentLately = [&](qint64 nowMs) {
+    if (!SilentLately(bySlaveAddr, wanted, nowMs)) return false;
     if (trace_.On())
-      trace_.Note(startMs, QStringLiteral("read of %1 from %2 of unit %3: a register of it has not answered lately")
-                               .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
+      trace_.Note(nowMs, QStringLiteral("read of %1 from %2 of unit %3: a register of it has not answered lately")
+                             .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
     LeftUnasked_ = true;
-    return {Outcome::WrongReply, 0, 0, {}};
-  }
+    return true;
+  };
+  if (silentLately(startMs)) return {Outcome::WrongReply, 0, 0, {}};
   if (!tellingApart_ && TellApart(bySlaveAddr, wanted)) {
     RefusedEveryAttempt_ = false;
     LeftUnasked_ = false;
     if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
     Skipped_ = StopRequested() || AttemptsAllowed(bySlaveAddr) == 0;
     if (Skipped_) return {Outcome::NotSent, 0, 0, {}};
+    // Told apart from the others, it may be the silence.
+    if (silentLately(Clock::MonotonicMs())) return {Outcome::WrongReply, 0, 0, {}};
   }
   const bool answeredLately =
       !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.AnsweredLately(startMs);
@@ -588,6 +603,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
     wantedSingledOut = wantedSingledOut || Standing(bySlaveAddr, r).singledOut;
   ReadTry how;
+  how.asWanted = iNumValues == 1 && iStartLoc == tellAlone_;
   // A shape refused or failed before: when the read's own values come, the
   // registers asked beside in it are not asked beside again.
   std::optional<RegisterRange> besideOnValues;

@@ -41,6 +41,17 @@ struct Chooser {
     return true;
   }
 
+  // The middle of a run of three between gaps: its silence asked alone would
+  // hold the one-register length, each end's only shape without it. The
+  // ends, read alone, tell whose the silence is instead. (In a pair between
+  // gaps either one asked alone may be the silent one.)
+  bool NeighbourNeedsTheOneLength() const {
+    const int before = f.start - 1;
+    const int after = f.start + f.n;
+    if (!Beside(before, true) || !Beside(after, true)) return false;
+    return !Beside(before - 1, true) && !Beside(after + 1, true);
+  }
+
   // The shortest free run longer than wanted around the registers wanted,
   // of registers that may be asked beside them. `forward`: the one that
   // starts at the first wanted, where it fits (a run read in order takes its
@@ -165,7 +176,7 @@ struct Chooser {
     // attempts heard nothing again and again (it may have stopped answering).
     if (single && free && !Tried(wanted) &&
         ((!f.reask && own.answered && !own.silentAgain && EveryLongerLengthOwed()) ||
-         (!own.singledOut &&
+         (!own.singledOut && !((own.suspect || own.inTrouble) && NeighbourNeedsTheOneLength()) &&
           (f.reask ? SinglingOut() : !own.inTrouble || TroubleMayBeBeside(own)))))
       return {wanted, ShapeWhy::AloneAtLast};
     // Registers asked together in an unanswered read last, and never for a

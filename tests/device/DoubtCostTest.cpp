@@ -337,6 +337,9 @@ TEST_F(DoubtCostTest, ARegisterThatNeverAnswersCostsOnlyItself) {
                {"silent, its neighbour between gaps", FaultKind::Silence, 264, {262, 263, 264}, {265}},
                // 263's only longer shape takes in 264: asked alone, it answers, and is in no trouble for 264's silence.
                {"silent, the pair between gaps", FaultKind::Silence, 264, {263, 264, 263}, {262, 265}},
+               // Asked alone, the middle of a run of three would hold the only shape each end has without it.
+               {"silent, the middle of a short run", FaultKind::Silence, 264, {263, 264, 265, 263, 265, 264, 263, 265},
+                {262, 266}},
                // Asked again and again, it would leave every length of the short run owed.
                {"silent, asked again and again in a short run", FaultKind::Silence, 9, {8, 10, 7, 11, 6, 12},
                 {5, 13}, {{9, 1}, {9, 1}, {9, 1}, {9, 1}, {9, 1}, {9, 1}}}};
@@ -619,4 +622,38 @@ TEST_F(DoubtCostTest, APassingSilenceInADumpBlamesNoNeighbourThatAnsweredBefore)
     EXPECT_TRUE(ReadOne(reg, value));
     EXPECT_EQ(value, QVariant(1000 + reg));
   }
+}
+
+// A pass's read of a run of three between gaps goes unanswered for the
+// register in its middle, then a dump reads the run a register at a time:
+// once two silences share the middle register and an end, the end is asked
+// alone and answers, so the middle one alone is named, and the end is read
+// at once, not after a wait for an owed length.
+TEST_F(DoubtCostTest, TheEndOfAShortRunIsToldApartFromItsSilentMiddle) {
+  comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+  ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  Lacking({262, 266});
+  for (const int16_t reg : {kLone, int16_t{263}, int16_t{265}}) sim.SetReplyDelay(reg, 20);  // as on a line
+  QVariant value;
+  ASSERT_TRUE(ReadOne(kLone, value));
+  sim.SetRegisterFault(264, {FaultKind::Silence});
+  {
+    const CCommsManager::Background pass(comms);
+    CCommsManager::ValueArray values(3, 0);
+    EXPECT_FALSE(comms.ReadRegisters(1, 263, 3, values, true));
+  }
+  ASSERT_TRUE(ReadOne(kLone, value));  // the unit answers others
+  const qint64 start = clock.PeekMs();
+  {
+    const CCommsManager::PatientReads patient(comms);
+    EXPECT_TRUE(ReadOne(263, value));
+    EXPECT_EQ(value, QVariant(1263));
+    EXPECT_FALSE(ReadOne(264, value));
+    EXPECT_TRUE(ReadOne(265, value));
+    EXPECT_EQ(value, QVariant(1265));
+  }
+  // The tell-apart read and the middle register's own attempts.
+  EXPECT_LT(clock.PeekMs() - start, 8000);
+  sim.SetRegisterFault(264, {FaultKind::None});
 }
