@@ -359,9 +359,6 @@ bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
 
 bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   const auto has = [&](int r) { return MayAskBeside(Standing(bySlaveAddr, r), true); };
-  // Asked alone, a register holds the one-register length from no neighbour
-  // whose only shape without it that is (the middle of a short run).
-  const auto starvesNoNeighbour = [&](int r) { return (!has(r - 1) || has(r - 2)) && (!has(r + 1) || has(r + 2)); };
   const auto found = known_.find(bySlaveAddr);
   // Not while the register size is being found: other reads would be asked in words.
   if (found == known_.end() || found->second.unanswered.empty() || Silent_[bySlaveAddr] || !RegSizeKnown_)
@@ -433,7 +430,7 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
       // the unit answered before is asked alone to tell, and so is the end
       // of a short run, whatever it did: alone, it holds no neighbour's only
       // shape, and tells it from the register in the middle.
-      const bool endAlone = run.n == 1 && silences >= 2 && starvesNoNeighbour(run.first) &&
+      const bool endAlone = run.n == 1 && silences >= 2 && AloneStarvesNoNeighbour(run.first, has) &&
                             ReadShapeFree(bySlaveAddr, 1);
       const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n).shape;
       if (!endAlone && (!shape || (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))))

@@ -10,6 +10,10 @@ bool MayAskBeside(const RegisterStanding& s, bool troubledToo) {
   return s.answered || s.typeHas;
 }
 
+bool AloneStarvesNoNeighbour(int reg, const std::function<bool(int)>& has) {
+  return (!has(reg - 1) || has(reg - 2)) && (!has(reg + 1) || has(reg + 2));
+}
+
 namespace {
 
 struct Chooser {
@@ -133,7 +137,11 @@ struct Chooser {
   // of those in (a pair or short run between gaps): asked alone, it tells
   // whose the silence is.
   bool TroubleMayBeBeside(const RegisterStanding& own) const {
-    return own.besideSuspect && !own.silentAgain && EveryLongerShapeTakesInASuspect();
+    // Silent again and again, but only beside such registers: where alone
+    // it starves no neighbour (the end of a short run), asked alone it tells.
+    return own.besideSuspect &&
+           (!own.silentAgain || AloneStarvesNoNeighbour(f.start, [this](int r) { return Beside(r, true); })) &&
+           EveryLongerShapeTakesInASuspect();
   }
   bool EveryLongerShapeTakesInASuspect() const {
     // Every longer shape takes in the register just before the wanted ones

@@ -100,3 +100,8 @@ ReadShapeChoice ChooseReadShape(const ReadShapeFacts& facts);
 // or its type has it), it was not refused beside others, and (unless
 // `troubledToo`) reads with it did not fail otherwise.
 bool MayAskBeside(const RegisterStanding& s, bool troubledToo);
+
+// Whether `reg` asked alone holds the one-register length from no neighbour
+// whose only other shape that is: each neighbour the unit `has` has another
+// register beyond it.
+bool AloneStarvesNoNeighbour(int reg, const std::function<bool(int)>& has);

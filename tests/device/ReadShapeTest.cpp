@@ -15,7 +15,8 @@ namespace {
 // (reads with it failed), 't' in trouble, 's' singled out as not answering,
 // 'a' answered with values; 'T' and 'S' in trouble and singled out after
 // it answered, 'R' in trouble after it answered, its attempts silent again
-// and again.
+// and again; 'B' in trouble, its attempts silent again and again, beside
+// registers the unit never answered.
 struct Row {
   const char* rule;
   const char* map;
@@ -47,8 +48,9 @@ ReadShapeChoice Choose(const Row& row) {
     s.typeHas = c != 'x';
     s.refused = c == 'r';
     s.notBeside = c == 'n';
-    s.inTrouble = c == 't' || c == 'T' || c == 'R';
-    s.silentAgain = c == 'R';
+    s.inTrouble = c == 't' || c == 'T' || c == 'R' || c == 'B';
+    s.silentAgain = c == 'R' || c == 'B';
+    s.besideSuspect = c == 'B';
     s.singledOut = c == 's' || c == 'S';
     s.answered = c == 'a' || c == 'T' || c == 'S' || c == 'R';
     s.suspect = std::ranges::any_of(row.apart, [reg](const auto& pair) { return pair.first == reg || pair.second == reg; });
@@ -138,6 +140,10 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
       {"but every longer length owed, one that answered before", "xT.x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"singled out too", "x.Sx..", 2, 1, {2}, {}, plain, ReadRange{2, 1}},
       {"not one silent again and again", "xR.x..", 1, 1, {2}, {}, plain, std::nullopt},
+      {"but the end of a short run, silent only beside a suspect", "x.aBx.", 3, 1, {2}, {{2, 3}}, plain,
+       ReadRange{3, 1}},
+      {"not where its neighbour's only other shape is alone", "x.aB.x", 3, 1, {2, 3, 4}, {{2, 3}, {3, 4}}, plain,
+       std::nullopt},
       {"a neighbour singled out does not end its run", "xT.s.x", 1, 1, {2}, {}, plain, std::nullopt},
       {"not while a longer length is free", "xT..x.", 1, 1, {2}, {{2, 3}}, plain, ReadRange{1, 3}},
       {"nor after its shape failed", "xT.x..", 1, 1, {2}, {}, reaskAfter12, std::nullopt},

@@ -393,12 +393,13 @@ LineHistory::LineHistory(const LinePlan& plan)
 // The trace's line for each attempt sent, "<ms> sent <bytes> transaction <t>
 // attempt <n>", and those that name a read, "<ms> read of <n> from <start> of unit <u>...".
 void LineHistory::NoteTrace(const QString& traceLine) {
+  // (That note is a read's too.)
+  if (traceLine.contains(QStringLiteral("has not answered lately"))) silentLately_ = true;
   static const QRegularExpression kRead(QStringLiteral("^\\d+ read of (\\d+) from (\\d+) of unit (\\d+)"));
   if (const QRegularExpressionMatch r = kRead.match(traceLine); r.hasMatch()) {
     readsNoted_.push_back({r.captured(3).toInt(), r.captured(2).toInt(), r.captured(1).toInt()});
     return;
   }
-  if (traceLine.contains(QStringLiteral("has not answered lately"))) silentLately_ = true;
   static const QRegularExpression kSent(QStringLiteral("^\\d+ sent ([0-9a-f ]+) transaction (\\d+) attempt (\\d+)$"));
   const QRegularExpressionMatch m = kSent.match(traceLine);
   if (!m.hasMatch()) return;
