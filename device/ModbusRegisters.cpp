@@ -589,6 +589,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
     Skipped_ = StopRequested() || AttemptsAllowed(bySlaveAddr) == 0;
     if (Skipped_) return {Outcome::NotSent, 0, 0, {}};
+    // A read of the others may have asked it beside them: its value answers.
+    if (TakeSpare(bySlaveAddr, iStartLoc, iNumValues, result.values)) return result;
     // Told apart from the others, it may be the silence.
     if (silentLately(Clock::MonotonicMs())) return {Outcome::WrongReply, 0, 0, {}};
   }
