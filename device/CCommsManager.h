@@ -689,6 +689,7 @@ class CCommsManager {
   static int16_t AnnouncedLength(std::span<const uint8_t> buffer, int16_t count);
   static qint64 RestOfFrameMs(std::span<const uint8_t> buffer, int16_t count);
   void NoteValuesHeader(std::span<const uint8_t> request, int16_t count);
+  void NoteSettledValues(std::span<const uint8_t> frame, OwedReplies::Verdict verdict);
   // Lets the line fall quiet and drops what came; whole frames among it
   // count off owed replies.
   // Returns how many owed replies of `unit` were among the frames.

@@ -152,6 +152,7 @@ void CCommsManager::SettleProbe(bool wait) {
         owed_.Heard(RXBuffer[0], FrameFits(RXBuffer, count), seenMs, now, true, timed, IsEcho(RXBuffer),
                     IsReadRefusal(RXBuffer));
     TraceHeard(seenMs, now, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
+    NoteSettledValues(std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     const uint8_t from = RXBuffer[0];
     const bool otherSize = OtherSizeReply(ProbeRequest_, count);
     int16_t length = count;

@@ -126,6 +126,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
         owed_.Heard(unit, FrameFits(RXBuffer, count), startMs, heardMs, !early, true, IsEcho(RXBuffer),
                     IsReadRefusal(RXBuffer));
     TraceHeard(startMs, heardMs, std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
+    NoteSettledValues(std::span<const uint8_t>(RXBuffer).first(static_cast<size_t>(count)), verdict);
     if (verdict == OwedReplies::Verdict::Take) {
       LastAttempt_ = Outcome::Done;
       LastTakenMs_ = heardMs;
@@ -297,6 +298,7 @@ int16_t CCommsManager::CountOffFrames(int16_t count, uint8_t unit, int* ofUnit) 
         owed_.Heard(from, FrameFits(frame, length), now, now, true, false, IsEcho(frame), IsReadRefusal(frame));
     const bool owed = verdict != OwedReplies::Verdict::Stray;
     TraceHeard(now, now, frame.first(static_cast<size_t>(length)), verdict);
+    NoteSettledValues(frame.first(static_cast<size_t>(length)), verdict);
     if (owed) MarkAnswering(from);
     if (owed && ofUnit && from == unit) ++*ofUnit;
     at = static_cast<int16_t>(at + length);
@@ -348,6 +350,18 @@ void CCommsManager::TraceHeard(qint64 startMs, qint64 endMs, std::span<const uin
   QString note = QStringLiteral("unit %1 owes %2; its look %3 ms").arg(unit).arg(owed_.Count(unit)).arg(owed_.LookMs(unit));
   if (!owed_.SettledRequest().empty()) note = QStringLiteral("settled the attempt; ") + note;
   trace_.Note(endMs, note, owed_.SettledRequest());
+}
+
+// The values of an earlier read, come late: its registers answer (the unit
+// is slow, not they silent). Four bytes a register, whatever the size.
+void CCommsManager::NoteSettledValues(std::span<const uint8_t> frame, OwedReplies::Verdict verdict) {
+  const std::vector<uint8_t>& request = owed_.SettledRequest();
+  if (verdict != OwedReplies::Verdict::Settled || request.size() < 8 || request[1] != kReadFunction ||
+      frame.size() < 3 || frame[1] != kReadFunction)
+    return;
+  RegisterRange range = RequestRange(request);
+  range.n = std::min(range.n, static_cast<int16_t>(frame[2] / 4));
+  if (range.n > 0) NoteRegisters(request[0], range, true);
 }
 
 // A damaged reply says nothing of which request it answers, but one whose

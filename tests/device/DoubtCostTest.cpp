@@ -657,3 +657,29 @@ TEST_F(DoubtCostTest, TheEndOfAShortRunIsToldApartFromItsSilentMiddle) {
   EXPECT_LT(clock.PeekMs() - start, 8000);
   sim.SetRegisterFault(264, {FaultKind::None});
 }
+
+// A pass's reads of a pair between gaps whose replies come after their
+// attempts gave up, each told later by its shape: the unit is slow, not the
+// registers silent. No read of them is asked alone (that would hold the lone
+// registers' length) to tell a silence apart, and the user's reads take
+// their values.
+TEST_F(DoubtCostTest, LateRepliesOfAPassLeaveItsRegistersNoSuspects) {
+  Lacking({255, 258});
+  CCommsManager::ValueArray values{0};
+  QVariant value;
+  sim.SetReplyDelay(kOtherLone, 400);
+  sim.ClearRequests();
+  for (int pass = 0; pass < 2; ++pass) {
+    sim.QueueLateReply(256, 1200);
+    {
+      const CCommsManager::Background background(comms);
+      EXPECT_FALSE(comms.ReadRegisters(1, 256, 1, values));
+    }
+    ASSERT_TRUE(ReadOne(kOtherLone, value));  // the late reply is heard in its wait
+  }
+  for (const int16_t reg : {256, 257}) {
+    EXPECT_TRUE(ReadOne(reg, value)) << reg;
+    EXPECT_EQ(value, QVariant(1000 + reg));
+  }
+  for (const auto& [first, n] : Asked()) EXPECT_FALSE(first >= 256 && first <= 257 && n == 1) << "asked alone: " << first;
+}

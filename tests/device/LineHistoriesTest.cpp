@@ -131,6 +131,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       // A turn of register size while a reply is owed.
       {801000194, 5},  // the byte-order read between went unanswered: the held reply, of the old size, was
                        // taken for a read of the new
+      {386575814, 5},  // the main window's poll of 256, its replies held past its attempts and told later:
+                       // 256 and 257 were kept as silent, and the register editor's read of 256 was not asked
       // A register that never answers.
       {813000010, 4},  // its run's other registers kept in trouble from a read with it after it was singled out
       {813000026, 4},  // asked again and again, its silence left each length of its short run owed in turn
