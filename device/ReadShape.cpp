@@ -187,9 +187,11 @@ struct Chooser {
          (!own.singledOut && !((own.suspect || own.inTrouble) && NeighbourNeedsTheOneLength()) &&
           (f.reask ? SinglingOut() : !own.inTrouble || TroubleMayBeBeside(own)))))
       return {wanted, ShapeWhy::AloneAtLast};
-    // Registers asked together in an unanswered read last, and never for a
-    // read asked again after its shape went unanswered.
-    if (f.reask) return {};
+    // Registers asked together in an unanswered read last, and only for a
+    // single register: never for a read asked again after its shape went
+    // unanswered, and a read of several is asked in parts instead (each
+    // finds its own shape; the one that meets a silence costs only itself).
+    if (f.reask || f.n > 1) return {};
     for (const bool troubledToo : {false, true})
       if (const auto shape = Widened(troubledToo, true, false)) return {shape, why};
     return {};

@@ -89,6 +89,7 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
        ReadRange{1, 2}},
       {"where no other is left, alone rather than beside them", "x....x", 2, 1, {2}, {{2, 3}}, plain, ReadRange{2, 1}},
       {"and beside them where alone is owed too", "x....x", 2, 1, {1, 2}, {{2, 3}}, plain, ReadRange{2, 3}},
+      {"but a read of several is read in parts instead", "x...x.", 2, 2, {2}, {{1, 2}}, plain, std::nullopt},
       {"a register singled out never takes it alone", "x.sx..", 2, 1, {2}, {}, plain, std::nullopt},
       {"nor is asked beside another", "x.s..x", 1, 1, {1, 2}, {}, plain, std::nullopt},
       {"asked again: not its failed shape, nor alone", "x...x.", 1, 1, {}, {}, reaskAfter12, ReadRange{1, 3}},
