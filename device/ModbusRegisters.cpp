@@ -429,8 +429,11 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
       // each with the wanted register, that one is the likelier silence: one
       // the unit answered before is asked alone to tell, and so is the end
       // of a short run, whatever it did: alone, it holds no neighbour's only
-      // shape, and tells it from the register in the middle.
+      // shape, and tells it from the register in the middle. (Inside a run
+      // its silence would hold the one-register length, which the wanted
+      // register and the lone registers may need.)
       const bool endAlone = run.n == 1 && silences >= 2 && AloneStarvesNoNeighbour(run.first, has) &&
+                            (!has(run.first - 1) || !has(run.first + 1)) &&
                             ReadShapeFree(bySlaveAddr, 1);
       const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n).shape;
       if (!endAlone && (!shape || (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))))

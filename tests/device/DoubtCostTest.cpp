@@ -683,3 +683,39 @@ TEST_F(DoubtCostTest, LateRepliesOfAPassLeaveItsRegistersNoSuspects) {
   }
   for (const auto& [first, n] : Asked()) EXPECT_FALSE(first >= 256 && first <= 257 && n == 1) << "asked alone: " << first;
 }
+
+// A register that never answers inside a long run: two of a pass's reads
+// that asked it with its neighbour went unanswered. To tell the two apart
+// the silent one is not asked alone, as the end of a short run would be: its
+// silence would hold the one-register length, the lone registers' only one.
+TEST_F(DoubtCostTest, InALongRunASuspectIsNotAskedAloneToTellItApart) {
+  Lacking({12, 13});  // 0 to 11 are a run, as on a standard densitometer
+  sim.SetRegisterFault(9, {FaultKind::Silence});
+  CCommsManager::ValueArray values{0};
+  CCommsManager::ValueArray four{0, 0, 0, 0};
+  QVariant value;
+  {
+    const CCommsManager::Background pass(comms);
+    EXPECT_FALSE(comms.ReadRegisters(1, 9, 1, values));
+  }
+  clock.Advance(100);
+  ASSERT_TRUE(ReadOne(kLone, value));
+  {
+    const CCommsManager::Background pass(comms);
+    EXPECT_FALSE(comms.ReadRegisters(1, 7, 4, four));
+  }
+  clock.Advance(100);
+  ASSERT_TRUE(ReadOne(kLone, value));
+  sim.ClearRequests();
+  {
+    const CCommsManager::Background pass(comms);
+    comms.ReadRegisters(1, 10, 1, values);
+  }
+  for (const auto& [first, n] : Asked()) EXPECT_FALSE(first == 9 && n == 1) << "9 asked alone";
+  sim.ClearRequests();
+  {
+    const CCommsManager::Background pass(comms);
+    EXPECT_TRUE(comms.ReadRegisters(1, kOtherLone, 1, values));
+  }
+  EXPECT_EQ(values[0], QVariant(1000 + kOtherLone));
+}
