@@ -139,8 +139,10 @@ struct Chooser {
   bool TroubleMayBeBeside(const RegisterStanding& own) const {
     // Silent again and again, but only beside such registers: where alone
     // it starves no neighbour (the end of a short run), asked alone it tells.
+    // Inside a run its silence would hold the length its neighbours need last.
     return own.besideSuspect &&
-           (!own.silentAgain || AloneStarvesNoNeighbour(f.start, [this](int r) { return Beside(r, true); })) &&
+           (!own.silentAgain || (AloneStarvesNoNeighbour(f.start, [this](int r) { return Beside(r, true); }) &&
+                                 (!Beside(f.start - 1, true) || !Beside(f.start + 1, true)))) &&
            EveryLongerShapeTakesInASuspect();
   }
   bool EveryLongerShapeTakesInASuspect() const {
