@@ -526,8 +526,8 @@ class CCommsManager {
   // patient one once an owed read's time is over and frees a shape.
   ReadShapeChoice AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how, bool patient);
   void AwaitLoneLength(uint8_t bySlaveAddr);
-  // A read no shape is left for: two reads of its halves.
-  Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered);
+  // A read no shape is left for, or one split at `at`: two reads of its parts.
+  Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered, int16_t at = 0);
   // Whether a frame could answer both read requests.
   bool RepliesAlike(std::span<const uint8_t> a, std::span<const uint8_t> b) const;
   // The registers a read request asks for.

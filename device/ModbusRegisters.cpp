@@ -585,6 +585,16 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     LeftUnasked_ = true;
     return true;
   };
+  // A register of an unanswered read is not asked beside registers read
+  // for themselves: a read of several with one is asked in parts, each such
+  // register by itself, and its silence costs no other part its shape.
+  if (iNumValues > 1 && !tellingApart_ && RegSizeKnown_ && !Silent_[bySlaveAddr]) {
+    const auto suspect = [&](int r) { return Standing(bySlaveAddr, r).suspect; };
+    int16_t part = 1;
+    if (!suspect(iStartLoc))
+      while (part < iNumValues && !suspect(iStartLoc + part)) ++part;
+    if (part < iNumValues) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered, part);
+  }
   if (silentLately(startMs)) return {Outcome::WrongReply, 0, 0, {}};
   if (!tellingApart_ && TellApart(bySlaveAddr, wanted)) {
     RefusedEveryAttempt_ = false;
@@ -890,10 +900,10 @@ bool CCommsManager::TakeSpare(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iN
 }
 
 CCommsManager::Result CCommsManager::ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues,
-                                               bool answered) {
-  // Where the parts can be asked in shapes of their own, the split nearest the middle.
-  auto split = static_cast<int16_t>(iNumValues / 2);
-  for (int away = 0; away < iNumValues; ++away) {
+                                               bool answered, int16_t at) {
+  // At `at`; else where the parts can be asked in shapes of their own, the split nearest the middle.
+  auto split = at > 0 ? at : static_cast<int16_t>(iNumValues / 2);
+  for (int away = 0; away < iNumValues && at == 0; ++away) {
     const int k = iNumValues / 2 + ((away % 2) != 0 ? (away + 1) / 2 : -(away / 2));
     if (k < 1 || k >= iNumValues) continue;
     const auto rest = static_cast<int16_t>(iStartLoc + k);

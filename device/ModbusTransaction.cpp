@@ -361,7 +361,19 @@ void CCommsManager::NoteSettledValues(std::span<const uint8_t> frame, OwedReplie
     return;
   RegisterRange range = RequestRange(request);
   range.n = std::min(range.n, static_cast<int16_t>(frame[2] / 4));
-  if (range.n > 0) NoteRegisters(request[0], range, true);
+  if (range.n <= 0) return;
+  NoteRegisters(request[0], range, true);
+  // Their trouble was that lateness: it ends where no reply of a read of
+  // them is owed any more.
+  KnownRegisters& known = known_[request[0]];
+  for (int r = range.first; r < range.first + range.n && !known.faulted.empty(); ++r) {
+    const bool owed = owed_.OwesAlike(request[0], [this, r](OwedReplies::Request q) {
+      if (q.size() < 6 || q[1] != kReadFunction) return false;
+      const RegisterRange asked = RequestRange(q);
+      return r >= asked.first && r < asked.first + asked.n;
+    });
+    if (!owed) known.faulted.erase(r);
+  }
 }
 
 // A damaged reply says nothing of which request it answers, but one whose

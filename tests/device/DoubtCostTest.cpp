@@ -719,3 +719,29 @@ TEST_F(DoubtCostTest, InALongRunASuspectIsNotAskedAloneToTellItApart) {
   }
   EXPECT_EQ(values[0], QVariant(1000 + kOtherLone));
 }
+
+// A pass's read of 131 (asked with 132) went unanswered: a later read of 129
+// to 132 asks 129 and 130, which are read for themselves, without either
+// suspect, and the silence of 131 costs them nothing.
+TEST_F(DoubtCostTest, ARegisterOfAnUnansweredReadIsNotAskedBesideTheOthersOfARun) {
+  sim.SetRegisterFault(131, {FaultKind::Silence});
+  CCommsManager::ValueArray one{0};
+  CCommsManager::ValueArray four{0, 0, 0, 0};
+  QVariant value;
+  {
+    const CCommsManager::Background pass(comms);
+    EXPECT_FALSE(comms.ReadRegisters(1, 131, 1, one));
+  }
+  clock.Advance(100);
+  ASSERT_TRUE(ReadOne(kLone, value));
+  sim.ClearRequests();
+  {
+    const CCommsManager::Background pass(comms);
+    EXPECT_FALSE(comms.ReadRegisters(1, 129, 4, four));
+  }
+  const auto asked = Asked();
+  ASSERT_FALSE(asked.empty());
+  const auto [first, n] = asked.front();
+  EXPECT_TRUE(first <= 129 && 130 < first + n) << "asked " << first << ", " << n;
+  EXPECT_FALSE(first <= 132 && 131 < first + n) << "asked " << first << ", " << n;
+}

@@ -133,6 +133,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
                        // taken for a read of the new
       {386575814, 5},  // the main window's poll of 256, its replies held past its attempts and told later:
                        // 256 and 257 were kept as silent, and the register editor's read of 256 was not asked
+      {1500500667, 5},  // the same poll asked in parts, 256 alone held: told later, 256 stayed in trouble for its
+                        // owed time, and with 257 singled out the editor's read of 256 had no shape
       // A register that never answers.
       {813000010, 4},  // its run's other registers kept in trouble from a read with it after it was singled out
       {813000026, 4},  // asked again and again, its silence left each length of its short run owed in turn
