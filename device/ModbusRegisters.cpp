@@ -586,9 +586,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     return true;
   };
   // A register of an unanswered read is not asked beside registers read
-  // for themselves: a read of several with one is asked in parts, each such
-  // register by itself, and its silence costs no other part its shape.
-  if (iNumValues > 1 && !tellingApart_ && RegSizeKnown_ && !Silent_[bySlaveAddr]) {
+  // for themselves: a pass's read of several with one is asked in parts,
+  // each such register by itself, and its silence costs no other part its
+  // shape. (The user's reads are asked whole: a part's tell-apart read may
+  // bring another part's values that no part keeps.)
+  if (iNumValues > 1 && !tellingApart_ && RegSizeKnown_ && !Silent_[bySlaveAddr] && InBackground()) {
     const auto suspect = [&](int r) { return Standing(bySlaveAddr, r).suspect; };
     int16_t part = 1;
     if (!suspect(iStartLoc))

@@ -149,6 +149,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {3632742628, 7},  // a write's read-back told its register apart from a neighbour by a read that asked it
                         // beside that one: the value it brought, the one written, was not taken, the register
                         // was asked again until every shape was owed, and the write was reported failed
+      {1800700495, 7},  // a write's read-back of two registers asked in parts: the first part's tell-apart read
+                        // brought the second's value, which no part kept, and the second had no shape left
   });
 }
 
