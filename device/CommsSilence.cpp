@@ -74,6 +74,12 @@ void CCommsManager::EndPass() {
       const qint64 now = Clock::MonotonicMs();
       if ((unit->second.SilenceOfUnanswered() && unit->second.AnsweredLately(now)) || unit->second.SilenceProven(now))
         continue;
+      // Registers never answered, and nothing else asked of the unit
+      // lately: a probe asks whether it answers before the pass counts.
+      if (unit->second.SilenceOfUnanswered() && (ProbeSlave_ == s || (ProbeSlave_ == 0 && now >= ProbeDue_[s]))) {
+        if (ProbeSlave_ == 0) SendProbe(static_cast<uint8_t>(slave));
+        continue;
+      }
     }
     // A whole pass without a reply; only passes in a row make a silent unit.
     if (++SilentPasses_[s] >= kSilentPasses) MarkSilent(static_cast<uint8_t>(slave));

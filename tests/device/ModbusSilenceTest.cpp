@@ -479,3 +479,33 @@ TEST_F(ModbusSilenceTest, AReadWhileAProbeIsOutAsksALengthItsReplyCannotHave) {
   EXPECT_EQ(read[0], QVariant(111));
   EXPECT_EQ(static_cast<uint8_t>(sim.Requests().back()[5]), 3);
 }
+
+// Passes that read only a register the unit never answered (the main
+// window's status poll, that register silent from the start), a second
+// apart, nothing else asked: a probe of other registers asks whether the
+// unit answers before a pass counts, so the unit is never named while it
+// answers them. Gone silent as a whole, it is still named within seconds.
+TEST_F(ModbusSilenceTest, PassesOfARegisterNeverAnsweredNameNoSilentUnit) {
+  constexpr int16_t kMute = 257;
+  sim.SetRegisterFault(kMute, {SilenceFault::Silence});
+  CCommsManager::ValueArray values{0};
+  const auto pass = [&] {
+    const CCommsManager::Background background(comms);
+    comms.ReadRegisters(1, kMute, 1, values);
+  };
+  for (int second = 0; second < 60; ++second) {
+    pass();
+    clock.Advance(1000);
+  }
+  EXPECT_TRUE(comms.IsAnswering(1));
+  EXPECT_TRUE(events.empty());
+  Vanish();
+  int named = -1;
+  for (int second = 0; second < 30 && named < 0; ++second) {
+    pass();
+    clock.Advance(1000);
+    if (!comms.IsAnswering(1)) named = second;
+  }
+  EXPECT_GE(named, 0);
+  EXPECT_LE(named, 5);
+}
