@@ -468,7 +468,7 @@ class CCommsManager {
   void MarkSilent(uint8_t bySlaveAddr);
   // `registersOwn`: a read that went unanswered while the unit answered
   // others lately, taken for its registers' silence (see Unanswered).
-  void NoReplyAtAll(uint8_t bySlaveAddr, bool registersOwn = false);
+  void NoReplyAtAll(uint8_t bySlaveAddr, bool registersOwn = false, bool neverAnswered = false);
   // A read that went unanswered asked a register whose silence is known to
   // be its own: one of an unanswered read after which the unit answered others.
   bool SilenceIsRegisters(uint8_t bySlaveAddr, RegisterRange shape) const;
@@ -777,6 +777,7 @@ class CCommsManager {
   std::array<bool, 256> Silent_{};
   std::array<qint64, 256> ProbeDue_{};
   uint8_t ProbeSlave_ = 0;  // 0: no probe awaits its reply
+  bool ProbeDecides_ = false;  // the probe out tells whose a pass's silence is: unanswered, the unit's
   std::array<uint8_t, 8> ProbeRequest_{};
   qint64 ProbeSentMs_ = 0;
   qint64 ProbeSeenMs_ = -1;  // when a look first saw bytes after the probe (-1: none yet)

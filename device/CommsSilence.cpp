@@ -21,6 +21,9 @@ constexpr uint8_t kAnswered = 2;
 // One read went unanswered, taken for its registers' silence: the pass asks
 // on, and the unit's next answer, or its silence, tells whose it was.
 constexpr uint8_t kRegistersSilent = 3;
+// Nothing heard but of reads that asked a register the unit never answered,
+// the unit not heard lately: a probe tells whose the silence is.
+constexpr uint8_t kUnansweredRegisters = 4;
 }  // namespace
 
 int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
@@ -33,7 +36,8 @@ int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
     // One attempt: a pass that retried a garbled reply would leave the live
     // views' interval without its record. A unit that gave this pass no
     // reply is asked nothing more in it; the next pass asks again.
-    return PassDepth_ > 0 && PassHeard_[bySlaveAddr] == kNoReply ? 0 : 1;
+    const uint8_t heard = PassHeard_[bySlaveAddr];
+    return PassDepth_ > 0 && (heard == kNoReply || heard == kUnansweredRegisters) ? 0 : 1;
   }
   if (ProbeSlave_ == 0 && Clock::MonotonicMs() >= ProbeDue_[bySlaveAddr]) SendProbe(bySlaveAddr);
   return 0;
@@ -66,18 +70,23 @@ void CCommsManager::EndPass() {
           unit->second.SilenceProven(now))
         SendProbe(static_cast<uint8_t>(slave));
     }
-    if (PassHeard_[s] != kNoReply && PassHeard_[s] != kRegistersSilent) continue;
+    if (PassHeard_[s] == kNotAsked || PassHeard_[s] == kAnswered) continue;
     // A pass that asked only registers that do not answer says nothing of
     // the unit while it answered others lately, or answered a probe while
     // their silence went on.
-    if (PassHeard_[s] == kRegistersSilent && unit != known_.end()) {
+    if (PassHeard_[s] != kNoReply && unit != known_.end()) {
       const qint64 now = Clock::MonotonicMs();
-      if ((unit->second.SilenceOfUnanswered() && unit->second.AnsweredLately(now)) || unit->second.SilenceProven(now))
+      const bool unanswered = PassHeard_[s] == kUnansweredRegisters || unit->second.SilenceOfUnanswered();
+      if (PassHeard_[s] == kRegistersSilent &&
+          ((unanswered && unit->second.AnsweredLately(now)) || unit->second.SilenceProven(now)))
         continue;
       // Registers never answered, and nothing else asked of the unit
       // lately: a probe asks whether it answers before the pass counts.
-      if (unit->second.SilenceOfUnanswered() && (ProbeSlave_ == s || (ProbeSlave_ == 0 && now >= ProbeDue_[s]))) {
-        if (ProbeSlave_ == 0) SendProbe(static_cast<uint8_t>(slave));
+      if (unanswered && (ProbeSlave_ == s || (ProbeSlave_ == 0 && now >= ProbeDue_[s]))) {
+        if (ProbeSlave_ == 0) {
+          SendProbe(static_cast<uint8_t>(slave));
+          ProbeDecides_ = true;
+        }
         continue;
       }
     }
@@ -92,6 +101,7 @@ void CCommsManager::EndPass() {
 // out as any request does, after what the line owes has been settled.
 void CCommsManager::SendProbe(uint8_t bySlaveAddr) {
   ProbeDue_[bySlaveAddr] = Clock::MonotonicMs() + kProbePaceMs;
+  ProbeDecides_ = false;
   // Its values are never taken: any reply of the unit ends its silence, so
   // it needs no shape of its own. It reads two registers (the byte-order
   // register and the one after it, which the connection's first read also
@@ -142,7 +152,8 @@ void CCommsManager::SettleProbe(bool wait) {
       ProbeSlave_ = 0;
       // Asked while its registers' silence was taken for theirs, the unit
       // gave no answer: the silence is the unit's.
-      if (const auto unit = known_.find(slave); count == 0 && unit != known_.end() && unit->second.provenMs >= 0) {
+      if (const auto unit = known_.find(slave);
+          count == 0 && unit != known_.end() && (unit->second.provenMs >= 0 || ProbeDecides_)) {
         unit->second.provenMs = -1;
         if (!Silent_[slave]) MarkSilent(slave);
       }
@@ -188,11 +199,15 @@ void CCommsManager::MarkSilent(uint8_t bySlaveAddr) {
   if (silenceObserver_) silenceObserver_(bySlaveAddr, false);
 }
 
-void CCommsManager::NoReplyAtAll(uint8_t bySlaveAddr, bool registersOwn) {
+void CCommsManager::NoReplyAtAll(uint8_t bySlaveAddr, bool registersOwn, bool neverAnswered) {
   if (InBackground() && PassDepth_ > 0) {
     // Counted when the pass ends, unless the unit answered in it.
     uint8_t& heard = PassHeard_[bySlaveAddr];
-    if (heard != kAnswered) heard = registersOwn ? kRegistersSilent : kNoReply;
+    if (heard == kAnswered || heard == kNoReply) return;
+    if (registersOwn)
+      heard = heard == kUnansweredRegisters ? heard : kRegistersSilent;
+    else
+      heard = neverAnswered ? kUnansweredRegisters : kNoReply;
     return;
   }
   // The unit answers others: no notice, no mark.

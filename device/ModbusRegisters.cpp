@@ -1035,7 +1035,16 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
       }
     }
     LastSilenceRegisters_ = registersOwn;
-    NoReplyAtAll(bySlaveAddr, registersOwn);
+    // A read for a register the unit never answered, from a unit that gave
+    // values before: whose silence it is, a probe tells.
+    bool neverAnswered = false;
+    if (!registersOwn && unit != known_.end() && unit->second.valuesMs >= 0 && exchange.wanted) {
+      const RegisterRange asked = *exchange.wanted;
+      const std::vector<bool>& answered = unit->second.answered;
+      for (int r = std::max<int>(0, asked.first); r < asked.first + asked.n && !neverAnswered; ++r)
+        neverAnswered = static_cast<size_t>(r) >= answered.size() || !answered[static_cast<size_t>(r)];
+    }
+    NoReplyAtAll(bySlaveAddr, registersOwn, neverAnswered);
   }
   return result;
 }

@@ -61,9 +61,11 @@ class ModbusSilenceTest : public ModbusSimTest {
 };
 
 TEST_F(ModbusSilenceTest, AUnitCountsAsSilentOnlyAfterWholePassesWentUnanswered) {
+  CCommsManager::ValueArray values{0};
+  ASSERT_TRUE(BackgroundRead(values));  // 30 answers: its silence later is no register's own
+  sim.ClearRequests();
   clock.Advance(OwedReplies::kOwedMs);  // its values are old: a silence now is the unit's
   Vanish();
-  CCommsManager::ValueArray values{0};
   const qint64 before = clock.MonotonicMs();
   {
     // In the pass that heard nothing from it, the unit is asked nothing more.
@@ -481,31 +483,42 @@ TEST_F(ModbusSilenceTest, AReadWhileAProbeIsOutAsksALengthItsReplyCannotHave) {
 }
 
 // Passes that read only a register the unit never answered (the main
-// window's status poll, that register silent from the start), a second
-// apart, nothing else asked: a probe of other registers asks whether the
-// unit answers before a pass counts, so the unit is never named while it
-// answers them. Gone silent as a whole, it is still named within seconds.
+// window's status poll, that register silent from the start), nothing else
+// asked of the unit: a probe of other registers asks whether the unit
+// answers before a pass counts, so the unit is never named while it answers
+// them, whether the passes ask it every second or only every 25 s (its
+// shapes owed between). Gone silent as a whole, it is still named within
+// seconds.
 TEST_F(ModbusSilenceTest, PassesOfARegisterNeverAnsweredNameNoSilentUnit) {
   constexpr int16_t kMute = 257;
-  sim.SetRegisterFault(kMute, {SilenceFault::Silence});
-  CCommsManager::ValueArray values{0};
-  const auto pass = [&] {
-    const CCommsManager::Background background(comms);
-    comms.ReadRegisters(1, kMute, 1, values);
-  };
-  for (int second = 0; second < 60; ++second) {
-    pass();
-    clock.Advance(1000);
+  for (const qint64 paceMs : {qint64{1000}, qint64{25000}}) {
+    SCOPED_TRACE(paceMs);
+    clock.Advance(OwedReplies::kOwedMs);
+    comms.ForgetSilence();
+    Return();
+    CCommsManager::ValueArray values{0};
+    ASSERT_TRUE(comms.ReadRegisters(1, 30, 1, values));  // the unit answered once
+    events.clear();
+    sim.SetRegisterFault(kMute, {SilenceFault::Silence});
+    const auto pass = [&] {
+      const CCommsManager::Background background(comms);
+      comms.ReadRegisters(1, kMute, 1, values);
+    };
+    for (qint64 ms = 0; ms < 100000; ms += paceMs) {
+      pass();
+      clock.Advance(paceMs);
+    }
+    EXPECT_TRUE(comms.IsAnswering(1));
+    EXPECT_TRUE(events.empty());
+    Vanish();
+    int named = -1;
+    for (int second = 0; second < 30 && named < 0; ++second) {
+      pass();
+      clock.Advance(1000);
+      if (!comms.IsAnswering(1)) named = second;
+    }
+    EXPECT_GE(named, 0);
+    EXPECT_LE(named, 5);
+    sim.SetRegisterFault(kMute, {SilenceFault::None});
   }
-  EXPECT_TRUE(comms.IsAnswering(1));
-  EXPECT_TRUE(events.empty());
-  Vanish();
-  int named = -1;
-  for (int second = 0; second < 30 && named < 0; ++second) {
-    pass();
-    clock.Advance(1000);
-    if (!comms.IsAnswering(1)) named = second;
-  }
-  EXPECT_GE(named, 0);
-  EXPECT_LE(named, 5);
 }
