@@ -41,6 +41,17 @@ class DoubtCostTest : public ModbusSimTest {
       out.emplace_back((uint8_t(q[2]) << 8) | uint8_t(q[3]), (uint8_t(q[4]) << 8) | uint8_t(q[5]));
     return out;
   }
+  // A background pass's read.
+  bool PassRead(int16_t first, CCommsManager::ValueArray& values) {
+    const CCommsManager::Background pass(comms);
+    return comms.ReadRegisters(1, first, static_cast<int16_t>(values.size()), values);
+  }
+  // The unit answers another register a moment later.
+  void AnswersAnother() {
+    clock.Advance(100);
+    QVariant value;
+    ASSERT_TRUE(ReadOne(kLone, value));
+  }
   bool ReadOne(int16_t reg, QVariant& value) {
     CCommsManager::ValueArray values{0};
     const bool ok = comms.ReadRegisters(1, reg, 1, values, true);
@@ -693,30 +704,15 @@ TEST_F(DoubtCostTest, InALongRunASuspectIsNotAskedAloneToTellItApart) {
   sim.SetRegisterFault(9, {FaultKind::Silence});
   CCommsManager::ValueArray values{0};
   CCommsManager::ValueArray four{0, 0, 0, 0};
-  QVariant value;
-  {
-    const CCommsManager::Background pass(comms);
-    EXPECT_FALSE(comms.ReadRegisters(1, 9, 1, values));
-  }
-  clock.Advance(100);
-  ASSERT_TRUE(ReadOne(kLone, value));
-  {
-    const CCommsManager::Background pass(comms);
-    EXPECT_FALSE(comms.ReadRegisters(1, 7, 4, four));
-  }
-  clock.Advance(100);
-  ASSERT_TRUE(ReadOne(kLone, value));
+  EXPECT_FALSE(PassRead(9, values));
+  AnswersAnother();
+  EXPECT_FALSE(PassRead(7, four));
+  AnswersAnother();
   sim.ClearRequests();
-  {
-    const CCommsManager::Background pass(comms);
-    comms.ReadRegisters(1, 10, 1, values);
-  }
+  PassRead(10, values);
   for (const auto& [first, n] : Asked()) EXPECT_FALSE(first == 9 && n == 1) << "9 asked alone";
   sim.ClearRequests();
-  {
-    const CCommsManager::Background pass(comms);
-    EXPECT_TRUE(comms.ReadRegisters(1, kOtherLone, 1, values));
-  }
+  EXPECT_TRUE(PassRead(kOtherLone, values));
   EXPECT_EQ(values[0], QVariant(1000 + kOtherLone));
 }
 
@@ -727,18 +723,10 @@ TEST_F(DoubtCostTest, ARegisterOfAnUnansweredReadIsNotAskedBesideTheOthersOfARun
   sim.SetRegisterFault(131, {FaultKind::Silence});
   CCommsManager::ValueArray one{0};
   CCommsManager::ValueArray four{0, 0, 0, 0};
-  QVariant value;
-  {
-    const CCommsManager::Background pass(comms);
-    EXPECT_FALSE(comms.ReadRegisters(1, 131, 1, one));
-  }
-  clock.Advance(100);
-  ASSERT_TRUE(ReadOne(kLone, value));
+  EXPECT_FALSE(PassRead(131, one));
+  AnswersAnother();
   sim.ClearRequests();
-  {
-    const CCommsManager::Background pass(comms);
-    EXPECT_FALSE(comms.ReadRegisters(1, 129, 4, four));
-  }
+  EXPECT_FALSE(PassRead(129, four));
   const auto asked = Asked();
   ASSERT_FALSE(asked.empty());
   const auto [first, n] = asked.front();
