@@ -772,6 +772,11 @@ class CCommsManager {
   // come (until an attempt goes out after their time).
   qint64 sizeChangedMs_ = -1;
   std::optional<uint8_t> lastKnownSize_;  // the size the last byte-order read that succeeded found
+  // The byte-order read's lengths judged in the size last found, where no
+  // length is free in both sizes.
+  bool sizeAsLastFound_ = false;
+  bool findingSize_ = false;
+  bool sizeWritten_ = false;  // a write of the register size went out since it was last found
   bool SizesMixed() const;
   bool InReplyWait_ = false;
   std::array<bool, 256> Silent_{};

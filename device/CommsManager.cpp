@@ -54,6 +54,7 @@ void CCommsManager::ForgetLine() {
   RegSizeKnown_ = false;
   sizeChangedMs_ = -1;
   lastKnownSize_.reset();
+  sizeWritten_ = false;
   spare_ = {};
 }
 

@@ -38,6 +38,7 @@ constexpr uint8_t kWriteFunction = 16;
 constexpr int16_t kQuietWriteRegister = 49;
 // The unit's slave address: a write of it moves the unit at once.
 constexpr int16_t kAddressRegister = 30;
+constexpr int16_t kRegisterSizeRegister = 48;  // a write of it may change the size replies count in
 
 QString RangeText(int16_t start, int16_t n) {
   return QStringLiteral("%1 to %2 (inclusive).").arg(start).arg(start + n - 1);
@@ -119,7 +120,7 @@ bool CCommsManager::RepliesAlike(std::span<const uint8_t> a, std::span<const uin
   // register or two a word, either while the unit's size is not yet known.
   const int qa = (a[4] << 8) | a[5];
   const int qb = (b[4] << 8) | b[5];
-  if (RegSizeKnown_ && !SizesMixed()) return qa == qb;
+  if ((RegSizeKnown_ || sizeAsLastFound_) && !SizesMixed()) return qa == qb;
   return qa == qb || 2 * qa == qb || qa == 2 * qb;
 }
 
@@ -653,6 +654,18 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
         }
       }
     }
+    // The byte-order read of a unit whose size was found before (the
+    // connection sequence after the sweep's): with replies owed in that
+    // size, every length may be alike in one size or the other. Asked in a
+    // length free in the size last found, its reply in that size is its own;
+    // one in the other size, which an owed read may have sent, is doubted
+    // as it lands and never taken.
+    if (!shape && findingSize_ && lastKnownSize_ && !SizesMixed() && !sizeWritten_) {
+      sizeAsLastFound_ = true;
+      choice = ReadShape(bySlaveAddr, iStartLoc, iNumValues, how);
+      sizeAsLastFound_ = false;
+      shape = choice.shape;
+    }
     if (!shape) {
       // A register alone between registers the unit lacks, while a reply of its
       // length is owed: its values could not be told from the owed reply's.
@@ -1090,6 +1103,8 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
+  // A write of the register size: the size last found may be over.
+  if (iStartLoc <= kRegisterSizeRegister && kRegisterSizeRegister < iStartLoc + iNumValues) sizeWritten_ = true;
   // A write kept for this unit goes first.
   RunWriteBacks(bySlaveAddr);
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);
@@ -1196,9 +1211,11 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
     // shape: it waits for one while the unit answers, never assumes a size.
     ValueArray values{0};
     const bool writingBack = std::exchange(writingBack_, true);
+    const bool findingSize = std::exchange(findingSize_, true);
     const WaitingReads waits(*this);
     const bool read = ReadRegisters(SlaveAddress, 47, 1, values, true);
     writingBack_ = writingBack;
+    findingSize_ = findingSize;
     if (!read) return false;
     reg47 = AsInt32(values[0]);
     // Asked in a length no owed reply has, which is not always one register.
@@ -1212,6 +1229,7 @@ bool CCommsManager::EstablishDeviceByteOrderAndRegSize() {
   if (RegSizeKnown_) {
     if (lastKnownSize_ && *lastKnownSize_ != RegSize) sizeChangedMs_ = Clock::MonotonicMs();
     lastKnownSize_ = RegSize;
+    sizeWritten_ = false;
   }
   // Values the byte-order read asked beside its own were decoded before the order was known.
   spare_ = {};

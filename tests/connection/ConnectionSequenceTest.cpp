@@ -250,6 +250,21 @@ TEST_F(ConnectionTest, HARTBoardIsJudgedByTheUnitJustIdentified) {
   EXPECT_TRUE(IsHARTBoardFitted(1, false)) << "callers get the cached flag";
 }
 
+// The sweep's connection sequence leaves the silent status read's
+// one-register replies owed when the Connect button's sequence finds the
+// register size again: the unit is still identified as what it is.
+TEST_F(ConnectionTest, AStatusRegisterThatNeverAnswersCostsTheIdentificationNothing) {
+  AddUnit(1, {2, "V1.10", 289997, true});
+  sim.SetRegisterFault(256, {InstrumentSim::FaultKind::Silence});
+  Connect("1", "1");
+  EXPECT_EQ(gConnectedUnit().UnitType(), 2);
+  EXPECT_EQ(gConnectedUnit().SoftwareVersion(), 110);
+  EXPECT_EQ(gConnectedUnit().SerialNumber(), 289997);
+  EXPECT_EQ(BarLook(*Main().SideBar()).caption, QString("TR21 M/H Q Densitometer"));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_EQ(dialogs.LastMessage().text, "Port opened successfully and auto-detection complete.");
+}
+
 TEST_F(ConnectionTest, ResettingTheConnectedUnitForgetsTheHARTBoardOfTheLastConnection) {
   AddUnit(1, {-1, "V2.00", 2, true});
   Connect("1", "1");
