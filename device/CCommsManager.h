@@ -455,6 +455,10 @@ class CCommsManager {
   // whose the silence is, is told without asking the wanted ones again.
   // True where it read any.
   bool TellApart(uint8_t bySlaveAddr, RegisterRange wanted);
+  // A read's silence beside registers never answered: those are read
+  // without it, never in the one-register length. False: none was read.
+  bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted);
+  bool besideOnce_ = false;  // that read's single attempt
   bool tellingApart_ = false;
   // The register TellApart asks alone whatever its standing (the end of a short run).
   int tellAlone_ = -1;

@@ -358,6 +358,47 @@ bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
   });
 }
 
+bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted) {
+  const auto found = known_.find(bySlaveAddr);
+  if (found == known_.end() || !RegSizeKnown_) return false;
+  const std::vector<bool>& answered = found->second.answered;
+  const RegisterRange parts[] = {{tried.first, static_cast<int16_t>(wanted.first - tried.first)},
+                                 {static_cast<int16_t>(wanted.first + wanted.n),
+                                  static_cast<int16_t>(tried.first + tried.n - wanted.first - wanted.n)}};
+  for (const RegisterRange& part : parts)
+    for (int r = part.first; r < part.first + part.n; ++r)
+      if (static_cast<size_t>(r) < answered.size() && answered[static_cast<size_t>(r)]) return false;
+  // What the unanswered read left for its caller, restored after the others' reads.
+  const bool registersSilence = RegistersSilence_;
+  const bool refusedEvery = RefusedEveryAttempt_;
+  const bool leftUnasked = LeftUnasked_;
+  const bool skipped = Skipped_;
+  const bool lastSilence = LastSilenceRegisters_;
+  bool read = false;
+  tellingApart_ = true;
+  for (const RegisterRange& part : parts) {
+    if (part.n <= 0 || StopRequested() || DeviceGone_ != 0) continue;
+    const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, part.first, part.n).shape;
+    if (!shape || shape->n == 1) continue;
+    if (trace_.On())
+      trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: the registers beside it are read without it")
+                                            .arg(wanted.n).arg(wanted.first).arg(bySlaveAddr));
+    // Once: it only tells whose the silence is, and a unit gone quiet is not
+    // asked three times more before the register itself.
+    besideOnce_ = true;
+    Read(bySlaveAddr, part.first, part.n, true);
+    besideOnce_ = false;
+    read = true;
+  }
+  tellingApart_ = false;
+  RegistersSilence_ = registersSilence;
+  RefusedEveryAttempt_ = refusedEvery;
+  LeftUnasked_ = leftUnasked;
+  Skipped_ = skipped;
+  LastSilenceRegisters_ = lastSilence;
+  return read;
+}
+
 bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   const auto has = [&](int r) { return MayAskBeside(Standing(bySlaveAddr, r), true); };
   const auto found = known_.find(bySlaveAddr);
@@ -631,7 +672,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // Each pass asks the read in a new shape: a refusal marks registers the
   // unit lacks, a failed shape is not asked again, so the passes are few.
   for (int shapes = 0;; ++shapes) {
-    int attempts = allowed;
+    int attempts = besideOnce_ ? std::min(allowed, 1) : allowed;
     ReadShapeChoice choice = ReadShape(bySlaveAddr, iStartLoc, iNumValues, how);
     std::optional<RegisterRange> shape = choice.shape;
     if (!shape) {
@@ -804,6 +845,15 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // with a neighbour only to keep the one-register length free: the damage
     // may be its own as well as the neighbour's.
     const bool keptFree = iNumValues == 1 && !LoneRegister(bySlaveAddr, iStartLoc);
+    // Its silence beside registers never answered: asked alone to tell whose
+    // it is, its own silence would hold the one-register length its
+    // neighbours and the lone registers need. The others are read without
+    // it first, in a longer shape: where they answer, the silence is its own
+    // and the read ends here; where they do not, it is theirs, and the
+    // register is asked alone.
+    if (askAgain && heardNothing && answeredLately && !wantedSingledOut && keptFree && !tellingApart_ &&
+        ReadBesideApart(bySlaveAddr, *shape, wanted) && Standing(bySlaveAddr, iStartLoc).singledOut)
+      return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
     if (askAgain && ((damaged && !keptFree) || refusedOtherwise || (heardNothing && answeredLately && !wantedSingledOut))) {
       const ReadTry again{false, true, *shape, heardNothing};
       if (ReadShape(bySlaveAddr, iStartLoc, iNumValues, again).shape) {

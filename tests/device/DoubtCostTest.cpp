@@ -733,3 +733,35 @@ TEST_F(DoubtCostTest, ARegisterOfAnUnansweredReadIsNotAskedBesideTheOthersOfARun
   EXPECT_TRUE(first <= 129 && 130 < first + n) << "asked " << first << ", " << n;
   EXPECT_FALSE(first <= 132 && 131 < first + n) << "asked " << first << ", " << n;
 }
+
+// A read of 140, the first of a run (asked with 141: its own length is kept
+// for the lone registers), goes unanswered, and 141 never answered: 141 is read without
+// it, in a longer shape. Where 141 answers, the silence is 140's: 140 is not
+// asked alone, and the lone registers' length stays free. Where 141 is the
+// silent one, 140 is asked alone and answers.
+TEST_F(DoubtCostTest, ASilenceBesideARegisterNeverAnsweredIsToldApartInALongerShape) {
+  const struct {
+    int16_t dead;
+    bool answers;
+  } cases[] = {{140, false}, {141, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dead);
+    comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    Lacking({139});  // as unit type 5 lacks it
+    sim.SetRegisterFault(c.dead, {FaultKind::Silence});
+    AnswersAnother();
+    sim.ClearRequests();
+    QVariant value;
+    EXPECT_EQ(ReadOne(140, value), c.answers);
+    if (c.answers) {
+      EXPECT_EQ(value, QVariant(1140));
+    } else {
+      for (const auto& [first, n] : Asked()) EXPECT_FALSE(first == 140 && n == 1) << "140 asked alone";
+    }
+    EXPECT_TRUE(ReadOne(kOtherLone, value)) << "the lone registers' length is free";
+    EXPECT_EQ(value, QVariant(1000 + kOtherLone));
+    sim.SetRegisterFault(c.dead, {FaultKind::None});
+  }
+}

@@ -289,8 +289,9 @@ TEST_F(RegisterEditorOnlineTest, AFailedReadBackLightsRedAndGreen) {
   editor().TxtRegister->setText("9");
   editor().CmbValue->setEditText("2");
   sim.QueueFault({InstrumentSim::FaultKind::None});
-  // The read-back's attempts, and those of its read asked again in another shape.
-  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 2 * CCommsManager::kAttempts);
+  // The read-back's attempts, the single one of the registers beside it read
+  // without it, and those of its read asked again alone.
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, 2 * CCommsManager::kAttempts + 1);
   editor().BtnWrite->click();
   EXPECT_EQ(sim.Register(1, 9), 2);
   EXPECT_EQ(dialogs.LastMessage().text, "Unable to read register.");
