@@ -145,6 +145,9 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {92300857, 3},  // asked alone to tell it from registers asked with it, all suspects of one read: its own
                       // silence held the one-register length
       {91000256, 3},  // the same in a short run, one register beside it read only once another had answered
+      {2110004859, 6},  // its read with a neighbour never answered went unanswered, and it was asked alone to
+                        // tell whose the silence was: its own held the lone registers' length
+      {2110005351, 6},  // the same, behind a gateway
       // Writes with echoes lost or held.
       {3632742628, 7},  // a write's read-back told its register apart from a neighbour by a read that asked it
                         // beside that one: the value it brought, the one written, was not taken, the register
