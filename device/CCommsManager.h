@@ -458,7 +458,7 @@ class CCommsManager {
   // A read's silence beside registers never answered: those are read
   // without it, never in the one-register length. False: none was read.
   bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted);
-  bool besideOnce_ = false;  // that read's single attempt
+  bool besideOnce_ = false;  // that read's single attempt, for the next Read only
   bool tellingApart_ = false;
   // The register TellApart asks alone whatever its standing (the end of a short run).
   int tellAlone_ = -1;
@@ -630,6 +630,8 @@ class CCommsManager {
     // the byte order's). A fault of it puts those in trouble, not the ones
     // asked around them: one that never answers costs its neighbours nothing.
     std::optional<RegisterRange> wanted;
+    // Asked once only to tell whose a silence is: its own silence names nothing.
+    bool tellsApart = false;
   };
   // How one attempt ended: a reply of the function (or its exception), or
   // the Outcome that failed it; OutOfStep: the unit's frames that may be
@@ -779,7 +781,7 @@ class CCommsManager {
   // The byte-order read's lengths judged in the size last found, where no
   // length is free in both sizes.
   bool sizeAsLastFound_ = false;
-  bool findingSize_ = false;
+  bool findingSize_ = false;  // the byte-order read is under way
   bool sizeWritten_ = false;  // a write of the register size went out since it was last found
   bool SizesMixed() const;
   bool InReplyWait_ = false;

@@ -38,7 +38,6 @@ constexpr uint8_t kWriteFunction = 16;
 constexpr int16_t kQuietWriteRegister = 49;
 // The unit's slave address: a write of it moves the unit at once.
 constexpr int16_t kAddressRegister = 30;
-constexpr int16_t kRegisterSizeRegister = 48;  // a write of it may change the size replies count in
 
 QString RangeText(int16_t start, int16_t n) {
   return QStringLiteral("%1 to %2 (inclusive).").arg(start).arg(start + n - 1);
@@ -120,7 +119,13 @@ bool CCommsManager::RepliesAlike(std::span<const uint8_t> a, std::span<const uin
   // register or two a word, either while the unit's size is not yet known.
   const int qa = (a[4] << 8) | a[5];
   const int qb = (b[4] << 8) | b[5];
-  if ((RegSizeKnown_ || sizeAsLastFound_) && !SizesMixed()) return qa == qb;
+  if (RegSizeKnown_ && !SizesMixed()) return qa == qb;
+  // The byte-order read's reply (a) in the size last found, against an owed
+  // one (b) in either: what the frame's check doubts as it lands.
+  if (sizeAsLastFound_ && lastKnownSize_) {
+    const int bytes = (*lastKnownSize_ == 1 ? 4 : 2) * qa;
+    return bytes == 2 * qb || bytes == 4 * qb;
+  }
   return qa == qb || 2 * qa == qb || qa == 2 * qb;
 }
 
@@ -560,6 +565,8 @@ const char* ShapeReason(ShapeWhy why) {
 
 CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool direct,
                                           bool answered) {
+  // Only this read: reads it runs (a write's read-back) are asked as any other.
+  const bool once = std::exchange(besideOnce_, false);
   Result result;
   bool fromPool = !direct && AllRegistersPooled(iStartLoc, iNumValues);
   // What the pool's last refresh could not give: a background pass fails it
@@ -672,7 +679,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // Each pass asks the read in a new shape: a refusal marks registers the
   // unit lacks, a failed shape is not asked again, so the passes are few.
   for (int shapes = 0;; ++shapes) {
-    int attempts = besideOnce_ ? std::min(allowed, 1) : allowed;
+    int attempts = once ? std::min(allowed, 1) : allowed;
     ReadShapeChoice choice = ReadShape(bySlaveAddr, iStartLoc, iNumValues, how);
     std::optional<RegisterRange> shape = choice.shape;
     if (!shape) {
@@ -721,6 +728,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       shape = wanted;
       attempts = std::min(attempts, 1);
     }
+    // A read telling registers apart never holds the lone registers' length.
+    if (once && shape->n == 1) {
+      LeftUnasked_ = true;
+      return {Outcome::WrongReply, 0, 0, {}};
+    }
     if (trace_.On() && *shape != wanted)
       trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 asks %4 from %5: %6")
                                             .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr).arg(shape->n).arg(shape->first)
@@ -730,6 +742,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     Exchange exchange = ExchangeOf(std::span<const uint8_t>(TXBuffer).first(8));
     exchange.replied = answered;
     exchange.wanted = wanted;
+    exchange.tellsApart = once;
     const bool widened = *shape != wanted;
     bool missing = true;
     bool refusedWidened = false;
@@ -852,8 +865,13 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // and the read ends here; where they do not, it is theirs, and the
     // register is asked alone.
     if (askAgain && heardNothing && answeredLately && !wantedSingledOut && keptFree && !tellingApart_ &&
-        ReadBesideApart(bySlaveAddr, *shape, wanted) && Standing(bySlaveAddr, iStartLoc).singledOut)
-      return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
+        ReadBesideApart(bySlaveAddr, *shape, wanted)) {
+      if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+      // A stop in that read ends this one as one stopped in its own wait.
+      if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
+      if (Standing(bySlaveAddr, iStartLoc).singledOut)
+        return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
+    }
     if (askAgain && ((damaged && !keptFree) || refusedOtherwise || (heardNothing && answeredLately && !wantedSingledOut))) {
       const ReadTry again{false, true, *shape, heardNothing};
       if (ReadShape(bySlaveAddr, iStartLoc, iNumValues, again).shape) {
@@ -1048,7 +1066,7 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
   const bool knownOwn = std::exchange(RegistersSilence_, false);
   if (exchange.replied) {
     MarkAnswering(bySlaveAddr);
-  } else if (heardNothing && !StopRequested()) {  // a transaction the user stopped says nothing of the unit
+  } else if (heardNothing && !StopRequested() && !exchange.tellsApart) {  // a transaction the user stopped says nothing of the unit
     // A read that heard nothing while the unit answered others just before
     // is its registers' silence. The next read unanswered in a row is the
     // unit's (it may have stopped answering), unless it asked a register of
@@ -1153,8 +1171,6 @@ CCommsManager::Result CCommsManager::Write(uint8_t bySlaveAddr, int16_t iStartLo
   const int attempts = AttemptsAllowed(bySlaveAddr);
   Skipped_ = attempts == 0;
   if (attempts == 0) return {Outcome::NotSent, 0, 0, {}};  // a silent unit in a background pass
-  // A write of the register size: the size last found may be over.
-  if (iStartLoc <= kRegisterSizeRegister && kRegisterSizeRegister < iStartLoc + iNumValues) sizeWritten_ = true;
   // A write kept for this unit goes first.
   RunWriteBacks(bySlaveAddr);
   const auto quantity = static_cast<int16_t>(RegSize == 1 ? iNumValues : 2 * iNumValues);

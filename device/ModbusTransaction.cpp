@@ -6,6 +6,10 @@
 #include "device/SerialLink.h"
 #include "platform/Clock.h"
 
+namespace {
+constexpr int kRegisterSizeRegister = 48;
+}  // namespace
+
 bool CCommsManager::ModbusSendMessage(std::span<uint8_t> byMessage, int16_t iLength) {
   const bool validLength = iLength >= 1 && byMessage.size() >= static_cast<size_t>(iLength);
   Exchange exchange = ExchangeOf(validLength ? byMessage.first(static_cast<size_t>(iLength)) : byMessage.first(0));
@@ -32,6 +36,13 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     }
   } waitEnds{*this, exchange};
   const std::span<uint8_t> request = exchange.request;
+  // A write of the register size (the editor's, or a message typed in): the
+  // size last found may be over.
+  if (request.size() >= 6 && request[1] == 16) {
+    const int first = (request[2] << 8) | request[3];
+    const int quantity = (request[4] << 8) | request[5];
+    if (first <= kRegisterSizeRegister && kRegisterSizeRegister < first + quantity) sizeWritten_ = true;
+  }
   PrepareLine(request);
   // Read before the write, so that the request cannot have started sooner.
   SerialLink* link = IsPortOpen() ? Control() : nullptr;

@@ -323,8 +323,9 @@ TEST_F(UnitSilenceTest, TheErrorWindowComesBackAfterClosingItselfSoTheReadCanBeS
   watcher.stop();
   EXPECT_EQ(shown, 2);
   // The first read's silence may be its register's (asked beside a
-  // neighbour, then alone); the window comes at the second, and back at the third.
-  EXPECT_LE(sim.RequestCount(), 2 * 3 + 3 + 3) << "stopped at the third register that got no reply";
+  // neighbour, the neighbour once without it, then alone); the window comes
+  // at the second, and back at the third.
+  EXPECT_LE(sim.RequestCount(), 2 * 3 + 1 + 3 + 3) << "stopped at the third register that got no reply";
 }
 
 namespace {

@@ -735,33 +735,52 @@ TEST_F(DoubtCostTest, ARegisterOfAnUnansweredReadIsNotAskedBesideTheOthersOfARun
 }
 
 // A read of 140, the first of a run (asked with 141: its own length is kept
-// for the lone registers), goes unanswered, and 141 never answered: 141 is read without
-// it, in a longer shape. Where 141 answers, the silence is 140's: 140 is not
-// asked alone, and the lone registers' length stays free. Where 141 is the
-// silent one, 140 is asked alone and answers.
+// for the lone registers), goes unanswered, and 141 never answered: 141 is
+// read without it, once, in a longer shape. Where 141 answers, the silence
+// is 140's: 140 is not asked alone, and the lone registers' length stays
+// free. Where 141 is the silent one, 140 is asked alone and answers. Where
+// both are silent, the read fails as its registers', the unit still
+// answering; a stop in the read of 141 sends nothing more.
 TEST_F(DoubtCostTest, ASilenceBesideARegisterNeverAnsweredIsToldApartInALongerShape) {
   const struct {
-    int16_t dead;
+    const char* name;
+    std::vector<int16_t> dead;
     bool answers;
-  } cases[] = {{140, false}, {141, true}};
+    bool stopInTheReadApart = false;
+  } cases[] = {{"140 silent", {140}, false},
+               {"141 silent", {141}, true},
+               {"both silent", {140, 141}, false},
+               {"stopped", {140}, false, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.dead);
+    SCOPED_TRACE(c.name);
     comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
     ASSERT_TRUE(comms.OpenPort(1));
     ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
     Lacking({139});  // as unit type 5 lacks it
-    sim.SetRegisterFault(c.dead, {FaultKind::Silence});
+    for (const int16_t reg : c.dead) sim.SetRegisterFault(reg, {FaultKind::Silence});
     AnswersAnother();
     sim.ClearRequests();
+    bool stop = false;
+    if (c.stopInTheReadApart) link.afterSend = [&] { stop = stop || sim.RequestCount() > CCommsManager::kAttempts; };
     QVariant value;
-    EXPECT_EQ(ReadOne(140, value), c.answers);
+    {
+      const CCommsManager::StopOn stopOn(comms, [&stop] { return stop; });
+      EXPECT_EQ(ReadOne(140, value), c.answers);
+    }
+    link.afterSend = nullptr;
+    EXPECT_TRUE(comms.IsAnswering(1)) << "one register's silence is not the unit's";
     if (c.answers) {
       EXPECT_EQ(value, QVariant(1140));
-    } else {
+    } else if (c.dead.size() == 1) {
       for (const auto& [first, n] : Asked()) EXPECT_FALSE(first == 140 && n == 1) << "140 asked alone";
     }
-    EXPECT_TRUE(ReadOne(kOtherLone, value)) << "the lone registers' length is free";
-    EXPECT_EQ(value, QVariant(1000 + kOtherLone));
-    sim.SetRegisterFault(c.dead, {FaultKind::None});
+    if (c.stopInTheReadApart) {
+      EXPECT_EQ(sim.RequestCount(), CCommsManager::kAttempts + 1);
+    }
+    if (c.dead.size() == 1) {
+      EXPECT_TRUE(ReadOne(kOtherLone, value)) << "the lone registers' length is free";
+      EXPECT_EQ(value, QVariant(1000 + kOtherLone));
+    }
+    for (const int16_t reg : c.dead) sim.SetRegisterFault(reg, {FaultKind::None});
   }
 }
