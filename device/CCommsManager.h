@@ -551,6 +551,7 @@ class CCommsManager {
       qint64 ms = 0;
       qint64 valuesMs = -1;
       int silent = 0;  // attempts in a row that heard nothing since its values last came
+      bool alone = false;  // the read that faulted asked it alone: the fault is its own
     };
     std::map<int, Fault> faulted;
     // The registers of each read that went unanswered, less those answered

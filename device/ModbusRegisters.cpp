@@ -217,9 +217,12 @@ void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range, st
         return;
   }
   auto& faulted = known.faulted;
+  const bool alone = RequestRange(request).n == 1;
   for (int r = std::max<int>(0, range.first); r < range.first + range.n; ++r) {
     KnownRegisters::Fault& f = faulted[r];
     const bool valuesSince = f.valuesMs >= f.ms;
+    // Once faulted alone, its own until its values come.
+    f.alone = (!valuesSince && f.alone) || alone;
     f.silent = heardNothing ? (valuesSince ? 1 : f.silent + 1) : (valuesSince ? 0 : f.silent);
     f.ms = now;
     f.valuesMs = -1;
@@ -335,6 +338,13 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
     s.inTrouble = InTrouble(bySlaveAddr, reg, nowMs);
     const auto f = known.faulted.find(reg);
     s.silentAgain = s.inTrouble && f != known.faulted.end() && f->second.silent > 1;
+    // Its trouble from a read that asked it beside others may have been
+    // theirs: it keeps it from the one-register length only while that
+    // read's reply is owed. Its own, asked alone, until its values come.
+    if (s.inTrouble && f != known.faulted.end()) {
+      const qint64 now = nowMs && *nowMs >= 0 ? *nowMs : Clock::MonotonicMs();
+      s.troubleOwed = f->second.alone || now < f->second.ms + OwedReplies::kOwedMs;
+    }
   }
   return s;
 }

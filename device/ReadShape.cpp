@@ -174,8 +174,10 @@ struct Chooser {
     // beside it (a short run, a pair between gaps whose length is owed): the
     // register alone rather than with one that never answers, but never for
     // one singled out as not answering, or whose read went unanswered or
-    // damaged lately (the trouble may be that register's, and asked alone
-    // its fault would hold the lone registers back), unless every longer
+    // damaged lately (while that read's reply is owed, or, where it was
+    // asked alone, until its values come: the trouble may be that
+    // register's, and asked alone its fault would hold the lone registers
+    // back), unless every longer
     // shape takes in registers of that read the unit never answered
     // (TroubleMayBeBeside), nor after its shape failed, unless to single
     // it out. Where every longer length of its run
@@ -187,7 +189,7 @@ struct Chooser {
     if (single && free && !Tried(wanted) &&
         ((!f.reask && own.answered && !own.silentAgain && EveryLongerLengthOwed()) ||
          (!own.singledOut && !((own.suspect || own.inTrouble) && NeighbourNeedsTheOneLength()) &&
-          (f.reask ? SinglingOut() : !own.inTrouble || TroubleMayBeBeside(own)))))
+          (f.reask ? SinglingOut() : !own.troubleOwed || TroubleMayBeBeside(own)))))
       return {wanted, ShapeWhy::AloneAtLast};
     // Registers asked together in an unanswered read last, and only for a
     // single register: never for a read asked again after its shape went

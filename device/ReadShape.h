@@ -30,6 +30,7 @@ struct RegisterStanding {
   bool answered = false;    // the unit answered it with values
   bool inTrouble = false;   // a read that asked it heard nothing or damaged bytes lately
   bool silentAgain = false; // in trouble, and more than one attempt in a row heard nothing
+  bool troubleOwed = false;  // in trouble from a read of it alone, or one whose reply may still come
   bool singledOut = false;  // every other register of a read that went unanswered has answered since
   bool suspect = false;  // a read that went unanswered asked it, and it has not answered since
   bool besideSuspect = false;  // a read that went unanswered asked it beside others the unit never answered

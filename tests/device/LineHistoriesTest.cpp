@@ -148,6 +148,11 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {2110004859, 6},  // its read with a neighbour never answered went unanswered, and it was asked alone to
                         // tell whose the silence was: its own held the lone registers' length
       {2110005351, 6},  // the same, behind a gateway
+      {2150023286, 6},  // in a dump, a neighbour in trouble from a read with it, its other neighbour singled out
+                        // by that read's silence: alone its only shape, it was never asked again
+      {2150011219, 6},  // the same, behind a gateway
+      {2150018297, 6},  // the register itself, its trouble from reads of it alone over, was asked alone again and
+                        // its lost request held the lone registers' length
       // Writes with echoes lost or held.
       {3632742628, 7},  // a write's read-back told its register apart from a neighbour by a read that asked it
                         // beside that one: the value it brought, the one written, was not taken, the register

@@ -12,7 +12,8 @@ namespace {
 
 // One character a register from register 0: '.' the unit has it, 'x' its
 // type lacks it, 'r' refused beside others, 'n' not to be asked beside
-// (reads with it failed), 't' in trouble, 's' singled out as not answering,
+// (reads with it failed), 't' in trouble, 'o' in trouble from a read beside
+// others whose reply is no longer owed, 's' singled out as not answering,
 // 'a' answered with values; 'T' and 'S' in trouble and singled out after
 // it answered, 'R' in trouble after it answered, its attempts silent again
 // and again; 'B' in trouble, its attempts silent again and again, beside
@@ -48,7 +49,8 @@ ReadShapeChoice Choose(const Row& row) {
     s.typeHas = c != 'x';
     s.refused = c == 'r';
     s.notBeside = c == 'n';
-    s.inTrouble = c == 't' || c == 'T' || c == 'R' || c == 'B';
+    s.inTrouble = c == 't' || c == 'T' || c == 'R' || c == 'B' || c == 'o';
+    s.troubleOwed = s.inTrouble && c != 'o';
     s.silentAgain = c == 'R' || c == 'B';
     s.besideSuspect = c == 'B';
     s.singledOut = c == 's' || c == 'S';
@@ -136,6 +138,8 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
       {"not even registers that answered before: no shape", "x.aa..x", 1, 1, {}, {}, unansweredOver13, std::nullopt},
       {"a short run with its lengths owed: alone at last", "x..x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
       {"nor one in trouble", "xt.x..", 1, 1, {2}, {}, plain, std::nullopt},
+      {"but one whose trouble, from a read beside others, is no longer owed", "xo.x..", 1, 1, {2}, {}, plain,
+       ReadRange{1, 1}},
       {"the middle of a run of three, every longer length owed", "x...x.", 2, 1, {2, 3}, {}, plain, ReadRange{2, 1}},
       {"but not one a silence left a suspect", "x...x.", 2, 1, {2, 3}, {{2, 3}}, plain, std::nullopt},
       {"but every longer length owed, one that answered before", "xT.x..", 1, 1, {2}, {}, plain, ReadRange{1, 1}},
