@@ -396,8 +396,11 @@ bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, Re
     const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, part.first, part.n).shape;
     if (!shape || shape->n == 1) continue;
     if (trace_.On())
-      trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3: the registers beside it are read without it")
-                                            .arg(wanted.n).arg(wanted.first).arg(bySlaveAddr));
+      trace_.Note(Clock::MonotonicMs(),
+                  QStringLiteral("read of %1 from %2 of unit %3: the registers beside it are read without it")
+                      .arg(wanted.n)
+                      .arg(wanted.first)
+                      .arg(bySlaveAddr));
     // Once: it only tells whose the silence is, and a unit gone quiet is not
     // asked three times more before the register itself.
     besideOnce_ = true;
@@ -1076,7 +1079,9 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
   const bool knownOwn = std::exchange(RegistersSilence_, false);
   if (exchange.replied) {
     MarkAnswering(bySlaveAddr);
-  } else if (heardNothing && !StopRequested() && !exchange.tellsApart) {  // a transaction the user stopped says nothing of the unit
+  } else if (heardNothing && !StopRequested() && !exchange.tellsApart) {
+    // A transaction the user stopped says nothing of the unit, nor does a
+    // read asked once to tell whose a silence is.
     // A read that heard nothing while the unit answered others just before
     // is its registers' silence. The next read unanswered in a row is the
     // unit's (it may have stopped answering), unless it asked a register of
