@@ -633,7 +633,6 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // A probe still out is settled first: its reply may be owed.
   SettleProbe(true);
   const RegisterRange wanted{iStartLoc, iNumValues};
-  const auto unitKnown = known_.find(bySlaveAddr);
   const qint64 startMs = Clock::MonotonicMs();
   // A register singled out as not answering, whose read went unanswered
   // again, is asked once while the replies of its last read are owed: asked
@@ -671,8 +670,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // Told apart from the others, it may be the silence.
     if (silentLately(Clock::MonotonicMs())) return {Outcome::WrongReply, 0, 0, {}};
   }
-  const bool answeredLately =
-      !Silent_[bySlaveAddr] && unitKnown != known_.end() && unitKnown->second.AnsweredLately(startMs);
+  const auto answeringAt = [&](qint64 ms) {
+    const auto unit = known_.find(bySlaveAddr);
+    return !Silent_[bySlaveAddr] && unit != known_.end() && unit->second.AnsweredLately(ms);
+  };
+  bool answeredLately = answeringAt(startMs);
   // A read of a register singled out as not answering is not asked again
   // in another shape: its silence is that register's.
   bool wantedSingledOut = false;
@@ -708,6 +710,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       if (static_cast<size_t>(iStartLoc) < UnitMap_.size() && UnitMap_[static_cast<size_t>(iStartLoc)]) {
         choice = AwaitShape(bySlaveAddr, iStartLoc, how, Patient(bySlaveAddr, startMs));
         shape = choice.shape;
+        // Nothing was asked meanwhile: the unit is judged as it is now.
+        answeredLately = answeringAt(Clock::MonotonicMs());
         // A stop in the wait: the read was not asked, as one stopped before it began.
         if (StopRequested()) {
           Skipped_ = true;
@@ -1111,6 +1115,20 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
           registersOwn = v == known.valuesAt.end() || v->second < known.registersSilentMs;
         }
         if (registersOwn) known.provenSilent = *again;
+      } else if (again && known.registersSilentMs > known.valuesMs && !InBackground() && !Silent_[bySlaveAddr] &&
+                 ProbeSlave_ == 0 &&
+                 DeviceGone_ == 0) {
+        // Registers silent again with nothing answered since their own
+        // silence (the read waited out their owed replies, asking nothing
+        // else): whether the unit still answers, a probe tells before it is
+        // named.
+        const qint64 answeredBefore = known.answeredMs;
+        SendProbe(bySlaveAddr);
+        SettleProbe(true);
+        if (known.answeredMs > answeredBefore) {
+          registersOwn = true;
+          known.provenSilent = *again;
+        }
       }
       if (registersOwn) known.provenMs = now;
       known.heardNothingMs = now;

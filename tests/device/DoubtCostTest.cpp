@@ -784,3 +784,34 @@ TEST_F(DoubtCostTest, ASilenceBesideARegisterNeverAnsweredIsToldApartInALongerSh
     for (const int16_t reg : c.dead) sim.SetRegisterFault(reg, {FaultKind::None});
   }
 }
+
+// A dump waits out the owed length a lone register that never answers left,
+// asking nothing else meanwhile, and asks it again: silent again, it is the
+// unit's silence only if a probe goes unanswered too.
+TEST_F(DoubtCostTest, ARegisterSilentAgainAfterAWaitIsTheUnitsOnlyIfAProbeIsToo) {
+  for (const bool unitGone : {false, true}) {
+    SCOPED_TRACE(unitGone ? "the unit gone meanwhile" : "the unit answering");
+    comms.ClosePort();
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    Lacking({});
+    QVariant value;
+    ASSERT_TRUE(ReadOne(100, value));
+    sim.SetRegisterFault(kLone, {FaultKind::Silence});
+    ASSERT_FALSE(ReadOne(kLone, value));
+    ASSERT_TRUE(comms.IsAnswering(1));
+    if (unitGone) sim.QueueFault({FaultKind::Silence}, 10000);
+    sim.ClearRequests();
+    {
+      const CCommsManager::PatientReads patient(comms);
+      ASSERT_FALSE(ReadOne(kLone, value));
+      patient.FreeLoneLength();
+    }
+    EXPECT_EQ(comms.IsAnswering(1), !unitGone);
+    // Its three attempts, then the probe.
+    ASSERT_EQ(Asked().size(), 4U);
+    EXPECT_EQ(Asked().back().first, 47);
+    sim.ClearFaults();
+    sim.SetRegisterFault(kLone, {FaultKind::None});
+  }
+}
