@@ -598,6 +598,11 @@ class CCommsManager {
   // The silence of every other unanswered read that asked a register singled
   // out is that register's: those reads' other registers are no suspects.
   static void ExplainBySingledOut(KnownRegisters& known);
+  // An unanswered read that asked every register of a smaller one, unanswered
+  // too, may be explained by that one's silence: its other registers' trouble
+  // from it goes (they stay its suspects: both reads may have met two
+  // silences).
+  static void ExplainBySmaller(KnownRegisters& known);
   // Whether the range holds a register singled out as not answering whose
   // last read went unanswered while the unit answered others just before,
   // and has since, and still owes replies: it is asked once while that

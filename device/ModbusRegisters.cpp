@@ -174,6 +174,7 @@ void CCommsManager::NoteRegisters(uint8_t bySlaveAddr, RegisterRange range, bool
     std::erase_if(group.regs, [&](int r) { return r >= range.first && r < range.first + range.n; });
   std::erase_if(known.unanswered, [](const KnownRegisters::Unanswered& group) { return group.regs.empty(); });
   ExplainBySingledOut(known);
+  ExplainBySmaller(known);
 }
 
 void CCommsManager::ExplainBySingledOut(KnownRegisters& known) {
@@ -202,6 +203,19 @@ void CCommsManager::ExplainBySingledOut(KnownRegisters& known) {
         known.faulted.erase(f);
     return true;
   });
+}
+
+void CCommsManager::ExplainBySmaller(KnownRegisters& known) {
+  for (const KnownRegisters::Unanswered& big : known.unanswered) {
+    const auto smaller = std::ranges::find_if(known.unanswered, [&big](const KnownRegisters::Unanswered& small) {
+      return small.regs.size() < big.regs.size() && std::ranges::includes(big.regs, small.regs);
+    });
+    if (smaller == known.unanswered.end()) continue;
+    for (const int r : big.regs)
+      if (const auto f = known.faulted.find(r);
+          f != known.faulted.end() && f->second.ms <= big.ms && !std::ranges::binary_search(smaller->regs, r))
+        known.faulted.erase(f);
+  }
 }
 
 void CCommsManager::NoteReadFaulted(uint8_t bySlaveAddr, RegisterRange range, std::span<const uint8_t> request,
@@ -274,6 +288,7 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
     ExplainBySingledOut(known);
     return;
   }
+  ExplainBySmaller(known);
 }
 
 bool CCommsManager::KnownRegisters::AnsweredLately(qint64 nowMs) const {

@@ -815,3 +815,24 @@ TEST_F(DoubtCostTest, ARegisterSilentAgainAfterAWaitIsTheUnitsOnlyIfAProbeIsToo)
     sim.SetRegisterFault(kLone, {FaultKind::None});
   }
 }
+
+// The first of a run, 321, asked with 322 to 324 in a pass that went
+// unanswered, then 322 read with 323 in another that went unanswered too:
+// the smaller silence explains the larger, so 321, whose only other shapes
+// take in 322, is asked alone while the first read's reply is still owed.
+TEST_F(DoubtCostTest, ASilenceInsideALargerOneTakesTheLargersTroubleOffTheOthers) {
+  Lacking({320});
+  QVariant value;
+  ASSERT_TRUE(ReadOne(100, value));
+  sim.SetRegisterFault(322, {FaultKind::Silence});
+  CCommsManager::ValueArray one{0};
+  CCommsManager::ValueArray four{0, 0, 0, 0};
+  EXPECT_FALSE(PassRead(321, four));
+  clock.Advance(100);
+  EXPECT_FALSE(PassRead(322, one));
+  clock.Advance(1000);
+  sim.ClearRequests();
+  EXPECT_TRUE(PassRead(321, one));
+  EXPECT_EQ(one[0], QVariant(1321));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{321, 1}}));
+}
