@@ -630,7 +630,8 @@ class CCommsManager {
     // Which transaction its attempts are of (OwedReplies::Sent), once the first has gone out.
     uint32_t transaction = OwedReplies::kNewTransaction;
     int attempts = 0;
-    bool replied = false;  // some attempt heard a reply from the unit
+    bool replied = false;  // the unit replied: to an attempt, or earlier in the caller's read
+    bool heard = false;    // an attempt of its own heard a reply from the unit
     bool doubtful = false;  // the last attempt heard a frame of its unit that may be its reply or another's
     // A read's: the registers a caller wanted of it (not the probe's, nor
     // the byte order's). A fault of it puts those in trouble, not the ones

@@ -871,7 +871,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
     const bool damaged = result.outcome == Outcome::BadCrc || result.outcome == Outcome::CutShort;
     const bool refusedOtherwise = result.outcome == Outcome::Exception && !missing;
-    const bool heardNothing = !exchange.replied && !damaged && result.outcome != Outcome::Exception &&
+    const bool heardNothing = !exchange.heard && !damaged && result.outcome != Outcome::Exception &&
                               result.outcome != Outcome::DeviceGone;
     // Registers asked together that the unit did not answer at all are not
     // asked beside each other again while another shape is left.
@@ -920,7 +920,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // damaged replies, a reply that would not do) would take reads asked with
     // them down too. A read that heard nothing of the unit says nothing of its
     // registers.
-    if ((exchange.replied || damaged) && result.outcome != Outcome::DeviceGone && !missing)
+    if ((exchange.heard || damaged) && result.outcome != Outcome::DeviceGone && !missing)
       NoteRegisters(bySlaveAddr, wanted, false);
     return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
   }

@@ -116,7 +116,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
         AppendCRC(RXBuffer, 3);
         LastAttempt_ = Outcome::Done;
         LastExceptionCode_ = 2;
-        exchange.replied = true;
+        exchange.replied = exchange.heard = true;
         return Heard::Reply;
       }
       // The line falls quiet first: whole frames that come meanwhile count off what their units owe.
@@ -141,7 +141,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     if (verdict == OwedReplies::Verdict::Take) {
       LastAttempt_ = Outcome::Done;
       LastTakenMs_ = heardMs;
-      exchange.replied = true;
+      exchange.replied = exchange.heard = true;
       LastExceptionCode_ = (RXBuffer[1] & 0x80) ? RXBuffer[2] : 0;
       int16_t length = count;
       RXLength = control->ExtractRXResponse(RXBuffer, 512, length);
@@ -152,7 +152,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
       // another's: nothing taken. Either way its unit answers.
       const uint8_t from = RXBuffer[0];
       const bool otherSize = OtherSizeReply(request, count);
-      if (fromUnit && !otherSize) exchange.replied = true;
+      if (fromUnit && !otherSize) exchange.replied = exchange.heard = true;
       maybeOwnHeard = maybeOwnHeard || (answers && verdict == OwedReplies::Verdict::Doubtful);
       refusalInDoubt = refusalInDoubt || (fromUnit && verdict == OwedReplies::Verdict::Doubtful &&
                                           request[1] == 3 && IsReadRefusal(RXBuffer));
@@ -176,7 +176,7 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     }
     // A frame no owed request explains: the line is out of step.
     LastAttempt_ = fromUnit ? Outcome::WrongReply : Outcome::OtherAddress;
-    if (answers) exchange.replied = true;
+    if (answers) exchange.replied = exchange.heard = true;
     owed_.Unanswered();
     AwaitQuietLine();
     return answers ? Heard::OutOfStep : Heard::Failed;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "device/OwedReplies.h"
@@ -835,4 +836,27 @@ TEST_F(DoubtCostTest, ASilenceInsideALargerOneTakesTheLargersTroubleOffTheOthers
   EXPECT_TRUE(PassRead(321, one));
   EXPECT_EQ(one[0], QVariant(1321));
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{321, 1}}));
+}
+
+// A pass reads 9, silent, with 10; then passes read 8 and 9: asked in parts,
+// 8's answers and 9's shape hears nothing. That is a silence of 9's shape, though the unit answered
+// the read's other part: 9 is told apart and singled out, not asked in a
+// new length each pass (each left owed 20 s, till every length around 8 is).
+TEST_F(DoubtCostTest, ASilentPartOfAReadTheUnitAnsweredIsASilence) {
+  QVariant value;
+  ASSERT_TRUE(ReadOne(100, value));
+  sim.SetRegisterFault(9, {FaultKind::Silence});
+  // First read with 10, which the unit has not answered yet.
+  CCommsManager::ValueArray one{0};
+  EXPECT_FALSE(PassRead(9, one));
+  CCommsManager::ValueArray two{0, 0};
+  std::set<int> lengths;
+  for (int pass = 0; pass < 20; ++pass) {
+    clock.Advance(1000);
+    sim.ClearRequests();
+    EXPECT_FALSE(PassRead(8, two));
+    for (const auto& [first, n] : Asked())
+      if (first <= 9 && 9 < first + n) lengths.insert(n);
+  }
+  EXPECT_LE(lengths.size(), 3U);
 }

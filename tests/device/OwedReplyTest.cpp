@@ -193,10 +193,11 @@ TEST_F(OwedReplyTest, AReadWhoseNeighbourTheUnitLacksIsAskedInAnotherShape) {
       {"refused at once", {}, true, {{20, 2}, {19, 2}}},
       // The first attempt's reply is owed too: another length.
       {"refused at the second attempt", {{FaultKind::Silence}}, true, {{20, 2}, {20, 2}, {18, 3}}},
+      // 19, never answered, is then read once without 20 (its silence may be 19's).
       {"the other shape unanswered",
        {{FaultKind::None}, {FaultKind::Silence}, {FaultKind::Silence}, {FaultKind::Silence}},
        false,
-       {{20, 2}, {19, 2}, {19, 2}, {19, 2}}},
+       {{20, 2}, {19, 2}, {19, 2}, {19, 2}, {17, 3}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
