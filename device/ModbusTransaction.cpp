@@ -177,6 +177,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
     // A frame no owed request explains: the line is out of step.
     LastAttempt_ = fromUnit ? Outcome::WrongReply : Outcome::OtherAddress;
     if (answers) exchange.replied = exchange.heard = true;
+    // Nothing of the unit was heard: its registers' trouble, as in a silence.
+    if (!fromUnit && exchange.wanted) NoteReadFaulted(request.front(), *exchange.wanted, request, true);
     owed_.Unanswered();
     AwaitQuietLine();
     return answers ? Heard::OutOfStep : Heard::Failed;

@@ -860,3 +860,22 @@ TEST_F(DoubtCostTest, ASilentPartOfAReadTheUnitAnsweredIsASilence) {
   }
   EXPECT_LE(lengths.size(), 3U);
 }
+
+// A pass reads 14 to 16, the first of a run, and hears only another
+// address's frame: nothing of the unit, as in a silence. 14 is then in
+// trouble, so its own read is not asked alone while that reply is owed (its
+// fault would hold the length the lone registers need).
+TEST_F(DoubtCostTest, AFrameFromAnotherAddressPutsTheReadsRegistersInTrouble) {
+  Lacking({13});
+  QVariant value;
+  ASSERT_TRUE(ReadOne(100, value));
+  sim.SetRegisterFault(14, {FaultKind::OtherAddress});
+  CCommsManager::ValueArray three{0, 0, 0};
+  EXPECT_FALSE(PassRead(14, three));
+  sim.ClearRequests();
+  CCommsManager::ValueArray one{0};
+  EXPECT_FALSE(PassRead(14, one));
+  for (const auto& asked : Asked()) EXPECT_NE(asked, (std::pair<int, int>{14, 1}));
+  EXPECT_TRUE(PassRead(kLone, one)) << "the lone registers' length is free";
+  EXPECT_EQ(one[0], QVariant(1000 + kLone));
+}
