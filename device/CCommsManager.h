@@ -777,6 +777,7 @@ class CCommsManager {
   // left unanswered.
   int PassDepth_ = 0;
   std::array<uint8_t, 256> PassHeard_{};  // 0: not asked, 1: no reply yet, 2: answered, 3: a read's silence
+  std::array<uint8_t, 256> PassSilences_{};  // reads of the pass that heard nothing of the unit, not its registers'
   std::array<uint8_t, 256> SilentPasses_{};
   bool RegSizeKnown_ = false;  // the byte-order probe found the register size
   // When the byte-order read found another register size than the one known

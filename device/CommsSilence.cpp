@@ -35,9 +35,12 @@ int CCommsManager::AttemptsAllowed(uint8_t bySlaveAddr) {
   if (!Silent_[bySlaveAddr]) {
     // One attempt: a pass that retried a garbled reply would leave the live
     // views' interval without its record. A unit that gave this pass no
-    // reply is asked nothing more in it; the next pass asks again.
+    // reply is asked nothing more in it; the next pass asks again. After one
+    // silence of registers it never answered, its next read tells whose the
+    // silence is, as a probe would.
     const uint8_t heard = PassHeard_[bySlaveAddr];
-    return PassDepth_ > 0 && (heard == kNoReply || heard == kUnansweredRegisters) ? 0 : 1;
+    const bool stop = heard == kNoReply || (heard == kUnansweredRegisters && PassSilences_[bySlaveAddr] > 1);
+    return PassDepth_ > 0 && stop ? 0 : 1;
   }
   if (ProbeSlave_ == 0 && Clock::MonotonicMs() >= ProbeDue_[bySlaveAddr]) SendProbe(bySlaveAddr);
   return 0;
@@ -47,6 +50,7 @@ void CCommsManager::BeginPass() {
   ++BackgroundDepth_;
   if (PassDepth_++ == 0) {
     PassHeard_.fill(kNotAsked);
+    PassSilences_.fill(0);
     ++passEpoch_;
   }
 }
@@ -94,6 +98,7 @@ void CCommsManager::EndPass() {
     if (++SilentPasses_[s] >= kSilentPasses) MarkSilent(static_cast<uint8_t>(slave));
   }
   PassHeard_.fill(kNotAsked);
+  PassSilences_.fill(0);
 }
 
 // One request that nobody waits for: its reply is looked for by the next
@@ -204,6 +209,7 @@ void CCommsManager::NoReplyAtAll(uint8_t bySlaveAddr, bool registersOwn, bool ne
     // Counted when the pass ends, unless the unit answered in it.
     uint8_t& heard = PassHeard_[bySlaveAddr];
     if (heard == kAnswered || heard == kNoReply) return;
+    if (!registersOwn && PassSilences_[bySlaveAddr] < UINT8_MAX) ++PassSilences_[bySlaveAddr];
     if (registersOwn)
       heard = heard == kUnansweredRegisters ? heard : kRegistersSilent;
     else

@@ -879,3 +879,19 @@ TEST_F(DoubtCostTest, AFrameFromAnotherAddressPutsTheReadsRegistersInTrouble) {
   EXPECT_TRUE(PassRead(kLone, one)) << "the lone registers' length is free";
   EXPECT_EQ(one[0], QVariant(1000 + kLone));
 }
+
+// A pass's first read, of a register the unit never answered, hears nothing
+// while the unit was not heard lately: the pass asks its next read, which
+// tells whose the silence is as a probe would (a second such silence ends
+// the pass: `ModbusSilenceTest.ARegisterThatNeverAnswersIsNoSilentUnit`).
+TEST_F(DoubtCostTest, APassAsksOnAfterASilenceOfARegisterNeverAnswered) {
+  QVariant value;
+  ASSERT_TRUE(ReadOne(100, value));
+  sim.SetRegisterFault(kLone, {FaultKind::Silence});
+  clock.Advance(OwedReplies::kOwedMs + 1000);
+  CCommsManager::ValueArray one{0};
+  const CCommsManager::Background pass(comms);
+  EXPECT_FALSE(comms.ReadRegisters(1, kLone, 1, one));
+  EXPECT_TRUE(comms.ReadRegisters(1, 100, 1, one));
+  EXPECT_EQ(one[0], QVariant(1100));
+}
