@@ -153,7 +153,8 @@ void CCommsManager::SettleProbe(bool wait) {
     const qint64 now = Clock::MonotonicMs();
     if (count > 0 && ProbeSeenMs_ < 0) ProbeSeenMs_ = now;
     if (!complete) {
-      if (!wait && now < owed_.ListenUntil()) return;  // looked for later
+      // Looked for later; so is one whose wait a stop ended: it says nothing yet.
+      if ((!wait || StopRequested()) && now < owed_.ListenUntil()) return;
       ProbeSlave_ = 0;
       // Asked while its registers' silence was taken for theirs, the unit
       // gave no answer: the silence is the unit's.

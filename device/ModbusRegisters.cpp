@@ -1140,6 +1140,8 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
         const qint64 answeredBefore = known.answeredMs;
         SendProbe(bySlaveAddr);
         SettleProbe(true);
+        // Stopped in its wait: nothing is said of the unit.
+        if (StopRequested()) return result;
         if (known.answeredMs > answeredBefore) {
           registersOwn = true;
           known.provenSilent = *again;

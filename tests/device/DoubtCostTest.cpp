@@ -790,8 +790,10 @@ TEST_F(DoubtCostTest, ASilenceBesideARegisterNeverAnsweredIsToldApartInALongerSh
 // asking nothing else meanwhile, and asks it again: silent again, it is the
 // unit's silence only if a probe goes unanswered too.
 TEST_F(DoubtCostTest, ARegisterSilentAgainAfterAWaitIsTheUnitsOnlyIfAProbeIsToo) {
-  for (const bool unitGone : {false, true}) {
-    SCOPED_TRACE(unitGone ? "the unit gone meanwhile" : "the unit answering");
+  enum class Case { Answering, Gone, StoppedInTheProbesWait };
+  for (const Case c : {Case::Answering, Case::Gone, Case::StoppedInTheProbesWait}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    const bool unitGone = c != Case::Answering;
     comms.ClosePort();
     ASSERT_TRUE(comms.OpenPort(1));
     ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
@@ -803,12 +805,19 @@ TEST_F(DoubtCostTest, ARegisterSilentAgainAfterAWaitIsTheUnitsOnlyIfAProbeIsToo)
     ASSERT_TRUE(comms.IsAnswering(1));
     if (unitGone) sim.QueueFault({FaultKind::Silence}, 10000);
     sim.ClearRequests();
+    bool stop = false;
+    const CCommsManager::StopOn stopOn(comms, [&stop] { return stop; });
+    // The stop is pressed once the probe is out.
+    int sent = 0;
+    if (c == Case::StoppedInTheProbesWait) link.afterSend = [&] { stop = ++sent == 4; };
     {
       const CCommsManager::PatientReads patient(comms);
       ASSERT_FALSE(ReadOne(kLone, value));
       patient.FreeLoneLength();
     }
-    EXPECT_EQ(comms.IsAnswering(1), !unitGone);
+    link.afterSend = nullptr;
+    // A stop in the probe's wait says nothing of the unit.
+    EXPECT_EQ(comms.IsAnswering(1), c != Case::Gone);
     // Its three attempts, then the probe.
     ASSERT_EQ(Asked().size(), 4U);
     EXPECT_EQ(Asked().back().first, 47);
