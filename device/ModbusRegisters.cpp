@@ -1131,8 +1131,7 @@ CCommsManager::Result CCommsManager::Unanswered(uint8_t bySlaveAddr, const Excha
         }
         if (registersOwn) known.provenSilent = *again;
       } else if (again && known.registersSilentMs > known.valuesMs && !InBackground() && !Silent_[bySlaveAddr] &&
-                 ProbeSlave_ == 0 &&
-                 DeviceGone_ == 0) {
+                 ProbeSlave_ == 0 && DeviceGone_ == 0) {
         // Registers silent again with nothing answered since their own
         // silence (the read waited out their owed replies, asking nothing
         // else): whether the unit still answers, a probe tells before it is
