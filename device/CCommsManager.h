@@ -460,6 +460,9 @@ class CCommsManager {
   bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted);
   bool besideOnce_ = false;  // that read's single attempt, for the next Read only
   bool tellingApart_ = false;
+  // The registers a read telling others apart from them never takes in: its
+  // silence would be theirs again, and tell nothing.
+  std::optional<RegisterRange> apartFrom_;
   // The register TellApart asks alone whatever its standing (the end of a short run).
   int tellAlone_ = -1;
   bool AllRegistersPooled(int16_t first, int16_t n) const;

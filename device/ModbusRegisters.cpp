@@ -39,6 +39,8 @@ constexpr int16_t kQuietWriteRegister = 49;
 // The unit's slave address: a write of it moves the unit at once.
 constexpr int16_t kAddressRegister = 30;
 
+bool Overlap(ReadRange a, ReadRange b) { return a.first < b.first + b.n && b.first < a.first + a.n; }
+
 QString RangeText(int16_t start, int16_t n) {
   return QStringLiteral("%1 to %2 (inclusive).").arg(start).arg(start + n - 1);
 }
@@ -489,6 +491,7 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
       runs.push_back({static_cast<int16_t>(r), 1});
   }
   tellingApart_ = true;
+  apartFrom_ = wanted;
   // One answering may give another its shape: round after round while any is read.
   for (bool read = true; read;) {
     read = false;
@@ -511,7 +514,8 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
                             (!has(run.first - 1) || !has(run.first + 1)) &&
                             ReadShapeFree(bySlaveAddr, 1);
       const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n).shape;
-      if (!endAlone && (!shape || (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))))
+      if (!endAlone && (!shape || Overlap(*shape, wanted) ||
+                        (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))))
         continue;
       tellAlone_ = endAlone ? run.first : -1;
       Read(bySlaveAddr, run.first, std::exchange(run.n, int16_t{0}), true);
@@ -520,6 +524,7 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
     }
   }
   tellingApart_ = false;
+  apartFrom_.reset();
   return true;
 }
 
@@ -760,8 +765,9 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       shape = wanted;
       attempts = std::min(attempts, 1);
     }
-    // A read telling registers apart never holds the lone registers' length.
-    if (once && shape->n == 1) {
+    // A read telling registers apart never holds the lone registers' length,
+    // nor asks those it tells them apart from.
+    if ((once && shape->n == 1) || (tellingApart_ && apartFrom_ && Overlap(*shape, *apartFrom_))) {
       LeftUnasked_ = true;
       return {Outcome::WrongReply, 0, 0, {}};
     }

@@ -904,3 +904,28 @@ TEST_F(DoubtCostTest, APassAsksOnAfterASilenceOfARegisterNeverAnswered) {
   EXPECT_TRUE(comms.ReadRegisters(1, 100, 1, one));
   EXPECT_EQ(one[0], QVariant(1100));
 }
+
+// 192, the first of a run of five between gaps, never answers; reads of it
+// in two, three and four registers went unanswered. The next read of 192
+// tells 193 apart first, but no longer shape of 193 is free without 192: a
+// read taking 192 in would be silent again, tell nothing, and leave one more
+// length owed. 192 is asked alone, and a read of five elsewhere keeps its
+// own shape.
+TEST_F(DoubtCostTest, AReadTellingRegistersApartNeverAsksTheOneItTellsThemFrom) {
+  Lacking({191, 197});
+  sim.SetRegisterFault(192, {FaultKind::Silence});
+  CCommsManager::ValueArray one{0};
+  CCommsManager::ValueArray four{0, 0, 0, 0};
+  EXPECT_FALSE(PassRead(192, one));
+  EXPECT_FALSE(PassRead(192, one));
+  EXPECT_FALSE(comms.ReadRegisters(1, 192, 4, four, true));
+  AnswersAnother();
+  sim.ClearRequests();
+  EXPECT_FALSE(PassRead(192, one));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{192, 1}}));
+  sim.ClearRequests();
+  CCommsManager::ValueArray five{0, 0, 0, 0, 0};
+  ASSERT_TRUE(PassRead(100, five));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{100, 5}}));
+  EXPECT_EQ(five[4], QVariant(1104));
+}
