@@ -448,7 +448,7 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   // while the unit answered others since.
   std::vector<int> others;
   for (const KnownRegisters::Unanswered& group : known.unanswered) {
-    if (group.ms >= known.valuesMs) continue;
+    if (group.ms >= std::max(known.valuesMs, known.answeredMs)) continue;
     // And the neighbours such a read left suspects, which keep the wanted
     // register from every longer shape.
     const bool beside = std::ranges::binary_search(group.regs, wanted.first - 1) ||
@@ -460,7 +460,7 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   // Where one register is silent, it is in every unanswered read of the
   // wanted ones: the others of those reads are told apart first.
   auto [common, silences] = SharedByGroups(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
-    return group.ms < known.valuesMs && std::ranges::any_of(group.regs, isWanted);
+    return group.ms < std::max(known.valuesMs, known.answeredMs) && std::ranges::any_of(group.regs, isWanted);
   });
   std::erase_if(common, isWanted);
   if (!common.empty()) others = std::move(common);
@@ -679,6 +679,33 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     if (part < iNumValues) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered, part);
   }
   if (silentLately(startMs)) return {Outcome::WrongReply, 0, 0, {}};
+  // Its registers' last read heard nothing, one of them never answered, and
+  // nothing was heard of the unit since: a probe tells whether it still
+  // answers before they are asked again (each time in a new length), and so
+  // whose the silence is can be told apart without them.
+  if (!tellingApart_ && RegSizeKnown_ && !Silent_[bySlaveAddr] && ProbeSlave_ == 0 && DeviceGone_ == 0) {
+    const auto unit = known_.find(bySlaveAddr);
+    if (unit != known_.end() && unit->second.AnsweredLately(startMs)) {
+      const KnownRegisters& known = unit->second;
+      const bool fresh = std::ranges::any_of(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
+        return group.regs.size() > 1 && group.ms >= std::max(known.valuesMs, known.answeredMs) &&
+               ProbeSentMs_ < group.ms &&
+               std::ranges::any_of(group.regs, [&](int r) { return r >= iStartLoc && r < iStartLoc + iNumValues; }) &&
+               std::ranges::any_of(group.regs, [&](int r) {
+                 return static_cast<size_t>(r) >= known.answered.size() || !known.answered[static_cast<size_t>(r)];
+               });
+      });
+      if (fresh) {
+        SendProbe(bySlaveAddr);
+        ProbeDecides_ = true;  // unanswered, it names the unit
+        SettleProbe(true);
+        if (StopRequested() || (Silent_[bySlaveAddr] && InBackground())) {
+          Skipped_ = true;
+          return {Outcome::NotSent, 0, 0, {}};
+        }
+      }
+    }
+  }
   if (!tellingApart_ && TellApart(bySlaveAddr, wanted)) {
     RefusedEveryAttempt_ = false;
     LeftUnasked_ = false;

@@ -929,3 +929,26 @@ TEST_F(DoubtCostTest, AReadTellingRegistersApartNeverAsksTheOneItTellsThemFrom) 
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{100, 5}}));
   EXPECT_EQ(five[4], QVariant(1104));
 }
+
+// A pass's read of 192 (asked with 193) went unanswered, and the next pass
+// begins with 192 again, nothing heard of the unit since. Asked again at
+// once, 192 would take another length each pass (192 to 194, then 192 to
+// 195) until the others of its run had none left. A probe first tells that
+// the unit answers; then 193 is read without 192, answers, and 192's
+// silence is its own: not asked again while its read's reply is owed.
+TEST_F(DoubtCostTest, ASilenceWithNothingHeardSinceIsToldApartAfterAProbe) {
+  Lacking({191, 197});
+  sim.SetRegisterFault(192, {FaultKind::Silence});
+  CCommsManager::ValueArray one{0};
+  EXPECT_FALSE(PassRead(192, one));
+  ASSERT_EQ(Asked(), (std::vector<std::pair<int, int>>{{192, 2}}));
+  for (int pass = 0; pass < 3; ++pass) {
+    clock.Advance(1000);
+    sim.ClearRequests();
+    EXPECT_FALSE(PassRead(192, one));
+    for (const auto& [first, n] : Asked()) EXPECT_FALSE(first <= 192 && 192 < first + n) << "pass " << pass;
+    ASSERT_TRUE(PassRead(193, one));
+    EXPECT_EQ(one[0], QVariant(1193));
+  }
+  EXPECT_TRUE(comms.IsAnswering(1));
+}
