@@ -348,7 +348,8 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
     // Asked beside registers the unit never answered, in a silence after
     // which it answered others: the silence may be theirs.
     s.besideSuspect = s.besideSuspect ||
-                      (group.regs.size() > 1 && group.ms < known.valuesMs && std::ranges::binary_search(group.regs, reg) &&
+                      (group.regs.size() > 1 && group.ms < std::max(known.valuesMs, known.answeredMs) &&
+                       std::ranges::binary_search(group.regs, reg) &&
                        std::ranges::none_of(group.regs, [&](int o) { return o != reg && marked(known.answered, o); }));
   }
   if (!known.faulted.empty()) {
