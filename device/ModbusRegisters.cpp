@@ -514,7 +514,9 @@ bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
       const bool endAlone = run.n == 1 && silences >= 2 && AloneStarvesNoNeighbour(run.first, has) &&
                             (!has(run.first - 1) || !has(run.first + 1)) &&
                             ReadShapeFree(bySlaveAddr, 1);
-      const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n).shape;
+      ReadTry apart;
+      apart.avoid = wanted;
+      const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, run.first, run.n, apart).shape;
       if (!endAlone && (!shape || Overlap(*shape, wanted) ||
                         (shape->n == 1 && (silences < 2 || !Standing(bySlaveAddr, run.first).answered))))
         continue;
@@ -569,6 +571,7 @@ ReadShapeChoice CCommsManager::ReadShape(uint8_t bySlaveAddr, int16_t iStartLoc,
   facts.reask = how.reask;
   facts.tried = how.tried;
   facts.unanswered = how.unanswered;
+  facts.avoid = how.avoid;
   facts.patient = how.reask && how.unanswered && PatientDepth_ > 0 && Patient(bySlaveAddr, Clock::MonotonicMs());
   facts.lengthFree = [&](int n) {
     const auto quantity = static_cast<uint16_t>(RegSize == 1 ? n : 2 * n);
@@ -730,6 +733,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     wantedSingledOut = wantedSingledOut || Standing(bySlaveAddr, r).singledOut;
   ReadTry how;
   how.asWanted = iNumValues == 1 && iStartLoc == tellAlone_;
+  if (tellingApart_) how.avoid = apartFrom_;
   // A shape refused or failed before: when the read's own values come, the
   // registers asked beside in it are not asked beside again.
   std::optional<RegisterRange> besideOnValues;
@@ -894,10 +898,10 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       if (!how.asWanted && ReadShapeFree(bySlaveAddr, iNumValues)) {
         besideOnValues = *shape;
         besideRefused = true;
-        how = ReadTry{true, false, std::nullopt};
+        how = ReadTry{true, false, std::nullopt, false, how.avoid};
       } else {
         markBeside(*shape, true);
-        how = {};
+        how = ReadTry{false, false, std::nullopt, false, how.avoid};
       }
       continue;
     }
@@ -939,7 +943,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
         return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
     }
     if (askAgain && ((damaged && !keptFree) || refusedOtherwise || (heardNothing && answeredLately && !wantedSingledOut))) {
-      const ReadTry again{false, true, *shape, heardNothing};
+      const ReadTry again{false, true, *shape, heardNothing, how.avoid};
       if (ReadShape(bySlaveAddr, iStartLoc, iNumValues, again).shape) {
         if (exchange.replied) MarkAnswering(bySlaveAddr);
         if (!heardNothing) besideOnValues = *shape;

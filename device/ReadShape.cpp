@@ -76,8 +76,9 @@ struct Chooser {
       const RegisterStanding s = beside ? At(r) : RegisterStanding{};
       // One singled out as not answering would cost the read its reply; one
       // asked beside in the shape that just heard nothing may be its cause.
-      const bool silentBeside = beside && f.reask && f.unanswered && f.tried && r >= f.tried->first &&
-                                r < f.tried->first + f.tried->n;
+      const bool silentBeside = (beside && f.reask && f.unanswered && f.tried && r >= f.tried->first &&
+                                 r < f.tried->first + f.tried->n) ||
+                                (f.avoid && r >= f.avoid->first && r < f.avoid->first + f.avoid->n);
       bad[k + 1] = bad[k] + (beside && (!(MayAskBeside(s, troubledToo) && !s.singledOut) || silentBeside) ? 1 : 0);
       apart[k + 1] = apart[k] + (beside && s.suspect ? 1 : 0);
       unknown[k + 1] = unknown[k] + (beside && !s.answered ? 1 : 0);

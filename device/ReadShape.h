@@ -67,6 +67,8 @@ struct ReadShapeFacts {
   // the one-register length then costs the lone registers a wait, not their
   // values.
   bool patient = false;
+  // Registers a read telling others apart from them never takes in.
+  std::optional<ReadRange> avoid;
   std::function<bool(int n)> lengthFree;
   // What is known of each register; `suspect` ones (of a read that went
   // unanswered, not answered since) are not asked beside a register read
@@ -80,6 +82,7 @@ struct ReadTry {
   bool reask = false;
   std::optional<ReadRange> tried;
   bool unanswered = false;
+  std::optional<ReadRange> avoid{};
 };
 
 enum class ShapeWhy : uint8_t {

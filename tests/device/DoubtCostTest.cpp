@@ -968,3 +968,23 @@ TEST_F(DoubtCostTest, AProbesAnswerLetsTheEndOfAShortRunBeAskedAloneToTell) {
   EXPECT_EQ(one[0], QVariant(1265));
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 2}, {265, 1}}));
 }
+
+// 425 never answers; reads of 423 to 427 and 421 to 428 went unanswered, so
+// 422 to 428 are suspects. A pass's read of 424 reads the others first, each
+// in a shape without 424 (423 with 422, not with 424): they answer but 425,
+// whose silence is then its own, and 424 is read without it.
+TEST_F(DoubtCostTest, ARegisterToldApartIsReadInAShapeWithoutTheWantedOnes) {
+  sim.SetRegisterFault(425, {FaultKind::Silence});
+  CCommsManager::ValueArray five(5, QVariant(0));
+  CCommsManager::ValueArray eight(8, QVariant(0));
+  EXPECT_FALSE(comms.ReadRegisters(1, 423, 5, five, true));
+  EXPECT_FALSE(comms.ReadRegisters(1, 421, 8, eight, true));
+  AnswersAnother();
+  sim.ClearRequests();
+  CCommsManager::ValueArray one{0};
+  ASSERT_TRUE(PassRead(424, one));
+  EXPECT_EQ(one[0], QVariant(1424));
+  ASSERT_FALSE(Asked().empty());
+  EXPECT_EQ(Asked().front(), (std::pair<int, int>{422, 2}));
+  for (const auto& [first, n] : Asked()) EXPECT_FALSE(first <= 424 && 425 < first + n) << first << ", " << n;
+}
