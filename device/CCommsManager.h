@@ -472,6 +472,8 @@ class CCommsManager {
   int AttemptsAllowed(uint8_t bySlaveAddr);
   void SendProbe(uint8_t bySlaveAddr);
   void SettleProbe(bool wait);
+  // A probe before asking registers silent with nothing heard since; false: the read is not asked.
+  bool ProbeAfterSilence(uint8_t bySlaveAddr, RegisterRange wanted);
   void MarkSilent(uint8_t bySlaveAddr);
   // `registersOwn`: a read that went unanswered while the unit answered
   // others lately, taken for its registers' silence (see Unanswered).

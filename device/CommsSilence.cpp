@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/Globals.h"
 #include "device/CCommsManager.h"
 #include "device/SerialLink.h"
@@ -99,6 +101,33 @@ void CCommsManager::EndPass() {
   }
   PassHeard_.fill(kNotAsked);
   PassSilences_.fill(0);
+}
+
+// A read of registers whose last read heard nothing, with a register the
+// unit never answered among them, while nothing was heard of the unit since
+// (a pass that began with them ended at their silence): asked again at once,
+// they would take a new length each time, and could not be told apart. A
+// probe first tells whether the unit still answers; its answer lets them be
+// told apart, its silence names the unit. False: stopped in its wait, or the
+// unit named in a background pass, which asks it nothing more.
+bool CCommsManager::ProbeAfterSilence(uint8_t bySlaveAddr, RegisterRange wanted) {
+  if (!RegSizeKnown_ || Silent_[bySlaveAddr] || ProbeSlave_ != 0 || DeviceGone_ != 0) return true;
+  const auto unit = known_.find(bySlaveAddr);
+  if (unit == known_.end() || !unit->second.AnsweredLately(Clock::MonotonicMs())) return true;
+  const KnownRegisters& known = unit->second;
+  const auto neverAnswered = [&known](int r) {
+    return static_cast<size_t>(r) >= known.answered.size() || !known.answered[static_cast<size_t>(r)];
+  };
+  const bool fresh = std::ranges::any_of(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
+    return group.regs.size() > 1 && group.ms >= std::max(known.valuesMs, known.answeredMs) && ProbeSentMs_ < group.ms &&
+           std::ranges::any_of(group.regs, [&](int r) { return r >= wanted.first && r < wanted.first + wanted.n; }) &&
+           std::ranges::any_of(group.regs, neverAnswered);
+  });
+  if (!fresh) return true;
+  SendProbe(bySlaveAddr);
+  ProbeDecides_ = true;  // unanswered, it names the unit
+  SettleProbe(true);
+  return !StopRequested() && !(Silent_[bySlaveAddr] && InBackground());
 }
 
 // One request that nobody waits for: its reply is looked for by the next

@@ -346,7 +346,7 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
     s.singledOut = s.singledOut || group.SinglesOut(reg);
     s.suspect = s.suspect || std::ranges::binary_search(group.regs, reg);
     // Asked beside registers the unit never answered, in a silence after
-    // which it answered others: the silence may be theirs.
+    // which it answered (values, or a probe): the silence may be theirs.
     s.besideSuspect = s.besideSuspect ||
                       (group.regs.size() > 1 && group.ms < std::max(known.valuesMs, known.answeredMs) &&
                        std::ranges::binary_search(group.regs, reg) &&
@@ -683,32 +683,9 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     if (part < iNumValues) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered, part);
   }
   if (silentLately(startMs)) return {Outcome::WrongReply, 0, 0, {}};
-  // Its registers' last read heard nothing, one of them never answered, and
-  // nothing was heard of the unit since: a probe tells whether it still
-  // answers before they are asked again (each time in a new length), and so
-  // whose the silence is can be told apart without them.
-  if (!tellingApart_ && RegSizeKnown_ && !Silent_[bySlaveAddr] && ProbeSlave_ == 0 && DeviceGone_ == 0) {
-    const auto unit = known_.find(bySlaveAddr);
-    if (unit != known_.end() && unit->second.AnsweredLately(startMs)) {
-      const KnownRegisters& known = unit->second;
-      const bool fresh = std::ranges::any_of(known.unanswered, [&](const KnownRegisters::Unanswered& group) {
-        return group.regs.size() > 1 && group.ms >= std::max(known.valuesMs, known.answeredMs) &&
-               ProbeSentMs_ < group.ms &&
-               std::ranges::any_of(group.regs, [&](int r) { return r >= iStartLoc && r < iStartLoc + iNumValues; }) &&
-               std::ranges::any_of(group.regs, [&](int r) {
-                 return static_cast<size_t>(r) >= known.answered.size() || !known.answered[static_cast<size_t>(r)];
-               });
-      });
-      if (fresh) {
-        SendProbe(bySlaveAddr);
-        ProbeDecides_ = true;  // unanswered, it names the unit
-        SettleProbe(true);
-        if (StopRequested() || (Silent_[bySlaveAddr] && InBackground())) {
-          Skipped_ = true;
-          return {Outcome::NotSent, 0, 0, {}};
-        }
-      }
-    }
+  if (!tellingApart_ && !ProbeAfterSilence(bySlaveAddr, wanted)) {
+    Skipped_ = true;
+    return {Outcome::NotSent, 0, 0, {}};
   }
   if (!tellingApart_ && TellApart(bySlaveAddr, wanted)) {
     RefusedEveryAttempt_ = false;

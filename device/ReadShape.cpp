@@ -75,7 +75,8 @@ struct Chooser {
       const bool beside = r < f.start || r >= end;
       const RegisterStanding s = beside ? At(r) : RegisterStanding{};
       // One singled out as not answering would cost the read its reply; one
-      // asked beside in the shape that just heard nothing may be its cause.
+      // asked beside in the shape that just heard nothing may be its cause;
+      // one a read telling it apart keeps out would tell nothing.
       const bool silentBeside = (beside && f.reask && f.unanswered && f.tried && r >= f.tried->first &&
                                  r < f.tried->first + f.tried->n) ||
                                 (f.avoid && r >= f.avoid->first && r < f.avoid->first + f.avoid->n);
