@@ -458,6 +458,8 @@ class CCommsManager {
   // A read's silence beside registers never answered: those are read
   // without it, never in the one-register length. False: none was read.
   bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted);
+  // Whether every register `shape` asks beside the wanted ones has answered before.
+  bool BesideAnsweredBefore(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted) const;
   bool besideOnce_ = false;  // that read's single attempt, for the next Read only
   bool tellingApart_ = false;
   // The registers a read telling others apart from them never takes in: its

@@ -435,6 +435,17 @@ bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, Re
   return read;
 }
 
+bool CCommsManager::BesideAnsweredBefore(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted) const {
+  const auto found = known_.find(bySlaveAddr);
+  if (found == known_.end()) return false;
+  const std::vector<bool>& answered = found->second.answered;
+  for (int r = shape.first; r < shape.first + shape.n; ++r)
+    if ((r < wanted.first || r >= wanted.first + wanted.n) &&
+        (static_cast<size_t>(r) >= answered.size() || !answered[static_cast<size_t>(r)]))
+      return false;
+  return true;
+}
+
 bool CCommsManager::TellApart(uint8_t bySlaveAddr, RegisterRange wanted) {
   const auto has = [&](int r) { return MayAskBeside(Standing(bySlaveAddr, r), true); };
   const auto found = known_.find(bySlaveAddr);
@@ -794,6 +805,18 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     bool missing = true;
     bool refusedWidened = false;
     bool took = false;
+    // A shape widened over registers the unit answered before that hears
+    // nothing moves on after one attempt: the wanted registers' next shape
+    // tells at once whose the silence is, where two more attempts of it
+    // would only hold the line.
+    bool wantedSuspect = false;
+    for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
+      wantedSuspect = wantedSuspect || Standing(bySlaveAddr, r).suspect;
+    const bool moveOnSilence = widened && !how.asWanted && !how.reask && !once && !tellingApart_ && attempts > 1 &&
+                               answeredLately && !wantedSingledOut && !wantedSuspect && PatientDepth_ > 0 &&
+                               Patient(bySlaveAddr, startMs) &&
+                               BesideAnsweredBefore(bySlaveAddr, *shape, wanted);
+    bool movedOn = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
       if (attempt > 0 && StopRequested()) break;
       const AttemptNext next = Attempt(exchange, kReadFunction, result);
@@ -805,7 +828,14 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
         break;
       }
       if (next == AttemptNext::Stop) break;
-      if (next == AttemptNext::Retry) continue;
+      if (next == AttemptNext::Retry) {
+        if (moveOnSilence && !exchange.heard && result.outcome == Outcome::NoReply && !StopRequested() &&
+            ReadShape(bySlaveAddr, iStartLoc, iNumValues, ReadTry{false, true, *shape, true, how.avoid}).shape) {
+          movedOn = true;
+          break;
+        }
+        continue;
+      }
       if (!ReadReplyCovers(shape->n)) {
         result.outcome = Outcome::WrongReply;
         continue;
@@ -892,7 +922,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // asked beside each other again while another shape is left.
     // Judged on what was known before this silence.
     RegistersSilence_ = heardNothing && SilenceIsRegisters(bySlaveAddr, *shape);
-    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately, attempts, exchange.transaction);
+    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately, movedOn ? 1 : attempts, exchange.transaction);
     const bool askAgain = widened && !how.asWanted && !how.reask && attempts > 1 && !StopRequested() &&
                           DeviceGone_ == 0;
     // A read asked with registers beside its own that the unit refused (but

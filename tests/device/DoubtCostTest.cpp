@@ -636,6 +636,45 @@ TEST_F(DoubtCostTest, APassingSilenceInADumpBlamesNoNeighbourThatAnsweredBefore)
   }
 }
 
+// In a dump, a run between gaps whose last but one register stops
+// answering. The last one's shape with it hears nothing once, and the read
+// moves on to its next shape, which tells that the silence is the other's.
+// Then the dump reads the run in order: the silent register, a suspect now,
+// gets its attempts in one shape beside registers that answer and leaves
+// the one-register length free. The run costs the dump one silent attempt
+// and the silent register's own three.
+TEST_F(DoubtCostTest, InADumpAShapeSilentBesideARegisterThatAnsweredMovesOnAfterOneAttempt) {
+  comms.ClosePort();  // a line that owes nothing, a unit nothing is known of
+  ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  Lacking({257, 266});
+  QVariant value;
+  for (int16_t reg = 258; reg <= 265; ++reg) {
+    sim.SetReplyDelay(reg, 20);  // a reply takes time, as on a line
+    ASSERT_TRUE(ReadOne(reg, value));
+  }
+  clock.Advance(1000);
+  sim.SetRegisterFault(264, {FaultKind::Silence});
+  {
+    const CCommsManager::PatientReads patient(comms);
+    sim.ClearRequests();
+    const qint64 start = clock.PeekMs();
+    ASSERT_TRUE(ReadOne(265, value));
+    EXPECT_EQ(value, QVariant(1265));
+    EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{264, 2}, {265, 1}}));
+    EXPECT_LT(clock.PeekMs() - start, 1500);
+    for (int16_t reg = 258; reg <= 265; ++reg) {
+      SCOPED_TRACE(reg);
+      EXPECT_EQ(ReadOne(reg, value), reg != 264);
+      if (reg != 264) {
+        EXPECT_EQ(value, QVariant(1000 + reg));
+      }
+    }
+    EXPECT_LT(clock.PeekMs() - start, 5000);
+  }
+  sim.SetRegisterFault(264, {FaultKind::None});
+}
+
 // A pass's read of a run of three between gaps goes unanswered for the
 // register in its middle, then a dump reads the run a register at a time:
 // once two silences share the middle register and an end, the end is asked
