@@ -805,10 +805,12 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     bool missing = true;
     bool refusedWidened = false;
     bool took = false;
-    // A shape widened over registers the unit answered before that hears
-    // nothing moves on after one attempt: the wanted registers' next shape
-    // tells at once whose the silence is, where two more attempts of it
-    // would only hold the line.
+    // In a dump, a shape widened over registers the unit answered before
+    // that hears nothing moves on after one attempt: the wanted registers'
+    // next shape tells at once whose the silence is, where two more
+    // attempts of it would only hold the dump. Not for a wanted register
+    // that is a suspect: moved on, it would be asked alone, and its silence
+    // would hold the one-register length the rest of its run needs.
     bool wantedSuspect = false;
     for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
       wantedSuspect = wantedSuspect || Standing(bySlaveAddr, r).suspect;
@@ -922,7 +924,8 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // asked beside each other again while another shape is left.
     // Judged on what was known before this silence.
     RegistersSilence_ = heardNothing && SilenceIsRegisters(bySlaveAddr, *shape);
-    if (heardNothing) NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately, movedOn ? 1 : attempts, exchange.transaction);
+    if (heardNothing)
+      NoteUnanswered(bySlaveAddr, *shape, wanted, answeredLately, movedOn ? 1 : attempts, exchange.transaction);
     const bool askAgain = widened && !how.asWanted && !how.reask && attempts > 1 && !StopRequested() &&
                           DeviceGone_ == 0;
     // A read asked with registers beside its own that the unit refused (but
