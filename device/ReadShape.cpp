@@ -157,6 +157,31 @@ struct Chooser {
     return !clean(f.start - 1) && !clean(f.start + f.n);
   }
 
+  // A run of three between gaps is read whole: a silence then holds the
+  // run's length, which no shorter shape of its registers needs, so the
+  // others are read apart from the silent one at once. Read in part (two of
+  // it), the silence held the length the third needed without the silent one.
+  std::optional<ReadRange> WholeShortRun() const {
+    if (!f.sizeKnown || !f.mapKnown || f.reask || f.asWanted || f.avoid) return std::nullopt;
+    const auto has = [this](int r) {
+      const RegisterStanding s = At(r);
+      return !s.refused && (s.answered || s.typeHas);
+    };
+    int first = f.start;
+    int end = f.start + f.n;
+    while (end - first <= kShortRun && has(first - 1)) --first;
+    while (end - first <= kShortRun && has(end)) ++end;
+    const int n = end - first;
+    if (n <= f.n || n < 3 || n > kShortRun || n > f.maxValues || !f.lengthFree(n)) return std::nullopt;
+    for (int r = first; r < end; ++r) {
+      if (r >= f.start && r < f.start + f.n) continue;
+      const RegisterStanding s = At(r);
+      if (!MayAskBeside(s, false) || s.singledOut || s.suspect) return std::nullopt;
+    }
+    return ReadRange{static_cast<int16_t>(first), static_cast<int16_t>(n)};
+  }
+  static constexpr int kShortRun = 3;
+
   ReadShapeChoice Choose() const {
     const ReadRange wanted{f.start, f.n};
     const bool single = f.n == 1;
@@ -166,6 +191,7 @@ struct Chooser {
     const bool lone = !f.sizeKnown || !f.mapKnown || !own.typeHas || Lone(f.start);
     const bool keptForLone = single && !lone;
     const bool free = f.lengthFree(f.n);
+    if (const auto run = WholeShortRun()) return {run, ShapeWhy::ShortRun};
     if (free && !Tried(wanted) && (!keptForLone || f.asWanted)) return {wanted, ShapeWhy::AsWanted};
     const ShapeWhy why = keptForLone && free ? ShapeWhy::KeptForLone : ShapeWhy::LengthOwed;
     // Neighbours whose reads failed for reasons of their own only where no

@@ -59,16 +59,18 @@ class GuardTest : public ConnectionTest {
       if (r.size() >= 4 && uint8_t(r[1]) == function && ((uint8_t(r[2]) << 8) | uint8_t(r[3])) == reg) ++n;
     return n;
   }
-  // Read requests that asked for the register: a register read alone is
-  // asked with a neighbour, whose next read then takes its value.
-  int ReadsOf(int reg) const {
+  // Read requests that asked for the register (and not `without`): a
+  // register read alone is asked with a neighbour, whose next read then takes
+  // its value.
+  int ReadsOf(int reg, int without = -1) const {
     const int perRegister = gCommsManager().GetDeviceRegSize() == 1 ? 1 : 2;
     int n = 0;
     for (const QByteArray& r : sim.Requests()) {
       if (r.size() < 6 || uint8_t(r[1]) != 3) continue;
       const int first = (uint8_t(r[2]) << 8) | uint8_t(r[3]);
       const int count = ((uint8_t(r[4]) << 8) | uint8_t(r[5])) / perRegister;
-      n += reg >= first && reg < first + count ? 1 : 0;
+      const auto asks = [&](int k) { return k >= first && k < first + count; };
+      n += asks(reg) && !asks(without) ? 1 : 0;
     }
     return n;
   }

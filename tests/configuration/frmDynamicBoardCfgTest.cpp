@@ -199,7 +199,8 @@ TEST_F(DynamicBoardCfgTest, AFailedReadEndsTheLoadWithTheMessage) {
   clock.SetStep(1000);  // the error window's 10 s pass at once
   sim.ClearRequests();
   picBoardConfiguration_Click();
-  for (int reg : {137, 426, 55, 1, 3, 5, 421, 9}) EXPECT_EQ(ReadsOf(reg), 0) << reg;
+  for (int reg : {137, 426, 55, 1, 3, 5, 421}) EXPECT_EQ(ReadsOf(reg), 0) << reg;
+  EXPECT_EQ(ReadsOf(9, 10), 0) << "9 is asked only in the refused read of its run, 9 to 11";
   EXPECT_TRUE(Writes().empty());
   FrmError& error = Window<FrmError>();
   EXPECT_EQ(error.windowTitle(), "Communications Error");
@@ -232,7 +233,8 @@ TEST_F(DynamicBoardCfgTest, SoftwareVersionDecidesTheVFactorColumns) {
     Open(Dynamic(version));
     frmDynamicBoardCfg& cfg = Cfg();
     for (int reg : {422, 423, 424}) EXPECT_EQ(ReadsOf(reg) > 0, twoRanges) << reg;
-    EXPECT_EQ(ReadsOf(426), 1);
+    // Before V1.10, 426 to 428 are a run of three between gaps: read whole for 426, and again for 428.
+    EXPECT_EQ(ReadsOf(426), twoRanges ? 1 : 2);
     EXPECT_EQ(cfg.lblRange1Heading->isVisible(), twoRanges);
     EXPECT_EQ(cfg.txtVFactor[3]->isVisible(), twoRanges);
     EXPECT_EQ(cfg.txtVFactor[0]->x(), twoRanges ? cfg.txtHiddenVFactor->x() : cfg.txtVFactor[3]->x());

@@ -992,10 +992,11 @@ TEST_F(DoubtCostTest, ASilenceWithNothingHeardSinceIsToldApartAfterAProbe) {
   EXPECT_TRUE(comms.IsAnswering(1));
 }
 
-// 263 to 265 between gaps; a pass's read of 265 (asked with 264) went
-// unanswered, and nothing was heard since. The next pass's probe is
-// answered: the silence may be 264's, which the unit never answered, and
-// 265, whose every longer shape takes 264 in, is asked alone and answers.
+// 263 to 265 between gaps; a pass's read of 265 (asked with the whole run)
+// went unanswered, and nothing was heard since. The next pass's probe is
+// answered: the silence may be 263's or 264's, which the unit never
+// answered; they are read without 265 and are silent too, and 265, whose
+// every longer shape takes 264 in, is asked alone and answers.
 TEST_F(DoubtCostTest, AProbesAnswerLetsTheEndOfAShortRunBeAskedAloneToTell) {
   Lacking({262, 266});
   sim.SetRegisterFault(264, {FaultKind::Silence});
@@ -1005,7 +1006,7 @@ TEST_F(DoubtCostTest, AProbesAnswerLetsTheEndOfAShortRunBeAskedAloneToTell) {
   sim.ClearRequests();
   ASSERT_TRUE(PassRead(265, one));
   EXPECT_EQ(one[0], QVariant(1265));
-  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 2}, {265, 1}}));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{47, 2}, {263, 2}, {265, 1}}));
 }
 
 // 425 never answers; reads of 423 to 427 and 421 to 428 went unanswered, so

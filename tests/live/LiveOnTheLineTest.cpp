@@ -878,23 +878,21 @@ TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
 // asks it goes unanswered), once a second for 70 s: from 10 s after Start
 // every other logged register has its value in at least 95 % of the records,
 // the records keep their pace (one a second), and the first comes within
-// 5 s. The silent register's read is asked apart from the others. In a pair
-// between gaps (263 and 264) only the pair's two lengths exist: when the
-// silent one is the one asked alone to tell them apart, its partner has no
-// shape while that read's reply is owed (20 s), once.
+// 5 s. The silent register's read is asked apart from the others; in a
+// short run between gaps (263 to 265) its silence holds the whole run's
+// length, so the others are read in the shorter ones.
 TEST_F(LiveOnTheLineTest, ARegisterThatNeverAnswersCostsALogOnlyItsOwnColumn) {
   const struct {
     int32_t unitType;
     std::vector<int16_t> logged;
     int16_t dead;
-    int settledS = 10;  // from when the others hold their values
   } cases[] = {{kUnitTR21Standard, {8}, 9},
                {kUnitTR21Standard, {8, 9, 10}, 9},
                {kUnitTR21Standard, {9, 20}, 9},
                {kUnitTR21Standard, {263}, 264},
                {kUnitTR21Standard, {257, 259, 263, 264}, 264},
                {kUnitTR21Standard, {257, 259, 263, 264}, 259},
-               {kUnitTR21Standard, {257, 259, 263, 264}, 263, 25},
+               {kUnitTR21Standard, {257, 259, 263, 264}, 263},
                {kUnitTR21Standard, {257, 259, 263, 264}, 257},
                {kUnitTR21Standard, {256, 257, 259}, 256},
                {kUnitVS31Quellmont, {139, 140, 141}, 140}};
@@ -927,7 +925,7 @@ TEST_F(LiveOnTheLineTest, ARegisterThatNeverAnswersCostsALogOnlyItsOwnColumn) {
       long counted = 0;
       long valued = 0;
       for (const LogRecord& r : records) {
-        if (start.secsTo(r.time) < c.settledS) continue;
+        if (start.secsTo(r.time) < 10) continue;
         ++counted;
         valued += r.line.split('\t').value(1 + static_cast<int>(k)) != kExceptionText ? 1 : 0;
       }
