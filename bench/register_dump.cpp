@@ -364,6 +364,7 @@ BENCHMARK(BM_FullDump_Paced9600_MutedRegister)
     ->ArgNames({"unit", "reg", "other"})
     ->Args({kUnitTR21Standard, 9, 0})
     ->Args({kUnitTR21Standard, 9, 1})
+    ->Args({kUnitTR21Standard, 263, 0})
     ->Args({kUnitTR21Standard, 264, 0})
     ->Args({kViscometer, 140, 0})
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);

@@ -7,7 +7,8 @@
 // no owed read of its unit has. The one-register length is kept for the
 // registers alone between two the unit lacks: any other register read alone
 // is asked with a neighbour, the one after it first (the next read of a run
-// read in order takes its value). Registers asked together in a read that
+// read in order takes its value), and a read inside a run of three between
+// gaps asks the whole run. Registers asked together in a read that
 // went unanswered are not asked beside each other again while a shape
 // without them is left: a register that never answers is singled out, and
 // costs only itself.
