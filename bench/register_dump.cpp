@@ -365,6 +365,7 @@ BENCHMARK(BM_FullDump_Paced9600_MutedRegister)
     ->Args({kUnitTR21Standard, 9, 0})
     ->Args({kUnitTR21Standard, 9, 1})
     ->Args({kUnitTR21Standard, 263, 0})
+    ->Args({kUnitTR21Standard, 265, 0})
     ->Args({kUnitTR21Standard, 264, 0})
     ->Args({kViscometer, 140, 0})
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
