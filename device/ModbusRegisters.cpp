@@ -604,7 +604,7 @@ const char* ShapeReason(ShapeWhy why) {
     case ShapeWhy::KeptForLone: return "its length is kept for registers alone between gaps";
     case ShapeWhy::LengthOwed: return "a reply of its length is owed";
     case ShapeWhy::AloneAtLast: return "no longer length is left";
-    case ShapeWhy::ShortRun: return "its run of three between gaps is read whole";
+    case ShapeWhy::RunOfThree: return "its run of three between gaps is read whole";
     case ShapeWhy::AsWanted:
     case ShapeWhy::None: break;
   }

@@ -161,7 +161,7 @@ struct Chooser {
   // run's length, which no shorter shape of its registers needs, so the
   // others are read apart from the silent one at once. Read in part (two of
   // it), the silence held the length the third needed without the silent one.
-  std::optional<ReadRange> WholeShortRun() const {
+  std::optional<ReadRange> WholeRunOfThree() const {
     if (!f.sizeKnown || !f.mapKnown || f.reask || f.asWanted || f.avoid) return std::nullopt;
     const auto has = [this](int r) {
       const RegisterStanding s = At(r);
@@ -169,10 +169,10 @@ struct Chooser {
     };
     int first = f.start;
     int end = f.start + f.n;
-    while (end - first <= kShortRun && has(first - 1)) --first;
-    while (end - first <= kShortRun && has(end)) ++end;
+    while (end - first <= kRunOfThree && has(first - 1)) --first;
+    while (end - first <= kRunOfThree && has(end)) ++end;
     const int n = end - first;
-    if (n <= f.n || n < 3 || n > kShortRun || n > f.maxValues || !f.lengthFree(n)) return std::nullopt;
+    if (n != kRunOfThree || n <= f.n || n > f.maxValues || !f.lengthFree(n)) return std::nullopt;
     for (int r = first; r < end; ++r) {
       if (r >= f.start && r < f.start + f.n) continue;
       const RegisterStanding s = At(r);
@@ -180,7 +180,7 @@ struct Chooser {
     }
     return ReadRange{static_cast<int16_t>(first), static_cast<int16_t>(n)};
   }
-  static constexpr int kShortRun = 3;
+  static constexpr int kRunOfThree = 3;
 
   ReadShapeChoice Choose() const {
     const ReadRange wanted{f.start, f.n};
@@ -191,7 +191,7 @@ struct Chooser {
     const bool lone = !f.sizeKnown || !f.mapKnown || !own.typeHas || Lone(f.start);
     const bool keptForLone = single && !lone;
     const bool free = f.lengthFree(f.n);
-    if (const auto run = WholeShortRun()) return {run, ShapeWhy::ShortRun};
+    if (const auto run = WholeRunOfThree()) return {run, ShapeWhy::RunOfThree};
     if (free && !Tried(wanted) && (!keptForLone || f.asWanted)) return {wanted, ShapeWhy::AsWanted};
     const ShapeWhy why = keptForLone && free ? ShapeWhy::KeptForLone : ShapeWhy::LengthOwed;
     // Neighbours whose reads failed for reasons of their own only where no

@@ -88,7 +88,7 @@ struct ReadTry {
 
 enum class ShapeWhy : uint8_t {
   AsWanted,
-  ShortRun,     // widened: a run of three between gaps is read whole
+  RunOfThree,   // widened: a run of three between gaps is read whole
   KeptForLone,  // widened: the one-register length is the lone registers'
   LengthOwed,   // widened: a reply of the wanted length is owed
   AloneAtLast,  // a register with neighbours asked alone: no longer length is left

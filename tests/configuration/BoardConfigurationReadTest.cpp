@@ -413,7 +413,7 @@ TEST_F(BoardConfigurationReadTest, ACoverageWordNotReadFromThisUnitIsNotWritten)
 // register of each request. A register read alone is asked with a neighbour
 // (the next where the unit has it), and the read of that neighbour right
 // after takes its value: 204, 141, 143, 145, 29, 7, 176, 178, 180, 183, 1;
-// one of a short run between gaps with the whole run: 48 from 47.
+// one of a run of three between gaps with the whole run: 48 from 47.
 const std::vector<int> kLegacyReadOrder = {203, 10,  4,   140, 140, 11,  5,   142, 142, 12,  3,   144, 144, 13,
                                            28,  184, 6,   8,   175, 177, 179, 184, 185, 185, 182, 0,   2,   53,
                                            146, 26,  9,   47,  6,   1,   10,  140, 11,  142, 12,  144};

@@ -879,7 +879,7 @@ TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
 // every other logged register has its value in at least 95 % of the records,
 // the records keep their pace (one a second), and the first comes within
 // 5 s. The silent register's read is asked apart from the others; in a
-// short run between gaps (263 to 265) its silence holds the whole run's
+// run of three between gaps (263 to 265) its silence holds the whole run's
 // length, so the others are read in the shorter ones.
 TEST_F(LiveOnTheLineTest, ARegisterThatNeverAnswersCostsALogOnlyItsOwnColumn) {
   const struct {
