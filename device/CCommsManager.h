@@ -573,6 +573,7 @@ class CCommsManager {
       qint64 ms = 0;     // when a read asking them last went unanswered
       int silences = 0;  // of those reads, ones asked while the unit answered others
       uint32_t transaction = 0;  // the last of them
+      qint64 aloneMs = -1;  // when a read of its one register alone last went unanswered
       bool SinglesOut(int reg) const {
         return regs.size() == 1 && regs.front() == reg && std::ranges::binary_search(wanted, reg);
       }

@@ -259,12 +259,14 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
       group.ms = now;
       group.transaction = transaction;
       group.silences = unitAnswering ? group.silences + 1 : 0;
+      if (shape.n == 1) group.aloneMs = now;
       return;
     }
   KnownRegisters::Unanswered group;
   group.ms = now;
   group.silences = unitAnswering ? 1 : 0;
   group.transaction = transaction;
+  if (shape.n == 1) group.aloneMs = now;
   for (int r = std::max<int>(0, shape.first); r < shape.first + shape.n; ++r) {
     group.regs.push_back(r);
     group.asked.push_back(r);
@@ -342,8 +344,17 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
   s.refused = marked(known.refused, r);
   s.notBeside = marked(known.notBeside, r);
   s.answered = marked(known.answered, r);
+  const auto suspectAnsweredSince = [&](int o, qint64 sinceMs) {
+    const auto at = known.valuesAt.find(o);
+    return at != known.valuesAt.end() && at->second > sinceMs &&
+           std::ranges::any_of(known.unanswered, [o](const KnownRegisters::Unanswered& g) {
+             return std::ranges::binary_search(g.regs, o);
+           });
+  };
   for (const KnownRegisters::Unanswered& group : known.unanswered) {
     s.singledOut = s.singledOut || group.SinglesOut(reg);
+    s.markOutlived = s.markOutlived || (group.SinglesOut(reg) && (suspectAnsweredSince(reg - 1, group.aloneMs) ||
+                                                                  suspectAnsweredSince(reg + 1, group.aloneMs)));
     s.suspect = s.suspect || std::ranges::binary_search(group.regs, reg);
     // Asked beside registers the unit never answered, in a silence after
     // which it answered (values, or a probe): the silence may be theirs.

@@ -214,8 +214,12 @@ struct Chooser {
     // lost, and another's perhaps) shares that length with them, in trouble
     // or singled out; one never answered may never answer, nor one whose
     // attempts heard nothing again and again (it may have stopped answering).
+    // One singled out whose neighbour, answered since it was last asked
+    // alone, is a suspect now is asked alone as well: beside that neighbour
+    // a silence may be the neighbour's, and would renew its own mark.
     if (single && free && !Tried(wanted) &&
         ((!f.reask && own.answered && !own.silentAgain && EveryLongerLengthOwed()) ||
+         (!f.reask && own.markOutlived && EveryLongerShapeTakesInASuspect()) ||
          (!own.singledOut && !((own.suspect || own.inTrouble) && NeighbourNeedsTheOneLength()) &&
           (f.reask ? SinglingOut() : !own.troubleOwed || TroubleMayBeBeside(own)))))
       return {wanted, ShapeWhy::AloneAtLast};
@@ -224,6 +228,10 @@ struct Chooser {
     // unanswered, and a read of several is asked in parts instead (each
     // finds its own shape; the one that meets a silence costs only itself).
     if (f.reask || f.n > 1) return {};
+    // One singled out whose neighbour fell silent since waits for the
+    // one-register length: asked beside that neighbour, its silence would
+    // be taken for its own again.
+    if (own.markOutlived && EveryLongerShapeTakesInASuspect()) return {};
     for (const bool troubledToo : {false, true})
       if (const auto shape = Widened(troubledToo, true, false)) return {shape, why};
     return {};

@@ -33,6 +33,9 @@ struct RegisterStanding {
   bool silentAgain = false; // in trouble, and more than one attempt in a row heard nothing
   bool troubleOwed = false;  // in trouble from a read of it alone, or one whose reply may still come
   bool singledOut = false;  // every other register of a read that went unanswered has answered since
+  // Singled out, and a neighbour that answered after it was last asked
+  // alone is a suspect now: a silence beside it may be the neighbour's.
+  bool markOutlived = false;
   bool suspect = false;  // a read that went unanswered asked it, and it has not answered since
   bool besideSuspect = false;  // a read that went unanswered asked it beside others the unit never answered
 };

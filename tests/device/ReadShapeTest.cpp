@@ -17,7 +17,8 @@ namespace {
 // 'a' answered with values; 'T' and 'S' in trouble and singled out after
 // it answered, 'R' in trouble after it answered, its attempts silent again
 // and again; 'B' in trouble, its attempts silent again and again, beside
-// registers the unit never answered.
+// registers the unit never answered; 'm' singled out, a neighbour that
+// answered after it was last asked alone a suspect now.
 struct Row {
   const char* rule;
   const char* map;
@@ -53,7 +54,8 @@ ReadShapeChoice Choose(const Row& row) {
     s.troubleOwed = s.inTrouble && c != 'o';
     s.silentAgain = c == 'R' || c == 'B';
     s.besideSuspect = c == 'B';
-    s.singledOut = c == 's' || c == 'S';
+    s.singledOut = c == 's' || c == 'S' || c == 'm';
+    s.markOutlived = c == 'm';
     s.answered = c == 'a' || c == 'T' || c == 'S' || c == 'R';
     s.suspect = std::ranges::any_of(row.apart, [reg](const auto& pair) { return pair.first == reg || pair.second == reg; });
     return s;
@@ -99,6 +101,9 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
       {"but a read of several is read in parts instead", "x...x.", 2, 2, {2}, {{1, 2}}, plain, std::nullopt},
       {"a register singled out never takes it alone", "x.sx..", 2, 1, {2}, {}, plain, std::nullopt},
       {"nor is asked beside another", "x.s..x", 1, 1, {1, 2}, {}, plain, std::nullopt},
+      {"but one whose neighbour fell silent since is asked alone", "xm.ax", 1, 1, {2}, {{2, 2}}, plain,
+       ReadRange{1, 1}},
+      {"or waits for that length, never beside the neighbour", "xm.ax", 1, 1, {1, 2}, {{2, 2}}, plain, std::nullopt},
       {"asked again: not its failed shape, nor alone", "x...x.", 1, 1, {}, {}, reaskAfter12, ReadRange{1, 3}},
       {"asked again with no other shape: none", "x..x..", 1, 1, {}, {}, reaskAfter12, std::nullopt},
       {"but alone after silence beside one never answered", "xt.x..", 1, 1, {2}, {}, unansweredBeside, ReadRange{1, 1}},

@@ -874,6 +874,39 @@ TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
   }
 }
 
+// A register that stopped answering and answers again is logged again,
+// though the register beside it falls silent as it comes back: 263 silent
+// for 30 s, then 264 silent instead (its silence is not taken for 263's).
+TEST_F(LiveOnTheLineTest, ARegisterThatAnswersAgainIsLoggedAgainBesideANewSilence) {
+  InstrumentSim::Identity identity;
+  identity.unitType = kUnitTR21Standard;
+  responders = {"1"};
+  settings.logToFile = true;
+  settings.secs = "1";
+  const std::vector<int16_t> logged = {257, 259, 263, 264};
+  ConnectLogging(identity, logged);
+  sim.SetRegisterFault(263, {InstrumentSim::FaultKind::Silence});
+  settings.filename = dir.filePath(QStringLiteral("switched.txt"));
+  live.Start();
+  ASSERT_TRUE(gDataLoggingLiveActive);
+  timers.RunFor(30000);
+  sim.SetRegisterFault(263, {InstrumentSim::FaultKind::None});
+  sim.SetRegisterFault(264, {InstrumentSim::FaultKind::Silence});
+  const QTime switched = clock.Now().time();
+  timers.RunFor(60000);
+  const std::vector<LogRecord> records = Records();
+  long counted = 0;
+  long valued = 0;
+  for (const LogRecord& r : records) {
+    if (switched.secsTo(r.time) < 25) continue;
+    ++counted;
+    valued += r.line.split('\t').value(3) != kExceptionText ? 1 : 0;
+  }
+  ASSERT_GT(counted, 30);
+  EXPECT_GE(valued * 100, counted * 95) << Listed(records);
+  EndStampedLog();
+}
+
 // A logged unit with one register that never answers (every request that
 // asks it goes unanswered), once a second for 70 s: from 10 s after Start
 // every other logged register has its value in at least 95 % of the records,
