@@ -309,7 +309,7 @@ class CCommsManager {
   // OwedReplies::kOwedMs), and is asked then, rather than named as not read.
   class PatientReads {
    public:
-    explicit PatientReads(CCommsManager& comms) : comms_(comms) { ++comms_.PatientDepth_; }
+    explicit PatientReads(CCommsManager& comms);
     ~PatientReads() { --comms_.PatientDepth_; }
     // At the operation's end: its reads asked alone may have left the
     // one-register length owed; it is waited out (at most
@@ -455,9 +455,10 @@ class CCommsManager {
   // whose the silence is, is told without asking the wanted ones again.
   // True where it read any.
   bool TellApart(uint8_t bySlaveAddr, RegisterRange wanted);
-  // A read's silence beside registers never answered: those are read
-  // without it, never in the one-register length. False: none was read.
-  bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted);
+  // A read's silence beside registers never answered (`answeredToo`: or
+  // answered before): those are read without it, never in the one-register
+  // length. False: none was read.
+  bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted, bool answeredToo = false);
   // Whether every register `shape` asks beside the wanted ones has answered before.
   bool BesideAnsweredBefore(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted) const;
   bool besideOnce_ = false;  // that read's single attempt, for the next Read only
@@ -537,6 +538,9 @@ class CCommsManager {
   // patient one once an owed read's time is over and frees a shape.
   ReadShapeChoice AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how, bool patient);
   void AwaitLoneLength(uint8_t bySlaveAddr);
+  // Waits on the line as a reply wait, settling what comes, until `done`
+  // (asked after each slice), `untilMs`, a stop or the device gone.
+  void WaitOnLine(qint64 untilMs, const std::function<bool()>& done);
   // A read no shape is left for, or one split at `at`: two reads of its parts.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered, int16_t at = 0);
   // Whether a frame could answer both read requests.
@@ -616,7 +620,12 @@ class CCommsManager {
   // and has since, and still owes replies: it is asked once while that
   // read's replies are owed, so its silence holds one length, not one after
   // another.
-  bool SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs) const;
+  // `before`: only a silence from before that time (-1: any).
+  bool SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs, qint64 beforeMs = -1) const;
+  // A dump's read of a register whose silence came before the dump began
+  // waits out that silence's owed replies and is asked then: the register
+  // may answer again, and a dump names only what it asked. True: it waited.
+  bool AwaitEarlierSilence(uint8_t bySlaveAddr, RegisterRange range);
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).
   std::vector<bool> UnitMap_;
@@ -779,6 +788,7 @@ class CCommsManager {
   bool StoppedUnanswered(const Exchange& exchange);
   int BackgroundDepth_ = 0;
   int PatientDepth_ = 0;
+  qint64 PatientSinceMs_ = -1;  // when the outermost PatientReads began
   int WaitingDepth_ = 0;
   // The background pass under way (the outermost Background scope): the
   // units it asked, whether each answered, and the passes in a row each unit

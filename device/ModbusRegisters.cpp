@@ -309,14 +309,31 @@ bool CCommsManager::KnownRegisters::SilenceOfUnanswered() const {
   return false;
 }
 
-bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs) const {
+bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs, qint64 beforeMs) const {
   const auto unit = known_.find(bySlaveAddr);
   if (unit == known_.end()) return false;
   return std::ranges::any_of(unit->second.unanswered, [&](const KnownRegisters::Unanswered& group) {
     const int reg = group.regs.front();
     return group.silences > 0 && group.SinglesOut(reg) && reg >= range.first && reg < range.first + range.n &&
-           owed_.OwesTransaction(bySlaveAddr, group.transaction, nowMs) && unit->second.valuesMs > group.ms;
+           (beforeMs < 0 || group.ms < beforeMs) && owed_.OwesTransaction(bySlaveAddr, group.transaction, nowMs) &&
+           unit->second.valuesMs > group.ms;
   });
+}
+
+CCommsManager::PatientReads::PatientReads(CCommsManager& comms) : comms_(comms) {
+  if (comms_.PatientDepth_++ == 0) comms_.PatientSinceMs_ = Clock::MonotonicMs();
+}
+
+bool CCommsManager::AwaitEarlierSilence(uint8_t bySlaveAddr, RegisterRange range) {
+  if (PatientDepth_ == 0 || !Patient(bySlaveAddr, Clock::MonotonicMs()) ||
+      !SilentLately(bySlaveAddr, range, Clock::MonotonicMs(), PatientSinceMs_))
+    return false;
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 waits out a silence from before")
+                                          .arg(range.n).arg(range.first).arg(bySlaveAddr));
+  WaitOnLine(Clock::MonotonicMs() + OwedReplies::kOwedMs,
+             [&] { return !SilentLately(bySlaveAddr, range, Clock::MonotonicMs(), PatientSinceMs_); });
+  return true;
 }
 
 bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs) const {
@@ -402,7 +419,8 @@ bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
   });
 }
 
-bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted) {
+bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted,
+                                    bool answeredToo) {
   const auto found = known_.find(bySlaveAddr);
   if (found == known_.end() || !RegSizeKnown_) return false;
   const std::vector<bool>& answered = found->second.answered;
@@ -411,7 +429,7 @@ bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, Re
                                   static_cast<int16_t>(tried.first + tried.n - wanted.first - wanted.n)}};
   for (const RegisterRange& part : parts)
     for (int r = part.first; r < part.first + part.n; ++r)
-      if (static_cast<size_t>(r) < answered.size() && answered[static_cast<size_t>(r)]) return false;
+      if (!answeredToo && static_cast<size_t>(r) < answered.size() && answered[static_cast<size_t>(r)]) return false;
   // What the unanswered read left for its caller, restored after the others' reads.
   const bool registersSilence = RegistersSilence_;
   const bool refusedEvery = RefusedEveryAttempt_;
@@ -680,7 +698,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // A probe still out is settled first: its reply may be owed.
   SettleProbe(true);
   const RegisterRange wanted{iStartLoc, iNumValues};
-  const qint64 startMs = Clock::MonotonicMs();
+  qint64 startMs = Clock::MonotonicMs();
   // A register singled out as not answering, whose read went unanswered
   // again, is asked once while the replies of its last read are owed: asked
   // again, it would only leave another length owed that its neighbours'
@@ -704,6 +722,13 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     if (!suspect(iStartLoc))
       while (part < iNumValues && !suspect(iStartLoc + part)) ++part;
     if (part < iNumValues) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered, part);
+  }
+  if (!tellingApart_ && AwaitEarlierSilence(bySlaveAddr, wanted)) {
+    if (StopRequested() || DeviceGone_ != 0) {
+      Skipped_ = true;
+      return {DeviceGone_ != 0 ? Outcome::DeviceGone : Outcome::NotSent, 0, DeviceGone_, {}};
+    }
+    startMs = Clock::MonotonicMs();
   }
   if (silentLately(startMs)) return {Outcome::WrongReply, 0, 0, {}};
   if (!tellingApart_ && !ProbeAfterSilence(bySlaveAddr, wanted)) {
@@ -956,6 +981,28 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // it first, in a longer shape: where they answer, the silence is its own
     // and the read ends here; where they do not, it is theirs, and the
     // register is asked alone.
+    // A dump's read of a register singled out (a mark perhaps older than a
+    // silence of its neighbours) that heard nothing beside registers that
+    // answered before: they are read without it. Where they answer, the
+    // silence is its own; where not, it is asked alone, as patient reads are.
+    if (askAgain && heardNothing && answeredLately && wantedSingledOut && keptFree && !tellingApart_ &&
+        PatientDepth_ > 0 && Patient(bySlaveAddr, startMs) && BesideAnsweredBefore(bySlaveAddr, *shape, wanted) &&
+        ReadBesideApart(bySlaveAddr, *shape, wanted, true)) {
+      if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+      if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
+      const KnownRegisters& known = known_[bySlaveAddr];
+      bool besideAnswered = true;
+      for (int r = shape->first; r < shape->first + shape->n; ++r)
+        if (r < iStartLoc || r >= iStartLoc + iNumValues)
+          if (const auto at = known.valuesAt.find(r); at == known.valuesAt.end() || at->second < startMs)
+            besideAnswered = false;
+      if (besideAnswered) return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
+      if (ReadShapeFree(bySlaveAddr, 1)) {
+        answered = answered || exchange.replied;
+        how = ReadTry{true, false, std::nullopt, false, how.avoid};
+        continue;
+      }
+    }
     if (askAgain && heardNothing && answeredLately && !wantedSingledOut && keptFree && !tellingApart_ &&
         ReadBesideApart(bySlaveAddr, *shape, wanted)) {
       if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
@@ -1000,8 +1047,23 @@ ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc
     return patient ? owed.size() > 1 && owed[1] == kReadFunction : RepliesAlike(request, owed);
   });
   const qint64 untilMs = newest + (patient ? OwedReplies::kOwedMs : owed_.LookMs(bySlaveAddr));
+  if (newest < 0 || !IsPortOpen() || !Control() || InReplyWait_) return {};
+  ReadShapeChoice choice;
+  WaitOnLine(untilMs, [&] {
+    choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
+    return choice.shape.has_value();
+  });
+  // The wait's time is over: what it waited for may be over with it.
+  if (!choice.shape && DeviceGone_ == 0 && !StopRequested()) choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
+                                          .arg(iStartLoc).arg(bySlaveAddr).arg(choice.shape ? "asked after" : "not asked while"));
+  return choice;
+}
+
+void CCommsManager::WaitOnLine(qint64 untilMs, const std::function<bool()>& done) {
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
-  if (newest < 0 || !control || InReplyWait_) return {};
+  if (!control || InReplyWait_) return;
   // A reply wait for the windows: they paint and take a stop between slices,
   // and start no transaction; what they held runs once it ends.
   InReplyWait_ = true;
@@ -1012,8 +1074,7 @@ ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc
       if (comms.replyWaitEndHook_) comms.replyWaitEndHook_();
     }
   } waitEnds{*this};
-  ReadShapeChoice choice;
-  while (!choice.shape && DeviceGone_ == 0 && !StopRequested()) {
+  while (DeviceGone_ == 0 && !StopRequested()) {
     const qint64 left = untilMs - Clock::MonotonicMs();
     if (left <= 0) break;
     const int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
@@ -1021,14 +1082,8 @@ ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc
     if (NoteDeviceError(control)) break;
     LetWindowsPaint();
     if (control->GetCurrentRXBufferContents(LineBuffer, 512) > count) AwaitQuietLine(kQuietMs);
-    choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
+    if (done()) break;
   }
-  // The wait's time is over: what it waited for may be over with it.
-  if (!choice.shape && DeviceGone_ == 0 && !StopRequested()) choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
-  if (trace_.On())
-    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
-                                          .arg(iStartLoc).arg(bySlaveAddr).arg(choice.shape ? "asked after" : "not asked while"));
-  return choice;
 }
 
 void CCommsManager::AwaitLoneLength(uint8_t bySlaveAddr) {

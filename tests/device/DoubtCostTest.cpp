@@ -491,6 +491,33 @@ TEST_F(DoubtCostTest, InADumpARegisterThatStopsAnsweringCostsOnlyItself) {
   }
 }
 
+// Dumps of a run of three between gaps a few seconds apart: the first with
+// 263 silent, the next with 263 answering again and 264 silent instead, the
+// last with both answering. Each names only the register silent then: a
+// silence from before the dump is waited out and the register asked, and
+// 263's mark from the first does not take 264's silence for its own.
+TEST_F(DoubtCostTest, ADumpAfterTheSilenceMovedToTheNeighbourNamesOnlyTheNeighbour) {
+  Lacking({262, 266});
+  for (int16_t reg = 263; reg <= 265; ++reg) sim.SetReplyDelay(reg, 20);  // as on a line
+  QVariant value;
+  for (const int16_t dead : {int16_t{263}, int16_t{264}, int16_t{-1}}) {
+    SCOPED_TRACE(dead);
+    for (int16_t reg = 263; reg <= 265; ++reg) sim.SetRegisterFault(reg, {FaultKind::None});
+    if (dead > 0) sim.SetRegisterFault(dead, {FaultKind::Silence});
+    const CCommsManager::PatientReads patient(comms);
+    ASSERT_TRUE(ReadOne(kLone, value));  // the dump's reads before the run
+    for (int16_t reg = 263; reg <= 265; ++reg) {
+      SCOPED_TRACE(reg);
+      EXPECT_EQ(ReadOne(reg, value), reg != dead);
+      if (reg != dead) {
+        EXPECT_EQ(value, QVariant(1000 + reg));
+      }
+    }
+    patient.FreeLoneLength();
+    clock.Advance(5000);
+  }
+}
+
 // A stop pressed while a dump waits for a free shape, or at its end's wait,
 // ends the wait at once: the windows take the click between slices of the
 // wait, as in a reply wait. The read it stopped is no read error.
