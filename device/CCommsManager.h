@@ -620,12 +620,8 @@ class CCommsManager {
   // and has since, and still owes replies: it is asked once while that
   // read's replies are owed, so its silence holds one length, not one after
   // another.
-  // `before`: only a silence from before that time (-1: any).
-  bool SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs, qint64 beforeMs = -1) const;
-  // A dump's read of a register whose silence came before the dump began
-  // waits out that silence's owed replies and is asked then: the register
-  // may answer again, and a dump names only what it asked. True: it waited.
-  bool AwaitEarlierSilence(uint8_t bySlaveAddr, RegisterRange range);
+  // `sinceMs`: only a silence from that time on (-1: any).
+  bool SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs, qint64 sinceMs = -1) const;
   std::map<uint8_t, KnownRegisters> known_;
   // The registers the connected unit type has by the database (empty: not known).
   std::vector<bool> UnitMap_;

@@ -309,31 +309,19 @@ bool CCommsManager::KnownRegisters::SilenceOfUnanswered() const {
   return false;
 }
 
-bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs, qint64 beforeMs) const {
+bool CCommsManager::SilentLately(uint8_t bySlaveAddr, RegisterRange range, qint64 nowMs, qint64 sinceMs) const {
   const auto unit = known_.find(bySlaveAddr);
   if (unit == known_.end()) return false;
   return std::ranges::any_of(unit->second.unanswered, [&](const KnownRegisters::Unanswered& group) {
     const int reg = group.regs.front();
     return group.silences > 0 && group.SinglesOut(reg) && reg >= range.first && reg < range.first + range.n &&
-           (beforeMs < 0 || group.ms < beforeMs) && owed_.OwesTransaction(bySlaveAddr, group.transaction, nowMs) &&
+           group.ms >= sinceMs && owed_.OwesTransaction(bySlaveAddr, group.transaction, nowMs) &&
            unit->second.valuesMs > group.ms;
   });
 }
 
 CCommsManager::PatientReads::PatientReads(CCommsManager& comms) : comms_(comms) {
   if (comms_.PatientDepth_++ == 0) comms_.PatientSinceMs_ = Clock::MonotonicMs();
-}
-
-bool CCommsManager::AwaitEarlierSilence(uint8_t bySlaveAddr, RegisterRange range) {
-  if (PatientDepth_ == 0 || !Patient(bySlaveAddr, Clock::MonotonicMs()) ||
-      !SilentLately(bySlaveAddr, range, Clock::MonotonicMs(), PatientSinceMs_))
-    return false;
-  if (trace_.On())
-    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of %1 from %2 of unit %3 waits out a silence from before")
-                                          .arg(range.n).arg(range.first).arg(bySlaveAddr));
-  WaitOnLine(Clock::MonotonicMs() + OwedReplies::kOwedMs,
-             [&] { return !SilentLately(bySlaveAddr, range, Clock::MonotonicMs(), PatientSinceMs_); });
-  return true;
 }
 
 bool CCommsManager::InTrouble(uint8_t bySlaveAddr, int reg, qint64* nowMs) const {
@@ -698,13 +686,16 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   // A probe still out is settled first: its reply may be owed.
   SettleProbe(true);
   const RegisterRange wanted{iStartLoc, iNumValues};
-  qint64 startMs = Clock::MonotonicMs();
+  const qint64 startMs = Clock::MonotonicMs();
   // A register singled out as not answering, whose read went unanswered
   // again, is asked once while the replies of its last read are owed: asked
   // again, it would only leave another length owed that its neighbours'
   // reads need, and teach nothing.
+  // A read the user waits for (the register editor's, the byte-order read)
+  // asks whatever went before.
+  const qint64 silentSince = WaitingDepth_ > 0 && Patient(bySlaveAddr, startMs) ? startMs + 1 : -1;
   const auto silentLately = [&](qint64 nowMs) {
-    if (!SilentLately(bySlaveAddr, wanted, nowMs)) return false;
+    if (!SilentLately(bySlaveAddr, wanted, nowMs, silentSince)) return false;
     if (trace_.On())
       trace_.Note(nowMs, QStringLiteral("read of %1 from %2 of unit %3: a register of it has not answered lately")
                              .arg(iNumValues).arg(iStartLoc).arg(bySlaveAddr));
@@ -722,13 +713,6 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     if (!suspect(iStartLoc))
       while (part < iNumValues && !suspect(iStartLoc + part)) ++part;
     if (part < iNumValues) return ReadInTwo(bySlaveAddr, iStartLoc, iNumValues, answered, part);
-  }
-  if (!tellingApart_ && AwaitEarlierSilence(bySlaveAddr, wanted)) {
-    if (StopRequested() || DeviceGone_ != 0) {
-      Skipped_ = true;
-      return {DeviceGone_ != 0 ? Outcome::DeviceGone : Outcome::NotSent, 0, DeviceGone_, {}};
-    }
-    startMs = Clock::MonotonicMs();
   }
   if (silentLately(startMs)) return {Outcome::WrongReply, 0, 0, {}};
   if (!tellingApart_ && !ProbeAfterSilence(bySlaveAddr, wanted)) {
@@ -756,6 +740,12 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
   bool wantedSingledOut = false;
   for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
     wantedSingledOut = wantedSingledOut || Standing(bySlaveAddr, r).singledOut;
+  // Singled out before the dump began.
+  bool markFromBefore = false;
+  if (wantedSingledOut && PatientDepth_ > 0 && Patient(bySlaveAddr, startMs))
+    for (const KnownRegisters::Unanswered& group : known_[bySlaveAddr].unanswered)
+      markFromBefore = markFromBefore || (group.SinglesOut(group.regs.front()) && group.ms < PatientSinceMs_ &&
+                                          group.regs.front() >= iStartLoc && group.regs.front() < iStartLoc + iNumValues);
   ReadTry how;
   how.asWanted = iNumValues == 1 && iStartLoc == tellAlone_;
   if (tellingApart_) how.avoid = apartFrom_;
@@ -981,24 +971,26 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // it first, in a longer shape: where they answer, the silence is its own
     // and the read ends here; where they do not, it is theirs, and the
     // register is asked alone.
-    // A dump's read of a register singled out (a mark perhaps older than a
-    // silence of its neighbours) that heard nothing beside registers that
-    // answered before: they are read without it. Where they answer, the
-    // silence is its own; where not, it is asked alone, as patient reads are.
-    if (askAgain && heardNothing && answeredLately && wantedSingledOut && keptFree && !tellingApart_ &&
-        PatientDepth_ > 0 && Patient(bySlaveAddr, startMs) && BesideAnsweredBefore(bySlaveAddr, *shape, wanted) &&
-        ReadBesideApart(bySlaveAddr, *shape, wanted, true)) {
+    // A dump's read of a register singled out before the dump began (a mark
+    // perhaps older than a silence of its neighbours) that heard nothing
+    // beside registers: they are read without it where they answered
+    // before. Where they answer, the silence is its own; else it is asked
+    // alone.
+    if (askAgain && heardNothing && answeredLately && markFromBefore && keptFree && !tellingApart_) {
+      const bool readApart =
+          BesideAnsweredBefore(bySlaveAddr, *shape, wanted) && ReadBesideApart(bySlaveAddr, *shape, wanted, true);
       if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
       if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
       const KnownRegisters& known = known_[bySlaveAddr];
-      bool besideAnswered = true;
-      for (int r = shape->first; r < shape->first + shape->n; ++r)
+      bool besideAnswered = readApart;
+      for (int r = shape->first; r < shape->first + shape->n && besideAnswered; ++r)
         if (r < iStartLoc || r >= iStartLoc + iNumValues)
           if (const auto at = known.valuesAt.find(r); at == known.valuesAt.end() || at->second < startMs)
             besideAnswered = false;
       if (besideAnswered) return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
       if (ReadShapeFree(bySlaveAddr, 1)) {
         answered = answered || exchange.replied;
+        markFromBefore = false;
         how = ReadTry{true, false, std::nullopt, false, how.avoid};
         continue;
       }

@@ -491,11 +491,10 @@ TEST_F(DoubtCostTest, InADumpARegisterThatStopsAnsweringCostsOnlyItself) {
   }
 }
 
-// Dumps of a run of three between gaps a few seconds apart: the first with
+// Dumps of a run of three between gaps half a minute apart: the first with
 // 263 silent, the next with 263 answering again and 264 silent instead, the
-// last with both answering. Each names only the register silent then: a
-// silence from before the dump is waited out and the register asked, and
-// 263's mark from the first does not take 264's silence for its own.
+// last with both answering. Each names only the register silent then: 263's
+// mark from the first does not take 264's silence for its own.
 TEST_F(DoubtCostTest, ADumpAfterTheSilenceMovedToTheNeighbourNamesOnlyTheNeighbour) {
   Lacking({262, 266});
   for (int16_t reg = 263; reg <= 265; ++reg) sim.SetReplyDelay(reg, 20);  // as on a line
@@ -514,7 +513,7 @@ TEST_F(DoubtCostTest, ADumpAfterTheSilenceMovedToTheNeighbourNamesOnlyTheNeighbo
       }
     }
     patient.FreeLoneLength();
-    clock.Advance(5000);
+    clock.Advance(25000);
   }
 }
 

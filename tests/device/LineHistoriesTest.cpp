@@ -135,6 +135,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
                        // 256 and 257 were kept as silent, and the register editor's read of 256 was not asked
       {1500500667, 5},  // the same poll asked in parts, 256 alone held: told later, 256 stayed in trouble for its
                         // owed time, and with 257 singled out the editor's read of 256 had no shape
+      {3647138724, 5},  // replies held past a read's attempts left 47 singled out: the byte-order read after
+                        // the register size was written was never asked
       // A register that never answers.
       {813000010, 4},  // its run's other registers kept in trouble from a read with it after it was singled out
       {813000026, 4},  // asked again and again, its silence left each length of its short run owed in turn
