@@ -282,8 +282,12 @@ void CCommsManager::NoteUnanswered(uint8_t bySlaveAddr, RegisterRange shape, Reg
   if (known.unanswered.size() > kUnansweredGroups) known.unanswered.erase(known.unanswered.begin());
   // A register read for itself that is all two unanswered reads share is
   // their silence: the others are told apart without being asked again.
+  // Also one that answered before, where the later read asked it alone
+  // while the unit answered others: two silences are no one lost request.
   KnownRegisters::Unanswered& last = known.unanswered.back();
-  for (const int reg : last.wanted) {
+  for (int reg = std::max<int>(shape.first, wanted.first);
+       reg < std::min<int>(shape.first + shape.n, wanted.first + wanted.n); ++reg) {
+    if (!std::ranges::binary_search(last.wanted, reg) && (shape.n != 1 || !unitAnswering)) continue;
     const auto [shared, reads] = SharedByGroups(
         known.unanswered, [reg](const KnownRegisters::Unanswered& g) { return std::ranges::binary_search(g.regs, reg); });
     if (reads < 2 || shared.size() != 1) continue;

@@ -876,7 +876,8 @@ TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
 
 // A register that stopped answering and answers again is logged again,
 // though the register beside it falls silent as it comes back: 263 silent
-// for 30 s, then 264 silent instead (its silence is not taken for 263's).
+// for 30 s, then 264 silent instead (its silence is not taken for 263's),
+// and 257 and 259 keep every record.
 TEST_F(LiveOnTheLineTest, ARegisterThatAnswersAgainIsLoggedAgainBesideANewSilence) {
   InstrumentSim::Identity identity;
   identity.unitType = kUnitTR21Standard;
@@ -897,13 +898,20 @@ TEST_F(LiveOnTheLineTest, ARegisterThatAnswersAgainIsLoggedAgainBesideANewSilenc
   const std::vector<LogRecord> records = Records();
   long counted = 0;
   long valued = 0;
+  long othersLost = 0;
   for (const LogRecord& r : records) {
+    if (switched.secsTo(r.time) < 0) continue;
+    const QStringList values = r.line.split('\t');
+    // 264 answered before: its silence is asked in one shape at a time too,
+    // so its passes keep their pace and the others their values.
+    othersLost += values.value(1) == kExceptionText || values.value(2) == kExceptionText ? 1 : 0;
     if (switched.secsTo(r.time) < 25) continue;
     ++counted;
-    valued += r.line.split('\t').value(3) != kExceptionText ? 1 : 0;
+    valued += values.value(3) != kExceptionText ? 1 : 0;
   }
   ASSERT_GT(counted, 30);
   EXPECT_GE(valued * 100, counted * 95) << Listed(records);
+  EXPECT_EQ(othersLost, 0) << Listed(records);
   EndStampedLog();
 }
 
