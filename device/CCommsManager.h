@@ -538,9 +538,6 @@ class CCommsManager {
   // patient one once an owed read's time is over and frees a shape.
   ReadShapeChoice AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc, const ReadTry& how, bool patient);
   void AwaitLoneLength(uint8_t bySlaveAddr);
-  // Waits on the line as a reply wait, settling what comes, until `done`
-  // (asked after each slice), `untilMs`, a stop or the device gone.
-  void WaitOnLine(qint64 untilMs, const std::function<bool()>& done);
   // A read no shape is left for, or one split at `at`: two reads of its parts.
   Result ReadInTwo(uint8_t bySlaveAddr, int16_t iStartLoc, int16_t iNumValues, bool answered, int16_t at = 0);
   // Whether a frame could answer both read requests.

@@ -1043,23 +1043,8 @@ ReadShapeChoice CCommsManager::AwaitShape(uint8_t bySlaveAddr, int16_t iStartLoc
     return patient ? owed.size() > 1 && owed[1] == kReadFunction : RepliesAlike(request, owed);
   });
   const qint64 untilMs = newest + (patient ? OwedReplies::kOwedMs : owed_.LookMs(bySlaveAddr));
-  if (newest < 0 || !IsPortOpen() || !Control() || InReplyWait_) return {};
-  ReadShapeChoice choice;
-  WaitOnLine(untilMs, [&] {
-    choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
-    return choice.shape.has_value();
-  });
-  // The wait's time is over: what it waited for may be over with it.
-  if (!choice.shape && DeviceGone_ == 0 && !StopRequested()) choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
-  if (trace_.On())
-    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
-                                          .arg(iStartLoc).arg(bySlaveAddr).arg(choice.shape ? "asked after" : "not asked while"));
-  return choice;
-}
-
-void CCommsManager::WaitOnLine(qint64 untilMs, const std::function<bool()>& done) {
   SerialLink* control = IsPortOpen() ? Control() : nullptr;
-  if (!control || InReplyWait_) return;
+  if (newest < 0 || !control || InReplyWait_) return {};
   // A reply wait for the windows: they paint and take a stop between slices,
   // and start no transaction; what they held runs once it ends.
   InReplyWait_ = true;
@@ -1070,7 +1055,8 @@ void CCommsManager::WaitOnLine(qint64 untilMs, const std::function<bool()>& done
       if (comms.replyWaitEndHook_) comms.replyWaitEndHook_();
     }
   } waitEnds{*this};
-  while (DeviceGone_ == 0 && !StopRequested()) {
+  ReadShapeChoice choice;
+  while (!choice.shape && DeviceGone_ == 0 && !StopRequested()) {
     const qint64 left = untilMs - Clock::MonotonicMs();
     if (left <= 0) break;
     const int16_t count = control->GetCurrentRXBufferContents(LineBuffer, 512);
@@ -1078,8 +1064,14 @@ void CCommsManager::WaitOnLine(qint64 untilMs, const std::function<bool()>& done
     if (NoteDeviceError(control)) break;
     LetWindowsPaint();
     if (control->GetCurrentRXBufferContents(LineBuffer, 512) > count) AwaitQuietLine(kQuietMs);
-    if (done()) break;
+    choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
   }
+  // The wait's time is over: what it waited for may be over with it.
+  if (!choice.shape && DeviceGone_ == 0 && !StopRequested()) choice = ReadShape(bySlaveAddr, iStartLoc, 1, how);
+  if (trace_.On())
+    trace_.Note(Clock::MonotonicMs(), QStringLiteral("read of 1 from %1 of unit %2 %3 the owed replies of its length")
+                                          .arg(iStartLoc).arg(bySlaveAddr).arg(choice.shape ? "asked after" : "not asked while"));
+  return choice;
 }
 
 void CCommsManager::AwaitLoneLength(uint8_t bySlaveAddr) {
