@@ -368,6 +368,7 @@ BENCHMARK(BM_FullDump_Paced9600_MutedRegister)
     ->Args({kUnitTR21Standard, 265, 0})
     ->Args({kUnitTR21Standard, 264, 0})
     ->Args({kViscometer, 140, 0})
+    ->Args({kViscometer, 141, 0})
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 // Some 65 s a run.
 BENCHMARK(BM_FullDump_Paced9600_Gateway)

@@ -457,11 +457,13 @@ class CCommsManager {
   bool TellApart(uint8_t bySlaveAddr, RegisterRange wanted);
   // A read's silence beside registers never answered (`answeredToo`: or
   // answered before): those are read without it, never in the one-register
-  // length. False: none was read.
-  bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted, bool answeredToo = false);
+  // length (`aloneToo`: also in it). False: none was read.
+  bool ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted, bool answeredToo = false,
+                       bool aloneToo = false);
   // Whether every register `shape` asks beside the wanted ones has answered before.
   bool BesideAnsweredBefore(uint8_t bySlaveAddr, RegisterRange shape, RegisterRange wanted) const;
   bool besideOnce_ = false;  // that read's single attempt, for the next Read only
+  bool besideAlone_ = false;  // and it may be asked in the one-register length
   bool tellingApart_ = false;
   // The registers a read telling others apart from them never takes in: its
   // silence would be theirs again, and tell nothing.

@@ -412,7 +412,7 @@ bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
 }
 
 bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted,
-                                    bool answeredToo) {
+                                    bool answeredToo, bool aloneToo) {
   const auto found = known_.find(bySlaveAddr);
   if (found == known_.end() || !RegSizeKnown_) return false;
   const std::vector<bool>& answered = found->second.answered;
@@ -433,7 +433,7 @@ bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, Re
   for (const RegisterRange& part : parts) {
     if (part.n <= 0 || StopRequested() || DeviceGone_ != 0) continue;
     const std::optional<RegisterRange> shape = ReadShape(bySlaveAddr, part.first, part.n).shape;
-    if (!shape || shape->n == 1) continue;
+    if (!shape || (shape->n == 1 && !aloneToo)) continue;
     if (trace_.On())
       trace_.Note(Clock::MonotonicMs(),
                   QStringLiteral("read of %1 from %2 of unit %3: the registers beside it are read without it")
@@ -443,8 +443,10 @@ bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, Re
     // Once: it only tells whose the silence is, and a unit gone quiet is not
     // asked three times more before the register itself.
     besideOnce_ = true;
+    besideAlone_ = aloneToo;
     Read(bySlaveAddr, part.first, part.n, true);
     besideOnce_ = false;
+    besideAlone_ = false;
     read = true;
   }
   tellingApart_ = false;
@@ -637,6 +639,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
                                           bool answered) {
   // Only this read: reads it runs (a write's read-back) are asked as any other.
   const bool once = std::exchange(besideOnce_, false);
+  const bool onceAlone = std::exchange(besideAlone_, false);
   Result result;
   bool fromPool = !direct && AllRegistersPooled(iStartLoc, iNumValues);
   // What the pool's last refresh could not give: a background pass fails it
@@ -818,7 +821,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     }
     // A read telling registers apart never holds the lone registers' length,
     // nor asks those it tells them apart from.
-    if ((once && shape->n == 1) || (tellingApart_ && apartFrom_ && Overlap(*shape, *apartFrom_))) {
+    if ((once && shape->n == 1 && !onceAlone) || (tellingApart_ && apartFrom_ && Overlap(*shape, *apartFrom_))) {
       LeftUnasked_ = true;
       return {Outcome::WrongReply, 0, 0, {}};
     }
@@ -845,7 +848,14 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     bool wantedSuspect = false;
     for (int r = iStartLoc; r < iStartLoc + iNumValues; ++r)
       wantedSuspect = wantedSuspect || Standing(bySlaveAddr, r).suspect;
-    const bool moveOnSilence = widened && !how.asWanted && !how.reask && !once && !tellingApart_ && attempts > 1 &&
+    // Nor for a register of a pair between gaps: its next shape is the
+    // one-register length, where its own silence would hold the length the
+    // lone registers need. The pair keeps its attempts; the other register
+    // tells whose the silence is (below).
+    const bool pairBetweenGaps = iNumValues == 1 && shape->n == 2 &&
+                                 !MayAskBeside(Standing(bySlaveAddr, shape->first - 1), true) &&
+                                 !MayAskBeside(Standing(bySlaveAddr, shape->first + 2), true);
+    const bool moveOnSilence = widened && !pairBetweenGaps && !how.asWanted && !how.reask && !once && !tellingApart_ && attempts > 1 &&
                                answeredLately && !wantedSingledOut && !wantedSuspect && PatientDepth_ > 0 &&
                                Patient(bySlaveAddr, startMs) &&
                                BesideAnsweredBefore(bySlaveAddr, *shape, wanted);
@@ -998,6 +1008,22 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
         how = ReadTry{true, false, std::nullopt, false, how.avoid};
         continue;
       }
+    }
+    // A dump's read of a pair between gaps that heard nothing in all its
+    // attempts, the other register having answered before: that one, which
+    // the dump reads next anyway, is asked alone once. Where it answers, the
+    // silence is the wanted register's own, never asked alone; where it does
+    // not, the wanted register is asked alone once that length is free.
+    if (askAgain && heardNothing && answeredLately && pairBetweenGaps && !wantedSingledOut && !tellingApart_ &&
+        PatientDepth_ > 0 && Patient(bySlaveAddr, startMs) && BesideAnsweredBefore(bySlaveAddr, *shape, wanted)) {
+      ReadBesideApart(bySlaveAddr, *shape, wanted, true, true);
+      if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
+      if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
+      if (Standing(bySlaveAddr, iStartLoc).singledOut)
+        return Unanswered(bySlaveAddr, exchange, std::move(result), answeredLately);
+      answered = answered || exchange.replied;
+      how = ReadTry{true, false, std::nullopt, false, how.avoid};
+      continue;
     }
     if (askAgain && heardNothing && answeredLately && !wantedSingledOut && keptFree && !tellingApart_ &&
         ReadBesideApart(bySlaveAddr, *shape, wanted)) {

@@ -701,6 +701,46 @@ TEST_F(DoubtCostTest, InADumpAShapeSilentBesideARegisterThatAnsweredMovesOnAfter
   sim.SetRegisterFault(264, {FaultKind::None});
 }
 
+// A pair between gaps, both of which answered, then one silent in a dump:
+// the pair's read keeps its three attempts, and the other register is asked
+// alone once to tell whose the silence is. With 140 silent, 141 answers
+// alone, so 140 is never asked alone and the lone register after the pair
+// finds its length free. With 141 silent, its own single read holds that
+// length, and 140 waits it out and answers.
+TEST_F(DoubtCostTest, InADumpAPairBetweenGapsIsToldApartByItsOtherRegister) {
+  for (const int16_t dead : {int16_t{140}, int16_t{141}}) {
+    SCOPED_TRACE(dead);
+    comms.ClosePort();
+    ASSERT_TRUE(comms.OpenPort(1));
+    ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+    Lacking({139, 142});
+    QVariant value;
+    for (const int16_t reg : {int16_t{140}, int16_t{141}, kOtherLone}) {
+      sim.SetReplyDelay(reg, 20);  // a reply takes time, as on a line
+      ASSERT_TRUE(ReadOne(reg, value));
+    }
+    clock.Advance(1000);
+    sim.SetRegisterFault(dead, {FaultKind::Silence});
+    sim.ClearRequests();
+    const qint64 start = clock.PeekMs();
+    {
+      const CCommsManager::PatientReads patient(comms);
+      for (const int16_t reg : {int16_t{140}, int16_t{141}, kOtherLone}) {
+        SCOPED_TRACE(reg);
+        EXPECT_EQ(ReadOne(reg, value), reg != dead);
+        if (reg != dead) {
+          EXPECT_EQ(value, QVariant(1000 + reg));
+        }
+      }
+    }
+    if (dead == 140) {
+      EXPECT_LT(clock.PeekMs() - start, 5000);
+      for (const auto& [first, n] : Asked()) EXPECT_FALSE(first == 140 && n == 1) << "140 asked alone";
+    }
+    sim.SetRegisterFault(dead, {FaultKind::None});
+  }
+}
+
 // A pass's read of a run of three between gaps goes unanswered for the
 // register in its middle, then a dump reads the run a register at a time:
 // once two silences share the middle register and an end, the end is asked
