@@ -852,7 +852,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // one-register length, where its own silence would hold the length the
     // lone registers need. The pair keeps its attempts; the other register
     // tells whose the silence is (below).
-    const bool pairBetweenGaps = iNumValues == 1 && shape->n == 2 &&
+    const bool pairBetweenGaps = widened && PatientDepth_ > 0 && iNumValues == 1 && shape->n == 2 &&
                                  !MayAskBeside(Standing(bySlaveAddr, shape->first - 1), true) &&
                                  !MayAskBeside(Standing(bySlaveAddr, shape->first + 2), true);
     const bool moveOnSilence = widened && !pairBetweenGaps && !how.asWanted && !how.reask && !once && !tellingApart_ && attempts > 1 &&
