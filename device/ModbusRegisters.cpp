@@ -988,11 +988,11 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // A dump's read of a register singled out before the dump began (a mark
     // perhaps older than a silence of its neighbours) that heard nothing
     // beside registers: they are read without it where they answered
-    // before. Where they answer, the silence is its own; else it is asked
-    // alone.
+    // before (the other of a pair between gaps alone). Where they answer,
+    // the silence is its own; else it is asked alone.
     if (askAgain && heardNothing && answeredLately && markFromBefore && keptFree && !tellingApart_) {
-      const bool readApart =
-          BesideAnsweredBefore(bySlaveAddr, *shape, wanted) && ReadBesideApart(bySlaveAddr, *shape, wanted, true);
+      const bool readApart = BesideAnsweredBefore(bySlaveAddr, *shape, wanted) &&
+                             ReadBesideApart(bySlaveAddr, *shape, wanted, true, pairBetweenGaps);
       if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};
       if (StoppedUnanswered(exchange)) return {Outcome::NotSent, 0, 0, {}};
       const KnownRegisters& known = known_[bySlaveAddr];

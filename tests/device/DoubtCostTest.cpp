@@ -706,10 +706,17 @@ TEST_F(DoubtCostTest, InADumpAShapeSilentBesideARegisterThatAnsweredMovesOnAfter
 // alone once to tell whose the silence is. With 140 silent, 141 answers
 // alone, so 140 is never asked alone and the lone register after the pair
 // finds its length free. With 141 silent, its own single read holds that
-// length, and 140 waits it out and answers.
+// length, and 140 waits it out and answers; a later dump, 141 singled out
+// by the first, tells it apart by 140 alone as well.
 TEST_F(DoubtCostTest, InADumpAPairBetweenGapsIsToldApartByItsOtherRegister) {
-  for (const int16_t dead : {int16_t{140}, int16_t{141}}) {
-    SCOPED_TRACE(dead);
+  const struct {
+    const char* name;
+    int16_t dead;
+    int dumps;
+    int quickFrom;  // the dumps from this one on cost little and never ask the silent one alone
+  } cases[] = {{"140 silent", 140, 1, 0}, {"141 silent", 141, 1, 1}, {"141 silent, a later dump", 141, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     comms.ClosePort();
     ASSERT_TRUE(comms.OpenPort(1));
     ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
@@ -720,24 +727,29 @@ TEST_F(DoubtCostTest, InADumpAPairBetweenGapsIsToldApartByItsOtherRegister) {
       ASSERT_TRUE(ReadOne(reg, value));
     }
     clock.Advance(1000);
-    sim.SetRegisterFault(dead, {FaultKind::Silence});
-    sim.ClearRequests();
-    const qint64 start = clock.PeekMs();
-    {
-      const CCommsManager::PatientReads patient(comms);
-      for (const int16_t reg : {int16_t{140}, int16_t{141}, kOtherLone}) {
-        SCOPED_TRACE(reg);
-        EXPECT_EQ(ReadOne(reg, value), reg != dead);
-        if (reg != dead) {
-          EXPECT_EQ(value, QVariant(1000 + reg));
+    sim.SetRegisterFault(c.dead, {FaultKind::Silence});
+    for (int dump = 0; dump < c.dumps; ++dump) {
+      SCOPED_TRACE(dump);
+      sim.ClearRequests();
+      const qint64 start = clock.PeekMs();
+      {
+        const CCommsManager::PatientReads patient(comms);
+        for (const int16_t reg : {int16_t{140}, int16_t{141}, kOtherLone}) {
+          SCOPED_TRACE(reg);
+          EXPECT_EQ(ReadOne(reg, value), reg != c.dead);
+          if (reg != c.dead) {
+            EXPECT_EQ(value, QVariant(1000 + reg));
+          }
         }
+        patient.FreeLoneLength();
       }
+      if (dump >= c.quickFrom) {
+        EXPECT_LT(clock.PeekMs() - start, 5000);
+        for (const auto& [first, n] : Asked()) EXPECT_FALSE(first == c.dead && n == 1) << "asked alone";
+      }
+      clock.Advance(25000);
     }
-    if (dead == 140) {
-      EXPECT_LT(clock.PeekMs() - start, 5000);
-      for (const auto& [first, n] : Asked()) EXPECT_FALSE(first == 140 && n == 1) << "140 asked alone";
-    }
-    sim.SetRegisterFault(dead, {FaultKind::None});
+    sim.SetRegisterFault(c.dead, {FaultKind::None});
   }
 }
 
