@@ -411,8 +411,8 @@ bool CCommsManager::ReadApart(uint8_t bySlaveAddr, int reg) const {
   });
 }
 
-bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted,
-                                    bool answeredToo, bool aloneToo) {
+bool CCommsManager::ReadBesideApart(uint8_t bySlaveAddr, RegisterRange tried, RegisterRange wanted, bool answeredToo,
+                                    bool aloneToo) {
   const auto found = known_.find(bySlaveAddr);
   if (found == known_.end() || !RegSizeKnown_) return false;
   const std::vector<bool>& answered = found->second.answered;
@@ -855,9 +855,9 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     const bool pairBetweenGaps = widened && PatientDepth_ > 0 && iNumValues == 1 && shape->n == 2 &&
                                  !MayAskBeside(Standing(bySlaveAddr, shape->first - 1), true) &&
                                  !MayAskBeside(Standing(bySlaveAddr, shape->first + 2), true);
-    const bool moveOnSilence = widened && !pairBetweenGaps && !how.asWanted && !how.reask && !once && !tellingApart_ && attempts > 1 &&
-                               answeredLately && !wantedSingledOut && !wantedSuspect && PatientDepth_ > 0 &&
-                               Patient(bySlaveAddr, startMs) &&
+    const bool moveOnSilence = widened && !pairBetweenGaps && !how.asWanted && !how.reask && !once && !tellingApart_ &&
+                               attempts > 1 && answeredLately && !wantedSingledOut && !wantedSuspect &&
+                               PatientDepth_ > 0 && Patient(bySlaveAddr, startMs) &&
                                BesideAnsweredBefore(bySlaveAddr, *shape, wanted);
     bool movedOn = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
