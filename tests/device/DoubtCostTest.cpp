@@ -751,6 +751,29 @@ TEST_F(DoubtCostTest, InADumpAPairBetweenGapsIsToldApartByItsOtherRegister) {
     }
     sim.SetRegisterFault(c.dead, {FaultKind::None});
   }
+  // A stop while the other register is asked alone ends the read there: 140
+  // is not asked alone after it, and the stopped read counts no error.
+  comms.ClosePort();
+  ASSERT_TRUE(comms.OpenPort(1));
+  ASSERT_TRUE(comms.EstablishDeviceByteOrderAndRegSize());
+  Lacking({139, 142});
+  QVariant value;
+  for (const int16_t reg : {int16_t{140}, int16_t{141}}) ASSERT_TRUE(ReadOne(reg, value));
+  clock.Advance(1000);
+  sim.SetRegisterFault(141, {FaultKind::Silence});
+  sim.ClearRequests();
+  const int errors = gModbusErrorCount;
+  bool stop = false;
+  link.afterSend = [&] { stop = stop || sim.RequestCount() > CCommsManager::kAttempts; };
+  {
+    const CCommsManager::PatientReads patient(comms);
+    const CCommsManager::StopOn stopOn(comms, [&stop] { return stop; });
+    EXPECT_FALSE(ReadOne(140, value));
+  }
+  link.afterSend = nullptr;
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{140, 2}, {140, 2}, {140, 2}, {141, 1}}));
+  EXPECT_EQ(gModbusErrorCount, errors);
+  sim.SetRegisterFault(141, {FaultKind::None});
 }
 
 // A pass's read of a run of three between gaps goes unanswered for the
