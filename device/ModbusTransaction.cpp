@@ -96,7 +96,8 @@ CCommsManager::Heard CCommsManager::SendAttempt(Exchange& exchange) {
         trace_.Note(Clock::MonotonicMs(),
                     QStringLiteral("attempt ends, nothing taken: %1; listened %2 ms (look %3 ms), unit %4 owes %5")
                         .arg(Result{LastAttempt_, 0, 0, {}}.Describe())
-                        .arg(until - sentMs)
+                        // A stop or a close may have cut the wait short.
+                        .arg(std::min(Clock::MonotonicMs(), until) - sentMs)
                         .arg(owed_.LookMs(request.front()))
                         .arg(request.front())
                         .arg(owed_.Count(request.front())),
