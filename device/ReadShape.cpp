@@ -142,9 +142,15 @@ struct Chooser {
     // Silent again and again, but only beside such registers: where alone
     // it starves no neighbour (the end of a short run), asked alone it tells.
     // Inside a run its silence would hold the length its neighbours need last.
+    // In a pair between gaps either register alone holds its partner's only
+    // other shape, and nothing else tells them apart: never asking them
+    // alone would leave the one that answers unread.
+    const auto has = [this](int r) { return Beside(r, true); };
+    const bool pair = (has(f.start - 1) && !has(f.start - 2) && !has(f.start + 1)) ||
+                      (has(f.start + 1) && !has(f.start + 2) && !has(f.start - 1));
     return own.besideSuspect &&
-           (!own.silentAgain || (AloneStarvesNoNeighbour(f.start, [this](int r) { return Beside(r, true); }) &&
-                                 (!Beside(f.start - 1, true) || !Beside(f.start + 1, true)))) &&
+           (!own.silentAgain || pair ||
+            (AloneStarvesNoNeighbour(f.start, has) && (!has(f.start - 1) || !has(f.start + 1)))) &&
            EveryLongerShapeTakesInASuspect();
   }
   bool EveryLongerShapeTakesInASuspect() const {

@@ -142,6 +142,8 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
       {813000026, 4},  // asked again and again, its silence left each length of its short run owed in turn
       {852000068, 4},  // every length of its short run owed by reads with it: a dump's read of its neighbour, in
                        // trouble with it, waited only for the one-register length and was not asked
+      {3300000395, 4},  // a user's read of a pair between gaps silent three times: neither register was asked
+                        // alone again, and the one that answers was never read while the pair's length was owed
       // Faults on one register again.
       {67204806, 6},  // in dumps, its neighbours each widened back over it until every length around one was owed
       {92300857, 3},  // asked alone to tell it from registers asked with it, all suspects of one read: its own
