@@ -146,6 +146,10 @@ TEST_F(LineHistoriesTest, HistoriesThatOnceFailedHold) {
                         // alone again, and the one that answers was never read while the pair's length was owed
       // Faults on one register again.
       {67204806, 6},  // in dumps, its neighbours each widened back over it until every length around one was owed
+      {67201630, 6},  // asked alone after its trouble though it has neighbours: a doubtful 06 refusal left the
+                      // one-register length owed, and a pool refresh went past the lone register 30
+      {67411396, 3},  // asked alone in each pass after its trouble: a damaged reply held the one-register length,
+                      // and the next pass left the lone register 30 unasked
       {92300857, 3},  // asked alone to tell it from registers asked with it, all suspects of one read: its own
                       // silence held the one-register length
       {91000256, 3},  // the same in a short run, one register beside it read only once another had answered
