@@ -381,7 +381,8 @@ RegisterStanding CCommsManager::Standing(uint8_t bySlaveAddr, int reg, qint64* n
     // read's reply is owed. Its own, asked alone, until its values come.
     if (s.inTrouble && f != known.faulted.end()) {
       const qint64 now = nowMs && *nowMs >= 0 ? *nowMs : Clock::MonotonicMs();
-      s.troubleOwed = f->second.alone || now < f->second.ms + OwedReplies::kOwedMs;
+      s.faultOwed = now < f->second.ms + OwedReplies::kOwedMs;
+      s.troubleOwed = f->second.alone || s.faultOwed;
     }
   }
   return s;

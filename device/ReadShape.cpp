@@ -153,6 +153,15 @@ struct Chooser {
             (AloneStarvesNoNeighbour(f.start, has) && (!has(f.start - 1) || !has(f.start + 1)))) &&
            EveryLongerShapeTakesInASuspect();
   }
+  // Each register just beside the wanted ones is singled out as not
+  // answering, or one the unit lacks: alone is the only shape left.
+  bool EveryLongerShapeTakesInOneSingledOut() const {
+    const auto closed = [this](int r) {
+      const RegisterStanding s = At(r);
+      return s.refused || !(s.answered || s.typeHas) || s.singledOut;
+    };
+    return closed(f.start - 1) && closed(f.start + f.n);
+  }
   bool EveryLongerShapeTakesInASuspect() const {
     // Every longer shape takes in the register just before the wanted ones
     // or the one just after: each is a suspect, or one the unit lacks.
@@ -223,9 +232,14 @@ struct Chooser {
     // One singled out whose neighbour, answered since it was last asked
     // alone, is a suspect now is asked alone as well: beside that neighbour
     // a silence may be the neighbour's, and would renew its own mark.
+    // So is one whose every neighbour is singled out (or lacking), as a lone
+    // register is, once its own fault's reply is no longer owed: no other
+    // shape is left, and kept from this one until its values came, it was
+    // never asked again.
     if (single && free && !Tried(wanted) &&
         ((!f.reask && own.answered && !own.silentAgain && EveryLongerLengthOwed()) ||
          (!f.reask && own.markOutlived && EveryLongerShapeTakesInASuspect()) ||
+         (!f.reask && !own.faultOwed && EveryLongerShapeTakesInOneSingledOut()) ||
          (!own.singledOut && !((own.suspect || own.inTrouble) && NeighbourNeedsTheOneLength()) &&
           (f.reask ? SinglingOut() : !own.troubleOwed || TroubleMayBeBeside(own)))))
       return {wanted, ShapeWhy::AloneAtLast};

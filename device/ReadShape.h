@@ -32,6 +32,7 @@ struct RegisterStanding {
   bool inTrouble = false;   // a read that asked it heard nothing or damaged bytes lately
   bool silentAgain = false; // in trouble, and more than one attempt in a row heard nothing
   bool troubleOwed = false;  // in trouble from a read of it alone, or one whose reply may still come
+  bool faultOwed = false;  // in trouble from a read whose reply may still come
   bool singledOut = false;  // every other register of a read that went unanswered has answered since
   // Singled out, and a neighbour that answered after it was last asked
   // alone is a suspect now: a silence beside it may be the neighbour's.

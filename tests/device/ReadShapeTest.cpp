@@ -18,7 +18,8 @@ namespace {
 // it answered, 'R' in trouble after it answered, its attempts silent again
 // and again; 'B' in trouble, its attempts silent again and again, beside
 // registers the unit never answered; 'm' singled out, a neighbour that
-// answered after it was last asked alone a suspect now.
+// answered after it was last asked alone a suspect now; 'A' in trouble from
+// a read of it alone whose reply is no longer owed, answered before.
 struct Row {
   const char* rule;
   const char* map;
@@ -50,13 +51,14 @@ ReadShapeChoice Choose(const Row& row) {
     s.typeHas = c != 'x';
     s.refused = c == 'r';
     s.notBeside = c == 'n';
-    s.inTrouble = c == 't' || c == 'T' || c == 'R' || c == 'B' || c == 'o';
+    s.inTrouble = c == 't' || c == 'T' || c == 'R' || c == 'B' || c == 'o' || c == 'A';
     s.troubleOwed = s.inTrouble && c != 'o';
+    s.faultOwed = s.troubleOwed && c != 'A';
     s.silentAgain = c == 'R' || c == 'B';
     s.besideSuspect = c == 'B';
     s.singledOut = c == 's' || c == 'S' || c == 'm';
     s.markOutlived = c == 'm';
-    s.answered = c == 'a' || c == 'T' || c == 'S' || c == 'R';
+    s.answered = c == 'a' || c == 'T' || c == 'S' || c == 'R' || c == 'A';
     s.suspect = std::ranges::any_of(row.apart, [reg](const auto& pair) { return pair.first == reg || pair.second == reg; });
     return s;
   };
@@ -104,6 +106,9 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
       {"but one whose neighbour fell silent since is asked alone", "xm.ax", 1, 1, {2}, {{2, 2}}, plain,
        ReadRange{1, 1}},
       {"or waits for that length, never beside the neighbour", "xm.ax", 1, 1, {1, 2}, {{2, 2}}, plain, std::nullopt},
+      {"one whose neighbours are singled out is asked alone once its fault is no longer owed", "xsAx.", 2, 1, {},
+       {{2, 2}}, plain, ReadRange{2, 1}},
+      {"not while it is", "xsTx.", 2, 1, {}, {{2, 2}}, plain, std::nullopt},
       {"asked again: not its failed shape, nor alone", "x...x.", 1, 1, {}, {}, reaskAfter12, ReadRange{1, 3}},
       {"asked again with no other shape: none", "x..x..", 1, 1, {}, {}, reaskAfter12, std::nullopt},
       {"but alone after silence beside one never answered", "xt.x..", 1, 1, {2}, {}, unansweredBeside, ReadRange{1, 1}},

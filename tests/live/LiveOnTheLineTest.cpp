@@ -915,6 +915,43 @@ TEST_F(LiveOnTheLineTest, ARegisterThatAnswersAgainIsLoggedAgainBesideANewSilenc
   EndStampedLog();
 }
 
+// A register of a pair between gaps whose partner was singled out (silent
+// while only it was logged, then never read again) falls silent and answers
+// again: it is logged again once its silence's replies are no longer owed.
+// The partner's old mark kept it from the pair's shape, and its own silence
+// asked alone kept it from the one-register length until its values came,
+// so it was never asked again.
+TEST_F(LiveOnTheLineTest, ARegisterBesideAnOldSilenceIsLoggedAgainWhenItAnswers) {
+  InstrumentSim::Identity identity;
+  identity.unitType = kUnitVS31Quellmont;
+  responders = {"1"};
+  settings.logToFile = true;
+  settings.secs = "1";
+  ConnectLogging(identity, {259, 265, 296});
+  sim.SetRegisterFault(295, {InstrumentSim::FaultKind::Silence});
+  settings.filename = dir.filePath(QStringLiteral("pair.txt"));
+  live.Start();
+  ASSERT_TRUE(gDataLoggingLiveActive);
+  timers.RunFor(30000);
+  sim.SetRegisterFault(295, {InstrumentSim::FaultKind::None});
+  sim.SetRegisterFault(296, {InstrumentSim::FaultKind::Silence});
+  timers.RunFor(30000);
+  sim.SetRegisterFault(296, {InstrumentSim::FaultKind::None});
+  const QTime back = clock.Now().time();
+  timers.RunFor(50000);
+  const std::vector<LogRecord> records = Records();
+  long counted = 0;
+  long valued = 0;
+  for (const LogRecord& r : records) {
+    if (back.secsTo(r.time) < 25) continue;
+    ++counted;
+    valued += r.line.split('\t').value(3) != kExceptionText ? 1 : 0;
+  }
+  ASSERT_GT(counted, 20);
+  EXPECT_GE(valued * 100, counted * 95) << Listed(records);
+  EndStampedLog();
+}
+
 // A logged unit with one register that never answers (every request that
 // asks it goes unanswered), once a second for 70 s: from 10 s after Start
 // every other logged register has its value in at least 95 % of the records,
