@@ -1026,6 +1026,18 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       how = ReadTry{true, false, std::nullopt, false, how.avoid};
       continue;
     }
+    // The user's read of a pair between gaps that heard nothing in all its
+    // attempts: the wanted register alone, where that length is free, tells
+    // whose the silence is, and gives the user its value where the silence
+    // is the other's (nothing else tells the two apart).
+    if (askAgain && heardNothing && answeredLately && WaitingDepth_ > 0 && !InBackground() && !wantedSingledOut &&
+        !tellingApart_ && iNumValues == 1 && shape->n == 2 &&
+        !MayAskBeside(Standing(bySlaveAddr, shape->first - 1), true) &&
+        !MayAskBeside(Standing(bySlaveAddr, shape->first + 2), true) && ReadShapeFree(bySlaveAddr, 1)) {
+      answered = answered || exchange.replied;
+      how = ReadTry{true, false, std::nullopt, false, how.avoid};
+      continue;
+    }
     if (askAgain && heardNothing && answeredLately && !wantedSingledOut && keptFree && !tellingApart_ &&
         ReadBesideApart(bySlaveAddr, *shape, wanted)) {
       if (DeviceGone_ != 0) return {Outcome::DeviceGone, 0, DeviceGone_, {}};

@@ -776,6 +776,36 @@ TEST_F(DoubtCostTest, InADumpAPairBetweenGapsIsToldApartByItsOtherRegister) {
   sim.SetRegisterFault(141, {FaultKind::None});
 }
 
+// The user's read of a register of a pair between gaps whose other register
+// fell silent: after the pair's three silent attempts the register is asked
+// alone and its value shown, not "Unable to read register." for the other's
+// silence. Where the silence is its own, it is asked alone and fails.
+TEST_F(DoubtCostTest, AUsersReadOfAPairBetweenGapsAsksItsRegisterAloneAfterThePairsSilence) {
+  Lacking({139, 142});
+  QVariant value;
+  for (const int16_t reg : {int16_t{140}, int16_t{141}}) ASSERT_TRUE(ReadOne(reg, value));
+  clock.Advance(1000);
+  for (const int16_t dead : {int16_t{141}, int16_t{140}}) {
+    SCOPED_TRACE(dead);
+    sim.SetRegisterFault(dead, {FaultKind::Silence});
+    sim.ClearRequests();
+    {
+      const CCommsManager::WaitingReads waits(comms);
+      EXPECT_EQ(ReadOne(140, value), dead != 140);
+    }
+    if (dead != 140) {
+      EXPECT_EQ(value, QVariant(1140));
+    }
+    const std::vector<std::pair<int, int>> asked = Asked();
+    ASSERT_GE(asked.size(), 4U);
+    EXPECT_EQ(asked[3], (std::pair<int, int>{140, 1}));
+    sim.SetRegisterFault(dead, {FaultKind::None});
+    clock.Advance(25000);
+    ASSERT_TRUE(ReadOne(140, value));
+    ASSERT_TRUE(ReadOne(141, value));
+  }
+}
+
 // A pass's read of a run of three between gaps goes unanswered for the
 // register in its middle, then a dump reads the run a register at a time:
 // once two silences share the middle register and an end, the end is asked
