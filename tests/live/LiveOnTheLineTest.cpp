@@ -100,6 +100,24 @@ class LiveOnTheLineTest : public LiveTest {
       SetFloat(1, logged[k], 100.0f + static_cast<float>(k));
     }
   }
+  // A log at 1 s into `file` of `logged` on unit 1 of the type, `silent` never answering.
+  void StartLogBesideASilence(int32_t unitType, const std::vector<int16_t>& logged, int16_t silent,
+                              const QString& file) {
+    InstrumentSim::Identity identity;
+    identity.unitType = unitType;
+    responders = {"1"};
+    settings.logToFile = true;
+    settings.secs = "1";
+    ConnectLogging(identity, logged);
+    sim.SetRegisterFault(silent, {InstrumentSim::FaultKind::Silence});
+    settings.filename = dir.filePath(file);
+    live.Start();
+  }
+  // The silence moves from one register to another.
+  void SilenceMoves(int16_t from, int16_t to) {
+    sim.SetRegisterFault(from, {InstrumentSim::FaultKind::None});
+    sim.SetRegisterFault(to, {InstrumentSim::FaultKind::Silence});
+  }
   // The records of the log: time of day and how many values failed.
   struct LogRecord {
     QTime time;
@@ -117,6 +135,17 @@ class LiveOnTheLineTest : public LiveTest {
       records.push_back({QTime::fromString(line.left(8), "hh:mm:ss"), static_cast<int>(line.count("<Exception>")), line});
     }
     return records;
+  }
+  // Of the records from `secs` after `from` on: how many, and how many hold a value in `column`.
+  static std::pair<long, long> ValuedFrom(const std::vector<LogRecord>& records, QTime from, int secs, int column) {
+    long counted = 0;
+    long valued = 0;
+    for (const LogRecord& r : records) {
+      if (from.secsTo(r.time) < secs) continue;
+      ++counted;
+      valued += r.line.split('\t').value(column) != kExceptionText ? 1 : 0;
+    }
+    return {counted, valued};
   }
   // The longest time between two records, from the start of the display.
   static int LongestGapSeconds(const std::vector<LogRecord>& records, QTime start) {
@@ -879,25 +908,13 @@ TEST_F(LiveOnTheLineTest, LostRequestsCostOneRecordEachInShortRunsToo) {
 // for 30 s, then 264 silent instead (its silence is not taken for 263's),
 // and 257 and 259 keep every record.
 TEST_F(LiveOnTheLineTest, ARegisterThatAnswersAgainIsLoggedAgainBesideANewSilence) {
-  InstrumentSim::Identity identity;
-  identity.unitType = kUnitTR21Standard;
-  responders = {"1"};
-  settings.logToFile = true;
-  settings.secs = "1";
-  const std::vector<int16_t> logged = {257, 259, 263, 264};
-  ConnectLogging(identity, logged);
-  sim.SetRegisterFault(263, {InstrumentSim::FaultKind::Silence});
-  settings.filename = dir.filePath(QStringLiteral("switched.txt"));
-  live.Start();
+  StartLogBesideASilence(kUnitTR21Standard, {257, 259, 263, 264}, 263, QStringLiteral("switched.txt"));
   ASSERT_TRUE(gDataLoggingLiveActive);
   timers.RunFor(30000);
-  sim.SetRegisterFault(263, {InstrumentSim::FaultKind::None});
-  sim.SetRegisterFault(264, {InstrumentSim::FaultKind::Silence});
+  SilenceMoves(263, 264);
   const QTime switched = clock.Now().time();
   timers.RunFor(60000);
   const std::vector<LogRecord> records = Records();
-  long counted = 0;
-  long valued = 0;
   long othersLost = 0;
   for (const LogRecord& r : records) {
     if (switched.secsTo(r.time) < 0) continue;
@@ -905,10 +922,8 @@ TEST_F(LiveOnTheLineTest, ARegisterThatAnswersAgainIsLoggedAgainBesideANewSilenc
     // 264 answered before: its silence is asked in one shape at a time too,
     // so its passes keep their pace and the others their values.
     othersLost += values.value(1) == kExceptionText || values.value(2) == kExceptionText ? 1 : 0;
-    if (switched.secsTo(r.time) < 25) continue;
-    ++counted;
-    valued += values.value(3) != kExceptionText ? 1 : 0;
   }
+  const auto [counted, valued] = ValuedFrom(records, switched, 25, 3);
   ASSERT_GT(counted, 30);
   EXPECT_GE(valued * 100, counted * 95) << Listed(records);
   EXPECT_EQ(othersLost, 0) << Listed(records);
@@ -922,31 +937,16 @@ TEST_F(LiveOnTheLineTest, ARegisterThatAnswersAgainIsLoggedAgainBesideANewSilenc
 // asked alone kept it from the one-register length until its values came,
 // so it was never asked again.
 TEST_F(LiveOnTheLineTest, ARegisterBesideAnOldSilenceIsLoggedAgainWhenItAnswers) {
-  InstrumentSim::Identity identity;
-  identity.unitType = kUnitVS31Quellmont;
-  responders = {"1"};
-  settings.logToFile = true;
-  settings.secs = "1";
-  ConnectLogging(identity, {259, 265, 296});
-  sim.SetRegisterFault(295, {InstrumentSim::FaultKind::Silence});
-  settings.filename = dir.filePath(QStringLiteral("pair.txt"));
-  live.Start();
+  StartLogBesideASilence(kUnitVS31Quellmont, {259, 265, 296}, 295, QStringLiteral("pair.txt"));
   ASSERT_TRUE(gDataLoggingLiveActive);
   timers.RunFor(30000);
-  sim.SetRegisterFault(295, {InstrumentSim::FaultKind::None});
-  sim.SetRegisterFault(296, {InstrumentSim::FaultKind::Silence});
+  SilenceMoves(295, 296);
   timers.RunFor(30000);
   sim.SetRegisterFault(296, {InstrumentSim::FaultKind::None});
   const QTime back = clock.Now().time();
   timers.RunFor(50000);
   const std::vector<LogRecord> records = Records();
-  long counted = 0;
-  long valued = 0;
-  for (const LogRecord& r : records) {
-    if (back.secsTo(r.time) < 25) continue;
-    ++counted;
-    valued += r.line.split('\t').value(3) != kExceptionText ? 1 : 0;
-  }
+  const auto [counted, valued] = ValuedFrom(records, back, 25, 3);
   ASSERT_GT(counted, 20);
   EXPECT_GE(valued * 100, counted * 95) << Listed(records);
   EndStampedLog();
