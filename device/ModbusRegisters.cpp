@@ -853,9 +853,13 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // one-register length, where its own silence would hold the length the
     // lone registers need. The pair keeps its attempts; the other register
     // tells whose the silence is (below).
-    const bool pairBetweenGaps = widened && PatientDepth_ > 0 && iNumValues == 1 && shape->n == 2 &&
-                                 !MayAskBeside(Standing(bySlaveAddr, shape->first - 1), true) &&
-                                 !MayAskBeside(Standing(bySlaveAddr, shape->first + 2), true);
+    // (Worked out only where it is needed: each standing may read the clock.)
+    const auto pairShape = [&] {
+      return widened && iNumValues == 1 && shape->n == 2 &&
+             !MayAskBeside(Standing(bySlaveAddr, shape->first - 1), true) &&
+             !MayAskBeside(Standing(bySlaveAddr, shape->first + 2), true);
+    };
+    const bool pairBetweenGaps = PatientDepth_ > 0 && pairShape();
     const bool moveOnSilence = widened && !pairBetweenGaps && !how.asWanted && !how.reask && !once && !tellingApart_ &&
                                attempts > 1 && answeredLately && !wantedSingledOut && !wantedSuspect &&
                                PatientDepth_ > 0 && Patient(bySlaveAddr, startMs) &&
@@ -1031,9 +1035,7 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
     // whose the silence is, and gives the user its value where the silence
     // is the other's (nothing else tells the two apart).
     if (askAgain && heardNothing && answeredLately && WaitingDepth_ > 0 && !InBackground() && !wantedSingledOut &&
-        !tellingApart_ && iNumValues == 1 && shape->n == 2 &&
-        !MayAskBeside(Standing(bySlaveAddr, shape->first - 1), true) &&
-        !MayAskBeside(Standing(bySlaveAddr, shape->first + 2), true) && ReadShapeFree(bySlaveAddr, 1)) {
+        !tellingApart_ && pairShape() && ReadShapeFree(bySlaveAddr, 1)) {
       answered = answered || exchange.replied;
       how = ReadTry{true, false, std::nullopt, false, how.avoid};
       continue;

@@ -804,6 +804,22 @@ TEST_F(DoubtCostTest, AUsersReadOfAPairBetweenGapsAsksItsRegisterAloneAfterThePa
     ASSERT_TRUE(ReadOne(140, value));
     ASSERT_TRUE(ReadOne(141, value));
   }
+  // A stop (the window closed) during the pair's attempts ends the read
+  // there: the register is not asked alone after it, and no error counts.
+  sim.SetRegisterFault(141, {FaultKind::Silence});
+  sim.ClearRequests();
+  const int errors = gModbusErrorCount;
+  bool stop = false;
+  link.afterSend = [&] { stop = stop || sim.RequestCount() >= CCommsManager::kAttempts; };
+  {
+    const CCommsManager::WaitingReads waits(comms);
+    const CCommsManager::StopOn stopOn(comms, [&stop] { return stop; });
+    EXPECT_FALSE(ReadOne(140, value));
+  }
+  link.afterSend = nullptr;
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{140, 2}, {140, 2}, {140, 2}}));
+  EXPECT_EQ(gModbusErrorCount, errors);
+  sim.SetRegisterFault(141, {FaultKind::None});
 }
 
 // A pass's read of a run of three between gaps goes unanswered for the
