@@ -522,3 +522,35 @@ TEST_F(ModbusSilenceTest, PassesOfARegisterNeverAnsweredNameNoSilentUnit) {
     sim.SetRegisterFault(kMute, {SilenceFault::None});
   }
 }
+
+// A register the unit answered falls silent while the unit answers another
+// (silent again after that answer: its silence is its own), then the passes,
+// one a second, ask it alone (the other register's view closed): while the
+// unit answers the probes sent meanwhile, those passes name no silent unit.
+// Gone silent as a whole, it is named within seconds.
+TEST_F(ModbusSilenceTest, PassesOfARegisterWhoseSilenceIsItsOwnNameNoSilentUnitWhileTheUnitAnswersProbes) {
+  constexpr int16_t kFallen = 30;
+  CCommsManager::ValueArray values{0};
+  const auto pass = [&](bool other) {
+    const CCommsManager::Background background(comms);
+    comms.ReadRegisters(1, kFallen, 1, values);
+    if (other) {
+      EXPECT_TRUE(comms.ReadRegisters(1, 20, 1, values));
+    }
+    clock.Advance(1000);
+  };
+  pass(true);
+  sim.SetRegisterFault(kFallen, {SilenceFault::Silence});
+  for (int second = 0; second < 2; ++second) pass(true);
+  for (int second = 0; second < 100; ++second) pass(false);
+  EXPECT_TRUE(comms.IsAnswering(1));
+  EXPECT_TRUE(events.empty());
+  Vanish();
+  int named = -1;
+  for (int second = 0; second < 30 && named < 0; ++second) {
+    pass(false);
+    if (!comms.IsAnswering(1)) named = second;
+  }
+  EXPECT_GE(named, 0);
+  EXPECT_LE(named, 5);
+}
