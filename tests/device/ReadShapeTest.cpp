@@ -165,6 +165,7 @@ TEST(ReadShapeTest, EachRuleChoosesItsShape) {
       {"nor inside a run", "x.aB..x", 3, 1, {}, {{2, 3}, {3, 4}}, plain, ReadRange{2, 2}},
       {"nor in a pair between gaps, whose partner has no other shape", "xB.x..", 1, 1, {2}, {{1, 2}}, plain,
        ReadRange{1, 1}},
+      {"the second of such a pair too", "x.Bx..", 2, 1, {2}, {{1, 2}}, plain, ReadRange{2, 1}},
       {"not where its neighbour's only other shape is alone", "x.aB.x", 3, 1, {2, 3, 4}, {{2, 3}, {3, 4}}, plain,
        std::nullopt},
       {"a neighbour singled out does not end its run", "xT.s.x", 1, 1, {2}, {}, plain, std::nullopt},
