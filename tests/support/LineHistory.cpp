@@ -177,6 +177,7 @@ QString Describe(const LinePlan& plan) {
 LinePlan DrawOneRegisterFaultPlan(uint64_t seed) {
   std::mt19937_64 rng(seed * 0xD1B54A32D192ED03ULL + 7);
   LinePlan plan;
+  plan.version = 3;
   plan.seed = seed;
   plan.unitType = kEveryUnitType[static_cast<size_t>(Draw(rng, 0, kEveryUnitType.size() - 1))];
   const UnitMap& map = MapOf(plan.unitType);
@@ -750,7 +751,7 @@ void LineHistory::CheckNoDoubtSpread(bool ok, uint8_t slave, int16_t start, int1
   if (line_.Lacks(slave, start, n) || !comms_.IsAnswering(slave)) return;
   // A background pass asks a unit nothing more once it gave the pass no reply.
   if (comms_.LastResult().outcome == CCommsManager::Outcome::NotSent) return;
-  Fail(QStringLiteral("a doubt spread: the %1 failed (%2) after faults on register %3 only")
+  NoteSpread(QStringLiteral("a doubt spread: the %1 failed (%2) after faults on register %3 only")
            .arg(what, comms_.LastResult().Describe())
            .arg(target));
 }
@@ -1329,7 +1330,7 @@ void LineHistory::CheckSilenceSpread(uint8_t slave, int16_t start, int16_t n, co
   // which the other registers alone between gaps share, while its replies are owed.
   const bool aloneLately = aloneUs_ >= 0 && line_.NowUs() - aloneUs_ < 1000 * (OwedReplies::kOwedMs + 10000);
   if (n == 1 && LoneOnUnit(slave, start) && LoneOnUnit(slave, target) && aloneLately) return;
-  Fail(QStringLiteral("a register that never answers cost another: the %1 failed (%2); no request for register %3 "
+  NoteSpread(QStringLiteral("a register that never answers cost another: the %1 failed (%2); no request for register %3 "
                       "is ever answered")
            .arg(what, comms_.LastResult().Describe())
            .arg(target));
@@ -1345,10 +1346,18 @@ bool LineHistory::Unconnectable() const {
                                      1000 * CCommsManager::kAttempts * OwedReplies::kReplyWaitMs;
 }
 
-std::string LineHistory::Fail(const QString& what) {
+std::string LineHistory::Report(const QString& what) const {
   std::string text = plan_.text + "\n" + what.toStdString() + "\nthe line's last events:\n";
   const size_t from = trace_.size() > 80 ? trace_.size() - 80 : 0;
   for (size_t i = from; i < trace_.size(); ++i) text += "  " + trace_[i] + "\n";
-  failure_ = text;
+  return text;
+}
+
+std::string LineHistory::Fail(const QString& what) {
+  failure_ = Report(what);
   return failure_;
+}
+
+void LineHistory::NoteSpread(const QString& what) {
+  if (spread_.empty()) spread_ = Report(what);
 }

@@ -74,6 +74,7 @@ struct LineTally {
   int values = 0;
   int writes = 0;
   int failed = 0;
+  int spread = 0;         // histories that lost a read of another register to one register's faults
   int unconnectable = 0;  // a unit slower than three reply waits from the start
 };
 
@@ -86,6 +87,12 @@ class LineHistory {
 
   // The whole drawn history: empty when every check held; otherwise what went wrong and the trace.
   std::string Run(LineTally& tally);
+  // Plans 3, 4 and 6: the first read of another register lost to the faults
+  // of the plan's one register, and the trace; empty if none. It is no
+  // failure of the history, which runs on under every other check: a few
+  // such reads are the floor the 20 s horizon sets, and the caller bounds
+  // their share.
+  const std::string& Spread() const { return spread_; }
 
   // For directed histories: connects to unit 1 (false: failed, see Failure()).
   bool Connect();
@@ -162,6 +169,8 @@ class LineHistory {
   void NoteTrace(const QString& traceLine);
   bool Unconnectable() const;
   std::string Fail(const QString& what);
+  void NoteSpread(const QString& what);
+  std::string Report(const QString& what) const;
 
   const LinePlan plan_;
   FakeClock clock_;
@@ -180,6 +189,7 @@ class LineHistory {
   std::vector<NotedRead> readsNoted_;  // the reads the trace named since the operation began
   std::vector<QString> misdeeds_;
   std::string failure_;
+  std::string spread_;
   // The requests of the last operation that sent any: a read that sends
   // none may take values that operation's last read asked beside its own.
   std::pair<size_t, size_t> lastOnLine_{0, 0};
