@@ -1031,11 +1031,14 @@ CCommsManager::Result CCommsManager::Read(uint8_t bySlaveAddr, int16_t iStartLoc
       continue;
     }
     // The user's read of a pair between gaps that heard nothing in all its
-    // attempts: the wanted register alone, where that length is free, tells
-    // whose the silence is, and gives the user its value where the silence
-    // is the other's (nothing else tells the two apart).
-    if (askAgain && heardNothing && answeredLately && WaitingDepth_ > 0 && !InBackground() && !wantedSingledOut &&
-        !tellingApart_ && pairShape() && ReadShapeFree(bySlaveAddr, 1)) {
+    // attempts: the wanted register alone tells whose the silence is, and
+    // gives the user its value where the silence is the other's (nothing
+    // else tells the two apart); where that length is owed, the read waits
+    // for it, as for any only shape. Only a read the user waits for: for
+    // another, the register's own silence would hold the length the lone
+    // registers need. (A pass's read, asked once, never comes here.)
+    if (askAgain && heardNothing && answeredLately && WaitingDepth_ > 0 && !wantedSingledOut && !tellingApart_ &&
+        pairShape()) {
       answered = answered || exchange.replied;
       how = ReadTry{true, false, std::nullopt, false, how.avoid};
       continue;

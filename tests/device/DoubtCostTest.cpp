@@ -779,31 +779,45 @@ TEST_F(DoubtCostTest, InADumpAPairBetweenGapsIsToldApartByItsOtherRegister) {
 // The user's read of a register of a pair between gaps whose other register
 // fell silent: after the pair's three silent attempts the register is asked
 // alone and its value shown, not "Unable to read register." for the other's
-// silence. Where the silence is its own, it is asked alone and fails.
+// silence. Where the silence is its own, it is asked alone and fails. Where
+// another lone register's lost reply owes that length, the read waits for it.
 TEST_F(DoubtCostTest, AUsersReadOfAPairBetweenGapsAsksItsRegisterAloneAfterThePairsSilence) {
   Lacking({139, 142});
   QVariant value;
   for (const int16_t reg : {int16_t{140}, int16_t{141}}) ASSERT_TRUE(ReadOne(reg, value));
   clock.Advance(1000);
-  for (const int16_t dead : {int16_t{141}, int16_t{140}}) {
-    SCOPED_TRACE(dead);
-    sim.SetRegisterFault(dead, {FaultKind::Silence});
-    sim.ClearRequests();
-    {
-      const CCommsManager::WaitingReads waits(comms);
-      EXPECT_EQ(ReadOne(140, value), dead != 140);
+  std::vector<qint64> sentMs;
+  link.afterSend = [&] { sentMs.push_back(clock.PeekMs()); };
+  for (const bool loneLengthOwed : {false, true})
+    for (const int16_t dead : {int16_t{141}, int16_t{140}}) {
+      SCOPED_TRACE(testing::Message() << "silent " << dead << (loneLengthOwed ? ", one-register length owed" : ""));
+      qint64 freeMs = 0;
+      if (loneLengthOwed) {
+        sentMs.clear();
+        sim.QueueFault({FaultKind::Silence});  // the first attempt's reply stays owed
+        ASSERT_TRUE(ReadOne(kOtherLone, value));
+        freeMs = sentMs.front() + OwedReplies::kOwedMs;
+      }
+      sim.SetRegisterFault(dead, {FaultKind::Silence});
+      sim.ClearRequests();
+      sentMs.clear();
+      {
+        const CCommsManager::WaitingReads waits(comms);
+        EXPECT_EQ(ReadOne(140, value), dead != 140);
+      }
+      if (dead != 140) {
+        EXPECT_EQ(value, QVariant(1140));
+      }
+      const std::vector<std::pair<int, int>> asked = Asked();
+      ASSERT_GE(asked.size(), 4U);
+      EXPECT_EQ(asked[3], (std::pair<int, int>{140, 1}));
+      EXPECT_GE(sentMs[3], freeMs) << "asked alone while that length was owed";
+      sim.SetRegisterFault(dead, {FaultKind::None});
+      clock.Advance(25000);
+      ASSERT_TRUE(ReadOne(140, value));
+      ASSERT_TRUE(ReadOne(141, value));
     }
-    if (dead != 140) {
-      EXPECT_EQ(value, QVariant(1140));
-    }
-    const std::vector<std::pair<int, int>> asked = Asked();
-    ASSERT_GE(asked.size(), 4U);
-    EXPECT_EQ(asked[3], (std::pair<int, int>{140, 1}));
-    sim.SetRegisterFault(dead, {FaultKind::None});
-    clock.Advance(25000);
-    ASSERT_TRUE(ReadOne(140, value));
-    ASSERT_TRUE(ReadOne(141, value));
-  }
+  link.afterSend = nullptr;
   // A stop (the window closed) during the pair's attempts ends the read
   // there: the register is not asked alone after it, and no error counts.
   sim.SetRegisterFault(141, {FaultKind::Silence});
@@ -820,6 +834,24 @@ TEST_F(DoubtCostTest, AUsersReadOfAPairBetweenGapsAsksItsRegisterAloneAfterThePa
   EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{140, 2}, {140, 2}, {140, 2}}));
   EXPECT_EQ(gModbusErrorCount, errors);
   sim.SetRegisterFault(141, {FaultKind::None});
+}
+
+// A read nobody waits for (a window filling in its fields) of a pair between
+// gaps whose register fell silent is not asked alone after the pair's
+// attempts: that silence would hold the one-register length, the lone
+// registers' only one, for a value no one waits on.
+TEST_F(DoubtCostTest, AReadNobodyWaitsForLeavesTheLoneLengthFreeAfterAPairsSilence) {
+  Lacking({139, 142});
+  QVariant value;
+  for (const int16_t reg : {int16_t{140}, int16_t{141}}) ASSERT_TRUE(ReadOne(reg, value));
+  clock.Advance(1000);
+  sim.SetRegisterFault(140, {FaultKind::Silence});
+  EXPECT_FALSE(ReadOne(140, value));
+  sim.SetRegisterFault(140, {FaultKind::None});
+  sim.ClearRequests();
+  EXPECT_TRUE(ReadOne(kLone, value));
+  EXPECT_EQ(value, QVariant(1000 + kLone));
+  EXPECT_EQ(Asked(), (std::vector<std::pair<int, int>>{{kLone, 1}}));
 }
 
 // A pass's read of a run of three between gaps goes unanswered for the
