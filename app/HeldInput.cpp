@@ -117,13 +117,21 @@ class InputHold : public QObject {
       }
       Held h = std::move(toReplay_.front());
       toReplay_.pop_front();
-      if (!h.receiver) continue;
+      // A window closed meanwhile (its OK pressed during the wait) takes
+      // what was given to it along, as the window system hands a hidden
+      // window nothing: a held Read must not run in it unseen.
+      if (!h.receiver || !InShownWindow(h.receiver)) continue;
       if (h.active && h.active->isVisible() && QApplication::activeWindow() != h.active)
         QApplication::setActiveWindow(h.active);
       const std::unique_ptr<QEvent> event = AtItsPlace(h.receiver, std::move(h.event));
       QCoreApplication::sendEvent(h.receiver, event.get());
     }
     replaying_ = false;
+  }
+  static bool InShownWindow(QObject* receiver) {
+    if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window()->isVisible();
+    if (auto* window = qobject_cast<QWindow*>(receiver)) return window->isVisible();
+    return true;
   }
   // The modal box that blocks input to the receiver's window, if any.
   static QWidget* BlockingBox(QObject* receiver) {

@@ -6,6 +6,7 @@
 // given to active as it was then (a key pressed in one window, then a click
 // on another, reach the first window's box and shortcuts, then the second),
 // so it is acted on at once instead of lying in a queue until the next event.
+// Input for a window closed meanwhile goes with the window.
 // The running operation's stop control (windows/OperationStop) is the one
 // exception: its press is acted on at once, and the transaction stops.
 // Once the user has stopped the running operation, input is held until the

@@ -345,7 +345,11 @@ void MnuHealth_Click() {
 
 void MnuRegRW_Click() {
   if (GetSelectedSlaveAddress() < 1) return;
+  // Closed from its title bar, the window was deleted: the new one has not
+  // seen the connection fit the windows to the unit (its register list).
+  const bool fresh = !ExistingWindow<frmRegRW>();
   frmRegRW& regRW = Window<frmRegRW>();
+  if (fresh) regRW.UpdateState();
   ShowAndRepaint(regRW);
   regRW.FocusRegister();
 }

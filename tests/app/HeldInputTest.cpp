@@ -80,6 +80,25 @@ TEST_F(HeldInputTest, InputDuringAReplyWaitIsActedOnWhenTheWaitEnds) {
   }
 }
 
+// A click held during a wait in a window that was closed meanwhile (its OK
+// pressed) goes with the window: nothing runs in it unseen.
+TEST_F(HeldInputTest, InputHeldForAWindowClosedDuringTheWaitIsDropped) {
+  button.show();
+  sim.QueueFault({InstrumentSim::FaultKind::Silence}, CCommsManager::kAttempts);
+  // Clicked during the first attempt's wait, closed during the second's.
+  int sent = 0;
+  link.afterSend = [&] {
+    if (++sent == 1) PostClick();
+    if (sent == 2) button.hide();
+  };
+  CCommsManager::ValueArray values{0};
+  comms.ReadRegisters(1, 30, 1, values);
+  link.afterSend = nullptr;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 0);
+  sim.ClearFaults();
+}
+
 // A modal box opened inside a reply wait (the exit question of a close that
 // came meanwhile) must take its answer there: the wait cannot end before.
 TEST_F(HeldInputTest, AModalBoxOpenDuringAReplyWaitTakesItsAnswerAtOnce) {

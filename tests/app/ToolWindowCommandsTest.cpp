@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -335,6 +336,22 @@ TEST_F(ToolWindowCommandsTest, CommandsOpenTheirWindowWithTheFocusSet) {
   EXPECT_EQ(VisibleToolWindows(), (QStringList{"FrmDetails", "FrmHealthCheck", "FrmLiveDisp", "frmRegRW"}));
   EXPECT_FALSE(gBusy);
   EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Closed from its title bar, the register editor is deleted; opened again,
+// it lists the unit's registers as the first one did.
+TEST_F(ToolWindowCommandsTest, TheRegisterEditorOpenedAgainAfterItsCloseListsTheRegisters) {
+  ConnectUnit();
+  MnuRegRW_Click();
+  const int listed = Window<frmRegRW>().LstRegister->count();
+  const QString first = Window<frmRegRW>().TxtRegister->text();
+  ASSERT_GT(listed, 0);
+  Window<frmRegRW>().close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(ExistingWindow<frmRegRW>(), nullptr);
+  MnuRegRW_Click();
+  EXPECT_EQ(Window<frmRegRW>().LstRegister->count(), listed);
+  EXPECT_EQ(Window<frmRegRW>().TxtRegister->text(), first);
 }
 
 TEST_F(ToolWindowCommandsTest, HealthCheckCommandDuringARunOnlyBringsItForward) {
