@@ -31,7 +31,7 @@ int HistoriesEnvInt(const char* name, int fallback) {
 // The share of fresh histories of a plan that lose a read of another
 // register to its one register's faults, measured on seeds no commit drew,
 // raised to the upper end of what those counts allow (docs/testing.md): the
-// floor the 20 s horizon sets. Plans without such a check: none.
+// floor the 20 s horizon sets. The other plans allow none.
 double SpreadRate(int plan) {
   switch (plan) {
     case 3: return 0.0005;
